@@ -1,0 +1,12 @@
+#include "app/State.h"
+
+namespace zav {
+
+SharedState& state() {
+    static SharedState s;
+    return s;
+}
+
+void resetState() { state() = SharedState{}; }
+
+}  // namespace zav

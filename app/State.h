@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+namespace zav {
+
+struct Parameters {
+    QString remessa;      // PR_Remessa
+    QString retorno;      // PR_Retorno
+    QString arquivo;      // PR_Arquivo
+    QString reimpressao;  // PR_Reimpressao
+};
+
+// The values the windows share for the whole run. One copy, here; no window keeps its own.
+struct SharedState {
+    // Current company (set by the company list's "Seleciona").
+    qint16 companyCode = 0;  // EM_Codigo; 0 = none chosen
+    QString companySigla;     // EM_Sigla
+    QString companyConvenio;  // EM_Cod_Convenio
+
+    // List state shared by every list window.
+    QString sortColumn;             // empty: each list's default
+    QString repositionKey = "0";    // "0": none
+
+    // Folder parameters, loaded at start, and the parameters-invalid flag.
+    Parameters params;
+    int paramsInvalid = 0;
+
+    QString pickerResult;  // the folder picker's answer
+
+    // Handed by the file chooser to the record viewer and the reports.
+    QString nmArquivo;
+    qint32 nrRemessa = 0;
+    int sta = 0;
+    int semDados = 0;
+};
+
+SharedState& state();
+// Back to the initial values (tests, a new run in the same process).
+void resetState();
+
+}  // namespace zav

@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTextStream>
+
+#include <memory>
+
+#include "app/ui/QtDialogs.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+
+namespace {
+
+// Runs that open no window (tools, batch runs, help) need no window system.
+bool needsWindows(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--create-database" || arg == "--help" || arg == "-h" || arg == "--version" ||
+            arg == "-v")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::unique_ptr<QCoreApplication> application(needsWindows(argc, argv)
+                                                      ? new QApplication(argc, argv)
+                                                      : new QCoreApplication(argc, argv));
+    QCoreApplication& app = *application;
+    QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.3"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption dataOption(QStringLiteral("data"),
+                                  QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
+                                  QStringLiteral("pasta"));
+    QCommandLineOption createOption(QStringLiteral("create-database"),
+                                    QStringLiteral("Cria o ZAV.mdb de instalação na pasta do "
+                                                   "programa, se não existir, e termina."));
+    parser.addOption(dataOption);
+    parser.addOption(createOption);
+    parser.process(app);
+
+    if (parser.isSet(dataOption)) zav::store::setProgramFolder(parser.value(dataOption));
+
+    QTextStream out(stdout);
+    if (parser.isSet(createOption)) {
+        const QString path = zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
+        if (QFile::exists(path)) {
+            out << QDir::toNativeSeparators(path) << '\n';
+            return 0;
+        }
+        QDir().mkpath(zav::store::programFolder());
+        zav::store::DbError error;
+        if (!zav::store::createDeliveredDatabase(path, zav::store::databasePassword(), &error)) {
+            QTextStream(stderr) << error.code << " - " << error.message << '\n';
+            return 1;
+        }
+        out << QDir::toNativeSeparators(path) << '\n';
+        return 0;
+    }
+
+    zav::ui::QtDialogs dialogs;
+    zav::Dialogs::setInstance(&dialogs);
+    return 0;
+}

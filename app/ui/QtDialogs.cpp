@@ -1,0 +1,88 @@
+#include "app/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zav::ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(Icon icon) {
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    QString caption;
+    Answer answer;
+    QMessageBox::ButtonRole role;
+};
+
+QList<ButtonSpec> buttonsOf(Buttons buttons) {
+    const ButtonSpec ok{QStringLiteral("OK"), Answer::Ok, QMessageBox::AcceptRole};
+    const ButtonSpec cancel{QStringLiteral("Cancelar"), Answer::Cancel, QMessageBox::RejectRole};
+    const ButtonSpec yes{QStringLiteral("Sim"), Answer::Yes, QMessageBox::YesRole};
+    const ButtonSpec no{QStringLiteral("Não"), Answer::No, QMessageBox::NoRole};
+    const ButtonSpec retry{QStringLiteral("Repetir"), Answer::Retry, QMessageBox::AcceptRole};
+    switch (buttons) {
+    case Buttons::Ok:
+        return {ok};
+    case Buttons::OkCancel:
+        return {ok, cancel};
+    case Buttons::YesNo:
+        return {yes, no};
+    case Buttons::YesNoCancel:
+        return {yes, no, cancel};
+    case Buttons::RetryCancel:
+        return {retry, cancel};
+    }
+    return {ok};
+}
+
+}  // namespace
+
+Answer QtDialogs::show(const Message& message) {
+    QMessageBox box(iconOf(message.icon), message.title, message.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const QList<ButtonSpec> specs = buttonsOf(message.buttons);
+    QList<QPushButton*> pushButtons;
+    for (const ButtonSpec& spec : specs) pushButtons << box.addButton(spec.caption, spec.role);
+    const int index = qBound(1, message.defaultButton, int(specs.size())) - 1;
+    box.setDefaultButton(pushButtons.at(index));
+    // Esc answers as the box's cancel choice: "Não" of a Yes/No question, "OK" of a message.
+    if (message.buttons == Buttons::YesNo)
+        box.setEscapeButton(pushButtons.at(1));
+    else
+        box.setEscapeButton(pushButtons.last());
+    box.exec();
+    for (int i = 0; i < pushButtons.size(); ++i) {
+        if (box.clickedButton() == pushButtons.at(i)) return specs.at(i).answer;
+    }
+    return specs.last().answer;
+}
+
+std::optional<QString> QtDialogs::input(const InputRequest& request) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.prompt);
+    dialog.setTextValue(request.defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+}  // namespace zav::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+class QWidget;
+
+namespace zav::ui {
+
+// The dialog service on screen: Qt message boxes with Portuguese buttons.
+class QtDialogs : public Dialogs {
+public:
+    Answer show(const Message& message) override;
+    std::optional<QString> input(const InputRequest& request) override;
+};
+
+}  // namespace zav::ui

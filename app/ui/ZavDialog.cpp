@@ -1,0 +1,63 @@
+#include "app/ui/ZavDialog.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace zav::ui {
+
+QFont windowFont() {
+    QFont font(QStringLiteral("Lucida Console"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QString twoLineCaption(const QString& caption, const QString& key) {
+    return caption + QLatin1Char('\n') + key;
+}
+
+ZavDialog::ZavDialog(QWidget* parent) : QDialog(parent) {
+    setFont(windowFont());
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+QPushButton* ZavDialog::button(int index) const {
+    return findChild<QPushButton*>(QStringLiteral("Bt%1").arg(index));
+}
+
+void ZavDialog::setButtonCaption(int index, const QString& caption) {
+    if (QPushButton* b = button(index)) b->setText(caption);
+}
+
+int ZavDialog::execChild(QDialog* child) {
+    const int result = child->exec();
+    activate();
+    return result;
+}
+
+void ZavDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fixAndCentre();
+        // After the window is on screen, as the first activation.
+        QTimer::singleShot(0, this, [this] { activate(); });
+    }
+}
+
+void ZavDialog::fixAndCentre() {
+    adjustSize();
+    setFixedSize(size());
+    const QWidget* over = parentWidget();
+    QRect area = over ? over->window()->geometry()
+                      : (QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 1024));
+    move(area.center() - rect().center());
+}
+
+}  // namespace zav::ui

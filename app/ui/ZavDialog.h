@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace zav::ui {
+
+// Base of every modal window: fixed, centred, font "Lucida Console" 9, a mode in its Tag set by
+// the opener before the window is shown. activate() runs when the window is first shown and again
+// each time a window it opened with execChild() closes (the window "becomes active again").
+class ZavDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ZavDialog(QWidget* parent = nullptr);
+
+    void setTag(const QString& tag) { m_tag = tag; }
+    QString tag() const { return m_tag; }
+
+    // The button Bt(index) of the button bar (object name "Bt<index>"), if any.
+    QPushButton* button(int index) const;
+    void setButtonCaption(int index, const QString& caption);
+
+    // Shows a child window modally, then activates this window again.
+    int execChild(QDialog* child);
+
+protected:
+    virtual void activate() {}
+    void showEvent(QShowEvent* event) override;
+    // Fixes the size at the layout's size and centres the window over its parent or screen.
+    void fixAndCentre();
+
+private:
+    QString m_tag;
+    bool m_shownOnce = false;
+};
+
+// The program's window font.
+QFont windowFont();
+
+// A two-line button caption: "&Salvar" over "< F10 >".
+QString twoLineCaption(const QString& caption, const QString& key);
+
+}  // namespace zav::ui

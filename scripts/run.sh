@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, prepares the demo data folder and starts the program there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+data_dir=${ZAV_DATA:-$PWD/demo}
+mkdir -p "$data_dir"
+db=$(build/zav --data "$data_dir" --create-database)
+echo "Pasta de dados: $data_dir"
+echo "Banco de dados: $db"
+# The program wants the Brazilian short date (dd/mm/aaaa).
+case "${LC_ALL:-${LANG:-}}" in
+    pt_BR*) ;;
+    *) export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 ;;
+esac
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Sem tela: o programa roda sob xvfb-run."
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" build/zav --data "$data_dir" "$@"
+fi
+exec build/zav --data "$data_dir" "$@"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "store/Database.h"
+
+namespace zav::store {
+
+// The main connection: opened at start, closed when the main window closes. Statements that the
+// windows run "on a connection of their own" reuse it; nothing the user sees changes.
+Database& mainDb();
+void setMainDb(Database&& db);
+void closeMainDb();
+
+}  // namespace zav::store

@@ -1,0 +1,314 @@
+#include "store/Database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QTime>
+
+static_assert(SQLITE_VERSION_NUMBER < 3040000,
+              "sqlite3.h must be SQLCipher's header, not the system SQLite's");
+
+namespace zav::store {
+
+namespace {
+
+DbError errorOf(sqlite3* db, int code) {
+    DbError e;
+    e.code = code == SQLITE_OK ? SQLITE_ERROR : code;
+    e.message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    return e;
+}
+
+}  // namespace
+
+Database::~Database() { close(); }
+
+Database::Database(Database&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_path(std::move(other.m_path)),
+      m_lastError(other.m_lastError) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        m_lastError = other.m_lastError;
+    }
+    return *this;
+}
+
+Database Database::open(const QString& path, const QString& password, DbError* error, Mode mode) {
+    Database db;
+    int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* handle = nullptr;
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = errorOf(handle, rc);
+        sqlite3_close(handle);
+        return db;
+    }
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(handle, key.constData(), key.size());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = errorOf(handle, rc);
+        sqlite3_close(handle);
+        return db;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_exec(handle, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    db.m_db = handle;
+    db.m_path = path;
+    if (error) *error = DbError{};
+    return db;
+}
+
+void Database::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Database::setError(int code) { m_lastError = errorOf(m_db, code); }
+
+Statement Database::prepare(const QString& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (!m_db) {
+        m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
+        Statement invalid;
+        invalid.m_error = m_lastError;
+        return invalid;
+    }
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        Statement invalid;
+        invalid.m_error = m_lastError;
+        return invalid;
+    }
+    m_lastError = DbError{};
+    return Statement(this, stmt);
+}
+
+bool Database::exec(const QString& sql) {
+    if (!m_db) {
+        m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
+        return false;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    m_lastError = DbError{};
+    return true;
+}
+
+qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+bool Database::tableExists(const QString& table) {
+    Statement st = prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    st.bind(1, table);
+    return st.next();
+}
+
+bool Database::columnExists(const QString& table, const QString& column) {
+    // PRAGMA table_info cannot take a bound table name; the name is checked against
+    // sqlite_master first, so only an existing table's own name reaches the text.
+    Statement find = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
+    find.bind(1, table);
+    if (!find.next()) return false;
+    const QString name = find.text(0);
+    Statement info = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+    while (info.next()) {
+        if (info.text(1).compare(column, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+int Database::userVersion() {
+    Statement st = prepare(QStringLiteral("PRAGMA user_version"));
+    return st.next() ? int(st.integer(0)) : 0;
+}
+
+bool Database::setUserVersion(int version) {
+    return exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+Statement::~Statement() {
+    if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_error(other.m_error) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        if (m_stmt) sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+void Statement::fail(int code) {
+    m_error = errorOf(m_db ? m_db->handle() : nullptr, code);
+    if (m_db) m_db->setError(m_error);
+}
+
+Statement& Statement::bind(int position, const QVariant& value) {
+    if (!m_stmt) return *this;
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(m_stmt, position,
+                                   value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QTime:
+            rc = sqlite3_bind_text(m_stmt, position,
+                                   value.toTime().toString(QStringLiteral("HH:mm:ss"))
+                                       .toUtf8()
+                                       .constData(),
+                                   -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, position, bytes.constData(), bytes.size(),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, position, text.constData(), text.size(),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) fail(rc);
+    return *this;
+}
+
+bool Statement::next() {
+    if (!m_stmt || m_error.isError()) return false;
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(rc);
+    return false;
+}
+
+bool Statement::exec() {
+    if (!m_stmt || m_error.isError()) return false;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        fail(rc);
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+    sqlite3_reset(m_stmt);
+    return true;
+}
+
+void Statement::reset() {
+    if (!m_stmt) return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_error = DbError{};
+}
+
+int Statement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+QString Statement::columnName(int column) const {
+    return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
+}
+
+bool Statement::isNull(int column) const {
+    return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QVariant Statement::value(int column) const {
+    if (!m_stmt) return {};
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
+                          sqlite3_column_bytes(m_stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return text(column);
+    }
+}
+
+QString Statement::text(int column) const {
+    if (!m_stmt) return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+qint64 Statement::integer(int column) const {
+    return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_active = m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction() { rollback(); }
+
+bool Transaction::commit() {
+    if (!m_active) return false;
+    if (!m_db.exec(QStringLiteral("COMMIT"))) return false;
+    m_active = false;
+    return true;
+}
+
+void Transaction::rollback() {
+    if (m_active) {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_active = false;
+    }
+}
+
+QVariant queryValue(Database& db, const QString& sql, const QVariantList& values) {
+    Statement st = db.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values.at(i));
+    if (!st.next()) return {};
+    return st.value(0);
+}
+
+}  // namespace zav::store

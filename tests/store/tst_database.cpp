@@ -1,0 +1,78 @@
+#include <QFile>
+#include <QtTest>
+
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+
+using namespace zav::store;
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void deliveredDatabaseIsEncrypted();
+    void valuesAreBoundNotSpliced();
+    void transactionRollsBackUnlessCommitted();
+};
+
+void TestDatabase::deliveredDatabaseIsEncrypted() {
+    zav::test::TestEnv env;
+    Database& db = env.withDatabase();
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"));
+    QVERIFY(insert.bindAll(QStringLiteral("1.234.566"), QStringLiteral("MARIA DA SILVA")).exec());
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Cod_Retorno")).toInt(), 19);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT CR_Descricao FROM ZAV_Cod_Retorno "
+                                           "WHERE CR_Codigo = '00'")).toString(),
+             QStringLiteral("Débito efetuado"));
+    closeMainDb();
+
+    QFile file(env.path(QStringLiteral("ZAV.mdb")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.startsWith("SQLite format 3"));
+    QVERIFY(!bytes.contains("MARIA DA SILVA"));
+    QVERIFY(!bytes.contains("1.234.566"));
+
+    DbError error;
+    Database wrong = Database::open(file.fileName(), QStringLiteral("outra"), &error);
+    QVERIFY(!wrong.isOpen());
+    QCOMPARE(error.code, 26);
+}
+
+void TestDatabase::valuesAreBoundNotSpliced() {
+    zav::test::TestEnv env;
+    Database& db = env.withDatabase();
+    const QString hostile = QStringLiteral("X'); DROP TABLE ZAV_Clientes; --");
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"));
+    QVERIFY(insert.bindAll(QStringLiteral("1.234.566"), hostile).exec());
+    QVERIFY(db.tableExists(QStringLiteral("zav_clientes")));
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT CL_Nome FROM ZAV_Clientes")).toString(), hostile);
+    // The account is unique.
+    insert.reset();
+    QVERIFY(!insert.bindAll(QStringLiteral("1.234.566"), QStringLiteral("OUTRO")).exec());
+}
+
+void TestDatabase::transactionRollsBackUnlessCommitted() {
+    zav::test::TestEnv env;
+    Database& db = env.withDatabase();
+    {
+        Transaction tx(db);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome) VALUES ('ACME')")));
+    }
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Empresa")).toInt(), 0);
+    {
+        Transaction tx(db);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome) VALUES ('ACME')")));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT EM_Cod_Banco || EM_Nme_Banco || EM_Lay_Out || "
+                                           "EM_Moeda FROM ZAV_Empresa")).toString(),
+             QStringLiteral("857CORVELTA0403"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
