@@ -2,14 +2,9 @@
 
 #include <QString>
 
-namespace zav {
+#include "store/Parameters.h"
 
-struct Parameters {
-    QString remessa;      // PR_Remessa
-    QString retorno;      // PR_Retorno
-    QString arquivo;      // PR_Arquivo
-    QString reimpressao;  // PR_Reimpressao
-};
+namespace zav {
 
 // The values the windows share for the whole run. One copy, here; no window keeps its own.
 struct SharedState {
