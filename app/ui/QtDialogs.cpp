@@ -52,10 +52,18 @@ QList<ButtonSpec> buttonsOf(Buttons buttons) {
     return {ok};
 }
 
+// Texts keep the program's own line breaks (CR, CR LF); a label breaks lines at LF.
+QString displayText(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
 }  // namespace
 
 Answer QtDialogs::show(const Message& message) {
-    QMessageBox box(iconOf(message.icon), message.title, message.text, QMessageBox::NoButton,
+    QMessageBox box(iconOf(message.icon), message.title, displayText(message.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     const QList<ButtonSpec> specs = buttonsOf(message.buttons);
     QList<QPushButton*> pushButtons;
@@ -77,7 +85,7 @@ Answer QtDialogs::show(const Message& message) {
 std::optional<QString> QtDialogs::input(const InputRequest& request) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(request.title);
-    dialog.setLabelText(request.prompt);
+    dialog.setLabelText(displayText(request.prompt));
     dialog.setTextValue(request.defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
