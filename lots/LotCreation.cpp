@@ -59,6 +59,8 @@ LotSource LotSource::repeatLot(qint32 earlierLot, bool copyAmounts) {
     s.copyAmounts = copyAmounts;
     s.emptyCnpj = QStringLiteral("0");
     s.refusal = noEarlierRowsRefusal();
+    s.asksToCopyAmounts = true;
+    s.showsProgress = false;
     return s;
 }
 
@@ -68,6 +70,14 @@ QString noClientsRefusal() {
 
 QString noEarlierRowsRefusal() {
     return QStringLiteral("Não há parâmentros válidos para") + QStringLiteral("execução da rotina...");
+}
+
+QString copyAmountsQuestion() {
+    return QStringLiteral("Deseja repetir no novo lote,\ros mesmos valores do lote anterior?");
+}
+
+QString progressText(qint64 written, qint64 total) {
+    return QStringLiteral("Gerando... Reg: %1 de %2").arg(written).arg(total);
 }
 
 namespace {

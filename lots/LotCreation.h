@@ -38,6 +38,8 @@ struct LotSource {
     bool copyAmounts = false;     // EarlierLot: the earlier rows' amounts go along
     QString emptyCnpj;            // RM_CNPJ_CPF of a source row without one (null: left empty)
     QString refusal;              // the text shown when there is no source row
+    bool asksToCopyAmounts = false;  // asks "Deseja repetir no novo lote, ..." before reading
+    bool showsProgress = true;       // the creating form has a progress label
 
     static LotSource allClients();
     static LotSource selectedClients();
@@ -47,6 +49,10 @@ struct LotSource {
 // The refusals, each two texts directly joined.
 QString noClientsRefusal();
 QString noEarlierRowsRefusal();
+// The question of a repeated lot (Yes: the earlier amounts go along).
+QString copyAmountsQuestion();
+// "Gerando... Reg: 3 de 10".
+QString progressText(qint64 written, qint64 total);
 
 // Told how far the writing has come; called a few times per second of work at most once per
 // block of rows, and once at the end.
