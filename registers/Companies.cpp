@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "store/Installation.h"
+#include "store/Upgrade.h"
 
 namespace zav::registers {
 
@@ -61,7 +61,7 @@ std::optional<int> convenioNumber(const QString& convenio) {
 QString companyFolder(const QString& convenio) {
     const std::optional<int> number = convenioNumber(convenio);
     if (!number) return {};
-    return store::programPath(QStringLiteral("Remessas/CV%1").arg(*number, 6, 10, QLatin1Char('0')));
+    return store::companyFolder(convenio);
 }
 
 CompanySaveResult saveCompany(store::Database& db, Company& company) {

@@ -12,22 +12,8 @@
 
 namespace zav::test {
 
-// A database as the program's upgrade leaves it, for the registers: the acronym column with its
-// unique index and the two authorisation columns of the clients (added here when the fixture's
-// database does not have them yet).
-inline store::Database& upgradedDatabase(TestEnv& env) {
-    store::Database& db = env.withDatabase();
-    if (!db.columnExists(QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Sigla"))) {
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Empresa ADD COLUMN EM_Sigla TEXT(2)"));
-        db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ID_SIGLA ON ZAV_Empresa (EM_Sigla)"));
-    }
-    if (!db.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Dta_Opcao"))) {
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Dta_Opcao DATE"));
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Tp_Opcao INTEGER"));
-    }
-    QDir().mkpath(env.path(QStringLiteral("Remessas")));
-    return db;
-}
+// The database as a first start leaves it (upgraded, folders made).
+inline store::Database& upgradedDatabase(TestEnv& env) { return env.withDatabase(); }
 
 inline qint64 addCompany(store::Database& db, const QString& nome, const QString& convenio,
                          const QString& sigla) {
