@@ -31,6 +31,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
     save->setObjectName(QStringLiteral("Bt1"));
     for (QPushButton* b : {exit, save}) {
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);  // Enter cycles through the boxes only
         b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
         barLayout->addWidget(b);
