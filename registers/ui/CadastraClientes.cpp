@@ -48,17 +48,17 @@ CadastraClientes::CadastraClientes(QWidget* parent) : ZavDialog(parent) {
     m_boxes.insert(0, addFormBox(this, grid, 0, 0, QStringLiteral("Nome:"), 30, true));
     m_boxes.insert(1, addFormBox(this, grid, 1, 1, QStringLiteral("Conta Corrente:"), 14, true));
     m_boxes.insert(2, addFormBox(this, grid, 2, 2, QStringLiteral("Id. cliente:"), 25, true));
-    m_boxes.insert(5, addFormBox(this, grid, 3, 5, QStringLiteral("CPF/CNPF:"), 25, true));
-    grid->addWidget(new QLabel(QStringLiteral("(SOMENTE NUMEROS)"), this), 3, 2);
-    grid->setColumnStretch(3, 1);
+    m_boxes.insert(5, addFormBox(this, grid, 3, 5, QStringLiteral("CPF/CNPF:"), 25, true,
+                                 QStringLiteral("(SOMENTE NUMEROS)")));
+    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
 
     auto* frame = new QGroupBox(QStringLiteral("Opção pelo Débito Automático"), this);
     auto* frameGrid = new QGridLayout(frame);
-    m_boxes.insert(4, addFormBox(frame, frameGrid, 0, 4, QStringLiteral("Tipo:"), 1, false));
-    frameGrid->addWidget(new QLabel(QStringLiteral("(1-Exclusão | 2-Inclusão) "), frame), 0, 2);
+    m_boxes.insert(4, addFormBox(frame, frameGrid, 0, 4, QStringLiteral("Tipo:"), 1, false,
+                                 QStringLiteral("(1-Exclusão | 2-Inclusão) ")));
     m_boxes.insert(3, addFormBox(frame, frameGrid, 1, 3, QStringLiteral("Data:"), 10, false));
-    frameGrid->setColumnStretch(3, 1);
+    frameGrid->setColumnStretch(2, 1);
     layout->addWidget(frame);
 
     for (QLineEdit* b : std::as_const(m_boxes)) installFocusHighlight(b);
