@@ -10,6 +10,7 @@
 
 #include "app/State.h"
 #include "bankfiles/Layout.h"
+#include "lots/LotFiles.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {
@@ -225,8 +226,7 @@ QString companyRemittanceFolder(const QString& programFolder, const QString& agr
 }
 
 QString remittanceFileName(const QString& acronym, qint64 lotNumber) {
-    return QStringLiteral("DA") + acronym + QStringLiteral("%1").arg(lotNumber, 4, 10, QLatin1Char('0')) +
-           QStringLiteral(".txt");
+    return lots::remittanceFileName(acronym, qint32(lotNumber));
 }
 
 QString remittanceCopyName(const QString& acronym, qint64 lotNumber) {
