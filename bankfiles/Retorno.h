@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include "app/Dialogs.h"
+#include "store/Database.h"
+
+namespace zav::bankfiles {
+
+// How a return run tells its caller how far it got. The run reports a few times a second and
+// once more at the end, never per record, so a window repaints without slowing the run down.
+class ReturnProgress {
+public:
+    virtual ~ReturnProgress() = default;
+    // The first pass counted the file's lines: the bar goes from 0 to lines, the counter is 0.
+    virtual void started(qint64 lines) = 0;
+    // counter lines of the second pass are done.
+    virtual void advanced(qint64 counter, qint64 lines) = 0;
+};
+
+// The counter label: one blank + "Contador: " + counter + " de " + lines + one blank, both
+// numbers with "." between thousands.
+QString counterText(qint64 counter, qint64 lines);
+
+enum class ReturnStatus {
+    NoFile,     // no file chosen: "Não há arquivo selecionado."
+    Moved,      // a rap or rel file, moved into Ret_Proc (or left there)
+    Processed,  // a return run that went to its end and was committed
+    Refused,    // a header check refused the file: nothing changed
+    Failed,     // the file could not be read or the database refused a write: nothing changed,
+                // the file is where it was
+    NotHandled  // another extension, or a cad/dbt file in another mode than 1
+};
+
+struct ReturnOutcome {
+    ReturnStatus status = ReturnStatus::NotHandled;
+    qint64 lines = 0;       // lines counted by the first pass
+    bool moved = false;     // the file ended in Ret_Proc
+    QString error;          // Failed: "number => description", as shown
+};
+
+// Processing of the files the EDI program leaves in PR_Retorno: a debit or authorisation return
+// (cad, dbt) is checked, copied into Retornos, applied to ZAV_Remessas and ZAV_Clientes and moved
+// into Ret_Proc; the bank's summary and report files (rap, rel) are only moved. The window
+// Processar_Retorno and the batch run both use it; it talks to the user through the dialog
+// service only. Folders come from zav::state() and the program's folder.
+//
+// All records of one file are applied in one transaction: a run that fails half-way leaves the
+// database as it was and the file where it was, so running it again gives the result of one
+// uninterrupted run (a C record marks the next unanswered debit of its account, so applying part
+// of a file twice would mark two).
+class ReturnProcessor {
+public:
+    ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress = nullptr);
+
+    // Activation in mode 1: PR_Retorno must exist; the user may have it created. False: the
+    // return cannot be processed (the window closes).
+    bool checkReturnFolder();
+
+    // Button 1: the chosen file (full path; empty when none is chosen), in the window's mode.
+    ReturnOutcome process(const QString& path, int mode = 1);
+
+    // Test hook: the second pass fails after this many lines, as a failing disk would (0: never).
+    void setFailureAfterLines(qint64 lines) { m_failAfter = lines; }
+
+    static QString copyFolder();       // programFolder + "/Retornos"
+    static QString processedFolder();  // programFolder + "/Ret_Proc"
+    // The window's folder joined to the chosen name by one separator (none added after a root).
+    static QString joinPath(const QString& folder, const QString& name);
+
+private:
+    ReturnOutcome moveReport(const QString& path);
+    ReturnOutcome runReturn(const QString& path);
+    bool headerAccepted(const QString& header);
+    ReturnOutcome fail(ReturnOutcome outcome, const QString& error);
+
+    store::Database& m_db;
+    Dialogs& m_dialogs;
+    ReturnProgress* m_progress;
+    qint64 m_failAfter = 0;
+};
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,153 @@
+#include "bankfiles/TextFile.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace zav::bankfiles {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+constexpr qsizetype kChunk = 64 * 1024;
+
+char encodeOne(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+    if (c >= 0x80 && c <= 0x9F) return kHigh[c - 0x80] == 0 ? char(c) : kUnencodable;
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == c) return char(0x80 + i);
+    }
+    return kUnencodable;
+}
+
+// Calls sink(byte) once per character of text, stopping after `limit` characters.
+template <typename Sink>
+qsizetype encodeInto(QStringView text, qsizetype limit, Sink sink) {
+    qsizetype written = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n && written < limit; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;  // one character, one byte
+            sink(kUnencodable);
+        } else {
+            sink(encodeOne(c));
+        }
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace
+
+QByteArray toWindows1252(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    encodeInto(text, text.size(), [&out](char b) { out.append(b); });
+    return out;
+}
+
+void writeWindows1252(char* out, int width, QStringView text) {
+    char* p = out;
+    const qsizetype written = encodeInto(text, width, [&p](char b) { *p++ = b; });
+    std::memset(out + written, ' ', size_t(width - written));
+}
+
+QString fromWindows1252(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0)
+            dst[i] = kHigh[b - 0x80];
+        else
+            dst[i] = b;
+    }
+    return out;
+}
+
+LineReader::LineReader(QIODevice& device) : m_device(device) { m_buffer.resize(kChunk); }
+
+QString LineReader::errorString() const { return m_device.errorString(); }
+
+bool LineReader::fill() {
+    if (m_start > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(m_end - m_start));
+        m_end -= m_start;
+        m_start = 0;
+    }
+    if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);  // a very long line
+    const qint64 n = m_device.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    if (n < 0) {
+        m_error = true;
+        m_atEnd = true;
+        return false;
+    }
+    if (n == 0) {
+        m_atEnd = true;
+        return false;
+    }
+    m_end += n;
+    return true;
+}
+
+bool LineReader::readLine(QByteArray& line) {
+    qsizetype searchFrom = m_start;
+    for (;;) {
+        const char* base = m_buffer.constData();
+        const void* found = std::memchr(base + searchFrom, '\n', size_t(m_end - searchFrom));
+        if (found || m_atEnd) {
+            qsizetype stop = found ? static_cast<const char*>(found) - base : m_end;
+            if (!found && stop == m_start) return false;
+            const qsizetype next = found ? stop + 1 : stop;
+            if (stop > m_start && base[stop - 1] == '\r') --stop;
+            line = QByteArray(base + m_start, stop - m_start);
+            m_start = next;
+            ++m_lineNumber;
+            return true;
+        }
+        const qsizetype scanned = m_end - m_start;
+        fill();
+        searchFrom = m_start + scanned;
+    }
+}
+
+bool LineReader::readLine(QString& line) {
+    QByteArray bytes;
+    if (!readLine(bytes)) return false;
+    line = fromWindows1252(bytes);
+    return true;
+}
+
+qint64 countLines(QIODevice& device) {
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 lines = 0;
+    bool pending = false;  // bytes after the last LF
+    for (;;) {
+        const qint64 n = device.read(buffer.data(), buffer.size());
+        if (n < 0) return -1;
+        if (n == 0) break;
+        const char* p = buffer.constData();
+        const char* end = p + n;
+        while (p < end) {
+            const void* found = std::memchr(p, '\n', size_t(end - p));
+            if (!found) {
+                pending = true;
+                break;
+            }
+            ++lines;
+            pending = false;
+            p = static_cast<const char*>(found) + 1;
+        }
+    }
+    return lines + (pending ? 1 : 0);
+}
+
+}  // namespace zav::bankfiles

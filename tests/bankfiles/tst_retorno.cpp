@@ -1,0 +1,316 @@
+#include <QtTest>
+
+#include "ReturnFixture.h"
+#include "app/State.h"
+#include "bankfiles/Retorno.h"
+#include "store/Connection.h"
+
+using namespace zav;
+using namespace zav::test;
+using zav::bankfiles::ReturnOutcome;
+using zav::bankfiles::ReturnProcessor;
+using zav::bankfiles::ReturnStatus;
+
+namespace {
+
+struct Recorder : bankfiles::ReturnProgress {
+    qint64 total = -1;
+    qint64 last = -1;
+    void started(qint64 lines) override { total = lines; }
+    void advanced(qint64 counter, qint64) override { last = counter; }
+};
+
+QString retorno(const QString& name) { return state().params.retorno + QLatin1Char('/') + name; }
+
+}  // namespace
+
+class TestRetorno : public QObject {
+    Q_OBJECT
+private slots:
+    void returnFolderCheck_data();
+    void returnFolderCheck();
+    void noFileChosen();
+    void headerRefusals_data();
+    void headerRefusals();
+    void appliesEveryRecordKind();
+    void resultsBeforeAnyHeaderGetZero();
+    void lineEndsAndCodePage_data();
+    void lineEndsAndCodePage();
+    void nameAlreadyProcessedStaysPut();
+    void reportFilesAreMoved_data();
+    void reportFilesAreMoved();
+    void interruptedRunLeavesNothingAndRerunMatches();
+    void counterText();
+};
+
+void TestRetorno::returnFolderCheck_data() {
+    QTest::addColumn<bool>("create");
+    QTest::newRow("yes creates it") << true;
+    QTest::newRow("no refuses") << false;
+}
+
+void TestRetorno::returnFolderCheck() {
+    QFETCH(bool, create);
+    TestEnv env;
+    state().params.retorno = env.path(QStringLiteral("gone/retorno"));
+    env.dialogs().answer(create ? Answer::Yes : Answer::No);
+    ReturnProcessor processor(store::mainDb(), env.dialogs());
+    QCOMPARE(processor.checkReturnFolder(), create);
+    QCOMPARE(QFileInfo(state().params.retorno).isDir(), create);
+    const auto& shown = env.dialogs().shown();
+    QCOMPARE(shown.first().message.title, QStringLiteral("Diretório não encontrado"));
+    QCOMPARE(shown.first().message.buttons, Buttons::YesNo);
+    QCOMPARE(shown.size(), create ? 1 : 2);
+    if (!create)
+        QCOMPARE(env.dialogs().lastText(),
+                 QStringLiteral("O Processo de retorno dos arquivos não poderá ser feito sem o "
+                                "diretório de Retorno do EDI. Retorne com o diretório. Processo "
+                                "de retorno cancelado."));
+    // Once the folder is there nothing is asked.
+    env.dialogs().clear();
+    if (create) QVERIFY(processor.checkReturnFolder());
+    QVERIFY(!create || env.dialogs().shown().isEmpty());
+}
+
+void TestRetorno::noFileChosen() {
+    TestEnv env;
+    ReturnProcessor processor(returnFixture(env), env.dialogs());
+    QCOMPARE(processor.process(QString()).status, ReturnStatus::NoFile);
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Não há arquivo selecionado."));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+}
+
+void TestRetorno::headerRefusals_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("message");
+    const QString notDebit =
+        QStringLiteral("Este arquivo não é de Débito Automático...\rEdite o arquivo e verifique.");
+    const QString other =
+        QStringLiteral("Este retorno não pertence a\rEmpresa cadastrada neste aplicativo...");
+    QTest::newRow("other service") << returnHeader("4321", 1, '2', "DEBITO AUTOMATICA")
+                                   << notDebit;
+    QTest::newRow("empty file") << QByteArray() << notDebit;
+    QTest::newRow("a remittance")
+        << returnHeader("4321", 1, '1')
+        << QStringLiteral("Este arquivo não é um retorno...\rEdite o arquivo e verifique.");
+    QTest::newRow("another agreement") << returnHeader("4322") << other;
+    QTest::newRow("agreement shorter than four") << returnHeader("432") << other;
+}
+
+void TestRetorno::headerRefusals() {
+    QFETCH(QByteArray, header);
+    QFETCH(QString, message);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QStringList before = tableRows(db);
+    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    writeFile(path, header.isEmpty() ? header
+                                     : joinLines({header, resultRecord("1"), trailer(3)}));
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Refused);
+    QCOMPARE(env.dialogs().texts(), QStringList{message});
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QCOMPARE(env.dialogs().shown().last().message.title, QStringLiteral("Mensagem"));
+    QCOMPARE(tableRows(db), before);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Retornos/R1.Dbt"))));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/R1.Dbt"))));
+}
+
+void TestRetorno::appliesEveryRecordKind() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QString path = retorno(QStringLiteral("RET0077.Dbt"));
+    const QByteArray bytes = joinLines({
+        returnHeader("4321", 77),
+        resultRecord("2", "01", "20240316"),
+        resultRecord("999999"),                           // no such row
+        resultRecord(""),                                  // blank identifier
+        resultRecord("2X"),                                // not a number
+        accountRecord('B', "0001234566", "20240301", '1'),  // client ANA
+        accountRecord('B', "0007654321"),                  // no such client
+        accountRecord('C', "0001234566"),                  // first unanswered row of ANA: 1
+        accountRecord('E', "0001234566"),                  // ignored
+        trailer(10),
+    });
+    writeFile(path, bytes);
+    Recorder progress;
+    ReturnProcessor processor(db, env.dialogs(), &progress);
+    const ReturnOutcome outcome = processor.process(path);
+    QCOMPARE(outcome.status, ReturnStatus::Processed);
+    QCOMPARE(outcome.lines, qint64(10));
+    QCOMPARE(progress.total, qint64(10));
+    QCOMPARE(progress.last, qint64(10));
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QStringLiteral("Fim do processamento do arquivo: RET0077.Dbt")});
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+
+    QCOMPARE(tableRows(db), (QStringList{
+                                "1|30|NULL|NULL|NULL|NULL",
+                                "2|01|2024-03-16|2024-03-16|77|RET0077.Dbt",
+                                "3|NULL|NULL|NULL|NULL|NULL",
+                                "1.234.566|2024-03-01|1",
+                                "12.345.674|NULL|NULL",
+                            }));
+    QVERIFY(outcome.moved);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(readFile(env.path(QStringLiteral("Retornos/RET0077.Dbt"))), bytes);
+    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt"))), bytes);
+}
+
+void TestRetorno::resultsBeforeAnyHeaderGetZero() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    // The first line passes the header checks without being an A record; a later A sets the NSA.
+    QByteArray first = returnHeader("4321", 55);
+    first[0] = ' ';
+    const QString path = retorno(QStringLiteral("X.cad"));
+    writeFile(path, joinLines({first, resultRecord("1"), returnHeader("4321", 56),
+                               resultRecord("2")}));
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT RM_NSA_Ret FROM ZAV_Remessas "
+                                                  "WHERE RM_Id = 1"))
+                 .toInt(),
+             0);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT RM_NSA_Ret FROM ZAV_Remessas "
+                                                  "WHERE RM_Id = 2"))
+                 .toInt(),
+             56);
+}
+
+void TestRetorno::lineEndsAndCodePage_data() {
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<bool>("lastEnded");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << true;
+    QTest::newRow("LF") << QByteArray("\n") << true;
+    QTest::newRow("LF, last line unended") << QByteArray("\n") << false;
+}
+
+void TestRetorno::lineEndsAndCodePage() {
+    QFETCH(QByteArray, end);
+    QFETCH(bool, lastEnded);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    // ISO-8859-1 bytes in the company name and the client's identification.
+    QByteArray header = returnHeader();
+    header.replace(22, 14, "CONSTRU\xC7\xC3O LTD");
+    QByteArray f = resultRecord("1", "00", "20240229");
+    f.replace(1, 7, "JO\xC3O S\xC1");
+    QByteArray bytes = joinLines({header, f, accountRecord('B', "0012345674"), trailer(4)}, end);
+    if (!lastEnded) bytes.chop(end.size());
+    const QString path = retorno(QStringLiteral("LF.dbt"));
+    writeFile(path, bytes);
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnOutcome outcome = processor.process(path);
+    QCOMPARE(outcome.status, ReturnStatus::Processed);
+    QCOMPARE(outcome.lines, qint64(4));
+    const QStringList rows = tableRows(db);
+    QCOMPARE(rows.at(0), QStringLiteral("1|00|2024-02-29|2024-02-29|77|LF.dbt"));
+    QCOMPARE(rows.at(4), QStringLiteral("12.345.674|2024-03-01|2"));
+}
+
+void TestRetorno::nameAlreadyProcessedStaysPut() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QString path = retorno(QStringLiteral("SAME.Dbt"));
+    writeFile(path, joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
+    writeFile(env.path(QStringLiteral("Ret_Proc/SAME.Dbt")), "older");
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnOutcome outcome = processor.process(path);
+    QCOMPARE(outcome.status, ReturnStatus::Processed);
+    QVERIFY(!outcome.moved);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/SAME.Dbt"))), QByteArray("older"));
+    QCOMPARE(tableRows(db).at(0), QStringLiteral("1|00|2024-03-15|2024-03-15|77|SAME.Dbt"));
+}
+
+void TestRetorno::reportFilesAreMoved_data() {
+    QTest::addColumn<QString>("folder");  // relative to the program's folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("rel from the return folder") << "edi/retorno" << "B0001.Rel" << false;
+    QTest::newRow("rap from the return folder") << "edi/retorno" << "B0001.RAP" << false;
+    QTest::newRow("rel inside Ret_Proc") << "Ret_Proc" << "B0002.rel" << true;
+}
+
+void TestRetorno::reportFilesAreMoved() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, stays);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QStringList before = tableRows(db);
+    const QString path = env.path(folder + QLatin1Char('/') + name);
+    // A report that looks like a return must still not touch the database.
+    const QByteArray bytes = joinLines({returnHeader(), resultRecord("1")});
+    writeFile(path, bytes);
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnOutcome outcome = processor.process(path);
+    QCOMPARE(outcome.status, ReturnStatus::Moved);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QStringLiteral("Retorno Processado, Arquivo Transferido.")});
+    QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
+    QCOMPARE(QFile::exists(path), stays);
+    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/") + name)), bytes);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Retornos/") + name)));
+    QCOMPARE(tableRows(db), before);
+}
+
+void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
+    // Two C records for an account with two unanswered rows: applied once they mark both rows;
+    // a half run applied and then repeated would leave no unanswered row for a later one.
+    const QByteArray bytes = joinLines({
+        returnHeader("4321", 80),
+        accountRecord('C', "0001234566"),
+        resultRecord("2", "02"),
+        accountRecord('C', "0001234566"),
+        accountRecord('B', "0001234566", "20240302", '2'),
+        accountRecord('C', "0012345674"),
+        trailer(7),
+    });
+
+    QStringList expected;
+    {
+        TestEnv once;
+        store::Database& db = returnFixture(once);
+        writeFile(retorno(QStringLiteral("R.Dbt")), bytes);
+        ReturnProcessor processor(db, once.dialogs());
+        QCOMPARE(processor.process(retorno(QStringLiteral("R.Dbt"))).status,
+                 ReturnStatus::Processed);
+        expected = tableRows(db);
+    }
+    QCOMPARE(expected.mid(0, 4), (QStringList{"1|30|NULL|NULL|NULL|NULL",
+                                              "2|02|2024-03-15|2024-03-15|80|R.Dbt",
+                                              "3|30|NULL|NULL|NULL|NULL",
+                                              "1.234.566|2024-03-02|2"}));
+
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QStringList before = tableRows(db);
+    const QString path = retorno(QStringLiteral("R.Dbt"));
+    writeFile(path, bytes);
+    ReturnProcessor processor(db, env.dialogs());
+    processor.setFailureAfterLines(4);
+    const ReturnOutcome broken = processor.process(path);
+    QCOMPARE(broken.status, ReturnStatus::Failed);
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QCOMPARE(env.dialogs().lastText(), broken.error);
+    QCOMPARE(tableRows(db), before);
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/R.Dbt"))));
+
+    processor.setFailureAfterLines(0);
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+    QCOMPARE(tableRows(db), expected);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestRetorno::counterText() {
+    QCOMPARE(bankfiles::counterText(10, 10), QStringLiteral(" Contador: 10 de 10 "));
+    QCOMPARE(bankfiles::counterText(999, 1234567),
+             QStringLiteral(" Contador: 999 de 1.234.567 "));
+}
+
+QTEST_GUILESS_MAIN(TestRetorno)
+#include "tst_retorno.moc"
