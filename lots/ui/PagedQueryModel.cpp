@@ -83,6 +83,12 @@ QVariant PagedQueryModel::value(int row, int column) const {
     return m_rows.at(row).value(column);
 }
 
+void PagedQueryModel::setCachedValue(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows.at(row).size()) return;
+    m_rows[row][column] = value;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
 int PagedQueryModel::findRow(int column, const QVariant& wanted) {
     const QString text = wanted.toString();
     for (int row = 0;; ++row) {

@@ -49,6 +49,8 @@ public:
 
     // The raw value of a cell.
     QVariant value(int row, int column) const;
+    // Changes a cell already read (after the caller stored the value).
+    void setCachedValue(int row, int column, const QVariant& value);
     // The first row, in the current order, whose column holds `value`; reads further pages as
     // needed. -1 when none.
     int findRow(int column, const QVariant& value);
