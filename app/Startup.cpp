@@ -61,13 +61,12 @@ QString Startup::versionText() {
         .arg(QLatin1String(kVersionDate));
 }
 
-bool Startup::isDateFormatRefused(const QString& shortDate) {
-    if (shortDate.size() < 10) return true;
+bool Verifica_Formato_Data(const QString& shortDate) {
+    if (shortDate.size() < 10) return false;
     for (const QChar separator : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.')}) {
-        const qsizetype at = shortDate.indexOf(separator);
-        if (at == 4) return true;
+        if (shortDate.indexOf(separator) == 4) return false;
     }
-    return false;
+    return true;
 }
 
 QString Startup::dateFormatMessage() {
@@ -106,8 +105,8 @@ bool Startup::load(const Hooks& hooks) {
     m_instanceClaimed = claimInstance();
     if (!offerCompaction()) return false;
     if (hooks.buildTree) hooks.buildTree();
-    if (!Verifica_Instancia()) return false;
-    if (!Verifica_Formato_Data()) return false;
+    if (!checkInstance()) return false;
+    if (!checkDateFormat()) return false;
     if (!openDatabase()) return false;
     if (!createFolders()) return false;
     if (hooks.setVersionText) hooks.setVersionText(versionText());
@@ -156,14 +155,14 @@ bool Startup::offerCompaction() {
     return false;
 }
 
-bool Startup::Verifica_Instancia() {
+bool Startup::checkInstance() {
     if (m_instanceClaimed) return true;
     m_dialogs.critical(secondInstanceMessage());
     return false;
 }
 
-bool Startup::Verifica_Formato_Data() {
-    if (!isDateFormatRefused(m_shortDate)) return true;
+bool Startup::checkDateFormat() {
+    if (Verifica_Formato_Data(m_shortDate)) return true;
     m_dialogs.critical(dateFormatMessage());
     return false;
 }

@@ -12,6 +12,11 @@ namespace zav {
 class Dialogs;
 class WindowHost;
 
+// The short-date check: true when today's date written in the system's short format
+// (shortDate) suits the program. Refused: fewer than 10 characters, or a four-character part
+// before the first "-", else before the first "/", else before the first ".".
+bool Verifica_Formato_Data(const QString& shortDate);
+
 // The main window's loading steps and its activation, free of widgets so that they can be driven
 // with scripted answers. The main window supplies the window parts through hooks.
 class Startup {
@@ -37,8 +42,6 @@ public:
     // company list without a choice brings it back.
     Activation activate(WindowHost& host);
 
-    // Verifica_Formato_Data's rule on the system's short-date text.
-    static bool isDateFormatRefused(const QString& shortDate);
     // "ZAV ( Versão 2.8.3 - 14/11/2013 )".
     static QString versionText();
     static QString defaultLockPath();
@@ -51,8 +54,8 @@ public:
 
 private:
     bool offerCompaction();
-    bool Verifica_Instancia();
-    bool Verifica_Formato_Data();
+    bool checkInstance();
+    bool checkDateFormat();
     bool openDatabase();
     bool createFolders();
     bool firstRun();

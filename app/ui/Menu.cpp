@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -290,9 +291,11 @@ bool Menu::open(const OpenRequest& request) {
     if (!request.caption.isEmpty()) window->setWindowTitle(request.caption);
     for (const auto& [index, caption] : request.buttonCaptions) window->setButtonCaption(index, caption);
     m_shown.append(request.window);
+    // A window may delete itself on closing.
+    const QPointer<ZavDialog> guard(window);
     window->exec();
     m_shown.removeLast();
-    delete window;
+    delete guard.data();
     return true;
 }
 

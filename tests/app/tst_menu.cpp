@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,6 +14,8 @@
 #include "app/Startup.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/ZavDialog.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -87,6 +90,35 @@ void answerModal(Qt::Key key, QString* seen) {
     timer->start(20);
 }
 
+// A window that notes what its opener set, then closes itself (deleting itself, as some do).
+struct Seen {
+    QString tag, caption, bt0, bt1;
+    bool shownAsMenuChild = false;
+};
+Seen g_seen;
+Menu* g_menu = nullptr;
+
+class ProbeWindow : public ui::ZavDialog {
+public:
+    explicit ProbeWindow(QWidget* parent) : ZavDialog(parent) {
+        setWindowTitle(QStringLiteral("OWN CAPTION"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        for (int i = 0; i < 2; ++i) {
+            auto* b = new QPushButton(QStringLiteral("own"), this);
+            b->setObjectName(QStringLiteral("Bt%1").arg(i));
+        }
+    }
+
+protected:
+    void activate() override {
+        g_seen = {tag(), windowTitle(), button(0)->text(), button(1)->text(),
+                  g_menu && g_menu->isShown(QStringLiteral("Tst_Probe"))};
+        close();
+    }
+};
+
+ZAV_REGISTER_WINDOW(Tst_Probe, [](QWidget* parent) -> ui::ZavDialog* { return new ProbeWindow(parent); });
+
 }  // namespace
 
 class TestMenu : public QObject {
@@ -97,6 +129,7 @@ private slots:
     void keysRunTheSelectedNode();
     void doubleClickRunsTheNode();
     void treeCursor();
+    void opensCatalogWindowsInTheirMode();
     void sairClosesThroughClosingWindow_data();
     void sairClosesThroughClosingWindow();
 };
@@ -210,6 +243,30 @@ void TestMenu::treeCursor() {
     const QCursor cursor = menu->tree()->viewport()->cursor();
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
     QCOMPARE(cursor.hotSpot(), QPoint(5, 7));
+}
+
+void TestMenu::opensCatalogWindowsInTheirMode() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    g_menu = menu.get();
+    QVERIFY(menu->has(QStringLiteral("Tst_Probe")));
+    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), QStringLiteral("2"), QStringLiteral("CONSULTAR"),
+                                   {{1, QStringLiteral("&Processar\n< F10 >")}}}));
+    QCOMPARE(g_seen.tag, QStringLiteral("2"));
+    QCOMPARE(g_seen.caption, QStringLiteral("CONSULTAR"));
+    QCOMPARE(g_seen.bt0, QStringLiteral("own"));
+    QCOMPARE(g_seen.bt1, QStringLiteral("&Processar\n< F10 >"));
+    QVERIFY(g_seen.shownAsMenuChild);
+    QVERIFY(!menu->isShown(QStringLiteral("Tst_Probe")));
+
+    // The window's own caption stays when the opener sets none.
+    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), {}, {}, {}}));
+    QCOMPARE(g_seen.caption, QStringLiteral("OWN CAPTION"));
+
+    QVERIFY(!menu->has(QStringLiteral("Tst_Missing")));
+    QVERIFY(!menu->open(OpenRequest{QStringLiteral("Tst_Missing"), {}, {}, {}}));
+    g_menu = nullptr;
 }
 
 void TestMenu::sairClosesThroughClosingWindow_data() {

@@ -80,7 +80,7 @@ void TestStartup::dateFormat_data() {
 void TestStartup::dateFormat() {
     QFETCH(QString, shortDate);
     QFETCH(bool, refused);
-    QCOMPARE(Startup::isDateFormatRefused(shortDate), refused);
+    QCOMPARE(Verifica_Formato_Data(shortDate), !refused);
 }
 
 void TestStartup::versionText() {
