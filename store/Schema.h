@@ -10,6 +10,9 @@ namespace zav::store {
 // - text widths are the program's: boxes and writers keep to them.
 // Version 1 is the delivered database (four tables); the upgrade brings it to kSchemaVersion.
 inline constexpr int kDeliveredSchemaVersion = 1;
+// Version 2: ZAV_Parametro, ZAV_Linha, CL_Dta_Opcao, CL_Tp_Opcao, EM_Sigla with ID_SIGLA, and
+// the companies' acronyms and folders migrated.
+inline constexpr int kSchemaVersion = 2;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

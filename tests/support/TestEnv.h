@@ -4,12 +4,12 @@
 
 #include "app/Dialogs.h"
 #include "store/Database.h"
+#include "store/Parameters.h"
 
 namespace zav::test {
 
 // A fresh program folder per test: sets the program's folder to a temporary directory, installs
-// a scripted dialog service and resets the shared state. withDatabase() adds a delivered
-// ZAV.mdb opened as the main connection.
+// a scripted dialog service and resets the shared state.
 class TestEnv {
 public:
     TestEnv();
@@ -19,9 +19,19 @@ public:
     QString path(const QString& relative) const;
     ScriptedDialogs& dialogs() { return m_dialogs; }
 
-    // Creates the delivered database (and, with upgraded, the program's own tables and columns
-    // as the upgrade leaves them) and opens it as the main connection.
+    // A database as the first start leaves it, opened as the main connection: the delivered
+    // tables, the upgrade (schema version 2), the folders "Remessas", "Retornos", "Ret_Proc" and
+    // "Reimpressao", the file "EDI/EDI.EXE", and the ZAV_Parametro row pointing at them (also
+    // in state().params, with state().paramsInvalid = 0).
     store::Database& withDatabase();
+    // Only the delivered database (schema version 1), as it comes with an installation; not
+    // opened.
+    QString withDeliveredDatabase();
+
+    // The parameters of withDatabase().
+    Parameters defaultParameters() const;
+    // Writes the ZAV_Parametro row and state().params.
+    void setParameters(const Parameters& params);
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,116 @@
+#include "lots/LotContents.h"
+
+#include "lots/DebitRules.h"
+#include "lots/LotFiles.h"
+#include "store/Suporte.h"
+
+namespace zav::lots {
+
+using store::DbError;
+using store::Statement;
+
+namespace {
+
+const char* const kGridFields[] = {
+    "RM_NSA_Rem",       "CL_Nome",        "RM_Cta_Corrente", "RM_Id_Emp",
+    "RM_Dta_Vencimento", "RM_Vlr_Debito", "RM_Dta_Criacao",  "RM_Hra_Criacao",
+    "RM_Cod_Movimento", "RM_NSA_Ret",
+};
+
+bool finish(Statement& st, DbError* error) {
+    const bool ok = st.exec();
+    if (error) *error = ok ? DbError{} : st.error();
+    return ok;
+}
+
+}  // namespace
+
+bool LotContents::isGridField(const QString& column) {
+    for (const char* field : kGridFields)
+        if (column.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString LotContents::gridQuery(const QString& sortColumn) {
+    // The order is spliced only after it was matched against the grid's own field names.
+    QString order = QStringLiteral("RM_Cta_Corrente");
+    for (const char* field : kGridFields)
+        if (sortColumn.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            order = QLatin1String(field);
+    if (order.compare(QLatin1String("RM_Cta_Corrente"), Qt::CaseInsensitive) != 0)
+        order += QStringLiteral(", RM_Cta_Corrente");
+    return QStringLiteral(
+               "SELECT RM_NSA_Rem, CL_Nome, RM_Cta_Corrente, RM_Id_Emp, RM_Dta_Vencimento,"
+               " RM_Vlr_Debito, RM_Dta_Criacao, RM_Hra_Criacao, RM_Cod_Movimento, RM_NSA_Ret,"
+               " RM_Cod_Movimento AS Tipo"
+               " FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente"
+               " WHERE RM_NSA_Rem = ?1 AND RM_Cod_Emp = ?2 ORDER BY ") +
+           order;
+}
+
+std::optional<QString> LotContents::sigla() const {
+    Statement st = m_db.prepare(QStringLiteral(
+        "SELECT EM_Sigla FROM ZAV_Empresa WHERE EM_Codigo = ?2 AND EXISTS ("
+        " SELECT 1 FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 AND RM_Cod_Emp = ?2)"));
+    st.bind(1, m_lot).bind(2, m_company);
+    if (!st.next()) return std::nullopt;
+    return st.text(0).trimmed();
+}
+
+bool LotContents::isLocked(const QString& transferFolder) const {
+    const std::optional<QString> acronym = sigla();
+    return acronym && isLotLocked(transferFolder, *acronym, m_lot);
+}
+
+qint64 LotContents::rowCount() const {
+    Statement st = m_db.prepare(QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1"));
+    st.bind(1, m_lot);
+    return st.next() ? st.integer(0) : 0;
+}
+
+bool LotContents::setDueDate(const QDate& date, DbError* error) {
+    Statement st = m_db.prepare(QStringLiteral(
+        "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?2 WHERE RM_NSA_Rem = ?1"));
+    st.bind(1, m_lot).bind(2, date);
+    return finish(st, error);
+}
+
+bool LotContents::setAmount(Money amount, DbError* error) {
+    Statement st = m_db.prepare(QStringLiteral(
+        "UPDATE ZAV_Remessas SET RM_Vlr_Debito = ?2 WHERE RM_NSA_Rem = ?1"));
+    st.bind(1, m_lot).bind(2, amount.centavos());
+    return finish(st, error);
+}
+
+bool LotContents::excludeAccount(const QString& account, DbError* error) {
+    Statement st = m_db.prepare(QStringLiteral(
+        "DELETE FROM ZAV_Remessas WHERE RM_Id = (SELECT RM_Id FROM ZAV_Remessas"
+        " WHERE RM_NSA_Rem = ?1 AND RM_Cta_Corrente = ?2 ORDER BY RM_Id LIMIT 1)"));
+    st.bind(1, m_lot).bind(2, account);
+    return finish(st, error);
+}
+
+bool LotContents::includeClient(const QString& account, qint16 movement, const QDateTime& now) {
+    Statement st = m_db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
+        " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao)"
+        " SELECT ?1, ?2, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''), ?3, ?4, ?5"
+        " FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?6 LIMIT 1"));
+    st.bind(1, m_company).bind(2, m_lot).bind(3, movement).bind(4, now.date())
+        .bind(5, now.time()).bind(6, account);
+    return st.exec() && m_db.changes() == 1;
+}
+
+QString LotContents::caption(qint32 lot, const QString& createdDate, const QString& createdTime) {
+    return QStringLiteral("LOTE = %1 CRIADO EM: ").arg(lot, 6, 10, QLatin1Char('0')) + createdDate +
+           QStringLiteral(" ÀS ") + createdTime;
+}
+
+QString chosenAccount(const QString& text) {
+    QString digits;
+    for (QChar c : text.trimmed())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    return Formata_Conta(digits);
+}
+
+}  // namespace zav::lots

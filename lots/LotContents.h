@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+#include "lots/Money.h"
+#include "store/Database.h"
+
+namespace zav::lots {
+
+// The lot editor's work on one lot of the current company, without widgets.
+class LotContents {
+public:
+    LotContents(store::Database& db, qint32 lot, qint16 company)
+        : m_db(db), m_lot(lot), m_company(company) {}
+
+    qint32 lot() const { return m_lot; }
+
+    // The grid's query (columns as the editor shows them), ordered by `sortColumn` when it is
+    // one of the grid's fields, else by RM_Cta_Corrente. ?1 lot, ?2 company. Rows whose client
+    // left the register are not listed.
+    static QString gridQuery(const QString& sortColumn);
+    static bool isGridField(const QString& column);
+
+    // EM_Sigla of the lot's company; empty when the lot has no row of the current company.
+    std::optional<QString> sigla() const;
+    // Locked while the lot's remittance file lies in the transfer folder.
+    bool isLocked(const QString& transferFolder) const;
+
+    // Rows with this lot number, also those whose client left the register.
+    qint64 rowCount() const;
+
+    // "Vencimento Único" and "Valor Único": every row of the lot.
+    bool setDueDate(const QDate& date, store::DbError* error);
+    bool setAmount(Money amount, store::DbError* error);
+
+    // "Excluir Cliente": the one row of this lot with the account.
+    bool excludeAccount(const QString& account, store::DbError* error);
+
+    // "Incluir Cliente": a row for the client whose account is `account` (already formatted),
+    // with the movement code given and the date and time of `now`. False when there is no such
+    // client or the row could not be stored.
+    bool includeClient(const QString& account, qint16 movement, const QDateTime& now);
+
+    // The window caption: "LOTE = 000037 CRIADO EM: 10/03/2024 ÀS 14:05:00".
+    static QString caption(qint32 lot, const QString& createdDate, const QString& createdTime);
+
+private:
+    store::Database& m_db;
+    qint32 m_lot;
+    qint16 m_company;
+};
+
+// The account chosen in the client picker as the lot editor adds it: the digits of the trimmed
+// text, through Formata_Conta.
+QString chosenAccount(const QString& text);
+
+}  // namespace zav::lots

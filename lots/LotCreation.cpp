@@ -1,0 +1,169 @@
+#include "lots/LotCreation.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace zav::lots {
+
+using store::Database;
+using store::DbError;
+using store::Statement;
+
+std::optional<qint64> proposeLotNumber(Database& db, DbError* error) {
+    Statement st = db.prepare(QStringLiteral("SELECT max(RM_NSA_Rem) FROM ZAV_Remessas"));
+    const bool row = st.next();
+    if (!st.ok()) {
+        if (error) *error = st.error();
+        return std::nullopt;
+    }
+    if (error) *error = DbError{};
+    if (!row || st.isNull(0)) return 1;
+    return st.integer(0) + 1;
+}
+
+std::optional<qint32> readLotNumber(const QString& input) {
+    const QString text = input.trimmed();
+    if (text.isEmpty()) return 1;
+    bool ok = false;
+    const double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    const double whole = std::round(value);  // half away from zero
+    if (whole < 1 || whole > 2147483647.0) return std::nullopt;
+    return qint32(whole);
+}
+
+bool lotExists(Database& db, qint32 lot) {
+    Statement st = db.prepare(QStringLiteral("SELECT 1 FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"));
+    st.bind(1, lot);
+    return st.next();
+}
+
+LotSource LotSource::allClients() {
+    LotSource s = selectedClients();
+    s.markAllClients = true;
+    return s;
+}
+
+LotSource LotSource::selectedClients() {
+    LotSource s;
+    s.kind = Kind::SelectedClients;
+    s.refusal = noClientsRefusal();
+    return s;
+}
+
+LotSource LotSource::repeatLot(qint32 earlierLot, bool copyAmounts) {
+    LotSource s;
+    s.kind = Kind::EarlierLot;
+    s.earlierLot = earlierLot;
+    s.copyAmounts = copyAmounts;
+    s.emptyCnpj = QStringLiteral("0");
+    s.refusal = noEarlierRowsRefusal();
+    s.asksToCopyAmounts = true;
+    s.showsProgress = false;
+    return s;
+}
+
+QString noClientsRefusal() {
+    return QStringLiteral("Não há clientes selecionados para") + QStringLiteral("geração de lote...");
+}
+
+QString noEarlierRowsRefusal() {
+    return QStringLiteral("Não há parâmentros válidos para") + QStringLiteral("execução da rotina...");
+}
+
+QString copyAmountsQuestion() {
+    return QStringLiteral("Deseja repetir no novo lote,\ros mesmos valores do lote anterior?");
+}
+
+QString progressText(qint64 written, qint64 total) {
+    return QStringLiteral("Gerando... Reg: %1 de %2").arg(written).arg(total);
+}
+
+namespace {
+
+// The source's table, its filter and the values of a new row, for one block of the source's own
+// row numbers (?1 .. ?2). ?3 company, ?4 lot, ?5 movement, ?6 date, ?7 time, ?9 the text for a
+// missing CPF/CNPJ (null: left empty); for an earlier lot ?8 its number and ?10 copy amounts.
+const char* const kFromClients =
+    "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
+    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao)"
+    " SELECT ?3, ?4, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''),"
+    " CASE WHEN coalesce(CL_CNPJ_CPF, '') = '' THEN coalesce(?9, CL_CNPJ_CPF) ELSE CL_CNPJ_CPF END,"
+    " ?5, ?6, ?7"
+    " FROM ZAV_Clientes WHERE CL_Selecionado = 'SIM' AND rowid BETWEEN ?1 AND ?2"
+    " ORDER BY rowid";
+const char* const kFromLot =
+    "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
+    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito)"
+    " SELECT ?3, ?4, RM_Cta_Corrente, coalesce(RM_Id_Emp, ''),"
+    " CASE WHEN coalesce(RM_CNPJ_CPF, '') = '' THEN coalesce(?9, RM_CNPJ_CPF) ELSE RM_CNPJ_CPF END,"
+    " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END"
+    " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?8 AND RM_Id BETWEEN ?1 AND ?2"
+    " ORDER BY RM_Id";
+
+struct Range {
+    qint64 count = 0, first = 0, last = -1;
+};
+
+}  // namespace
+
+LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgress* progress) {
+    LotOutcome outcome;
+    const bool fromClients = source.kind == LotSource::Kind::SelectedClients;
+    auto failed = [&](const DbError& error) {
+        outcome.status = LotOutcome::Status::Failed;
+        outcome.error = error.isError() ? error : m_db.lastError();
+        return outcome;
+    };
+
+    store::Transaction tx(m_db);
+    if (!tx.isActive()) return failed(m_db.lastError());
+
+    if (fromClients && source.markAllClients) {
+        // Only the flags that change are written.
+        if (!m_db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'SIM' "
+                                      "WHERE CL_Selecionado IS NOT 'SIM'")))
+            return failed(m_db.lastError());
+    }
+
+    Range range;
+    {
+        Statement st = fromClients
+            ? m_db.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ZAV_Clientes "
+                                          "WHERE CL_Selecionado = 'SIM'"))
+            : m_db.prepare(QStringLiteral("SELECT count(*), min(RM_Id), max(RM_Id) FROM ZAV_Remessas "
+                                          "WHERE RM_NSA_Rem = ?1"));
+        if (!fromClients) st.bind(1, source.earlierLot);
+        if (!st.next()) return failed(st.error());
+        range = Range{st.integer(0), st.integer(1), st.integer(2)};
+    }
+    outcome.sourceRows = range.count;
+    if (range.count == 0) {
+        outcome.status = LotOutcome::Status::NoSource;
+        return outcome;  // the transaction rolls back: nothing was asked to change
+    }
+
+    Statement insert = m_db.prepare(QString::fromLatin1(fromClients ? kFromClients : kFromLot));
+    if (!insert.isValid()) return failed(insert.error());
+
+    // Blocks of row numbers; with few gaps each holds about m_blockRows source rows.
+    for (qint64 first = range.first; first <= range.last; first += m_blockRows) {
+        const qint64 last = std::min(range.last, first + m_blockRows - 1);
+        const QDateTime now = m_clock();
+        insert.reset();
+        insert.bind(1, first).bind(2, last).bind(3, lot.company).bind(4, lot.number)
+            .bind(5, lot.movement).bind(6, now.date()).bind(7, now.time())
+            .bind(9, source.emptyCnpj.isNull() ? QVariant() : QVariant(source.emptyCnpj));
+        if (!fromClients) insert.bind(8, source.earlierLot).bind(10, source.copyAmounts ? 1 : 0);
+        if (!insert.exec()) return failed(insert.error());
+        outcome.written += m_db.changes();
+        if (progress) progress->rowsWritten(outcome.written, range.count);
+    }
+
+    if (!tx.commit()) return failed(m_db.lastError());
+    outcome.status = LotOutcome::Status::Written;
+    return outcome;
+}
+
+}  // namespace zav::lots

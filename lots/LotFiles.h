@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zav::lots {
+
+// Names of a lot's remittance file. The company folder keeps "DAAB0037.txt", the transfer
+// folder's copy is spelled "DAAB0037.Txt": every test for such a file compares names without
+// regard to letter case, whatever the file system does.
+
+// "DA" + acronym + lot number formatted "0000" + ".txt" (lot 12345 keeps its five digits).
+QString remittanceFileName(const QString& sigla, qint32 lot);
+// The older spelling without acronym: "DA" + lot number formatted "000000" + ".txt".
+QString plainRemittanceFileName(qint32 lot);
+
+// The company's remittance folder: programPath("Remessas/CV" + agreement code formatted
+// "000000"); the code is taken as the number its digits make ("12.345" names CV012345).
+QString companyFolder(const QString& convenio);
+
+// Every file of the folder whose name equals `name` without regard to letter case (a
+// case-sensitive file system may hold several).
+QStringList filesNamedNoCase(const QString& folder, const QString& name);
+// Removes them all; false when one could not be removed. No such file is no error.
+bool removeFilesNamedNoCase(const QString& folder, const QString& name);
+
+// The lot is locked while its remittance file lies in the transfer folder PR_Remessa.
+bool isLotLocked(const QString& transferFolder, const QString& sigla, qint32 lot);
+
+}  // namespace zav::lots

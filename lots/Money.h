@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zav::lots {
+
+// An amount in reais kept as whole centavos: the column RM_Vlr_Debito and the bank file both
+// take whole centavos, so no binary floating point is ever involved.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromCentavos(qint64 centavos) { return Money(centavos); }
+
+    constexpr qint64 centavos() const { return m_centavos; }
+
+    // Reads an amount typed the Brazilian way: an optional sign, digits with optional thousands
+    // dots in groups of three ("1.234.567"), an optional decimal comma and decimals ("1.234,56",
+    // "150", "0,5", ",75"). Blanks around the text are ignored. More than two decimals are
+    // rounded half away from zero to the centavo ("0,005" is 0,01; "-0,005" is -0,01), because
+    // that is what the bank file can carry. Anything else (letters, two commas, a dot after the
+    // comma, misplaced dots, an amount beyond 9 999 999 999 999,99) is not an amount.
+    static std::optional<Money> parse(const QString& text);
+
+    // "##,##0.00" in pt_BR: "1.234,56", "0,50", "-12,00".
+    QString format() const;
+    // The currency form of the Brazilian locale: "R$" + NO-BREAK SPACE + "1.234,56".
+    QString currency() const;
+    // The amount written back as plain text: no thousands separator, a comma before the
+    // decimals and only the decimals that are not zero ("6000", "6000,5", "0,05").
+    QString plain() const;
+
+    friend constexpr bool operator==(Money a, Money b) { return a.m_centavos == b.m_centavos; }
+    friend constexpr auto operator<=>(Money a, Money b) { return a.m_centavos <=> b.m_centavos; }
+
+private:
+    constexpr explicit Money(qint64 centavos) : m_centavos(centavos) {}
+    qint64 m_centavos = 0;
+};
+
+}  // namespace zav::lots

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "store/Database.h"
+#include "store/Parameters.h"
+
+namespace zav::store {
+
+// The one-row table ZAV_Parametro.
+
+// Creates the table when it is missing (an existing table is left as it is).
+bool ensureParameterTable(Database& db);
+
+// The values of a first start: the program's folders "Remessas", "Retornos", "Reimpressao"
+// and, for the EDI program, the root of the file system.
+Parameters defaultParameters();
+
+// The first row, or nothing when the table has no row (or cannot be read: see db.lastError()).
+std::optional<Parameters> loadParameters(Database& db);
+
+// Writes the four values into the first row, adding the row when there is none.
+bool saveParameters(Database& db, const Parameters& params);
+
+// Creates the three folders of the default parameter row under the program's folder.
+bool createDefaultParameterFolders();
+
+}  // namespace zav::store

@@ -1,0 +1,178 @@
+#include "store/Upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "store/ParameterTable.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+
+namespace zav::store {
+
+namespace {
+
+bool addColumnIfMissing(Database& db, const QString& table, const QString& column,
+                        const QString& kind) {
+    if (!db.tableExists(table)) return false;
+    if (db.columnExists(table, column)) return true;
+    // Table and column names are this file's own constants.
+    return db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, kind));
+}
+
+bool indexExists(Database& db, const QString& index) {
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(?1)"));
+    st.bind(1, index);
+    return st.next();
+}
+
+bool upgradeSchema(Database& db) {
+    bool ok = true;
+    ok = addColumnIfMissing(db, QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Dta_Opcao"),
+                            QStringLiteral("DATE")) && ok;
+    ok = addColumnIfMissing(db, QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Tp_Opcao"),
+                            QStringLiteral("INTEGER")) && ok;
+    if (!db.tableExists(QStringLiteral("ZAV_Linha")))
+        ok = db.exec(QStringLiteral("CREATE TABLE ZAV_Linha (Linha TEXT(255))")) && ok;
+    ok = ensureParameterTable(db) && ok;
+    // The engine keeps text of any length, so RM_Nm_Arq_Ret holds 30 characters as it is; it
+    // only has to be there.
+    ok = addColumnIfMissing(db, QStringLiteral("ZAV_Remessas"), QStringLiteral("RM_Nm_Arq_Ret"),
+                            QStringLiteral("TEXT(30)")) && ok;
+    if (addColumnIfMissing(db, QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Sigla"),
+                           QStringLiteral("TEXT(2)"))) {
+        if (!indexExists(db, QStringLiteral("ID_SIGLA")))
+            ok = db.exec(QStringLiteral(
+                     "CREATE UNIQUE INDEX ID_SIGLA ON ZAV_Empresa (EM_Sigla)")) && ok;
+        // Old rows get the empty text, as far as the unique index lets them: the first row
+        // without an acronym takes it, the others stay null.
+        ok = db.exec(QStringLiteral(
+                 "UPDATE ZAV_Empresa SET EM_Sigla = '' WHERE rowid = "
+                 "(SELECT min(rowid) FROM ZAV_Empresa WHERE EM_Sigla IS NULL) "
+                 "AND NOT EXISTS (SELECT 1 FROM ZAV_Empresa WHERE EM_Sigla = '')")) && ok;
+    } else {
+        ok = false;
+    }
+    return ok;
+}
+
+struct Company {
+    qint64 rowid = 0;
+    QString name;
+    QString convenio;
+};
+
+// Tries the candidates in turn; true when one was stored.
+bool assignAcronym(Database& db, const Company& company) {
+    const QString& name = company.name;
+    Statement save = db.prepare(
+        QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = ?1 WHERE rowid = ?2"));
+    int k = 2;
+    while (!name.isEmpty() && k <= name.size()) {
+        const QString candidate = QString(name.at(0)) + name.at(k - 1);
+        save.reset();
+        if (save.bindAll(candidate, company.rowid).exec()) return true;
+        if ((save.error().code & 0xff) != SQLITE_CONSTRAINT) return false;
+        ++k;
+        while (k <= name.size() && name.at(k - 1) == QLatin1Char(' ')) ++k;
+    }
+    // No free acronym in the name: it stays to be filled in the company form.
+    return false;
+}
+
+void copyRemittanceFiles(const QString& toFolder) {
+    const QDir from(programPath(QStringLiteral("Remessas")));
+    static const QRegularExpression pattern(
+        QRegularExpression::wildcardToRegularExpression(QStringLiteral("DA*.*")),
+        QRegularExpression::CaseInsensitiveOption);
+    const QStringList files = from.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : files) {
+        if (!pattern.match(file).hasMatch()) continue;
+        const QString target = toFolder + QLatin1Char('/') + file;
+        // Copy beside the target first, so that a failed copy never costs the old file.
+        const QString partial = target + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QFile::copy(from.filePath(file), partial)) continue;
+        QFile::remove(target);
+        if (!QFile::rename(partial, target)) QFile::remove(partial);
+    }
+}
+
+bool migrationDone(Database& db) {
+    Statement first =
+        db.prepare(QStringLiteral("SELECT EM_Sigla FROM ZAV_Empresa ORDER BY rowid LIMIT 1"));
+    if (!first.next()) return first.ok();  // no company: nothing to migrate
+    return !first.text(0).isEmpty();
+}
+
+bool migrateAcronymsAndFolders(Database& db) {
+    if (migrationDone(db)) return true;
+    QList<Company> companies;
+    {
+        Statement rows = db.prepare(QStringLiteral(
+            "SELECT rowid, EM_Nome, EM_Cod_Convenio FROM ZAV_Empresa ORDER BY rowid"));
+        while (rows.next())
+            companies.append({rows.integer(0), rows.text(1), rows.text(2)});
+        if (!rows.ok()) return false;
+    }
+    {
+        Transaction tx(db);
+        if (!tx.isActive()) return false;
+        for (const Company& company : companies) assignAcronym(db, company);
+        if (!tx.commit()) return false;
+    }
+    for (const Company& company : companies) {
+        const QString folder = companyFolder(company.convenio);
+        if (!QDir().mkpath(folder)) continue;
+        copyRemittanceFiles(folder);
+    }
+    return true;
+}
+
+}  // namespace
+
+QString companyFolder(const QString& convenio) {
+    // The numeric value: the leading digits, as the agreement code holds digits only.
+    qint64 value = 0;
+    for (QChar c : convenio.trimmed()) {
+        if (!c.isDigit()) break;
+        value = value * 10 + c.digitValue();
+        if (value > 999999999) break;
+    }
+    return programPath(QStringLiteral("Remessas/CV%1").arg(value, 6, 10, QLatin1Char('0')));
+}
+
+bool upgradeDatabase(Database& db) {
+    if (!db.isOpen()) return false;
+    const int version = db.userVersion();
+    bool schemaOk;
+    {
+        Transaction tx(db);
+        if (!tx.isActive()) return false;
+        schemaOk = upgradeSchema(db);
+        // A change that failed leaves the others in place.
+        if (!tx.commit()) return false;
+    }
+    if (!schemaOk) return false;
+    if (version >= kSchemaVersion) return true;
+    if (!migrateAcronymsAndFolders(db)) return false;
+    return db.setUserVersion(kSchemaVersion);
+}
+
+void Atualiza_Banco() {
+    if (mainDb().isOpen()) {
+        upgradeDatabase(mainDb());
+        return;
+    }
+    DbError error;
+    Database db = Database::open(programPath(QString::fromLatin1(kDatabaseFile)),
+                                 databasePassword(), &error);
+    if (db.isOpen()) upgradeDatabase(db);
+}
+
+}  // namespace zav::store

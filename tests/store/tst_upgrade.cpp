@@ -1,0 +1,220 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+#include "store/Upgrade.h"
+#include "support/TestEnv.h"
+
+using namespace zav::store;
+
+namespace {
+
+Database openFile(const QString& file) {
+    DbError error;
+    return Database::open(file, databasePassword(), &error);
+}
+
+void addCompany(Database& db, const QString& name, const QString& convenio) {
+    Statement st = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
+    QVERIFY(st.bindAll(name, convenio).exec());
+}
+
+QStringList acronyms(Database& db) {
+    QStringList list;
+    Statement st = db.prepare(QStringLiteral("SELECT EM_Sigla FROM ZAV_Empresa ORDER BY rowid"));
+    while (st.next()) list << (st.isNull(0) ? QStringLiteral("<null>") : st.text(0));
+    return list;
+}
+
+void writeFile(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Everything the upgrade could change: schema text, version, every company row.
+QString snapshot(Database& db) {
+    QString out;
+    Statement schema = db.prepare(QStringLiteral(
+        "SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    while (schema.next())
+        out += schema.text(0) + '|' + schema.text(1) + '|' + schema.text(2) + '\n';
+    out += QString::number(db.userVersion()) + '\n';
+    Statement rows = db.prepare(QStringLiteral("SELECT * FROM ZAV_Empresa ORDER BY rowid"));
+    while (rows.next()) {
+        for (int i = 0; i < rows.columnCount(); ++i)
+            out += (rows.isNull(i) ? QStringLiteral("<null>") : rows.text(i)) + '|';
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    void deliveredDatabaseGainsEverything();
+    void secondRunChangesNothing();
+    void acronyms_data();
+    void acronyms();
+    void migrationSkippedWhenFirstCompanyHasAcronym();
+    void companyFoldersReceiveRemittanceFiles();
+    void testEnvGivesFirstStartDatabase();
+};
+
+void TestUpgrade::deliveredDatabaseGainsEverything() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        Database db = openFile(file);
+        QCOMPARE(db.userVersion(), kDeliveredSchemaVersion);
+        QVERIFY(!db.columnExists(QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Sigla")));
+        QVERIFY(!db.tableExists(QStringLiteral("ZAV_Parametro")));
+        Statement st = db.prepare(QStringLiteral(
+            "INSERT INTO ZAV_Remessas (RM_NSA_Rem, RM_Nm_Arq_Ret) VALUES (1, ?1)"));
+        QVERIFY(st.bindAll(QStringLiteral("DBT_RETORNO_DE_TRINTA_CARACTER")).exec());
+    }
+    Atualiza_Banco();  // no main connection: it opens the file itself
+
+    Database db = openFile(file);
+    QVERIFY(db.columnExists(QStringLiteral("zav_clientes"), QStringLiteral("cl_dta_opcao")));
+    QVERIFY(db.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Tp_Opcao")));
+    QVERIFY(db.columnExists(QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Sigla")));
+    QVERIFY(db.columnExists(QStringLiteral("ZAV_Linha"), QStringLiteral("Linha")));
+    for (const char* column : {"PR_Remessa", "PR_Retorno", "PR_Arquivo", "PR_Reimpressao"})
+        QVERIFY(db.columnExists(QStringLiteral("ZAV_Parametro"), QString::fromLatin1(column)));
+    QCOMPARE(db.userVersion(), kSchemaVersion);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT RM_Nm_Arq_Ret FROM ZAV_Remessas")).toString(),
+             QStringLiteral("DBT_RETORNO_DE_TRINTA_CARACTER"));
+
+    // ID_SIGLA keeps acronyms unique.
+    addCompany(db, QStringLiteral("ACME"), QStringLiteral("1"));
+    addCompany(db, QStringLiteral("ACRE"), QStringLiteral("2"));
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = 'AC' WHERE EM_Nome = 'ACME'")));
+    QVERIFY(!db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = 'AC' WHERE EM_Nome = 'ACRE'")));
+}
+
+void TestUpgrade::secondRunChangesNothing() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        Database db = openFile(file);
+        addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
+    }
+    writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "one");
+    Atualiza_Banco();
+    QCOMPARE(readFile(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
+
+    Database db = openFile(file);
+    const QString before = snapshot(db);
+    // A later remittance and a company renamed: the one-time migration must not run again.
+    writeFile(env.path(QStringLiteral("Remessas/DA0002.txt")), "two");
+    writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "changed");
+    db.close();
+    Atualiza_Banco();
+    db = openFile(file);
+    QCOMPARE(snapshot(db), before);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0002.txt"))));
+    QCOMPARE(readFile(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
+}
+
+void TestUpgrade::acronyms_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("second character taken: next one")
+        << QStringList{"ACME", "ACRE"} << QStringList{"AC", "AR"};
+    QTest::newRow("a blank is tried first, then skipped")
+        << QStringList{"A X", "A BC"} << QStringList{"A ", "AB"};
+    QTest::newRow("several blanks skipped")
+        << QStringList{"B X", "BOLA", "B  OLA"} << QStringList{"B ", "BO", "BL"};
+    QTest::newRow("no free acronym: left for the company form")
+        << QStringList{"ZZ", "ZZ", "KL"} << QStringList{"ZZ", "<null>", "KL"};
+}
+
+void TestUpgrade::acronyms() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        Database db = openFile(file);
+        for (int i = 0; i < names.size(); ++i) addCompany(db, names.at(i), QString::number(i + 1));
+    }
+    Atualiza_Banco();
+    Database db = openFile(file);
+    QCOMPARE(::acronyms(db), expected);
+}
+
+void TestUpgrade::migrationSkippedWhenFirstCompanyHasAcronym() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        // An older program already added the column (the version stayed 1).
+        Database db = openFile(file);
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE ZAV_Empresa ADD COLUMN EM_Sigla TEXT(2)")));
+        addCompany(db, QStringLiteral("ACME"), QStringLiteral("1"));
+        addCompany(db, QStringLiteral("BETA"), QStringLiteral("2"));
+        QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = 'XY' WHERE EM_Nome = 'ACME'")));
+    }
+    writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "one");
+    Atualiza_Banco();
+    Database db = openFile(file);
+    QCOMPARE(::acronyms(db), (QStringList{"XY", ""}));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV000001"))));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV000002"))));
+    QCOMPARE(db.userVersion(), kSchemaVersion);
+}
+
+void TestUpgrade::companyFoldersReceiveRemittanceFiles() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        Database db = openFile(file);
+        addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
+        addCompany(db, QStringLiteral("ACRE"), QStringLiteral("000077"));
+    }
+    writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "remessa");
+    writeFile(env.path(QStringLiteral("Remessas/RL0001.txt")), "outro");
+    writeFile(env.path(QStringLiteral("Remessas/CV000077/DA0001.txt")), "antigo");
+    Atualiza_Banco();
+    for (const char* folder : {"Remessas/CV004321", "Remessas/CV000077"}) {
+        const QDir dir(env.path(QString::fromLatin1(folder)));
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{"DA0001.txt"});
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("DA0001.txt"))), QByteArray("remessa"));
+    }
+}
+
+void TestUpgrade::testEnvGivesFirstStartDatabase() {
+    zav::test::TestEnv env;
+    Database& db = env.withDatabase();
+    QCOMPARE(db.userVersion(), kSchemaVersion);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT PR_Arquivo FROM ZAV_Parametro")).toString(),
+             env.path(QStringLiteral("EDI/EDI.EXE")));
+    QVERIFY(QFileInfo(env.path(QStringLiteral("EDI/EDI.EXE"))).isFile());
+    QVERIFY(QFileInfo(env.path(QStringLiteral("Ret_Proc"))).isDir());
+    QCOMPARE(parametersInvalid(env.defaultParameters()), 0);
+
+    zav::Parameters other = env.defaultParameters();
+    other.retorno = env.path(QStringLiteral("Outro"));
+    env.setParameters(other);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT PR_Retorno FROM ZAV_Parametro")).toString(),
+             other.retorno);
+}
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
