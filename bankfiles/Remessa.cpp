@@ -10,6 +10,7 @@
 
 #include "app/State.h"
 #include "bankfiles/Layout.h"
+#include "lots/LotFiles.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {
@@ -59,6 +60,7 @@ bool openForWriting(QSaveFile& file) {
     if (file.open(QIODevice::WriteOnly)) return true;
     const QString folder = QFileInfo(file.fileName()).absolutePath();
     if (QFileInfo(folder).isDir() || !QDir().mkpath(folder)) return false;
+    errno = 0;
     return file.open(QIODevice::WriteOnly);
 }
 
@@ -66,11 +68,8 @@ bool openForWriting(QSaveFile& file) {
 // answers to the name.
 void removeOtherSpellings(const QString& path) {
     const QFileInfo info(path);
-    const QDir dir = info.absoluteDir();
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry != info.fileName() && entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            QFile::remove(dir.filePath(entry));
+    for (const QString& other : lots::filesNamedNoCase(info.absolutePath(), info.fileName())) {
+        if (QFileInfo(other).fileName() != info.fileName()) QFile::remove(other);
     }
 }
 
@@ -225,24 +224,13 @@ QString companyRemittanceFolder(const QString& programFolder, const QString& agr
 }
 
 QString remittanceFileName(const QString& acronym, qint64 lotNumber) {
-    return QStringLiteral("DA") + acronym + QStringLiteral("%1").arg(lotNumber, 4, 10, QLatin1Char('0')) +
-           QStringLiteral(".txt");
+    return lots::remittanceFileName(acronym, qint32(lotNumber));
 }
 
 QString remittanceCopyName(const QString& acronym, qint64 lotNumber) {
     QString name = remittanceFileName(acronym, lotNumber);
     name.chop(4);
     return name + QStringLiteral(".Txt");
-}
-
-QString findFileIgnoringCase(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return QString();
 }
 
 RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
@@ -287,7 +275,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         return result;
 
     // 4: an earlier file of this lot.
-    if (!findFileIgnoringCase(company, fileName).isEmpty()) {
+    if (!lots::filesNamedNoCase(company, fileName).isEmpty()) {
         if (!dialogs.ask(QStringLiteral("Já existe um arquivo gerado para esta remessa...") + kCr +
                              kCr + QStringLiteral("Deseja substitui-lo?"),
                          kMessageTitle, false, Icon::Information))

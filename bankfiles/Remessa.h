@@ -20,10 +20,6 @@ QString remittanceFileName(const QString& acronym, qint64 lotNumber);
 // The name of the copy in the transfer program's folder: the same with ".Txt".
 QString remittanceCopyName(const QString& acronym, qint64 lotNumber);
 
-// The file of folder whose name equals name without regard to letter case (the exact spelling
-// first); empty when there is none. Folders are not files: a folder of that name gives empty.
-QString findFileIgnoringCase(const QString& folder, const QString& name);
-
 // ---- Generation --------------------------------------------------------------------------
 
 // Everything one generation reads besides the database.

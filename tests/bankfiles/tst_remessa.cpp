@@ -46,6 +46,7 @@ struct Fixture {
 
     Fixture() {
         db = &env.withDatabase();
+        QDir(env.path(QStringLiteral("Remessas"))).removeRecursively();  // each test makes its own
         job.lotNumber = 37;
         job.agreementCode = QStringLiteral("4321");
         job.acronym = QStringLiteral("AB");

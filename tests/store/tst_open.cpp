@@ -1,0 +1,186 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Installation.h"
+#include "store/ParameterTable.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+#include "support/TestEnv.h"
+
+using namespace zav::store;
+using zav::Parameters;
+
+namespace {
+
+void writeFile(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Overwrites bytes in the middle of a file.
+void spoil(const QString& file, qint64 at, int length) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.size() > at + length);
+    f.seek(at);
+    f.write(QByteArray(length, '\x5a'));
+}
+
+}  // namespace
+
+class TestOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void missingDatabase();
+    void damagedDatabase_data();
+    void damagedDatabase();
+    void soundDatabasePassesRepair();
+    void firstStartCreatesParameterRow();
+    void storedParametersAreLoadedAndJudged();
+    void parametersInvalid_data();
+    void parametersInvalid();
+};
+
+void TestOpen::missingDatabase() {
+    zav::test::TestEnv env;
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Missing);
+    QVERIFY(!mainDb().isOpen());
+    QCOMPARE(QDir::currentPath(), QDir(env.folder()).canonicalPath());
+}
+
+void TestOpen::damagedDatabase_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a database") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("wrong password") << "password";
+    QTest::newRow("spoiled page") << "page";
+}
+
+void TestOpen::damagedDatabase() {
+    QFETCH(QString, kind);
+    zav::test::TestEnv env;
+    const QString file = env.path(QStringLiteral("ZAV.mdb"));
+    if (kind == "text") {
+        writeFile(file, QByteArray("REMESSA 0001\r\n").repeated(400));
+    } else if (kind == "empty") {
+        writeFile(file, QByteArray());
+    } else if (kind == "password") {
+        DbError error;
+        QVERIFY(createDeliveredDatabase(file, QStringLiteral("OUTRA"), &error));
+    } else {
+        env.withDeliveredDatabase();
+        {
+            DbError error;
+            Database db = Database::open(file, databasePassword(), &error);
+            Statement st = db.prepare(QStringLiteral(
+                "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"));
+            for (int i = 0; i < 300; ++i) {
+                st.reset();
+                QVERIFY(st.bindAll(QString::number(1000000 + i), QStringLiteral("CLIENTE")).exec());
+            }
+        }
+        spoil(file, 3 * 1024 + 100, 64);  // inside the fourth page
+    }
+
+    const QList<DbError> errors = Repara_Banco(file);
+    QVERIFY(!errors.isEmpty());
+    for (const DbError& e : errors) {
+        QVERIFY(e.code != 0);
+        QVERIFY(!e.message.isEmpty());
+    }
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Damaged);
+    QCOMPARE(out.repairErrors.size(), errors.size());
+    QVERIFY(!mainDb().isOpen());
+    QVERIFY(!QFileInfo(env.path(QStringLiteral("Remessas"))).exists());
+}
+
+void TestOpen::soundDatabasePassesRepair() {
+    zav::test::TestEnv env;
+    QVERIFY(Repara_Banco(env.withDeliveredDatabase()).isEmpty());
+}
+
+void TestOpen::firstStartCreatesParameterRow() {
+    zav::test::TestEnv env;
+    env.withDeliveredDatabase();
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Opened);
+    QVERIFY(mainDb().isOpen());
+    QVERIFY(out.paramsLoaded);
+
+    QCOMPARE(out.params.remessa, env.path(QStringLiteral("Remessas")));
+    QCOMPARE(out.params.retorno, env.path(QStringLiteral("Retornos")));
+    QCOMPARE(out.params.arquivo, QStringLiteral("/"));
+    QCOMPARE(out.params.reimpressao, env.path(QStringLiteral("Reimpressao")));
+    for (const char* folder : {"Remessas", "Retornos", "Reimpressao"})
+        QVERIFY(QFileInfo(env.path(QString::fromLatin1(folder))).isDir());
+    // The root passes as "a file" only when it holds one.
+    const bool rootHoldsFile = !QDir(QStringLiteral("/")).entryList(QDir::Files).isEmpty();
+    QCOMPARE(out.paramsInvalid, rootHoldsFile ? 0 : 1);
+
+    Database& db = mainDb();
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT PR_Retorno FROM ZAV_Parametro")).toString(),
+             out.params.retorno);
+
+    // The next start finds the row and adds none.
+    closeMainDb();
+    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(queryValue(mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
+}
+
+void TestOpen::storedParametersAreLoadedAndJudged() {
+    zav::test::TestEnv env;
+    env.withDatabase();
+    Parameters stored = env.defaultParameters();
+    stored.reimpressao = env.path(QStringLiteral("Sumiu"));
+    env.setParameters(stored);
+    closeMainDb();
+
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Opened);
+    QCOMPARE(out.params.remessa, stored.remessa);
+    QCOMPARE(out.params.arquivo, stored.arquivo);
+    QCOMPARE(out.params.reimpressao, stored.reimpressao);
+    QCOMPARE(out.paramsInvalid, 1);
+    QVERIFY(!QFileInfo(stored.reimpressao).exists());  // a stored row creates no folders
+}
+
+void TestOpen::parametersInvalid_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("invalid");
+    QTest::newRow("all exist") << "" << "" << 0;
+    QTest::newRow("remessa missing") << "remessa" << "Nada" << 1;
+    QTest::newRow("retorno is a file") << "retorno" << "EDI/EDI.EXE" << 1;
+    QTest::newRow("reimpressao empty") << "reimpressao" << "<empty>" << 1;
+    QTest::newRow("edi is a folder without separator") << "arquivo" << "EDI" << 1;
+    QTest::newRow("edi is a folder holding a file") << "arquivo" << "EDI/" << 0;
+    QTest::newRow("edi is an empty folder with separator") << "arquivo" << "Vazia/" << 1;
+    QTest::newRow("edi missing file") << "arquivo" << "EDI/OUTRO.EXE" << 1;
+}
+
+void TestOpen::parametersInvalid() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, invalid);
+    zav::test::TestEnv env;
+    env.withDatabase();
+    QDir().mkpath(env.path(QStringLiteral("Vazia")));
+    Parameters p = env.defaultParameters();
+    const QString path = value == "<empty>" ? QString() : env.path(value);
+    if (field == "remessa") p.remessa = path;
+    if (field == "retorno") p.retorno = path;
+    if (field == "arquivo") p.arquivo = path;
+    if (field == "reimpressao") p.reimpressao = path;
+    QCOMPARE(zav::store::parametersInvalid(p), invalid);
+}
+
+QTEST_GUILESS_MAIN(TestOpen)
+#include "tst_open.moc"
