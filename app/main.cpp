@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/ui/QtDialogs.h"
+#include "bankfiles/Batch.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 // Runs that open no window (tools, batch runs, help) need no window system.
 bool needsWindows(int argc, char* argv[]) {
+    if (zav::bankfiles::isBatchRun(argc, argv)) return false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--create-database" || arg == "--help" || arg == "-h" || arg == "--version" ||
@@ -32,8 +34,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.8.3"));
 
+    if (auto rc = zav::bankfiles::runBatch(QCoreApplication::arguments())) return *rc;
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático"));
+    parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
+                                     zav::bankfiles::batchUsage());
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
