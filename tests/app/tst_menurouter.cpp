@@ -1,0 +1,266 @@
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "FakeHost.h"
+#include "app/MenuRouter.h"
+#include "app/State.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+namespace {
+
+const QString kNoConvenio = QStringLiteral(
+    "Código de Convênio inválido.\r\nEntre em <Cadastrar> <Empresa>,\r\ne acerte a informação...");
+const QString kExit = QStringLiteral("Sai&r\n< Esc >");
+
+// The database as a test row describes it, one letter per fact:
+//   n  company 1 without agreement code      c  company 1 with agreement code 004321
+//   k  company 2 with agreement code 001234  l  one client      r  one debit row
+void seed(store::Database& db, const QString& facts) {
+    auto run = [&db](const QString& sql, const QVariantList& values) {
+        store::Statement st = db.prepare(sql);
+        for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values.at(i));
+        QVERIFY2(st.exec(), qPrintable(st.error().message));
+    };
+    const QString company =
+        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2, ?3)");
+    if (facts.contains('n')) run(company, {1, QStringLiteral("ACME"), QVariant()});
+    if (facts.contains('c')) run(company, {1, QStringLiteral("ACME"), QStringLiteral("004321")});
+    if (facts.contains('k')) run(company, {2, QStringLiteral("ACRE"), QStringLiteral("001234")});
+    if (facts.contains('l'))
+        run(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"),
+            {QStringLiteral("1.234.567"), QStringLiteral("FULANO")});
+    if (facts.contains('r'))
+        run(QStringLiteral("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente) "
+                           "VALUES (?1, ?2, ?3)"),
+            {2, 1, QStringLiteral("1.234.567")});
+}
+
+QString writeScript(const QString& path, const QByteArray& body, bool executable) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(body);
+    file.close();
+    if (executable)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+}  // namespace
+
+class TestMenuRouter : public QObject {
+    Q_OBJECT
+private slots:
+    void routesEveryNode_data();
+    void routesEveryNode();
+    void windowMissingFromCatalogChangesNothing();
+    void unreadableDatabaseIsReported();
+    void sairShowsClosingWindowThenCloses();
+    void ediMissingProgram();
+    void ediStartsWithoutWaiting();
+    void ediFileThatCannotRun();
+};
+
+void TestMenuRouter::routesEveryNode_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("facts");
+    QTest::addColumn<int>("company");
+    QTest::addColumn<QString>("message");  // the critical box of a failed check
+    QTest::addColumn<QString>("window");   // empty: nothing opens
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("buttons");
+
+    const QString none;
+    const QStringList noButtons;
+    QTest::newRow("Empresa") << 1 << none << 0 << none << "Lista_Empresas" << none << none << noButtons;
+    for (int group : {2, 4, 8, 11, 14})
+        QTest::addRow("group %d", group) << group << "crkl" << 1 << none << none << none << none << noButtons;
+
+    QTest::newRow("Clientes, no company") << 3 << none << 0 << kNoConvenio << none << none << none << noButtons;
+    // The first company row counts, whatever the current company.
+    QTest::newRow("Clientes, first company lacks code")
+        << 3 << "nk" << 2 << kNoConvenio << none << none << none << noButtons;
+    QTest::newRow("Clientes") << 3 << "c" << 0 << none << "Lista_Clientes" << none << none << noButtons;
+
+    QTest::newRow("Criar Novo Lote, no current company")
+        << 5 << "cl" << 0 << "Empresa não cadastrada..." << none << none << none << noButtons;
+    QTest::newRow("Criar Novo Lote, current company lacks code")
+        << 5 << "nkl" << 1 << kNoConvenio << none << none << none << noButtons;
+    QTest::newRow("Criar Novo Lote, no client")
+        << 5 << "c" << 1
+        << "Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\ne faça o cadastramento..."
+        << none << none << none << noButtons;
+    QTest::newRow("Criar Novo Lote") << 5 << "nkl" << 2 << none << "Tipo_Selecao" << none << none << noButtons;
+
+    QTest::newRow("Consultar lote") << 6 << none << 0 << none << "Lista_Reg_Lote" << "1" << none << noButtons;
+    QTest::newRow("Excluir um Lote") << 7 << none << 0 << none << "Lista_Reg_Lote" << "2" << none << noButtons;
+    QTest::newRow("Gerar Remessa, no lot")
+        << 9 << "cl" << 1 << "Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,"
+        << none << none << none << noButtons;
+    // A debit row of any company will do.
+    QTest::newRow("Gerar Remessa") << 9 << "cr" << 1 << none << "Lista_Reg_Lote" << "4" << none << noButtons;
+    QTest::newRow("Processar Retorno, no lot")
+        << 10 << "c" << 1 << "Não há lote para processar retorno..." << none << none << none << noButtons;
+    QTest::newRow("Processar Retorno")
+        << 10 << "r" << 0 << none << "Processar_Retorno" << "1" << "PROCESSAR RETORNO"
+        << QStringList{kExit, QStringLiteral("&Processar\n< F10 >")};
+    QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno" << "1"
+                             << "CONSULTAR REMESSA" << noButtons;
+    QTest::newRow("Retorno") << 13 << none << 0 << none << "Editar_Remessa_Retorno" << "2"
+                             << "CONSULTAR RETORNO" << noButtons;
+    QTest::newRow("Borderô") << 15 << none << 0 << none << "Editar_Remessa_Retorno" << "3" << "BORDERÔ"
+                             << noButtons;
+    QTest::newRow("Crítica") << 16 << none << 0 << none << "Editar_Remessa_Retorno" << "4"
+                             << "CRÍTICA DO RETORNO" << noButtons;
+    QTest::newRow("Clientes Cadastrados") << 17 << none << 0 << none << "DataReport10" << none << none
+                                          << noButtons;
+    QTest::newRow("Totais por Cliente") << 18 << none << 0 << none << "DataReport11" << none << none
+                                        << noButtons;
+    QTest::newRow("Reimpressão") << 19 << none << 0 << none << "Editar_Remessa_Retorno" << "5"
+                                 << "REIMPRESSÃO DA CRÍTICA DO RETORNO" << noButtons;
+    QTest::newRow("Importar Clientes")
+        << 20 << none << 0 << none << "Processar_Retorno" << "2" << "IMPORTAR CLIENTES"
+        << QStringList{kExit, QStringLiteral("&Importar\n< F10 >")};
+    QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none << noButtons;
+}
+
+void TestMenuRouter::routesEveryNode() {
+    QFETCH(int, position);
+    QFETCH(QString, facts);
+    QFETCH(int, company);
+    QFETCH(QString, message);
+    QFETCH(QString, window);
+    QFETCH(QString, tag);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, buttons);
+
+    test::TestEnv env;
+    seed(env.withDatabase(), facts);
+    state().companyCode = qint16(company);
+    state().repositionKey = QStringLiteral("7");
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+
+    const MenuRouter::Outcome outcome = router.run(position);
+
+    if (message.isEmpty()) {
+        QVERIFY2(env.dialogs().texts().isEmpty(), qPrintable(env.dialogs().texts().join('|')));
+    } else {
+        QCOMPARE(env.dialogs().texts(), QStringList{message});
+        const Message& box = env.dialogs().shown().first().message;
+        QCOMPARE(box.icon, Icon::Critical);
+        QCOMPARE(box.title, kMessageTitle);
+    }
+    if (window.isEmpty()) {
+        QCOMPARE(outcome, MenuRouter::Outcome::Nothing);
+        QVERIFY(host.opened.isEmpty());
+        QCOMPARE(state().repositionKey, QStringLiteral("7"));
+        return;
+    }
+    QCOMPARE(outcome, MenuRouter::Outcome::Opened);
+    QCOMPARE(host.opened.size(), 1);
+    const OpenRequest& request = host.opened.first();
+    QCOMPARE(request.window, window);
+    QCOMPARE(request.tag, tag);
+    QCOMPARE(request.caption, caption);
+    QStringList captions;
+    for (int i = 0; i < request.buttonCaptions.size(); ++i) {
+        QCOMPARE(request.buttonCaptions.at(i).first, i);
+        captions << request.buttonCaptions.at(i).second;
+    }
+    QCOMPARE(captions, buttons);
+    // Only the company and client lists start from the top.
+    const bool resets = window == QLatin1String("Lista_Empresas") || window == QLatin1String("Lista_Clientes");
+    QCOMPARE(state().repositionKey, resets ? QStringLiteral("0") : QStringLiteral("7"));
+}
+
+void TestMenuRouter::windowMissingFromCatalogChangesNothing() {
+    test::TestEnv env;
+    seed(env.withDatabase(), QStringLiteral("c"));
+    state().repositionKey = QStringLiteral("7");
+    test::FakeHost host;
+    host.missing = {QStringLiteral("Lista_Empresas"), QStringLiteral("Lista_Clientes"),
+                    QStringLiteral("Lista_Reg_Lote")};
+    MenuRouter router(env.dialogs(), host);
+    for (const char* key : {"A", "B1", "C1"})
+        QCOMPARE(router.runKey(QString::fromLatin1(key)), MenuRouter::Outcome::Nothing);
+    QVERIFY(host.opened.isEmpty());
+    QVERIFY(env.dialogs().texts().isEmpty());
+    QCOMPARE(state().repositionKey, QStringLiteral("7"));
+}
+
+void TestMenuRouter::unreadableDatabaseIsReported() {
+    test::TestEnv env;  // no database open
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+    for (const char* key : {"B1", "C2", "D1", "D2"}) {
+        env.dialogs().clear();
+        QCOMPARE(router.runKey(QString::fromLatin1(key)), MenuRouter::Outcome::Nothing);
+        QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("21 - database is not open")});
+        QCOMPARE(env.dialogs().shown().first().message.icon, Icon::None);
+        QCOMPARE(env.dialogs().shown().first().message.title, kAppTitle);
+    }
+    QVERIFY(host.opened.isEmpty());
+}
+
+void TestMenuRouter::sairShowsClosingWindowThenCloses() {
+    test::TestEnv env;
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+    QCOMPARE(router.runKey(QStringLiteral("I")), MenuRouter::Outcome::CloseMain);
+    QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Tela_Final/")});
+}
+
+void TestMenuRouter::ediMissingProgram() {
+    test::TestEnv env;
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+    for (const QString& path : {env.path(QStringLiteral("EDI.EXE")), env.folder()}) {
+        env.dialogs().clear();
+        state().params.arquivo = path;
+        QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
+        QCOMPARE(env.dialogs().texts(),
+                 QStringList{QStringLiteral("O programa ") + path + QStringLiteral(" não foi localizado...")});
+        QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
+    }
+    QVERIFY(host.busy.isEmpty());
+}
+
+void TestMenuRouter::ediStartsWithoutWaiting() {
+    test::TestEnv env;
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+    // A name with a blank and shell characters: the file is run as it is, with no shell between.
+    const QString first = env.path(QStringLiteral("started"));
+    const QString second = env.path(QStringLiteral("finished"));
+    const QString program = writeScript(
+        env.path(QStringLiteral("EDI $x;.sh")),
+        QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 3\ntouch '%2'\n").arg(first, second).toUtf8(), true);
+    state().params.arquivo = program;
+
+    QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Started);
+    QVERIFY(env.dialogs().texts().isEmpty());
+    QCOMPARE(host.busy, (QList<bool>{true, false}));
+    QTRY_VERIFY(QFile::exists(first));
+    QVERIFY2(!QFile::exists(second), "the menu waited for the program");
+}
+
+void TestMenuRouter::ediFileThatCannotRun() {
+    test::TestEnv env;
+    test::FakeHost host;
+    MenuRouter router(env.dialogs(), host);
+    state().params.arquivo = writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QStringLiteral("EDI não existe ou não está definido corretamente nos parâmetros")});
+    const Message& box = env.dialogs().shown().first().message;
+    QCOMPARE(box.icon, Icon::None);
+    QCOMPARE(box.title, kAppTitle);
+    QCOMPARE(host.busy, (QList<bool>{true, false}));
+}
+
+QTEST_GUILESS_MAIN(TestMenuRouter)
+#include "tst_menurouter.moc"
