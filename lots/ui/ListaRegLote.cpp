@@ -48,10 +48,9 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ZavDialog(parent) {
 
     auto* bar = new QHBoxLayout;
     addBarButton(bar, 1, twoLineCaption(QString(), QStringLiteral("< F10 >")));
-    addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")));
+    addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")))->hide();
     addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     bar->addStretch();
-    button(2)->hide();
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Nr. do Lote"), QStringLiteral("Data de Geração"),
