@@ -1,0 +1,404 @@
+#include "bankfiles/Remessa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/State.h"
+#include "bankfiles/Layout.h"
+#include "lots/LotFiles.h"
+#include "store/Installation.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+const QString kFolderTitle = QStringLiteral("Diretório não encontrado");
+const QString kCr = QStringLiteral("\r");
+
+constexpr qsizetype kFlushAt = 256 * 1024;
+
+QString digitsOf(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out.append(c);
+    }
+    return out;
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString failureText(qint64 number, const QString& description) {
+    return QString::number(number) + QStringLiteral(" ==> ") + description;
+}
+
+// Steps 1 to 3: a missing folder is created when the user agrees.
+bool ensureFolder(const QString& folder, const QString& question, const QString& refusal,
+                  Dialogs& dialogs) {
+    if (QFileInfo(folder).isDir()) return true;
+    if (!dialogs.ask(question, kFolderTitle, true)) {
+        dialogs.plain(refusal);
+        return false;
+    }
+    errno = 0;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        const int error = errno ? errno : ENOENT;
+        dialogs.critical(failureText(error, QString::fromLocal8Bit(std::strerror(error)) +
+                                                QStringLiteral(": ") + shown(folder)));
+        return false;
+    }
+    return true;
+}
+
+// Opens a file to be written under a temporary name. A folder that has gone missing is made
+// again and the opening repeated once.
+bool openForWriting(QSaveFile& file) {
+    if (file.open(QIODevice::WriteOnly)) return true;
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    if (QFileInfo(folder).isDir() || !QDir().mkpath(folder)) return false;
+    errno = 0;
+    return file.open(QIODevice::WriteOnly);
+}
+
+// Removes other spellings of path's name from its folder, so that only the file just written
+// answers to the name.
+void removeOtherSpellings(const QString& path) {
+    const QFileInfo info(path);
+    for (const QString& other : lots::filesNamedNoCase(info.absolutePath(), info.fileName())) {
+        if (QFileInfo(other).fileName() != info.fileName()) QFile::remove(other);
+    }
+}
+
+// A stored date "yyyy-MM-dd" (a time after it is allowed); invalid otherwise.
+QDate storedDate(const QString& text) {
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return QDate();
+    if (text.size() > 10 && text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < lengths[p]; ++i) {
+            const char16_t c = text[starts[p] + i].unicode();
+            if (c < u'0' || c > u'9') return QDate();
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+// The failure of a file operation: the system's error number and text when there is one (the
+// reason a disk gave), else the device's.
+qint64 deviceErrorNumber(const QFileDevice& file) {
+    return errno ? qint64(errno) : qint64(file.error());
+}
+
+QString deviceErrorText(const QFileDevice& file) {
+    const QString what =
+        errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    return what + QStringLiteral(": ") + shown(file.fileName());
+}
+
+// What one read of the lot's rows found.
+struct LotPass {
+    qint64 rows = 0;
+    qint64 errorNumber = 0;
+    QString errorText;
+    qint64 totalCentavos = 0;
+    bool missingDate = false;
+    bool missingValue = false;
+    bool writeFailed = false;
+};
+
+// Reads the lot's rows in account order and, while every row is sound, writes the header and
+// their E records to out. The checks of every row are made even when writing stops.
+LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header) {
+    LotPass pass;
+    QByteArray buffer;
+    buffer.reserve(kFlushAt + 2 * (kRecordLength + 2));
+    buffer.append(header).append(kRecordEnd);
+    bool writing = true;
+    auto flush = [&]() {
+        errno = 0;
+        if (writing && !buffer.isEmpty() && out.write(buffer) != buffer.size()) {
+            pass.writeFailed = true;
+            pass.errorNumber = deviceErrorNumber(out);
+            pass.errorText = deviceErrorText(out);
+            writing = false;
+        }
+        buffer.clear();
+    };
+
+    while (rows.next()) {
+        ++pass.rows;
+        const QString due = rows.text(5);
+        const QDate dueDate = rows.isNull(5) ? QDate() : storedDate(due);
+        const bool hasValue = !rows.isNull(6);
+        if (!dueDate.isValid()) {
+            pass.missingDate = true;
+            writing = false;
+            break;  // the due dates are reported first: nothing more to learn
+        }
+        if (!hasValue) {
+            pass.missingValue = true;
+            writing = false;
+        }
+        if (!writing) continue;
+
+        const qint64 centavos = rows.integer(6);
+        pass.totalCentavos += centavos;
+        const QString idEmp = rows.text(1);
+        const QString account = rows.text(2);
+        const QString cnpjCpf = rows.text(3);
+        DebitValues v;
+        v.rmId = rows.integer(0);
+        v.idEmp = idEmp;
+        v.account = account;
+        v.cnpjCpf = cnpjCpf;
+        v.cnpjCpfNull = rows.isNull(3);
+        v.movementCode = rows.integer(4);
+        v.dueDate = dueDate;
+        v.amountCentavos = centavos;
+
+        const qsizetype at = buffer.size();
+        buffer.resize(at + kRecordLength + 2);
+        char* p = buffer.data() + at;
+        writeDebitRecord(p, v);
+        p[kRecordLength] = '\r';
+        p[kRecordLength + 1] = '\n';
+        if (buffer.size() >= kFlushAt) flush();
+    }
+    if (writing) flush();
+    return pass;
+}
+
+// Copies the complete file at from to a temporary name beside to and renames it to to.
+bool copyWhole(const QString& from, QSaveFile& to, QString* error, qint64* errorNumber) {
+    auto failed = [&](const QFileDevice& file) {
+        *errorNumber = deviceErrorNumber(file);
+        *error = deviceErrorText(file);
+        return false;
+    };
+    QFile source(from);
+    errno = 0;
+    if (!source.open(QIODevice::ReadOnly)) return failed(source);
+    errno = 0;
+    if (!openForWriting(to)) return failed(to);
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            failed(source);
+            to.cancelWriting();
+            return false;
+        }
+        if (n == 0) break;
+        if (to.write(chunk.constData(), n) != n) return failed(to);
+    }
+    errno = 0;
+    if (!to.commit()) return failed(to);
+    return true;
+}
+
+QString lotMessage(qint32 lot, const QString& middle) {
+    return QStringLiteral("Lote nº: ") + QString::number(lot) + kCr + middle + kCr +
+           QStringLiteral("Por favor, corrija o problema e tente novamente.");
+}
+
+}  // namespace
+
+QString remittanceBaseFolder(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("Remessas"));
+}
+
+QString companyRemittanceFolder(const QString& programFolder, const QString& agreementCode) {
+    const qint64 number = digitsOf(agreementCode).left(18).toLongLong();
+    return remittanceBaseFolder(programFolder) + QStringLiteral("/CV") +
+           QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+QString remittanceFileName(const QString& acronym, qint64 lotNumber) {
+    return lots::remittanceFileName(acronym, qint32(lotNumber));
+}
+
+QString remittanceCopyName(const QString& acronym, qint64 lotNumber) {
+    QString name = remittanceFileName(acronym, lotNumber);
+    name.chop(4);
+    return name + QStringLiteral(".Txt");
+}
+
+RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
+                                    Dialogs& dialogs) {
+    RemittanceResult result;
+    const QString base = remittanceBaseFolder(job.programFolder);
+    const QString company = companyRemittanceFolder(job.programFolder, job.agreementCode);
+    const QString fileName = remittanceFileName(job.acronym, job.lotNumber);
+    const QString filePath = QDir(company).filePath(fileName);
+    const QString copyPath = QDir(job.ediFolder).filePath(remittanceCopyName(job.acronym, job.lotNumber));
+
+    // 1-3: the folders.
+    if (!ensureFolder(
+            base,
+            QStringLiteral("Atenção, diretório remessa foi removido ou renomeado. Quer que crie um "
+                           "novo ditório vazio?"),
+            QStringLiteral("Processo de geração de remessa não poderá ser feito sem o diretório "
+                           "Remessa. Retorne com o diretório. Processo de geração da remessa "
+                           "cancelado."),
+            dialogs))
+        return result;
+    if (!ensureFolder(company,
+                      QStringLiteral("Atenção, diretório remessa ") + shown(company) +
+                          QStringLiteral(" foi removido ou renomeado. Quer que crie um novo "
+                                         "ditório vazio?"),
+                      QStringLiteral("Processo de geração de remessa não poderá ser feito sem o "
+                                     "diretório de remessa ") +
+                          shown(company) +
+                          QStringLiteral(" . Retorne com o diretório. Processo de geração da "
+                                         "remessa cancelado."),
+                      dialogs))
+        return result;
+    if (!ensureFolder(
+            job.ediFolder,
+            QStringLiteral("Atenção. O diretório de recebimento de Remessa do EDI definido na tela "
+                           "de Parâmetros foi removido ou renomeado. Quer que crie um novo ditório "
+                           "vazio?"),
+            QStringLiteral("Processo de geração de remessa não poderá ser feito sem o diretório de "
+                           "Recebimento da Remessa pelo EDI. Retorne com o diretório. Processo de "
+                           "geração da remessa cancelado."),
+            dialogs))
+        return result;
+
+    // 4: an earlier file of this lot.
+    if (!lots::filesNamedNoCase(company, fileName).isEmpty()) {
+        if (!dialogs.ask(QStringLiteral("Já existe um arquivo gerado para esta remessa...") + kCr +
+                             kCr + QStringLiteral("Deseja substitui-lo?"),
+                         kMessageTitle, false, Icon::Information))
+            return result;
+    }
+
+    // 5: the company row.
+    store::Statement companyRow = db.prepare(QStringLiteral(
+        "SELECT EM_Nome, EM_Cod_Convenio FROM ZAV_Empresa WHERE EM_Cod_Convenio = ?1"));
+    companyRow.bindAll(job.agreementCode);
+    const bool companyFound = companyRow.next();
+    if (!companyRow.ok()) {
+        dialogs.critical(failureText(companyRow.error().code, companyRow.error().message));
+        return result;
+    }
+    const QString companyName = companyFound ? companyRow.text(0) : QString();
+    const QString agreement = companyFound ? companyRow.text(1) : QString();
+
+    // 5-9 and the body of 12: the lot's rows are read once, in account order, and written to
+    // the file under its temporary name while they are sound.
+    QSaveFile out(filePath);
+    errno = 0;
+    if (!openForWriting(out)) {
+        dialogs.critical(failureText(deviceErrorNumber(out), deviceErrorText(out)));
+        return result;
+    }
+    HeaderValues header;
+    header.agreementCode = agreement;
+    header.companyName = companyName;
+    header.generationDate = job.today;
+    header.nsa = job.lotNumber;
+    store::Statement rows = db.prepare(QStringLiteral(
+        "SELECT RM_Id, RM_Id_Emp, RM_Cta_Corrente, RM_CNPJ_CPF, RM_Cod_Movimento,"
+        " RM_Dta_Vencimento,"
+        " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
+        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END"
+        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
+    rows.bindAll(job.lotNumber);
+    const LotPass pass = readLot(rows, out, headerRecord(header));
+    if (!rows.ok()) {
+        out.cancelWriting();
+        dialogs.critical(failureText(rows.error().code, rows.error().message));
+        return result;
+    }
+    if (pass.rows == 0) {
+        out.cancelWriting();
+        dialogs.critical(QStringLiteral("Não há dados suficientes para gerar remessa..."));
+        return result;
+    }
+    if (digitsOf(agreement).isEmpty()) {
+        out.cancelWriting();
+        dialogs.critical(QStringLiteral("Código de convênio inválido.") + kCr +
+                         QStringLiteral("Por favor, acerte o cadastro da empresa."));
+        return result;
+    }
+    if (pass.missingDate || pass.missingValue) {
+        out.cancelWriting();
+        dialogs.critical(lotMessage(job.lotNumber,
+                                    pass.missingDate
+                                        ? QStringLiteral("Há um ou mais registros sem data de vencimento.")
+                                        : QStringLiteral("Há um ou mais registros sem valor.")));
+        return result;
+    }
+    if (pass.writeFailed) {
+        out.cancelWriting();
+        dialogs.critical(failureText(pass.errorNumber, pass.errorText));
+        return result;
+    }
+
+    // 11: the confirmation.
+    if (!dialogs.ask(QStringLiteral("Atenção: Após gerar a remessa, você não poderá mais editar o "
+                                    "lote associado a ela, deseja continuar?"),
+                     QStringLiteral("Remessa"))) {
+        out.cancelWriting();
+        dialogs.plain(QStringLiteral("Geração da remessa foi cancelada!"));
+        return result;
+    }
+
+    // 12: the trailer; the file takes its name only when complete.
+    const qint64 records = 1 + pass.rows + 1;
+    QByteArray trailer = trailerRecord(records, pass.totalCentavos);
+    trailer.append(kRecordEnd);
+    errno = 0;
+    if (out.write(trailer) != trailer.size() || !out.commit()) {
+        const qint64 number = deviceErrorNumber(out);
+        const QString description = deviceErrorText(out);
+        out.cancelWriting();
+        dialogs.critical(failureText(number, description));
+        return result;
+    }
+    removeOtherSpellings(filePath);
+    result.filePath = filePath;
+    result.records = records;
+    result.totalCentavos = pass.totalCentavos;
+
+    // 13: the copy for the transfer program, also complete or not at all.
+    QSaveFile copy(copyPath);
+    QString error;
+    qint64 errorNumber = 0;
+    if (!copyWhole(filePath, copy, &error, &errorNumber)) {
+        dialogs.critical(failureText(errorNumber, error));
+        return result;
+    }
+    removeOtherSpellings(copyPath);
+    result.copyPath = copyPath;
+    result.generated = true;
+
+    // 14.
+    dialogs.inform(QStringLiteral("O arquivo foi gerado com sucesso...") + kCr + kCr +
+                   QStringLiteral("Nome do Arquivo: ") + fileName + kCr + kCr +
+                   QStringLiteral("Localização: ") + shown(job.ediFolder) + QDir::separator());
+    return result;
+}
+
+bool Gerar_Remessa(store::Database& db, qint32 lotNumber, Dialogs& dialogs) {
+    RemittanceJob job;
+    job.lotNumber = lotNumber;
+    job.agreementCode = state().companyConvenio;
+    job.acronym = state().companySigla;
+    job.ediFolder = state().params.remessa;
+    job.programFolder = store::programFolder();
+    job.today = QDate::currentDate();
+    return generateRemittance(db, job, dialogs).generated;
+}
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "app/Dialogs.h"
+#include "store/Database.h"
+
+namespace zav::bankfiles {
+
+// ---- Names of the remittance files --------------------------------------------------------
+
+// programFolder + "/Remessas".
+QString remittanceBaseFolder(const QString& programFolder);
+// programFolder + "/Remessas/CV" + the agreement code's numeric value formatted "000000"
+// (4321 -> CV004321; "12.345" -> CV012345: separators are dropped like thousands separators).
+QString companyRemittanceFolder(const QString& programFolder, const QString& agreementCode);
+// "DA" + acronym + lot formatted "0000" + ".txt" (lot 37 of "AB": DAAB0037.txt).
+QString remittanceFileName(const QString& acronym, qint64 lotNumber);
+// The name of the copy in the transfer program's folder: the same with ".Txt".
+QString remittanceCopyName(const QString& acronym, qint64 lotNumber);
+
+// ---- Generation --------------------------------------------------------------------------
+
+// Everything one generation reads besides the database.
+struct RemittanceJob {
+    qint32 lotNumber = 0;
+    QString agreementCode;  // the current company's EM_Cod_Convenio
+    QString acronym;        // the current company's EM_Sigla
+    QString ediFolder;      // PR_Remessa, used as it is
+    QString programFolder;
+    QDate today;
+};
+
+struct RemittanceResult {
+    bool generated = false;
+    QString filePath;  // in the company folder
+    QString copyPath;  // in PR_Remessa
+    qint64 records = 0;
+    qint64 totalCentavos = 0;
+};
+
+// Writes the remittance of one lot: the folder checks (offering to create what is missing), the
+// replace question, the checks of the lot, the confirmation, the file in the company folder and
+// its copy in the transfer folder, and the closing message, all through dialogs.
+//
+// A file only ever appears complete under its own name: each is written under a temporary name
+// and renamed when whole, so a failure leaves the previous file (or none) in place. A failure
+// is shown once as "number ==> description" and ends the generation.
+RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
+                                    Dialogs& dialogs);
+
+// The generation for the current company (zav::state(): agreement, acronym, PR_Remessa), the
+// program's folder and today. True when both files were written.
+bool Gerar_Remessa(store::Database& db, qint32 lotNumber, Dialogs& dialogs);
+
+}  // namespace zav::bankfiles
