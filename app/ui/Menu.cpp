@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/CurrentCompany.h"
 #include "app/Dialogs.h"
 #include "app/State.h"
 #include "app/ui/Artwork.h"
@@ -145,11 +146,16 @@ Menu::Menu(const Options& options, QWidget* parent)
         m_panels[i]->setContentsMargins(4, 1, 4, 1);
         bar->addWidget(m_panels[i], 1);
     }
-    m_panels[1]->setText(kBankPanelText);
+    // The second panel shows the bank until a company is chosen, then the current company.
+    const QString company = companyStatusText();
+    m_panels[1]->setText(company.isEmpty() ? kBankPanelText : company);
+    setCompanyStatusHandler([this](const QString& text) { m_panels[1]->setText(text); });
     setStatusBar(bar);
 }
 
-Menu::~Menu() = default;
+Menu::~Menu() {
+    setCompanyStatusHandler({});
+}
 
 QLabel* Menu::statusPanel(int panel) const {
     return panel >= 1 && panel <= 2 ? m_panels[panel - 1] : nullptr;
@@ -278,22 +284,8 @@ void Menu::activateMenu() {
     if (m_closing)
         return;
     const Startup::Activation result = m_startup->activate(*this);
-    refreshCompanyPanel();
     if (result == Startup::Activation::CloseMain)
         close();
-}
-
-void Menu::refreshCompanyPanel() {
-    const qint16 code = state().companyCode;
-    if (code == 0)
-        return;
-    store::Database& db = store::mainDb();
-    if (!db.isOpen())
-        return;
-    const QVariant name = store::queryValue(
-        db, QStringLiteral("SELECT EM_Nome FROM ZAV_Empresa WHERE EM_Codigo = ?1"), {int(code)});
-    if (name.isValid())
-        m_panels[1]->setText(QString::number(code) + QStringLiteral(" - ") + name.toString());
 }
 
 bool Menu::has(const QString& window) const {

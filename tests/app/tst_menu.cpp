@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/CurrentCompany.h"
 #include "app/Startup.h"
 #include "app/State.h"
 #include "app/ui/Artwork.h"
@@ -188,12 +189,8 @@ void TestMenu::statusBar() {
     QVERIFY(menu);
     QCOMPARE(menu->statusPanel(1)->text(), QStringLiteral("ZAV ( Versão 2.8.3 - 14/11/2013 )"));
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("CORVELTA S/A - Banco Corvelta"));
-    // The current company shows once the menu is active again.
-    store::Statement st = store::mainDb().prepare(QStringLiteral(
-        "INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (3, 'ACME', '1')"));
-    QVERIFY(st.exec());
-    state().companyCode = 3;
-    menu->activateMenu();
+    // The company list's choice shows at once.
+    selectCompany(3, QStringLiteral("AC"), QStringLiteral("004321"), QStringLiteral("ACME"));
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
     for (QWidget* banner : menu->banners())
         QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
