@@ -60,6 +60,7 @@ private slots:
     void activationForcesCompanyListUntilChosen();
     void activationForcesParametersWindow();
     void activationRemovesLeftoverProbeFolder();
+    void activationEndsOnProbeFailure();
 };
 
 void TestStartup::dateFormat_data() {
@@ -332,6 +333,24 @@ void TestStartup::activationRemovesLeftoverProbeFolder() {
     QCOMPARE(startup.activate(host), Startup::Activation::Done);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/Tmp"))));
     QVERIFY(env.dialogs().texts().isEmpty());
+}
+
+void TestStartup::activationEndsOnProbeFailure() {
+    test::TestEnv env;
+    // A folder link that points at itself: creating the probe folder fails for another reason
+    // than a missing path or a refused access.
+    QVERIFY(QFile::link(QStringLiteral("Remessas"), env.path(QStringLiteral("Remessas"))));
+    state().repositionKey = QStringLiteral("12");
+    test::FakeHost host;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QCOMPARE(startup.activate(host), Startup::Activation::Done);
+    QCOMPARE(env.dialogs().texts().size(), 1);
+    QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("40 - ")));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::None);
+    QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
+    // The later steps are skipped for this activation.
+    QCOMPARE(state().repositionKey, QStringLiteral("12"));
+    QVERIFY(host.opened.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
