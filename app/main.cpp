@@ -10,6 +10,7 @@
 #include "app/Version.h"
 #include "app/ui/Menu.h"
 #include "app/ui/QtDialogs.h"
+#include "bankfiles/Batch.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 // Runs that open no window (tools, batch runs, help) need no window system.
 bool needsWindows(int argc, char* argv[]) {
+    if (zav::bankfiles::isBatchRun(argc, argv)) return false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--create-database" || arg == "--help" || arg == "-h" || arg == "--version" ||
@@ -38,8 +40,11 @@ int main(int argc, char* argv[]) {
                                                 .arg(zav::kVersionMinor)
                                                 .arg(zav::kVersionRevision));
 
+    if (auto rc = zav::bankfiles::runBatch(QCoreApplication::arguments())) return *rc;
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático"));
+    parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
+                                     zav::bankfiles::batchUsage());
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),

@@ -65,8 +65,15 @@ bool copyInto(const QString& source, const QString& folder) {
     return true;
 }
 
-// Copy into folder, then delete the original once the copy is there.
+// Moves source into folder under its own name, replacing a file there. Within one file system
+// this is a rename; across file systems the file is copied whole and the original deleted once
+// the copy is there.
 bool moveInto(const QString& source, const QString& folder) {
+    if (!QDir().mkpath(folder)) return false;
+    const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+    if (QFile::exists(target) && !copyInto(source, folder)) return false;
+    if (QFile::exists(target)) return QFile::remove(source);
+    if (QFile::rename(source, target)) return true;
     if (!copyInto(source, folder)) return false;
     return QFile::remove(source);
 }

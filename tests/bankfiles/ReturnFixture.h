@@ -78,15 +78,9 @@ inline QByteArray readFile(const QString& path) {
 
 // Company 1 (agreement 4321, acronym AB), clients 1.234.566 and 12.345.674, and lot 37 with
 // rows 1 (1.234.566), 2 (12.345.674) and 3 (1.234.566 again, from an earlier lot's client).
-// PR_Retorno is <folder>/edi/retorno and exists.
+// PR_Retorno is <folder>/edi/retorno and PR_Remessa <folder>/edi/remessa, both there.
 inline store::Database& returnFixture(TestEnv& env) {
     store::Database& db = env.withDatabase();
-    if (!db.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Dta_Opcao")))
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Dta_Opcao DATE"));
-    if (!db.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Tp_Opcao")))
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Tp_Opcao INTEGER"));
-    if (!db.columnExists(QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Sigla")))
-        db.exec(QStringLiteral("ALTER TABLE ZAV_Empresa ADD COLUMN EM_Sigla TEXT(2)"));
     db.prepare(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
                               "EM_Sigla) VALUES (1, 'EMPRESA TESTE', '4321', 'AB')"))
         .exec();
@@ -103,8 +97,11 @@ inline store::Database& returnFixture(TestEnv& env) {
     state().companyCode = 1;
     state().companySigla = QStringLiteral("AB");
     state().companyConvenio = QStringLiteral("4321");
-    state().params.retorno = env.path(QStringLiteral("edi/retorno"));
-    state().params.remessa = env.path(QStringLiteral("edi/remessa"));
+    Parameters params = env.defaultParameters();
+    params.retorno = env.path(QStringLiteral("edi/retorno"));
+    params.remessa = env.path(QStringLiteral("edi/remessa"));
+    env.setParameters(params);
+    QDir().mkpath(state().params.remessa);
     QDir().mkpath(state().params.retorno);
     QDir().mkpath(env.path(QStringLiteral("Retornos")));
     QDir().mkpath(env.path(QStringLiteral("Ret_Proc")));

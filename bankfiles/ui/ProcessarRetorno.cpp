@@ -1,0 +1,185 @@
+#include "bankfiles/ui/ProcessarRetorno.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "bankfiles/ui/FolderList.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "store/ui/KeyFilter.h"
+
+namespace zav::ui {
+
+namespace {
+
+QGroupBox* framed(const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
+    setObjectName(QStringLiteral("Processar_Retorno"));
+    setWindowTitle(QStringLiteral("PROCESSAR RETORNO"));
+    setTag(QStringLiteral("1"));
+
+    auto* exit = new QPushButton(twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    exit->setObjectName(QStringLiteral("Bt0"));
+    auto* run =
+        new QPushButton(twoLineCaption(QStringLiteral("&Processar"), QStringLiteral("< F10 >")));
+    run->setObjectName(QStringLiteral("Bt1"));
+    for (QPushButton* b : {exit, run}) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(90, 44);
+    }
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("picButtons"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(exit);
+    barLayout->addWidget(run);
+    barLayout->addStretch();
+
+    m_drives = new QComboBox;
+    m_drives->setObjectName(QStringLiteral("lista_unidades"));
+    for (const QFileInfo& drive : QDir::drives()) m_drives->addItem(drive.absoluteFilePath());
+    m_folders = new FolderList;
+    m_folders->setObjectName(QStringLiteral("lista_diretorios"));
+    m_files = new QListWidget;
+    m_files->setObjectName(QStringLiteral("File1"));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("Pgr"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_counter = new QLabel;
+    m_counter->setObjectName(QStringLiteral("Label1"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(framed(QStringLiteral("Unidade de disco"), m_drives));
+    left->addWidget(framed(QStringLiteral("Diretório (Pastas)"), m_folders), 1);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 1);
+    lists->addWidget(framed(QStringLiteral("Nome do Arquivo"), m_files), 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addLayout(lists, 1);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_counter);
+    setMinimumSize(620, 420);
+
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(run, &QPushButton::clicked, this, &ProcessarRetorno::processChosen);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &ProcessarRetorno::processChosen);
+    connect(m_drives, &QComboBox::activated, this, &ProcessarRetorno::driveChosen);
+    connect(m_folders, &FolderList::pathChanged, this, &ProcessarRetorno::refreshFiles);
+    installFormKeyFilter(this);
+}
+
+void ProcessarRetorno::activate() {
+    unsetCursor();
+    if (tag() == QLatin1String("1")) {
+        bankfiles::ReturnProcessor processor(store::mainDb(), dialogs());
+        if (!processor.checkReturnFolder()) {
+            reject();
+            return;
+        }
+        showDrive(store::programFolder());
+        if (!m_folders->setPath(state().params.retorno)) m_folders->setPath(store::programFolder());
+    } else {
+        showDrive(QDir::currentPath());
+        m_folders->setPath(QDir::currentPath());
+    }
+}
+
+void ProcessarRetorno::showDrive(const QString& folder) {
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < m_drives->count(); ++i) {
+        const QString drive = m_drives->itemText(i);
+        if (absolute.startsWith(drive, Qt::CaseInsensitive) && drive.size() > bestLength) {
+            best = i;
+            bestLength = drive.size();
+        }
+    }
+    if (best >= 0) m_drives->setCurrentIndex(best);
+    m_driveIndex = m_drives->currentIndex();
+}
+
+void ProcessarRetorno::driveChosen(int index) {
+    const QString drive = m_drives->itemText(index);
+    if (!m_folders->setPath(drive)) {
+        QString name = QDir::toNativeSeparators(drive);
+        while (name.endsWith(QLatin1Char('\\')) || name.endsWith(QLatin1Char('/'))) name.chop(1);
+        dialogs().critical(name.toUpper() + QStringLiteral("\\  Não está acessível.\r"
+                                                           "O dispositivo não está pronto para "
+                                                           "leitura."));
+        m_drives->setCurrentIndex(m_driveIndex);
+        return;
+    }
+    m_driveIndex = index;
+}
+
+void ProcessarRetorno::refreshFiles() {
+    m_files->clear();
+    const QDir dir(m_folders->path());
+    const QStringList names =
+        dir.entryList(QString::fromLatin1(kFilePattern).split(QLatin1Char(';')), QDir::Files,
+                      QDir::Name | QDir::IgnoreCase);
+    m_files->addItems(names);
+    m_files->setCurrentRow(-1);
+}
+
+void ProcessarRetorno::processChosen() {
+    if (m_busy) return;
+    m_busy = true;
+    QListWidgetItem* chosen = m_files->currentItem();
+    const QString path =
+        chosen && chosen->isSelected()
+            ? bankfiles::ReturnProcessor::joinPath(m_folders->path(), chosen->text())
+            : QString();
+    setCursor(Qt::WaitCursor);
+    bankfiles::ReturnProcessor processor(store::mainDb(), dialogs(), this);
+    processor.process(path, tag().toInt());
+    unsetCursor();
+    refreshFiles();
+    m_busy = false;
+}
+
+void ProcessarRetorno::started(qint64 lines) {
+    m_progress->setRange(0, int(qMin<qint64>(lines, INT_MAX)));
+    m_progress->setValue(0);
+    QCoreApplication::processEvents();
+}
+
+void ProcessarRetorno::advanced(qint64 counter, qint64 lines) {
+    m_progress->setValue(int(qMin<qint64>(counter, INT_MAX)));
+    m_counter->setText(bankfiles::counterText(counter, lines));
+    m_counter->adjustSize();
+    // Repaints the bar and the label; the window takes no other input meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace zav::ui
+
+ZAV_REGISTER_WINDOW(Processar_Retorno, [](QWidget* parent) -> zav::ui::ZavDialog* {
+    return new zav::ui::ProcessarRetorno(parent);
+});

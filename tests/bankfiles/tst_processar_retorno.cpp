@@ -1,0 +1,107 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "ReturnFixture.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/ZavDialog.h"
+#include "bankfiles/ui/FolderList.h"
+
+using namespace zav;
+using namespace zav::test;
+
+namespace {
+
+std::unique_ptr<ui::ZavDialog> openWindow() {
+    std::unique_ptr<ui::ZavDialog> window(
+        ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), nullptr));
+    window->setTag(QStringLiteral("1"));
+    window->show();
+    QCoreApplication::processEvents();  // the first activation runs after the window is shown
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QStringList listed(QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+}
+
+}  // namespace
+
+class TestProcessarRetorno : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnTheReturnFolderAndProcesses();
+    void refusedFolderClosesTheWindow();
+};
+
+void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
+    TestEnv env;
+    returnFixture(env);
+    writeFile(state().params.retorno + QStringLiteral("/RET1.Dbt"),
+              joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
+    writeFile(state().params.retorno + QStringLiteral("/other.txt"), "x");
+    writeFile(state().params.retorno + QStringLiteral("/b.REL"), "report");
+    QDir().mkpath(state().params.retorno + QStringLiteral("/sub"));
+
+    auto window = openWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("PROCESSAR RETORNO"));
+    auto* folders = window->findChild<ui::FolderList*>(QStringLiteral("lista_diretorios"));
+    auto* files = window->findChild<QListWidget*>(QStringLiteral("File1"));
+    QVERIFY(folders && files);
+    QCOMPARE(folders->path(), QDir(state().params.retorno).absolutePath());
+    QCOMPARE(listed(files), (QStringList{"b.REL", "RET1.Dbt"}));
+
+    // F10 with no file chosen.
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Não há arquivo selecionado."));
+
+    // Choose the return with the mouse and press the button.
+    QListWidgetItem* item = files->findItems(QStringLiteral("RET1.Dbt"), Qt::MatchExactly).first();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(item).center());
+    QVERIFY(item->isSelected());
+    QTest::mouseClick(window->button(1), Qt::LeftButton);
+    QCOMPARE(env.dialogs().lastText(),
+             QStringLiteral("Fim do processamento do arquivo: RET1.Dbt"));
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("Pgr"));
+    QCOMPARE(bar->maximum(), 3);
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+             QStringLiteral(" Contador: 3 de 3 "));
+    QCOMPARE(listed(files), QStringList{"b.REL"});
+    QVERIFY(QFile::exists(env.path(QStringLiteral("Ret_Proc/RET1.Dbt"))));
+
+    // A double click on a subfolder opens it; Esc closes the window.
+    QListWidgetItem* sub = folders->findItems(QStringLiteral("sub"), Qt::MatchEndsWith).first();
+    folders->scrollToItem(sub);
+    const QPoint at = folders->visualItemRect(sub).center();
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);  // a double click follows a click
+    QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(folders->path(),
+                 QDir(state().params.retorno + QStringLiteral("/sub")).absolutePath());
+    QVERIFY(listed(files).isEmpty());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+void TestProcessarRetorno::refusedFolderClosesTheWindow() {
+    TestEnv env;
+    returnFixture(env);
+    state().params.retorno = env.path(QStringLiteral("missing"));
+    env.dialogs().answer(Answer::No);
+    auto window = openWindow();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+    QVERIFY(env.dialogs().lastText().startsWith(
+        QStringLiteral("O Processo de retorno dos arquivos não poderá ser feito")));
+}
+
+QTEST_MAIN(TestProcessarRetorno)
+#include "tst_processar_retorno.moc"
