@@ -1,6 +1,7 @@
 #include "store/ParameterTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "store/Installation.h"
 
@@ -58,6 +59,24 @@ bool saveParameters(Database& db, const Parameters& p) {
         if (!insert.bindAll(p.remessa, p.retorno, p.arquivo, p.reimpressao).exec()) return false;
     }
     return tx.commit();
+}
+
+bool folderParameterExists(const QString& value) {
+    return !value.isEmpty() && QFileInfo(value).isDir();
+}
+
+bool fileParameterExists(const QString& value) {
+    if (value.isEmpty()) return false;
+    if (value.endsWith(QLatin1Char('/'))) {
+        const QDir dir(value);
+        return dir.exists() && !dir.entryList(QDir::Files).isEmpty();
+    }
+    return QFileInfo(value).isFile();
+}
+
+QString joinFolderAndFile(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 bool createDefaultParameterFolders() {

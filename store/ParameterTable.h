@@ -22,6 +22,14 @@ std::optional<Parameters> loadParameters(Database& db);
 // Writes the four values into the first row, adding the row when there is none.
 bool saveParameters(Database& db, const Parameters& params);
 
+// The existence rules of the parameters: a folder parameter names an existing folder; the EDI
+// parameter names an existing file, or ends in a separator and names a folder holding a file.
+bool folderParameterExists(const QString& value);
+bool fileParameterExists(const QString& value);
+
+// The picker's answer for a file: the folder and the name with exactly one separator between.
+QString joinFolderAndFile(const QString& folder, const QString& name);
+
 // Creates the three folders of the default parameter row under the program's folder.
 bool createDefaultParameterFolders();
 

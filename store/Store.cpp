@@ -14,18 +14,6 @@ namespace zav::store {
 
 namespace {
 
-bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
-
-// A path ending in a separator names "a file" when that folder holds at least one file.
-bool namesFile(const QString& path) {
-    if (path.isEmpty()) return false;
-    if (path.endsWith(QLatin1Char('/'))) {
-        const QDir dir(path);
-        return dir.exists() && !dir.entryList(QDir::Files).isEmpty();
-    }
-    return QFileInfo(path).isFile();
-}
-
 // The tables a delivered database holds; a file without them is no database of this program.
 const char* const kDeliveredTables[] = {"ZAV_Empresa", "ZAV_Clientes", "ZAV_Remessas",
                                         "ZAV_Cod_Retorno"};
@@ -33,8 +21,10 @@ const char* const kDeliveredTables[] = {"ZAV_Empresa", "ZAV_Clientes", "ZAV_Reme
 }  // namespace
 
 int parametersInvalid(const Parameters& params) {
-    const bool valid = isFolder(params.remessa) && isFolder(params.retorno) &&
-                       namesFile(params.arquivo) && isFolder(params.reimpressao);
+    const bool valid = folderParameterExists(params.remessa) &&
+                       folderParameterExists(params.retorno) &&
+                       fileParameterExists(params.arquivo) &&
+                       folderParameterExists(params.reimpressao);
     return valid ? 0 : 1;
 }
 

@@ -51,7 +51,6 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ZavDialog(parent) {
     addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")));
     addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     bar->addStretch();
-    button(2)->hide();
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Nr. do Lote"), QStringLiteral("Data de Geração"),
@@ -71,6 +70,7 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(m_grid);
     layout->addWidget(redLabel(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."),
                                QStringLiteral("Label1")));
+    button(2)->hide();  // the buttons are the window's children from here on
 
     connect(button(1), &QPushButton::clicked, this, &ListaRegLote::ok);
     connect(button(2), &QPushButton::clicked, this, &ListaRegLote::consult);

@@ -31,6 +31,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
     save->setObjectName(QStringLiteral("Bt1"));
     for (QPushButton* b : {exit, save}) {
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);  // Enter cycles through the boxes only
         b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
         barLayout->addWidget(b);
@@ -56,10 +57,9 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
     int row = 0;
     for (const Field& f : fields)
         m_boxes.insert(f.index, addFormBox(this, grid, row++, f.index, QString::fromUtf8(f.label),
-                                           f.maxLength, f.editable));
-    auto* real = new QLabel(QStringLiteral(" - Real"), this);
-    grid->addWidget(real, row - 1, 2, Qt::AlignLeft);
-    grid->setColumnStretch(3, 1);
+                                           f.maxLength, f.editable,
+                                           f.index == 7 ? QStringLiteral(" - Real") : QString()));
+    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     setTabOrder(m_boxes.value(0), m_boxes.value(1));
     setTabOrder(m_boxes.value(1), m_boxes.value(2));

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -32,7 +33,7 @@ protected:
 }  // namespace
 
 QLineEdit* addFormBox(QWidget* form, QGridLayout* grid, int row, int index, const QString& label,
-                      int maxLength, bool editable) {
+                      int maxLength, bool editable, const QString& trailing) {
     auto* caption = new QLabel(label, form);
     auto* box = new QLineEdit(form);
     box->setObjectName(QStringLiteral("Tx%1").arg(index));
@@ -42,10 +43,18 @@ QLineEdit* addFormBox(QWidget* form, QGridLayout* grid, int row, int index, cons
         box->setFocusPolicy(Qt::NoFocus);
     }
     const int chars = maxLength > 0 ? qMin(maxLength, 30) : 30;
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('W'))) / 1);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('W'))));
     caption->setBuddy(box);
     grid->addWidget(caption, row, 0, Qt::AlignRight);
-    grid->addWidget(box, row, 1, Qt::AlignLeft);
+    if (trailing.isEmpty()) {
+        grid->addWidget(box, row, 1, Qt::AlignLeft);
+    } else {
+        auto* line = new QHBoxLayout;
+        line->addWidget(box);
+        line->addWidget(new QLabel(trailing, form));
+        line->addStretch();
+        grid->addLayout(line, row, 1);
+    }
     return box;
 }
 

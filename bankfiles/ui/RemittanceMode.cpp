@@ -1,0 +1,29 @@
+// Mode 4 of the lot register ("Gerar Remessa"): Ok writes the remittance of the lot under the
+// cursor; Bt(2) "&Consultar" opens it in the lot editor. The register stays open afterwards.
+
+#include "app/Dialogs.h"
+#include "bankfiles/Remessa.h"
+#include "lots/ui/ListaRegLote.h"
+#include "lots/ui/RegisterModes.h"
+#include "store/Connection.h"
+
+namespace zav::ui {
+
+namespace {
+
+void generateRemittance(ListaRegLote& form) {
+    const std::optional<lots::RegisterLine> line = form.currentLine();
+    if (!line) {
+        dialogs().critical(QStringLiteral("Não há lote para gerar remessa.\r\n"
+                                          "Crie um lote e tente novamente...,"));
+        return;
+    }
+    bankfiles::Gerar_Remessa(store::mainDb(), line->lot, dialogs());
+}
+
+const bool kRegistered =
+    registerLotRegisterMode(4, {QStringLiteral("&Gerar"), true, generateRemittance});
+
+}  // namespace
+
+}  // namespace zav::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+#include "store/Database.h"
+
+namespace zav::registers {
+
+// One row of ZAV_Clientes. The account is kept in its formatted form (1.234.567, 12.345.678).
+struct Client {
+    QString account;  // CL_Cta_Corrente
+    QString nome;     // CL_Nome
+    QString idEmp;    // CL_Id_Emp
+    QString cnpjCpf;  // CL_CNPJ_CPF
+    // The debit authorisation last reported by the bank; shown, never written by the form.
+    QDate dtaOpcao;      // CL_Dta_Opcao (null date: none)
+    QVariant tpOpcao;    // CL_Tp_Opcao: 1 exclusion, 2 inclusion (null: none)
+};
+
+std::optional<Client> loadClient(store::Database& db, const QString& account);
+// A client with any debit row (RM_Cta_Corrente, of any lot or company) cannot be deleted.
+bool clientHasDebits(store::Database& db, const QString& account);
+bool deleteClient(store::Database& db, const QString& account, store::DbError* error = nullptr);
+
+// Inserts the client when `originalAccount` is empty, else updates the row stored under it
+// (the account itself may change). A second row with the same account is refused by the
+// table's unique index: false with *error set.
+bool saveClient(store::Database& db, const Client& client, const QString& originalAccount,
+                store::DbError* error = nullptr);
+
+// The account a user typed into the client search, formatted (Formata_Conta); nothing when it
+// fails the check digit (Valida_Conta).
+std::optional<QString> searchAccount(const QString& typed);
+
+// The condition (for ListQuery::where over ZAV_Clientes) of the clients without a row in one
+// lot of one company; binds the company code, then the lot number. NOT EXISTS rather than
+// NOT IN: a debit row without an account must not hide every client.
+QString clientsOutsideLotCondition();
+
+}  // namespace zav::registers

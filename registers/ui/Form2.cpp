@@ -1,0 +1,94 @@
+#include "registers/ui/Form2.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/Dialogs.h"
+#include "app/State.h"
+#include "app/ui/ListModel.h"
+#include "app/ui/ListWindow.h"
+#include "app/ui/WindowCatalog.h"
+#include "registers/Clients.h"
+
+namespace zav::ui {
+
+namespace {
+constexpr int kRowTwips = 261;
+constexpr int kMostRowsShown = 20;  // a longer list scrolls inside the grid
+}  // namespace
+
+Form2::Form2(QWidget* parent) : ZavDialog(parent) {
+    setWindowTitle(QStringLiteral("Clientes"));
+    auto* layout = new QVBoxLayout(this);
+    auto* caption = new QLabel(QStringLiteral("Dois cliques para selecionar"), this);
+    caption->setObjectName(QStringLiteral("Label1"));
+    caption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(caption);
+
+    m_model = new ListModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DbGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowTwips));
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    layout->addWidget(m_grid);
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { choose(index.row()); });
+
+    auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
+    close->setObjectName(QStringLiteral("Command1"));
+    close->setAutoDefault(false);
+    layout->addWidget(close, 0, Qt::AlignCenter);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Form2::activate() {
+    ListQuery q;
+    q.columns = {{QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 2000, Qt::AlignCenter},
+                 {QStringLiteral("CL_Cta_Corrente"), QStringLiteral("Conta Corrente"), 2300,
+                  Qt::AlignCenter}};
+    q.from = QStringLiteral("ZAV_Clientes");
+    q.where = registers::clientsOutsideLotCondition();
+    q.values = {int(state().companyCode), tag().toLongLong()};
+    q.keyField = QStringLiteral("CL_Cta_Corrente");
+    q.defaultSort = QStringLiteral("CL_Cta_Corrente");
+    if (!m_model->setQuery(q, QString())) {
+        const store::DbError e = m_model->lastError();
+        dialogs().plain(QString::number(e.code) + QStringLiteral(" - ") + e.message);
+    }
+    int width = 0;
+    for (int i = 0; i < q.columns.size(); ++i) {
+        m_grid->setColumnWidth(i, twipsToPixels(q.columns.at(i).widthTwips));
+        width += twipsToPixels(q.columns.at(i).widthTwips);
+    }
+    const int shown = int(qBound(qint64(1), m_model->total(), qint64(kMostRowsShown)));
+    m_grid->setFixedWidth(width + m_grid->verticalScrollBar()->sizeHint().width() +
+                          2 * m_grid->frameWidth());
+    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) + m_grid->horizontalHeader()->sizeHint().height() +
+                           2 * m_grid->frameWidth());
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, 0));
+    m_grid->setFocus();
+}
+
+void Form2::choose(int row) {
+    const QVariant account = m_model->value(row, QStringLiteral("CL_Cta_Corrente"));
+    if (!account.isValid()) return;
+    m_chosen = account.toString();
+    accept();
+}
+
+ZAV_REGISTER_WINDOW(Form2, [](QWidget* parent) { return new Form2(parent); });
+
+}  // namespace zav::ui

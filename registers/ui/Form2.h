@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/ui/ZavDialog.h"
+
+class QTableView;
+class QPushButton;
+
+namespace zav::ui {
+
+class ListModel;
+
+// The client picker "Clientes": lists the clients (name, account) that have no row in one lot
+// of the current company (zav::state().companyCode), for the lot editor to add one of them.
+// Open it modally with the lot number in its Tag and read the choice when it returns Accepted:
+//
+//   Form2 picker(this);
+//   picker.setTag(QString::number(lotNumber));
+//   if (execChild(&picker) == QDialog::Accepted)
+//       setTag(picker.chosenAccount());   // the lot editor keeps the choice in its own Tag
+//
+// A double click on a row chooses that row's account and closes the picker (Accepted);
+// "&Fechar" (Command1) or Esc closes it without a choice (Rejected, chosenAccount() empty).
+class Form2 : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* parent = nullptr);
+
+    QString chosenAccount() const { return m_chosen; }
+    QTableView* grid() const { return m_grid; }
+    ListModel* model() const { return m_model; }
+    // Chooses the account of a grid row and closes (what a double click does).
+    void choose(int row);
+
+protected:
+    void activate() override;
+
+private:
+    QTableView* m_grid = nullptr;
+    ListModel* m_model = nullptr;
+    QString m_chosen;
+};
+
+}  // namespace zav::ui

@@ -1,0 +1,104 @@
+#include "registers/ui/ListaClientes.h"
+
+#include <QLabel>
+
+#include "app/Dialogs.h"
+#include "app/RowCount.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "registers/Clients.h"
+#include "registers/ui/CadastraClientes.h"
+#include "store/Connection.h"
+
+namespace zav::ui {
+
+ListQuery ListaClientes::clientsQuery() {
+    ListQuery q;
+    q.columns = {{QStringLiteral("CL_Cta_Corrente"), QStringLiteral("C. Corrente"), 2000},
+                 {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 5000},
+                 {QStringLiteral("CL_Id_Emp"), QStringLiteral("Id. Na Empresa"), 3500}};
+    q.from = QStringLiteral("ZAV_Clientes");
+    q.keyField = QStringLiteral("CL_Cta_Corrente");
+    q.defaultSort = QStringLiteral("CL_Cta_Corrente");
+    q.count = rowCounter(QStringLiteral("ZAV_Clientes"));
+    return q;
+}
+
+ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
+    setWindowTitle(QStringLiteral("CLIENTES"));
+    addButton(4, QStringLiteral("&Pesquisa(F4)"), [this] { pesquisa(); });
+    addButton(2, QStringLiteral("&Excluir(Del)"), [this] { excluir(); });
+    addButton(1, QStringLiteral("&Consultar"), [this] { consultar(); });
+    addButton(3, QStringLiteral("&Incluir(Ins)"), [this] { incluir(); });
+    addExitButton(0, QStringLiteral("Sai&r(Esc)"));
+    bindStandardKeys();
+    setTotalCaption(QStringLiteral("Total de Clientes:"));
+    setListQuery(clientsQuery());
+}
+
+void ListaClientes::activate() {
+    setButtonCaption(3, twoLineCaption(QStringLiteral("&Incluir"), QStringLiteral("< Ins >")));
+    setButtonCaption(2, twoLineCaption(QStringLiteral("&Excluir"), QStringLiteral("< Del >")));
+    setButtonCaption(1, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F12 >")));
+    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    refill();
+    applyRepositionKey();
+}
+
+void ListaClientes::openForm(const QString& account) {
+    CadastraClientes form(this);
+    if (account.isEmpty())
+        form.prepareInclude();
+    else
+        form.prepareConsult(account);
+    execChild(&form);
+}
+
+void ListaClientes::pesquisa() {
+    InputRequest request;
+    request.prompt = QStringLiteral("Informe o número da Conta Corrente");
+    request.title = QStringLiteral("PESQUISA DE CLIENTE");
+    const std::optional<QString> answer = dialogs().input(request);
+    if (!answer || answer->isEmpty()) return;
+    const std::optional<QString> account = registers::searchAccount(*answer);
+    if (!account) {
+        dialogs().critical(QStringLiteral("A conta informada é inválida..."));
+        return;
+    }
+    if (!moveTo(QStringLiteral("CL_Cta_Corrente"), *account))
+        dialogs().critical(QStringLiteral("Cliente não cadastrado..."));
+}
+
+void ListaClientes::incluir() { openForm(QString()); }
+
+void ListaClientes::consultar() {
+    if (isEmpty()) {
+        dialogs().critical(QStringLiteral("Não há registro a ser consultado..."));
+        return;
+    }
+    const QString account = currentKey().toString();
+    state().repositionKey = account;
+    openForm(account);
+}
+
+void ListaClientes::excluir() {
+    if (isEmpty()) {
+        dialogs().critical(QStringLiteral("Não há registro a ser excluído..."));
+        return;
+    }
+    store::Database& db = store::mainDb();
+    const QString account = currentKey().toString();
+    if (registers::clientHasDebits(db, account)) {
+        dialogs().critical(QStringLiteral("Não é possivel a exclusão do cliente.\r\n"
+                                          "Há registro de movimentação para esta Conta Corrente."));
+    } else if (dialogs().ask(QStringLiteral("Confirma a exclusão do registro marcado?"))) {
+        store::DbError error;
+        if (!registers::deleteClient(db, account, &error))
+            dialogs().plain(QString::number(error.code) + QStringLiteral(" - ") + error.message);
+    }
+    reload();
+}
+
+ZAV_REGISTER_WINDOW(Lista_Clientes, [](QWidget* parent) { return new ListaClientes(parent); });
+
+}  // namespace zav::ui

@@ -1,0 +1,202 @@
+#include "store/ui/Parametros.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/Dialogs.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "store/Connection.h"
+#include "store/ParameterTable.h"
+
+namespace zav::ui {
+
+namespace {
+
+QString* parameterField(Parameters& p, int box) {
+    switch (box) {
+    case 0: return &p.remessa;
+    case 1: return &p.retorno;
+    case 2: return &p.arquivo;
+    case 3: return &p.reimpressao;
+    default: return nullptr;
+    }
+}
+
+// The message for the first of the four values that does not exist; empty when all do.
+QString firstMissing(const QStringList& values) {
+    const QString& remessa = values.at(0);
+    const QString& retorno = values.at(1);
+    const QString& arquivo = values.at(2);
+    const QString& reimpressao = values.at(3);
+    auto native = [](const QString& v) { return QDir::toNativeSeparators(v); };
+    if (!store::folderParameterExists(QDir::fromNativeSeparators(remessa)))
+        return QStringLiteral("Diretório ") + native(remessa) +
+               QStringLiteral(" do parâmetro Remessa não existe ou informação inválida. Favor corrigir.");
+    if (!store::folderParameterExists(QDir::fromNativeSeparators(retorno)))
+        return QStringLiteral("Diretório ") + native(retorno) +
+               QStringLiteral(" do parâmetro Retorno não existe ou informação inválida. Favor corrigir.");
+    if (!store::fileParameterExists(QDir::fromNativeSeparators(arquivo)))
+        return QStringLiteral("Arquivo ou Caminho ") + native(arquivo) +
+               QStringLiteral(" do parâmetro EDI não existe ou informação inválida. Favor corrigir.");
+    if (!store::folderParameterExists(QDir::fromNativeSeparators(reimpressao)))
+        return QStringLiteral("Diretório ") + native(reimpressao) +
+               QStringLiteral(" do parâmetro Reimpressão não existe ou informação inválida. Favor corrigir.");
+    return {};
+}
+
+}  // namespace
+
+Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
+    setObjectName(QStringLiteral("Parametros"));
+    setWindowTitle(QStringLiteral("PARÂMETROS"));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("picButtons"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    auto* sairButton = new QPushButton(QStringLiteral("&Sair(Esc)"), bar);
+    sairButton->setObjectName(QStringLiteral("Bt0"));
+    auto* salvarButton = new QPushButton(QStringLiteral("&Salvar"), bar);
+    salvarButton->setObjectName(QStringLiteral("Bt1"));
+    for (QPushButton* b : {sairButton, salvarButton}) {
+        b->setAutoDefault(false);
+        // Room for the two-line captions of the activation.
+        b->setMinimumHeight(2 * b->fontMetrics().height() + 12);
+        barLayout->addWidget(b);
+    }
+    barLayout->addStretch();
+
+    auto* grid = new QGridLayout;
+    const QStringList labels{QStringLiteral("Remessa:"), QStringLiteral("Retorno:"),
+                             QStringLiteral("EDI:"), QStringLiteral("Reimpressão:")};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(labels.at(i), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Tx%1").arg(i));
+        box->setMaxLength(255);
+        box->setMinimumWidth(420);
+        auto* plus = new QPushButton(QStringLiteral("+"), this);
+        plus->setObjectName(QStringLiteral("Bt%1").arg(i + 2));
+        plus->setAutoDefault(false);
+        plus->setFixedWidth(32);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(box, i, 1);
+        grid->addWidget(plus, i, 2);
+        m_boxes << box;
+        connect(plus, &QPushButton::clicked, this, [this, i] { pick(i); });
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addLayout(grid);
+
+    connect(sairButton, &QPushButton::clicked, this, &Parametros::sair);
+    connect(salvarButton, &QPushButton::clicked, this, &Parametros::salvar);
+    load();
+}
+
+void Parametros::load() {
+    const std::optional<Parameters> stored = store::loadParameters(store::mainDb());
+    if (!stored) return;  // errors of the table are not shown here
+    Parameters p = *stored;
+    for (int i = 0; i < 4; ++i)
+        m_boxes.at(i)->setText(QDir::toNativeSeparators(*parameterField(p, i)));
+}
+
+void Parametros::activate() {
+    unsetCursor();
+    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    setButtonCaption(1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
+}
+
+void Parametros::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        ZavDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F10:
+        salvar();
+        return;
+    case Qt::Key_Escape:
+        sair();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return;
+    default:
+        ZavDialog::keyPressEvent(event);
+    }
+}
+
+void Parametros::reject() { sair(); }
+
+void Parametros::salvar() {
+    QList<QLineEdit*> empty;
+    for (QLineEdit* box : m_boxes) {
+        if (box->text().trimmed().isEmpty()) empty << box;
+    }
+    if (!empty.isEmpty()) {
+        Message message;
+        message.text = QStringLiteral(
+                           "Todos os campos de parâmetro devem estar preenchidos com seus "
+                           "respectivos caminhos...") +
+                       QStringLiteral("\r\n") + QStringLiteral("Favor Corrigir.");
+        message.title = kMessageTitle;
+        message.icon = Icon::Critical;
+        message.defaultButton = 2;
+        dialogs().show(message);
+        for (QLineEdit* box : empty) box->setFocus();
+        return;
+    }
+    QStringList texts;
+    for (QLineEdit* box : m_boxes) texts << box->text();
+    const QString missing = firstMissing(texts);
+    if (!missing.isEmpty()) {
+        dialogs().plain(missing);
+        return;
+    }
+    Parameters p;
+    for (int i = 0; i < 4; ++i) *parameterField(p, i) = QDir::fromNativeSeparators(texts.at(i));
+    // A failed write ends the save quietly; the window stays open and nothing changes.
+    if (!store::saveParameters(store::mainDb(), p)) return;
+    state().paramsInvalid = 0;
+    state().params = p;
+    QDialog::accept();
+}
+
+void Parametros::sair() {
+    Parameters& p = state().params;
+    const QString missing = firstMissing({p.remessa, p.retorno, p.arquivo, p.reimpressao});
+    if (!missing.isEmpty()) {
+        dialogs().plain(missing);
+        return;
+    }
+    state().paramsInvalid = 0;
+    QDialog::reject();
+}
+
+void Parametros::pick(int box) {
+    std::unique_ptr<ZavDialog> picker(
+        WindowCatalog::create(QStringLiteral("Selecionar_Caminho"), this));
+    if (!picker) return;
+    picker->setTag(QString::number(box + 2));
+    execChild(picker.get());
+    const QString result = state().pickerResult;
+    m_boxes.at(box)->setText(QDir::toNativeSeparators(result));
+    *parameterField(state().params, box) = result;
+}
+
+ZAV_REGISTER_WINDOW(Parametros, [](QWidget* parent) -> ZavDialog* { return new Parametros(parent); });
+
+}  // namespace zav::ui

@@ -1,0 +1,82 @@
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/ZavDialog.h"
+#include "lots/LotFixture.h"
+#include "store/Connection.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+// The lot register opened by "Gerar Remessa" (Tag "4"), driven by keys.
+class TestRemittanceMode : public QObject {
+    Q_OBJECT
+private slots:
+    void f10WritesTheLotUnderTheCursor();
+    void emptyRegisterRefuses();
+};
+
+namespace {
+
+std::unique_ptr<ui::ZavDialog> openRegister() {
+    std::unique_ptr<ui::ZavDialog> form(ui::WindowCatalog::create(QStringLiteral("Lista_Reg_Lote"), nullptr));
+    form->setTag(QStringLiteral("4"));
+    form->show();
+    QCoreApplication::processEvents();  // the first activation
+    return form;
+}
+
+}  // namespace
+
+void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/CV004321"))));
+    for (qint32 lot : {37, 38}) {
+        test::Row row{lot, company, test::validAccount(lot)};
+        row.amount = qint64(1234);
+        row.due = QDate(2024, 3, 20);
+        test::addRow(db, row);
+    }
+
+    auto form = openRegister();
+    QVERIFY(form->button(2)->isVisible());
+    QVERIFY(form->button(1)->text().startsWith(QStringLiteral("&Gerar\n")));
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("DbGrid1"));
+    QVERIFY(grid);
+    QTest::keyClick(grid, Qt::Key_Down);  // lot 38 is first, 37 under it
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(grid, Qt::Key_F10);
+
+    QVERIFY2(env.dialogs().lastText().startsWith(QStringLiteral("O arquivo foi gerado com sucesso...")),
+             qPrintable(env.dialogs().texts().join(u'|')));
+    const QByteArray file = [&] {
+        QFile f(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QCOMPARE(file.size(), 3 * 152);
+    QCOMPARE(file.mid(73, 6), QByteArray("000037"));
+    QVERIFY(QFile::exists(QDir(state().params.remessa).filePath(QStringLiteral("DAAB0037.Txt"))));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0038.txt"))));
+    QVERIFY(form->isVisible());
+}
+
+void TestRemittanceMode::emptyRegisterRefuses() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    auto form = openRegister();
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QStringLiteral("Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,")});
+    QVERIFY(QDir(env.path(QStringLiteral("Remessas"))).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(TestRemittanceMode)
+#include "tst_remittancemode.moc"

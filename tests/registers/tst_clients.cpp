@@ -1,0 +1,299 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "RegistersFixture.h"
+#include "app/State.h"
+#include "registers/Clients.h"
+#include "registers/ui/CadastraClientes.h"
+#include "registers/ui/Form2.h"
+#include "registers/ui/ListaClientes.h"
+#include "store/Connection.h"
+#include "store/Suporte.h"
+
+using namespace zav;
+using namespace zav::ui;
+using zav::test::countOf;
+
+namespace {
+
+// A formatted account with a right check digit, from six leading digits.
+QString validAccount(int six) {
+    const QString prefix = QStringLiteral("%1").arg(six, 6, 10, QLatin1Char('0'));
+    for (int d = 0; d < 10; ++d) {
+        const QString account = Formata_Conta(prefix + QString::number(d));
+        if (Valida_Conta(account)) return account;
+    }
+    return {};
+}
+
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+CadastraClientes* openForm(CadastraClientes& form, const QString& account = QString()) {
+    if (account.isEmpty())
+        form.prepareInclude();
+    else
+        form.prepareConsult(account);
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitFor([&] { return form.button(1)->text().contains("F10"); })) return nullptr;
+    return &form;
+}
+
+const QString kInvalid = QString::fromUtf8("Conta corrente inválida...\r\nDeseja Corrigir ? ");
+
+}  // namespace
+
+class TestClients : public QObject {
+    Q_OBJECT
+private slots:
+    void accountFormattedOnLeavingTheBox();
+    void includeSavesAndStartsANewClient();
+    void invalidAccount_data();
+    void invalidAccount();
+    void duplicateAccountRefused();
+    void consultEditsAndCloses();
+    void search_data();
+    void search();
+    void deleteGuards();
+    void emptyRegister();
+    void pickerListsClientsOutsideTheLot();
+};
+
+void TestClients::accountFormattedOnLeavingTheBox() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    typeInto(form.box(1), "12a34567");  // the letter is dropped
+    QCOMPARE(form.box(1)->text(), QStringLiteral("1234567"));
+    QTest::keyClick(form.box(1), Qt::Key_Return);  // Enter moves on
+    QCOMPARE(form.box(1)->text(), QStringLiteral("1.234.567"));
+    QVERIFY(form.box(2)->hasFocus());
+    typeInto(form.box(1), "12345674");
+    form.box(0)->setFocus();
+    QCOMPARE(form.box(1)->text(), QStringLiteral("12.345.674"));
+}
+
+void TestClients::includeSavesAndStartsANewClient() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    typeInto(form.box(0), "maria d'souza");
+    typeInto(form.box(1), "1234566");
+    typeInto(form.box(2), "c-1");
+    typeInto(form.box(5), "12345678901");
+    QTest::keyClick(form.box(5), Qt::Key_F10);  // formats the account, then saves
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Cta_Corrente = '1.234.566' "
+                         "AND CL_Nome = 'MARIA DSOUZA' AND CL_Id_Emp = 'C-1' AND "
+                         "CL_CNPJ_CPF = '12345678901'"),
+             1);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.box(1)->text(), QString());
+    QCOMPARE(form.box(0)->text(), QString());
+    QVERIFY(form.box(0)->hasFocus());
+
+    typeInto(form.box(1), "12345674");
+    form.button(1)->click();
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Cta_Corrente = '12.345.674'"), 1);
+}
+
+void TestClients::invalidAccount_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("correct");
+    QTest::newRow("wrong digit, correct it") << "1234567" << true;
+    QTest::newRow("wrong digit, leave") << "1234567" << false;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("eight digits of a bad account") << "12345675" << true;
+}
+
+void TestClients::invalidAccount() {
+    QFETCH(QString, typed);
+    QFETCH(bool, correct);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    typeInto(form.box(0), "JOSE");
+    typeInto(form.box(1), typed);
+    env.dialogs().answer(correct ? Answer::Yes : Answer::No);
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{kInvalid});
+    const Message shown = env.dialogs().shown().first().message;
+    QCOMPARE(shown.icon, Icon::Critical);
+    QCOMPARE(shown.defaultButton, 2);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes"), 0);
+    QCOMPARE(form.isVisible(), correct);
+    if (correct) QVERIFY(form.box(1)->hasFocus());
+}
+
+void TestClients::duplicateAccountRefused() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.234.566", "PRIMEIRO");
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    typeInto(form.box(0), "SEGUNDO");
+    typeInto(form.box(1), "1234566");
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{QString::fromUtf8("Conta corrente já cadastrada...")});
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.box(0)->text(), QStringLiteral("SEGUNDO"));
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes"), 1);
+    QCOMPARE(store::queryValue(db, "SELECT CL_Nome FROM ZAV_Clientes").toString(), QStringLiteral("PRIMEIRO"));
+}
+
+void TestClients::consultEditsAndCloses() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.234.566", "ANTIGO", "X1");
+    QVERIFY(db.exec("UPDATE ZAV_Clientes SET CL_Dta_Opcao = '2024-03-05', CL_Tp_Opcao = 2"));
+    CadastraClientes form;
+    QVERIFY(openForm(form, "1.234.566"));
+    QVERIFY(!form.includeMode());
+    QCOMPARE(form.box(0)->text(), QStringLiteral("ANTIGO"));
+    QCOMPARE(form.box(4)->text(), QStringLiteral("2"));
+    QCOMPARE(form.box(3)->text(), QStringLiteral("05/03/2024"));
+    QVERIFY(form.box(3)->isReadOnly() && form.box(4)->isReadOnly());
+    typeInto(form.box(0), "NOVO");
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Nome = 'NOVO' AND "
+                         "CL_Tp_Opcao = 2 AND CL_Dta_Opcao = '2024-03-05'"),
+             1);
+}
+
+void TestClients::search_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("bare digits found") << "1234566" << "" << "1.234.566";
+    QTest::newRow("formatted found") << "12.345.674" << "" << "12.345.674";
+    QTest::newRow("bad check digit") << "1234567" << QString::fromUtf8("A conta informada é inválida...")
+                                     << validAccount(2);
+    QTest::newRow("valid, not registered") << "0000000" << QString::fromUtf8("Cliente não cadastrado...")
+                                           << validAccount(2);
+    QTest::newRow("empty") << "" << "" << validAccount(2);
+}
+
+void TestClients::search() {
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(QString, current);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    for (int i = 1; i <= 300; ++i) test::addClient(db, validAccount(i), QStringLiteral("C%1").arg(i));
+    test::addClient(db, "1.234.566", "ALVO");
+    test::addClient(db, "12.345.674", "OUTRO");
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("302 "));
+    list.setCurrentRow(1);
+    QCOMPARE(list.currentKey().toString(), validAccount(2));
+    env.dialogs().answerInput(answer);
+    QTest::keyClick(list.grid(), Qt::Key_F4);
+    const auto& shown = env.dialogs().shown();
+    QCOMPARE(shown.first().request.prompt, QString::fromUtf8("Informe o número da Conta Corrente"));
+    QCOMPARE(shown.first().request.title, QStringLiteral("PESQUISA DE CLIENTE"));
+    QCOMPARE(shown.size() > 1 ? shown.last().message.text : QString(), message);
+    QCOMPARE(list.currentKey().toString(), current);
+}
+
+void TestClients::deleteGuards() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.234.566", "COM LOTE");
+    test::addClient(db, "12.345.674", "SEM LOTE");
+    test::addDebit(db, 9, 500, "1.234.566");  // a lot of another company
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("2 "));
+    QCOMPARE(list.currentKey().toString(), QStringLiteral("1.234.566"));
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QString::fromUtf8("Não é possivel a exclusão do cliente.\r\n"
+                                           "Há registro de movimentação para esta Conta Corrente.")});
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes"), 2);
+
+    env.dialogs().clear();
+    list.setCurrentRow(1);
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(env.dialogs().texts(), QStringList{QString::fromUtf8("Confirma a exclusão do registro marcado?")});
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Cta_Corrente = '12.345.674'"), 0);
+    QCOMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+}
+
+void TestClients::emptyRegister() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("0 "));
+    QTest::keyClick(list.grid(), Qt::Key_F12);
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(env.dialogs().texts(), (QStringList{QString::fromUtf8("Não há registro a ser consultado..."),
+                                                 QString::fromUtf8("Não há registro a ser excluído...")}));
+    // Ins opens the form in include mode over the list.
+    test::whenModalOpens(&list, [](QWidget* modal) {
+        auto* form = qobject_cast<CadastraClientes*>(modal);
+        QVERIFY(form && form->includeMode());
+        form->reject();
+    });
+    QTest::keyClick(list.grid(), Qt::Key_Insert);
+    QVERIFY(list.isVisible());
+}
+
+// Lot 37 of company 2: a client with a row in it is left out; rows in other lots, in the same
+// lot number of another company, or a debit row without an account hide nobody.
+void TestClients::pickerListsClientsOutsideTheLot() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.000.001", "NO LOTE");
+    test::addClient(db, "1.000.002", "OUTRO LOTE");
+    test::addClient(db, "1.000.003", "OUTRA EMPRESA");
+    test::addClient(db, "1.000.004", "SEM LINHAS");
+    test::addDebit(db, 2, 37, "1.000.001");
+    test::addDebit(db, 2, 38, "1.000.002");
+    test::addDebit(db, 1, 37, "1.000.003");
+    QVERIFY(db.exec("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem) VALUES (2, 37)"));
+    state().companyCode = 2;
+
+    Form2 picker;
+    picker.setTag("37");
+    picker.show();
+    QTRY_COMPARE(picker.model()->rowCount(), 3);
+    QStringList accounts;
+    for (int r = 0; r < 3; ++r) accounts << picker.model()->value(r, 1).toString();
+    QCOMPARE(accounts, (QStringList{"1.000.002", "1.000.003", "1.000.004"}));
+    QCOMPARE(picker.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+
+    QTableView* grid = picker.grid();
+    const QRect cell = grid->visualRect(picker.model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.003"));
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QVERIFY(!picker.isVisible());
+
+    Form2 closed;
+    closed.setTag("37");
+    closed.show();
+    QTRY_COMPARE(closed.model()->rowCount(), 3);
+    closed.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(closed.result(), int(QDialog::Rejected));
+    QCOMPARE(closed.chosenAccount(), QString());
+}
+
+QTEST_MAIN(TestClients)
+#include "tst_clients.moc"
