@@ -48,9 +48,8 @@ void TestBatch::notABatchRun() {
     TestEnv env;
     QString text;
     QTextStream out(&text);
-    QVERIFY(!bankfiles::runBatch({QStringLiteral("zav"), QStringLiteral("--data"),
-                                  QStringLiteral("remessa")},
-                                 out, out));
+    QVERIFY(!bankfiles::runBatch(
+        {QStringLiteral("zav"), QStringLiteral("--data"), QStringLiteral("remessa")}, out, out));
     QVERIFY(text.isEmpty());
     char a0[] = "zav", a1[] = "--data", a2[] = "dir", a3[] = "retorno";
     char* argv[] = {a0, a1, a2, a3};
@@ -66,9 +65,9 @@ void TestBatch::returnRuns_data() {
     QTest::addColumn<QString>("row1");   // RM_Id 1 afterwards: return code | NSA | file
 
     const QStringList base{"--data", "%D", "retorno", "--convenio", "4321"};
-    QTest::newRow("one file by name")
-        << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
-        << "Fim do processamento do arquivo: RET.Dbt" << "00|77|RET.Dbt";
+    QTest::newRow("one file by name") << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
+                                      << "Fim do processamento do arquivo: RET.Dbt"
+                                      << "00|77|RET.Dbt";
     QTest::newRow("every file of the folder")
         << "ret rel" << base << 0 << "Retorno Processado, Arquivo Transferido."
         << "00|77|RET.Dbt";
@@ -76,22 +75,29 @@ void TestBatch::returnRuns_data() {
                                   << "NULL|NULL|NULL";
     QTest::newRow("unknown agreement")
         << "ret" << QStringList{"--data", "%D", "retorno", "--convenio", "9999"} << 1
-        << "Empresa não cadastrada..." << "NULL|NULL|NULL";
-    QTest::newRow("refused header") << "remittance" << base << 1 << "Este arquivo não é um retorno..."
-                                    << "NULL|NULL|NULL";
+        << "Empresa não cadastrada..."
+        << "NULL|NULL|NULL";
+    QTest::newRow("refused header")
+        << "remittance" << base << 1 << "Este arquivo não é um retorno..."
+        << "NULL|NULL|NULL";
     QTest::newRow("missing file") << "" << base + QStringList{"--arquivo", "NONE.Dbt"} << 1
-                                  << "NONE.Dbt: arquivo não encontrado." << "NULL|NULL|NULL";
+                                  << "NONE.Dbt: arquivo não encontrado."
+                                  << "NULL|NULL|NULL";
     QTest::newRow("missing folder, no answer")
-        << "no-folder" << base << 1 << "(sem resposta nas opções: não)" << "NULL|NULL|NULL";
+        << "no-folder" << base << 1 << "(sem resposta nas opções: não)"
+        << "NULL|NULL|NULL";
     QTest::newRow("missing folder, created")
         << "no-folder" << base + QStringList{"--criar-pastas", "sim"} << 0
-        << "Não há arquivo selecionado." << "NULL|NULL|NULL";
+        << "Não há arquivo selecionado."
+        << "NULL|NULL|NULL";
     QTest::newRow("no agreement") << "ret" << QStringList{"--data", "%D", "retorno"} << 2
-                                  << "falta --convenio" << "NULL|NULL|NULL";
-    QTest::newRow("unknown option") << "ret" << base + QStringList{"--lotes", "3"} << 2
-                                    << "lotes" << "NULL|NULL|NULL";
+                                  << "falta --convenio"
+                                  << "NULL|NULL|NULL";
+    QTest::newRow("unknown option") << "ret" << base + QStringList{"--lotes", "3"} << 2 << "lotes"
+                                    << "NULL|NULL|NULL";
     QTest::newRow("bad answer") << "ret" << base + QStringList{"--criar-pastas", "talvez"} << 2
-                                << "--criar-pastas aceita sim ou nao" << "NULL|NULL|NULL";
+                                << "--criar-pastas aceita sim ou nao"
+                                << "NULL|NULL|NULL";
 }
 
 void TestBatch::returnRuns() {
@@ -110,7 +116,8 @@ void TestBatch::returnRuns() {
         writeFile(folder + QStringLiteral("/RET.rel"), "report");
     if (setup == QLatin1String("remittance"))
         writeFile(folder + QStringLiteral("/REM.Dbt"), joinLines({returnHeader("4321", 1, '1')}));
-    if (setup == QLatin1String("no-folder")) QDir(folder).removeRecursively();
+    if (setup == QLatin1String("no-folder"))
+        QDir(folder).removeRecursively();
 
     const Run run = batch(env, args);
     QVERIFY2(run.out.contains(shown) || run.err.contains(shown), qPrintable(run.out + run.err));
@@ -124,7 +131,8 @@ void TestBatch::returnRuns() {
              row1);
     if (code == 0 && setup.contains(QLatin1String("ret")))
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
-    if (setup == QLatin1String("no-folder")) QCOMPARE(QFileInfo(folder).isDir(), code == 0);
+    if (setup == QLatin1String("no-folder"))
+        QCOMPARE(QFileInfo(folder).isDir(), code == 0);
 }
 
 void TestBatch::remittanceRuns() {
@@ -165,8 +173,7 @@ void TestBatch::remittanceRuns() {
     run = batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "36"});
     QCOMPARE(run.code, 1);
     QVERIFY(run.err.contains(QStringLiteral("não é da empresa")));
-    QCOMPARE(batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote",
-                                    "x"})
+    QCOMPARE(batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "x"})
                  .code,
              2);
 }
