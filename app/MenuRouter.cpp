@@ -1,5 +1,6 @@
 #include "app/MenuRouter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -201,7 +202,8 @@ bool MenuRouter::remessasHaveRow(const QString& failureText) {
 MenuRouter::Outcome MenuRouter::startEdi() {
     const QString program = state().params.arquivo;
     if (!QFileInfo(program).isFile()) {
-        m_dialogs.critical(QStringLiteral("O programa ") + program + QStringLiteral(" não foi localizado..."));
+        m_dialogs.critical(QStringLiteral("O programa ") + QDir::toNativeSeparators(program) +
+                           QStringLiteral(" não foi localizado..."));
         return Outcome::Nothing;
     }
     m_host.setBusy(true);

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFont>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
 
+#include "app/Version.h"
+#include "app/ui/Menu.h"
 #include "app/ui/QtDialogs.h"
 #include "bankfiles/Batch.h"
 #include "store/Installation.h"
@@ -32,7 +36,10 @@ int main(int argc, char* argv[]) {
                                                       : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.8.3"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                                .arg(zav::kVersionMajor)
+                                                .arg(zav::kVersionMinor)
+                                                .arg(zav::kVersionRevision));
 
     if (auto rc = zav::bankfiles::runBatch(QCoreApplication::arguments())) return *rc;
 
@@ -70,7 +77,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
+    QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
     zav::ui::QtDialogs dialogs;
     zav::Dialogs::setInstance(&dialogs);
-    return 0;
+    zav::ui::Menu menu;
+    if (!menu.load()) return 0;
+    // Without a window manager "maximised" alone does not size the window.
+    if (const QScreen* screen = menu.screen()) menu.setGeometry(screen->availableGeometry());
+    menu.showMaximized();
+    return app.exec();
 }

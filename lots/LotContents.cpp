@@ -31,6 +31,27 @@ bool LotContents::isGridField(const QString& column) {
     return false;
 }
 
+QString LotContents::gridSelect() {
+    return QStringLiteral(
+        "SELECT RM_NSA_Rem, CL_Nome, RM_Cta_Corrente, RM_Id_Emp, RM_Dta_Vencimento,"
+        " RM_Vlr_Debito, RM_Dta_Criacao, RM_Hra_Criacao, RM_Cod_Movimento, RM_NSA_Ret,"
+        " RM_Cod_Movimento AS Tipo, RM_Id"
+        " FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente"
+        " WHERE RM_NSA_Rem = ?1 AND RM_Cod_Emp = ?2");
+}
+
+QStringList LotContents::gridFields() {
+    QStringList fields;
+    for (const char* field : kGridFields) fields << QLatin1String(field);
+    fields << QStringLiteral("RM_Cod_Movimento") << QStringLiteral("RM_Id");
+    return fields;
+}
+
+bool LotContents::ensureIndexes(store::Database& db) {
+    return db.exec(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_REMESSAS_LOTE_CONTA ON ZAV_Remessas (RM_NSA_Rem, RM_Cta_Corrente)"));
+}
+
 QString LotContents::gridQuery(const QString& sortColumn) {
     // The order is spliced only after it was matched against the grid's own field names.
     QString order = QStringLiteral("RM_Cta_Corrente");

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,12 @@ public:
     // left the register are not listed.
     static QString gridQuery(const QString& sortColumn);
     static bool isGridField(const QString& column);
+    // The same query without its order, and the field of each of its columns: the grid's ten
+    // fields, the movement code again as "Tipo", and RM_Id last (the key).
+    static QString gridSelect();
+    static QStringList gridFields();
+    // The index that lets the grid read a lot in account order a page at a time.
+    static bool ensureIndexes(store::Database& db);
 
     // EM_Sigla of the lot's company; empty when the lot has no row of the current company.
     std::optional<QString> sigla() const;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "lots/Clock.h"
 #include "store/Database.h"
 
 namespace zav::lots {
@@ -84,7 +85,7 @@ public:
 
 private:
     store::Database& m_db;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> m_clock = [] { return now(); };
     qint64 m_blockRows = 20000;
 };
 

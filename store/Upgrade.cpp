@@ -58,6 +58,12 @@ bool upgradeSchema(Database& db) {
     } else {
         ok = false;
     }
+    // The client list reads its pages in the order of the column clicked, the account ending
+    // every order: one index per order keeps a page of a large register an index read.
+    ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_NOME ON ZAV_Clientes "
+                                "(CL_Nome, CL_Cta_Corrente)")) && ok;
+    ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_ID ON ZAV_Clientes "
+                                "(CL_Id_Emp, CL_Cta_Corrente)")) && ok;
     return ok;
 }
 

@@ -1,0 +1,264 @@
+#include "app/Startup.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "app/Dialogs.h"
+#include "app/State.h"
+#include "app/Version.h"
+#include "app/WindowHost.h"
+#include "store/Installation.h"
+#include "store/Store.h"
+
+namespace zav {
+
+namespace {
+
+const QString kCompactTitle = QStringLiteral("Compactação do Banco de Dados");
+const QString kBackupTitle = QStringLiteral("Backup");
+const QString kNoPermissionCompact = QStringLiteral("Você não tem permissão para compactar o arquivo!");
+
+QString errorText(int code, const QString& description) {
+    return QString::number(code) + QStringLiteral(" - ") + description;
+}
+
+// mkdir with the system's reason on failure (0 when created).
+int makeFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0777) == 0) return 0;
+    return errno;
+}
+
+bool isAccessRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+}  // namespace
+
+Startup::Startup(Dialogs& dialogs, QString shortDateText, QString lockPath)
+    : m_dialogs(dialogs), m_shortDate(std::move(shortDateText)), m_lockPath(std::move(lockPath)) {}
+
+Startup::~Startup() = default;
+
+QString Startup::defaultLockPath() {
+    return QDir::tempPath() + QStringLiteral("/ZAV.instance.lock");
+}
+
+QString Startup::systemShortDate() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+QString Startup::versionText() {
+    return QStringLiteral("ZAV ( Versão %1.%2.%3 - %4 )")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kVersionRevision)
+        .arg(QLatin1String(kVersionDate));
+}
+
+bool Verifica_Formato_Data(const QString& shortDate) {
+    if (shortDate.size() < 10) return false;
+    for (const QChar separator : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.')}) {
+        if (shortDate.indexOf(separator) == 4) return false;
+    }
+    return true;
+}
+
+QString Startup::dateFormatMessage() {
+    return QStringLiteral(
+        "A data do sistema de sua máquina não está no formato adequado para este programa.\r"
+        "O formato deverá ser ajustado para DD/MM/AAAA.\r\r"
+        "Para ajustá-la use a opção CONFIGURAÇÕES REGIONAIS no PAINEL DE CONTROLE.\r"
+        "e siga as instruções abaixo:\r\r"
+        "1) Clique na guia de DATA. \r"
+        "2) No campo ESTILO DA DATA ABREVIADA, selecione o formato dd/MM/aaaa.\r"
+        "3) Clique no botão OK para aplicar e finalizar a alteração.\r"
+        "4) Feche as janelas e execute novamente o programa.");
+}
+
+QString Startup::firstRunMessage() {
+    const QString nine(9, QLatin1Char(' '));
+    return QStringLiteral("Esta é a primeira vez que este programa é executado.\r\r"
+                          "Se o motivo desta instalação, foi problemas técnicos\r"
+                          "ocorridos com a instalação anterior, você deverá restaurar\r"
+                          "sua Cópia de Segurança do Banco de Dados ( ZAV.Mdb ).\r\r"
+                          "Copie a segurança para a pasta na qual este programa foi instalado.\r\r"
+                          "Nota: Caso sua segurança tenha sido gravada em CD,\r") +
+           nine + QStringLiteral("você deverá retirar do Banco de Dados a propriedade\r") + nine +
+           QStringLiteral("de 'Somente Leitura', só então será possível sua utilização...\r\r"
+                          "Deseja fechar o programa para restaurar a segurança?");
+}
+
+QString Startup::secondInstanceMessage() {
+    return QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
+                          "Esta 2ª chamada  será abortada.");
+}
+
+bool Startup::load(const Hooks& hooks) {
+    // The instance is claimed before anything else, silently: a compaction must never run while
+    // another instance has the database open. The refusal itself is shown at its own step.
+    m_instanceClaimed = claimInstance();
+    if (!offerCompaction()) return false;
+    if (hooks.buildTree) hooks.buildTree();
+    if (!checkInstance()) return false;
+    if (!checkDateFormat()) return false;
+    if (!openDatabase()) return false;
+    if (!createFolders()) return false;
+    if (hooks.setVersionText) hooks.setVersionText(versionText());
+    if (!firstRun()) return false;
+    if (hooks.sizeBanners) hooks.sizeBanners();
+    store::Atualiza_Banco();
+    return true;
+}
+
+bool Startup::claimInstance() {
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // A lock left by a program that is no longer running is taken over.
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0);
+}
+
+bool Startup::offerCompaction() {
+    if (!m_dialogs.ask(QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?"),
+                       kCompactTitle))
+        return true;
+    if (!m_dialogs.ask(QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' "
+                                      "antes de continuar\r\nVocê já o fez?"),
+                       kBackupTitle)) {
+        m_dialogs.exclaim(QStringLiteral("Favor providenciar o backup!"));
+        return false;
+    }
+    if (!m_instanceClaimed) {
+        // The database is in use by the running instance.
+        m_dialogs.exclaim(kNoPermissionCompact);
+        return false;
+    }
+    const store::CompactOutcome outcome = store::compactDatabase();
+    switch (outcome.status) {
+    case store::CompactOutcome::Status::Compacted:
+        m_dialogs.exclaim(QStringLiteral("Arquivo compactado com sucesso!"));
+        return true;
+    case store::CompactOutcome::Status::NoDatabase:
+        return true;
+    case store::CompactOutcome::Status::AccessDenied:
+        m_dialogs.exclaim(kNoPermissionCompact);
+        return false;
+    case store::CompactOutcome::Status::Failed:
+        break;
+    }
+    m_dialogs.plain(QStringLiteral("Erro: ") + errorText(outcome.error.code, outcome.error.message));
+    return false;
+}
+
+bool Startup::checkInstance() {
+    if (m_instanceClaimed) return true;
+    m_dialogs.critical(secondInstanceMessage());
+    return false;
+}
+
+bool Startup::checkDateFormat() {
+    if (Verifica_Formato_Data(m_shortDate)) return true;
+    m_dialogs.critical(dateFormatMessage());
+    return false;
+}
+
+bool Startup::openDatabase() {
+    const store::OpenOutcome outcome = store::Abrir_Banco();
+    if (outcome.paramsLoaded) state().params = outcome.params;
+    state().paramsInvalid = outcome.paramsInvalid;
+    switch (outcome.status) {
+    case store::OpenOutcome::Status::Opened:
+        return true;
+    case store::OpenOutcome::Status::Missing:
+        m_dialogs.critical(QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
+                                          "O programa será finalizado..."));
+        return false;
+    case store::OpenOutcome::Status::Damaged:
+        for (const store::DbError& error : outcome.repairErrors)
+            m_dialogs.critical(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ") +
+                               QString::number(error.code) + QStringLiteral(" ==> ") + error.message);
+        m_dialogs.critical(QStringLiteral("Subtitua o Banco de Dados atual,\r"
+                                          "por sua cópia de segurança...\r\r"
+                                          "O programa agora, será finalizado..."));
+        return false;
+    case store::OpenOutcome::Status::Failed:
+        // The opening stops where it failed; loading goes on with what it has.
+        m_dialogs.plain(errorText(outcome.error.code, outcome.error.message));
+        return true;
+    }
+    return true;
+}
+
+bool Startup::createFolders() {
+    for (const char* name : {"Remessas", "Retornos", "Ret_Proc"}) {
+        const QString path = store::programPath(QString::fromLatin1(name));
+        if (QFileInfo(path).isDir()) continue;
+        const int error = makeFolder(path);
+        if (error == 0) continue;
+        if (isAccessRefusal(error))
+            m_dialogs.exclaim(kNoPermissionCompact);
+        else
+            m_dialogs.plain(QStringLiteral("Erro: ") + errorText(error, qt_error_string(error)));
+        return false;
+    }
+    return true;
+}
+
+bool Startup::firstRun() {
+    const QString marker = store::programPath(QStringLiteral("Init.log"));
+    if (QFile::exists(marker)) return true;
+    const Answer answer = m_dialogs.show(
+        Message{firstRunMessage(), kMessageTitle, Icon::Information, Buttons::YesNo, 1});
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly)) {
+        const bool refused = file.error() == QFileDevice::PermissionsError;
+        if (refused)
+            m_dialogs.exclaim(kNoPermissionCompact);
+        else
+            m_dialogs.plain(QStringLiteral("Erro: ") + errorText(int(file.error()), file.errorString()));
+        return false;
+    }
+    file.close();
+    return answer != Answer::Yes;
+}
+
+Startup::Activation Startup::activate(WindowHost& host) {
+    if (m_activating) return Activation::Done;
+    m_activating = true;
+    Activation result = Activation::Done;
+    bool opened = true;
+    while (opened) {
+        opened = false;
+        // 1. Permission probe. A probe folder left by an earlier run is removed first.
+        const QString probe = store::programPath(QStringLiteral("Remessas/Tmp"));
+        if (QFileInfo(probe).isDir()) QDir().rmdir(probe);
+        const int error = makeFolder(probe);
+        if (error == 0) {
+            QDir().rmdir(probe);
+        } else if (isAccessRefusal(error)) {
+            m_dialogs.plain(QStringLiteral("Você não tem permissão para criar Pastas\r\n"
+                                           "Favor procurar o responsável pela TI"));
+            result = Activation::CloseMain;
+            break;
+        } else if (error != ENOENT && error != ENOTDIR && error != EEXIST) {
+            m_dialogs.plain(errorText(error, qt_error_string(error)));
+            break;
+        }
+        // 2. to 5.
+        state().repositionKey = QStringLiteral("0");
+        if (state().companyCode == 0)
+            opened = host.open(OpenRequest{QStringLiteral("Lista_Empresas"), QStringLiteral("9"), {}, {}}) || opened;
+        if (state().paramsInvalid == 1 && !host.isShown(QStringLiteral("Parametros")))
+            opened = host.open(OpenRequest{QStringLiteral("Parametros"), {}, {}, {}}) || opened;
+        host.sizeBanners();
+    }
+    m_activating = false;
+    return result;
+}
+
+}  // namespace zav

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLockFile;
+
+namespace zav {
+
+class Dialogs;
+class WindowHost;
+
+// The short-date check: true when today's date written in the system's short format
+// (shortDate) suits the program. Refused: fewer than 10 characters, or a four-character part
+// before the first "-", else before the first "/", else before the first ".".
+bool Verifica_Formato_Data(const QString& shortDate);
+
+// The main window's loading steps and its activation, free of widgets so that they can be driven
+// with scripted answers. The main window supplies the window parts through hooks.
+class Startup {
+public:
+    struct Hooks {
+        std::function<void()> buildTree;
+        std::function<void(const QString&)> setVersionText;
+        std::function<void()> sizeBanners;
+    };
+
+    // shortDateText: today's date in the system's short-date format. lockPath: the file that
+    // marks a running instance (one per machine).
+    Startup(Dialogs& dialogs, QString shortDateText, QString lockPath = defaultLockPath());
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Loading steps 1 to 10. False when the program must end (the message was shown).
+    bool load(const Hooks& hooks);
+
+    enum class Activation { Done, CloseMain };
+    // The activation steps; they repeat while a forced window was shown, so that closing the
+    // company list without a choice brings it back.
+    Activation activate(WindowHost& host);
+
+    // "ZAV ( Versão 2.8.3 - 14/11/2013 )".
+    static QString versionText();
+    static QString defaultLockPath();
+    // Today's date as the system writes it in short form.
+    static QString systemShortDate();
+
+    static QString dateFormatMessage();
+    static QString firstRunMessage();
+    static QString secondInstanceMessage();
+
+private:
+    bool offerCompaction();
+    bool checkInstance();
+    bool checkDateFormat();
+    bool openDatabase();
+    bool createFolders();
+    bool firstRun();
+    bool claimInstance();
+
+    Dialogs& m_dialogs;
+    QString m_shortDate;
+    QString m_lockPath;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_instanceClaimed = false;
+    bool m_activating = false;
+};
+
+}  // namespace zav

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCursor>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/MenuRouter.h"
+#include "app/Startup.h"
+#include "app/WindowHost.h"
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zav::ui {
+
+class Picture;
+
+// The main window: the tree menu, the title and pictures, the status bar. Loading runs the
+// startup steps, showing it runs the activation steps, and every window the menu opens is
+// looked up by name in the window catalog.
+class Menu : public QMainWindow, public WindowHost {
+    Q_OBJECT
+public:
+    struct Options {
+        QString shortDate;  // empty: today's date in the system's short format
+        QString lockPath;   // empty: the machine-wide instance lock
+    };
+
+    explicit Menu(const Options& options = {}, QWidget* parent = nullptr);
+    ~Menu() override;
+
+    // The loading steps. False when the program must end (its message was shown).
+    bool load();
+
+    QTreeWidget* tree() const { return m_tree; }
+    QLabel* statusPanel(int panel) const;  // 1 or 2
+    QList<Picture*> banners() const { return m_banners; }
+
+    // Runs the command of the tree's selected node.
+    void routeSelected();
+    // The activation steps (first show, and each time a window opened from here closes).
+    void activateMenu();
+
+    // WindowHost
+    bool has(const QString& window) const override;
+    bool open(const OpenRequest& request) override;
+    bool isShown(const QString& window) const override;
+    void setBusy(bool busy) override;
+    void sizeBanners() override;
+
+    // The tree's pointer: the cursor file when it can be read, otherwise a pointing hand.
+    static QCursor cursorFromFile(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildTree();
+    bool isCommandKey(const QKeyEvent* event) const;
+    void refreshCompanyPanel();
+
+    std::unique_ptr<Startup> m_startup;
+    MenuRouter m_router;
+    QTreeWidget* m_tree = nullptr;
+    QLabel* m_panels[2] = {nullptr, nullptr};
+    QList<Picture*> m_banners;
+    QStringList m_shown;  // windows open from here, innermost last
+    bool m_routing = false;
+    bool m_shownOnce = false;
+    bool m_closing = false;
+    bool m_leftProgram = false;  // the user switched to another program
+};
+
+}  // namespace zav::ui

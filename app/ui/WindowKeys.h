@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace zav::ui {
+
+// Keys of one window that act before its focused control sees them (F10 "Salvar" in a form
+// whose boxes have the focus), only while that window is the active modal one. Lives as the
+// window's child:  auto* keys = new WindowKeys(this); keys->bind(Qt::Key_F10, [this] { ... });
+class WindowKeys : public QObject {
+public:
+    explicit WindowKeys(QWidget* window);
+    void bind(int key, std::function<void()> action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QHash<int, std::function<void()>> m_actions;
+};
+
+}  // namespace zav::ui

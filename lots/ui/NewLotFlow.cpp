@@ -1,0 +1,69 @@
+#include "lots/ui/NewLotFlow.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "app/Dialogs.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/ZavDialog.h"
+#include "lots/ui/LotUi.h"
+#include "store/Connection.h"
+
+namespace zav::ui {
+
+namespace {
+
+// The label repaints once per block of rows the writer reports, not per row.
+class LabelProgress : public lots::LotProgress {
+public:
+    explicit LabelProgress(QLabel* label) : m_label(label) {}
+    void rowsWritten(qint64 written, qint64 total) override {
+        if (m_label) {
+            m_label->setText(lots::progressText(written, total));
+            m_label->repaint();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QLabel* m_label;
+};
+
+}  // namespace
+
+void openLotEditor(ZavDialog* opener, qint32 lot, bool reactivateOpener) {
+    state().repositionKey = QStringLiteral("0");
+    ZavDialog* editor = WindowCatalog::create(QStringLiteral("Lista_Lote"), opener);
+    if (!editor) return;
+    editor->setTag(QString::number(lot));
+    if (reactivateOpener) opener->execChild(editor);
+    else editor->exec();
+    delete editor;
+}
+
+bool Gerar_Novo_Lote(ZavDialog* form, const lots::NewLot& lot, lots::LotSource source,
+                     QLabel* progress) {
+    if (source.asksToCopyAmounts)
+        source.copyAmounts = dialogs().ask(lots::copyAmountsQuestion(), kMessageTitle, false,
+                                           Icon::Information);
+
+    LabelProgress reporter(source.showsProgress ? progress : nullptr);
+    lots::LotWriter writer(store::mainDb());
+    const lots::LotOutcome outcome = writer.write(lot, source, &reporter);
+    switch (outcome.status) {
+    case lots::LotOutcome::Status::NoSource:
+        dialogs().critical(source.refusal);
+        return false;
+    case lots::LotOutcome::Status::Failed:
+        showFailure(outcome.error, QStringLiteral(" - "));
+        return false;
+    case lots::LotOutcome::Status::Written:
+        break;
+    }
+    openLotEditor(form, lot.number, false);
+    form->accept();
+    return true;
+}
+
+}  // namespace zav::ui

@@ -1,0 +1,127 @@
+#include "lots/ui/TipoSelecao.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/Dialogs.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "lots/LotCreation.h"
+#include "lots/ui/ListaRegLote.h"
+#include "lots/ui/LotUi.h"
+#include "lots/ui/NewLotFlow.h"
+#include "lots/ui/SelecionaClientes.h"
+#include "store/Connection.h"
+
+namespace zav::ui {
+
+TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
+    setObjectName(QStringLiteral("Tipo_Selecao"));
+    setWindowTitle(QStringLiteral("TIPO DE SELEÇÃO"));
+
+    auto* bar = new QHBoxLayout;
+    addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Ok"), QStringLiteral("< F10 >")));
+    addBarButton(bar, 1, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
+    bar->addStretch();
+
+    auto* selection = new QGroupBox(QStringLiteral("Tipo de Seleção"));
+    auto* selLayout = new QVBoxLayout(selection);
+    m_all = new QRadioButton(QStringLiteral("Todos os Clientes"));
+    m_sameAsEarlier = new QRadioButton(QStringLiteral("Os Mesmos Clientes da Última Seleção"));
+    m_select = new QRadioButton(QStringLiteral("Selecionar"));
+    m_all->setObjectName(QStringLiteral("Option0"));
+    m_sameAsEarlier->setObjectName(QStringLiteral("Option1"));
+    m_select->setObjectName(QStringLiteral("Option2"));
+    for (QRadioButton* r : {m_all, m_sameAsEarlier, m_select}) selLayout->addWidget(r);
+    m_all->setChecked(true);
+
+    auto* type = new QGroupBox(QStringLiteral("Tipo de Lote"));
+    auto* typeLayout = new QVBoxLayout(type);
+    m_normal = new QRadioButton(QStringLiteral("Débito Normal"));
+    m_cancellation = new QRadioButton(QStringLiteral("Cancelamento de Débito"));
+    m_normal->setObjectName(QStringLiteral("OptLote0"));
+    m_cancellation->setObjectName(QStringLiteral("OptLote1"));
+    typeLayout->addWidget(m_normal);
+    typeLayout->addWidget(m_cancellation);
+    m_normal->setChecked(true);
+
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(new QLabel(QStringLiteral("Próximo Nº Lote")));
+    m_nsa = new QLineEdit;
+    m_nsa->setObjectName(QStringLiteral("txtNSA"));
+    m_nsa->setMaxLength(5);
+    m_nsa->setFixedWidth(80);
+    numberRow->addWidget(m_nsa);
+    numberRow->addStretch();
+
+    m_progress = redLabel(QString(), QStringLiteral("Lb"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(selection);
+    frames->addWidget(type);
+    layout->addLayout(frames);
+    layout->addLayout(numberRow);
+    layout->addWidget(m_progress);
+
+    connect(button(0), &QPushButton::clicked, this, &TipoSelecao::ok);
+    connect(button(1), &QPushButton::clicked, this, &QDialog::reject);
+    bindKey(this, Qt::Key_F10, 0);
+    bindKey(this, Qt::Key_Escape, 1);
+    m_nsa->setFocus();
+}
+
+void TipoSelecao::activate() {
+    setButtonCaption(0, twoLineCaption(QStringLiteral("&Ok"), QStringLiteral("< F10 >")));
+    setButtonCaption(1, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
+    m_progress->clear();
+    store::DbError error;
+    const std::optional<qint64> proposal = lots::proposeLotNumber(store::mainDb(), &error);
+    if (!proposal) {
+        showFailure(error, QStringLiteral(" - "));
+        return;
+    }
+    m_nsa->setText(QString::number(*proposal));
+    m_nsa->selectAll();
+}
+
+void TipoSelecao::ok() {
+    if (m_nsa->text().trimmed().isEmpty()) m_nsa->setText(QStringLiteral("1"));
+    const std::optional<qint32> number = lots::readLotNumber(m_nsa->text());
+    if (!number) {
+        dialogs().plain(QStringLiteral("Próximo Nº Lote não é valido."));
+        m_nsa->setFocus();
+        return;
+    }
+    m_progress->clear();
+    store::Database& db = store::mainDb();
+    if (lots::lotExists(db, *number)) {
+        dialogs().plain(QStringLiteral("Lote Solicitado já existe. Processo cancelado."));
+        return;
+    }
+    const lots::NewLot lot{*number, state().companyCode, qint16(m_cancellation->isChecked() ? 1 : 0)};
+
+    if (m_all->isChecked()) {
+        Gerar_Novo_Lote(this, lot, lots::LotSource::allClients(), m_progress);
+    } else if (m_sameAsEarlier->isChecked()) {
+        ListaRegLote registerForm(this);
+        registerForm.setTag(QStringLiteral("3"));
+        registerForm.setNewLot(lot);
+        execChild(&registerForm);
+    } else {
+        state().repositionKey = QStringLiteral("0");
+        SelecionaClientes selection(this);
+        selection.setNewLot(lot);
+        execChild(&selection);
+    }
+}
+
+ZAV_REGISTER_WINDOW(Tipo_Selecao, [](QWidget* parent) { return new TipoSelecao(parent); });
+
+}  // namespace zav::ui

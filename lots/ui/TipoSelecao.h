@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/ui/ZavDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace zav::ui {
+
+// "TIPO DE SELEÇÃO": proposes the next lot number, the lot type and how its clients are chosen.
+class TipoSelecao : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit TipoSelecao(QWidget* parent = nullptr);
+
+protected:
+    void activate() override;
+
+private:
+    void ok();
+
+    QRadioButton* m_all;
+    QRadioButton* m_sameAsEarlier;
+    QRadioButton* m_select;
+    QRadioButton* m_normal;
+    QRadioButton* m_cancellation;
+    QLineEdit* m_nsa;
+    QLabel* m_progress;
+};
+
+}  // namespace zav::ui

@@ -1,0 +1,113 @@
+#include "registers/Companies.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "store/Upgrade.h"
+
+namespace zav::registers {
+
+using store::Statement;
+
+namespace {
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+}  // namespace
+
+std::optional<Company> loadCompany(store::Database& db, qint64 code) {
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT EM_Codigo, EM_Nome, EM_Cod_Convenio, EM_Sigla, EM_Cod_Banco, EM_Nme_Banco, "
+        "EM_Lay_Out, EM_Servico, EM_Moeda FROM ZAV_Empresa WHERE EM_Codigo = ?"));
+    st.bindAll(code);
+    if (!st.next()) return std::nullopt;
+    Company c;
+    c.code = st.integer(0);
+    c.nome = st.text(1);
+    c.convenio = st.text(2);
+    c.sigla = st.text(3);
+    c.codBanco = st.text(4);
+    c.nmeBanco = st.text(5);
+    c.layOut = st.text(6);
+    c.servico = st.text(7);
+    c.moeda = st.text(8);
+    return c;
+}
+
+qint64 companyCount(store::Database& db) {
+    return store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Empresa")).toLongLong();
+}
+
+bool companyHasDebits(store::Database& db, qint64 code) {
+    return store::queryValue(db,
+                             QStringLiteral("SELECT 1 FROM ZAV_Remessas WHERE RM_Cod_Emp = ? LIMIT 1"),
+                             {code})
+        .isValid();
+}
+
+bool deleteCompany(store::Database& db, qint64 code, store::DbError* error) {
+    Statement st = db.prepare(QStringLiteral("DELETE FROM ZAV_Empresa WHERE EM_Codigo = ?"));
+    if (st.bindAll(code).exec()) return true;
+    if (error) *error = st.isValid() ? st.error() : db.lastError();
+    return false;
+}
+
+std::optional<int> convenioNumber(const QString& convenio) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    const QString text = convenio.trimmed();
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    return text.toInt();
+}
+
+QString companyFolder(const QString& convenio) {
+    const std::optional<int> number = convenioNumber(convenio);
+    if (!number) return {};
+    return store::companyFolder(convenio);
+}
+
+CompanySaveResult saveCompany(store::Database& db, Company& company) {
+    CompanySaveResult result;
+    const QString folder = companyFolder(company.convenio);
+    if (folder.isEmpty()) {
+        result.error = {1, QStringLiteral("agreement code is not a number")};
+        return result;
+    }
+    store::Transaction tx(db);
+    if (!tx.isActive()) {
+        result.error = db.lastError();
+        return result;
+    }
+    const bool inserting = company.code == 0;
+    Statement st = db.prepare(
+        inserting ? QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla) "
+                                   "VALUES (?1, ?2, ?3)")
+                  : QStringLiteral("UPDATE ZAV_Empresa SET EM_Nome = ?1, EM_Cod_Convenio = ?2, "
+                                   "EM_Sigla = ?3 WHERE EM_Codigo = ?4"));
+    st.bindAll(textOrNull(company.nome), company.convenio.trimmed(), company.sigla.trimmed());
+    if (!inserting) st.bind(4, company.code);
+    if (!st.exec()) {
+        result.error = st.isValid() ? st.error() : db.lastError();
+        return result;
+    }
+    const qint64 code = inserting ? db.lastInsertId() : company.code;
+
+    const QFileInfo info(folder);
+    if (info.isDir()) {
+        result.status = CompanySave::FolderExisted;
+    } else if (info.exists()) {
+        result.status = CompanySave::Saved;  // a file of that name: nothing is created
+    } else if (QDir().mkpath(folder)) {  // with "Remessas" when it is missing
+        result.status = CompanySave::Saved;
+    } else {
+        result.error = {2, QStringLiteral("cannot create folder ") + QDir::toNativeSeparators(folder)};
+        return result;  // rolls the row back
+    }
+    if (!tx.commit()) {
+        result.status = CompanySave::Failed;
+        result.error = db.lastError();
+        return result;
+    }
+    company.code = code;
+    return result;
+}
+
+}  // namespace zav::registers

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "store/Database.h"
+
+namespace zav::registers {
+
+// One row of ZAV_Empresa. The five bank fields are read-only: the program never writes them,
+// a new row takes them from the table's column defaults.
+struct Company {
+    qint64 code = 0;  // EM_Codigo; 0 for a row not yet written
+    QString nome;      // EM_Nome
+    QString convenio;  // EM_Cod_Convenio
+    QString sigla;     // EM_Sigla
+    QString codBanco, nmeBanco, layOut, servico, moeda;
+};
+
+std::optional<Company> loadCompany(store::Database& db, qint64 code);
+qint64 companyCount(store::Database& db);
+// A company with any debit row (RM_Cod_Emp) cannot be deleted.
+bool companyHasDebits(store::Database& db, qint64 code);
+bool deleteCompany(store::Database& db, qint64 code, store::DbError* error = nullptr);
+
+// The agreement code as the number that names the company folder; nothing when the text is not
+// a whole number of at most six digits (blanks around it allowed).
+std::optional<int> convenioNumber(const QString& convenio);
+// programFolder() + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
+// agreement code is not a number.
+QString companyFolder(const QString& convenio);
+
+// Writing a company row (the form has checked that agreement code and acronym are given) and
+// then its folder. The row and the folder stand or fall together: when the folder cannot be
+// made, the row is not written either.
+enum class CompanySave {
+    Saved,          // row written; the folder was created, or a file of its name is in the way
+    FolderExisted,  // row written; the folder was there already (the form stays open)
+    Failed          // nothing written: the table refused the row or the folder failed
+};
+struct CompanySaveResult {
+    CompanySave status = CompanySave::Failed;
+    store::DbError error;
+};
+// Inserts when company.code is 0 (and sets company.code), else updates that row.
+CompanySaveResult saveCompany(store::Database& db, Company& company);
+
+}  // namespace zav::registers

@@ -1,0 +1,153 @@
+#include "registers/ui/CadastrarEmpresa.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Dialogs.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/WindowKeys.h"
+#include "registers/ui/FormSupport.h"
+#include "store/Connection.h"
+#include "store/ui/KeyFilter.h"
+
+namespace zav::ui {
+
+CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
+    setWindowTitle(QStringLiteral("EMPRESA"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("picButtons"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    auto* exit = new QPushButton(QStringLiteral("&Sair(Esc)"), bar);
+    exit->setObjectName(QStringLiteral("Bt0"));
+    auto* save = new QPushButton(QStringLiteral("&Salvar"), bar);
+    save->setObjectName(QStringLiteral("Bt1"));
+    for (QPushButton* b : {exit, save}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
+        barLayout->addWidget(b);
+    }
+    barLayout->addStretch();
+    layout->addWidget(bar);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &CadastrarEmpresa::salvar);
+
+    auto* grid = new QGridLayout;
+    struct Field {
+        int index;
+        const char* label;
+        int maxLength;
+        bool editable;
+    };
+    const Field fields[] = {
+        {0, "Empresa:", 20, true},        {1, "Nº Convênio:", 6, true},
+        {2, "Sigla:", 2, true},           {4, "Cód. Banco:", 3, false},
+        {11, "Nome do Banco:", 15, false}, {5, "Lay-Out:", 2, false},
+        {10, "Tipo de Serviço:", 0, false}, {7, "Moeda:", 2, false},
+    };
+    int row = 0;
+    for (const Field& f : fields)
+        m_boxes.insert(f.index, addFormBox(this, grid, row++, f.index, QString::fromUtf8(f.label),
+                                           f.maxLength, f.editable));
+    auto* real = new QLabel(QStringLiteral(" - Real"), this);
+    grid->addWidget(real, row - 1, 2, Qt::AlignLeft);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+    setTabOrder(m_boxes.value(0), m_boxes.value(1));
+    setTabOrder(m_boxes.value(1), m_boxes.value(2));
+
+    installFormKeyFilter(this);
+    installNumberFilter(m_boxes.value(1));
+    auto* keys = new WindowKeys(this);
+    keys->bind(Qt::Key_F10, [this] { salvar(); });
+}
+
+void CadastrarEmpresa::prepareInclude() {
+    m_include = true;
+    m_company = {};
+    // The hourglass until the form is on screen.
+    if (!m_waitCursor && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    }
+    showCompany();
+}
+
+void CadastrarEmpresa::prepareConsult(qint64 code) {
+    m_include = false;
+    m_company = registers::loadCompany(store::mainDb(), code).value_or(registers::Company{});
+    showCompany();
+}
+
+void CadastrarEmpresa::activate() {
+    if (m_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
+    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    setButtonCaption(1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
+    box(0)->setFocus();
+}
+
+void CadastrarEmpresa::showCompany() {
+    const registers::Company& c = m_company;
+    const std::pair<int, QString> values[] = {{0, c.nome},      {1, c.convenio}, {2, c.sigla},
+                                              {4, c.codBanco},  {11, c.nmeBanco}, {5, c.layOut},
+                                              {10, c.servico},  {7, c.moeda}};
+    for (const auto& [index, text] : values) box(index)->setText(text);
+}
+
+bool CadastrarEmpresa::askToCorrect(const QString& text, int boxIndex) {
+    if (dialogs().ask(text + QStringLiteral("\r\nDeseja Corrigir ? "), kMessageTitle, false,
+                      Icon::Critical)) {
+        box(boxIndex)->setFocus();
+        box(boxIndex)->selectAll();
+    } else {
+        reject();
+    }
+    return false;
+}
+
+void CadastrarEmpresa::salvar() {
+    const QString convenio = box(1)->text();
+    // An agreement code that is no number could name no folder: refused like an empty one,
+    // before anything is written.
+    if (convenio.trimmed().isEmpty() || !registers::convenioNumber(convenio)) {
+        askToCorrect(QStringLiteral("Nº de Convênio inválido..."), 1);
+        return;
+    }
+    if (box(2)->text().trimmed().isEmpty()) {
+        askToCorrect(QStringLiteral("Sigla inválida..."), 2);
+        return;
+    }
+    registers::Company company = m_company;
+    company.nome = box(0)->text();
+    company.convenio = convenio;
+    company.sigla = box(2)->text();
+    const registers::CompanySaveResult result = registers::saveCompany(store::mainDb(), company);
+    if (result.status == registers::CompanySave::Failed) {
+        dialogs().critical(QStringLiteral("Contrato já cadastrado..."));
+        return;
+    }
+    m_company = company;  // the row is written: a second save edits it
+    if (result.status == registers::CompanySave::FolderExisted) return;
+    if (m_include) {
+        m_company = {};
+        showCompany();
+        box(0)->setFocus();
+    } else {
+        accept();
+    }
+}
+
+ZAV_REGISTER_WINDOW(Cadastrar_Empresa, [](QWidget* parent) { return new CadastrarEmpresa(parent); });
+
+}  // namespace zav::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+
+#include "app/ui/ZavDialog.h"
+#include "registers/Companies.h"
+
+class QLineEdit;
+
+namespace zav::ui {
+
+// The company form "EMPRESA": one company added (include mode) or edited (consult mode).
+// Opened by the company list, modally, after prepareInclude() or prepareConsult(code):
+//
+//   CadastrarEmpresa form(this);
+//   form.prepareConsult(code);
+//   execChild(&form);
+//
+// F10 saves, Esc leaves; typed keys go through the form key filter, Tx(1) through the digit
+// filter. In include mode a successful save starts a new row for the next company; in consult
+// mode it closes the form.
+class CadastrarEmpresa : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit CadastrarEmpresa(QWidget* parent = nullptr);
+
+    void prepareInclude();
+    void prepareConsult(qint64 code);
+    bool includeMode() const { return m_include; }
+    // The row the form holds (code 0: not yet written).
+    qint64 companyCode() const { return m_company.code; }
+
+    QLineEdit* box(int index) const { return m_boxes.value(index); }
+    void salvar();
+
+protected:
+    void activate() override;
+
+private:
+    void showCompany();
+    bool askToCorrect(const QString& text, int boxIndex);
+
+    QHash<int, QLineEdit*> m_boxes;
+    registers::Company m_company;
+    bool m_include = true;
+    bool m_waitCursor = false;
+};
+
+}  // namespace zav::ui

@@ -1,0 +1,131 @@
+#include "registers/ui/ListaEmpresas.h"
+
+#include <QPushButton>
+
+#include "app/CurrentCompany.h"
+#include "app/Dialogs.h"
+#include "app/RowCount.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "registers/Companies.h"
+#include "registers/ui/CadastrarEmpresa.h"
+#include "store/Connection.h"
+
+namespace zav::ui {
+
+namespace {
+
+ListQuery companiesQuery() {
+    ListQuery q;
+    q.columns = {{QStringLiteral("EM_Codigo"), QStringLiteral("Código"), 2000},
+                 {QStringLiteral("EM_Cod_Convenio"), QStringLiteral("Convênio"), 4000},
+                 {QStringLiteral("EM_Nome"), QStringLiteral("Nome"), 3500},
+                 {QStringLiteral("EM_Sigla"), QStringLiteral("Sigla"), 1000}};
+    q.from = QStringLiteral("ZAV_Empresa");
+    q.keyField = QStringLiteral("EM_Codigo");
+    q.defaultSort = QStringLiteral("EM_Codigo");
+    q.numericKey = true;
+    q.count = rowCounter(QStringLiteral("ZAV_Empresa"));
+    return q;
+}
+
+}  // namespace
+
+ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
+    setWindowTitle(QStringLiteral("EMPRESAS"));
+    addButton(5, QStringLiteral("&Seleciona(F2)"), [this] { seleciona(); });
+    addButton(4, QStringLiteral("&Pesquisa(F4)"), [this] { pesquisa(); });
+    addButton(2, QStringLiteral("&Excluir(Del)"), [this] { excluir(); });
+    addButton(1, QStringLiteral("&Consultar"), [this] { consultar(); });
+    addButton(3, QStringLiteral("&Incluir(Ins)"), [this] { incluir(); });
+    addExitButton(0, QStringLiteral("Sai&r(Esc)"));
+    bindStandardKeys();
+    bindKey(Qt::Key_F2, 5);
+    setTotalCaption(QStringLiteral("Total de Empresas"));
+    setListQuery(companiesQuery());
+}
+
+void ListaEmpresas::activate() {
+    const bool forced = tag() == QLatin1String("9");
+    button(0)->setEnabled(!forced);
+    if (forced) setTag(QStringLiteral("0"));
+
+    // An empty register opens the form for the first company. When that form closes with the
+    // register still empty, the list shows itself instead of opening the form again, so the
+    // user can leave.
+    if (!m_formFromEmptyTable && registers::companyCount(store::mainDb()) == 0) {
+        m_formFromEmptyTable = true;
+        openForm(0);
+        m_formFromEmptyTable = false;
+        return;
+    }
+
+    setButtonCaption(3, twoLineCaption(QStringLiteral("&Incluir"), QStringLiteral("< Ins >")));
+    setButtonCaption(2, twoLineCaption(QStringLiteral("&Excluir"), QStringLiteral("< Del >")));
+    setButtonCaption(1, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F12 >")));
+    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    refill();
+    applyRepositionKey();
+}
+
+void ListaEmpresas::openForm(qint64 code) {
+    CadastrarEmpresa form(this);
+    if (code == 0)
+        form.prepareInclude();
+    else
+        form.prepareConsult(code);
+    execChild(&form);
+}
+
+void ListaEmpresas::seleciona() {
+    if (isEmpty()) return;
+    selectCompany(qint16(currentValue(QStringLiteral("EM_Codigo")).toInt()),
+                  currentValue(QStringLiteral("EM_Sigla")).toString(),
+                  currentValue(QStringLiteral("EM_Cod_Convenio")).toString(),
+                  currentValue(QStringLiteral("EM_Nome")).toString());
+    accept();
+}
+
+void ListaEmpresas::pesquisa() {
+    InputRequest request;
+    request.prompt = QStringLiteral("Informe o Convênio da Empresa");
+    request.title = QStringLiteral("PESQUISA DE EMPRESA");
+    const std::optional<QString> answer = dialogs().input(request);
+    if (!answer || answer->isEmpty()) return;
+    if (!moveTo(QStringLiteral("EM_Cod_Convenio"), *answer))
+        dialogs().critical(QStringLiteral("Empresa não cadastrado..."));
+}
+
+void ListaEmpresas::incluir() { openForm(0); }
+
+void ListaEmpresas::consultar() {
+    if (isEmpty()) {
+        openForm(0);
+        return;
+    }
+    const qint64 code = currentKey().toLongLong();
+    state().repositionKey = QString::number(code);
+    openForm(code);
+}
+
+void ListaEmpresas::excluir() {
+    if (isEmpty()) {
+        dialogs().critical(QStringLiteral("Não há registro a ser excluído..."));
+        return;
+    }
+    store::Database& db = store::mainDb();
+    const qint64 code = currentKey().toLongLong();
+    if (registers::companyHasDebits(db, code)) {
+        dialogs().critical(QStringLiteral("Não é possivel a exclusão de Empresa.\r\n"
+                                          "Há registro de movimentação para esta Empresa."));
+    } else if (dialogs().ask(QStringLiteral("Confirma a exclusão do registro marcado?"))) {
+        store::DbError error;
+        if (!registers::deleteCompany(db, code, &error))
+            dialogs().plain(QString::number(error.code) + QStringLiteral(" - ") + error.message);
+    }
+    reload();
+}
+
+ZAV_REGISTER_WINDOW(Lista_Empresas, [](QWidget* parent) { return new ListaEmpresas(parent); });
+
+}  // namespace zav::ui

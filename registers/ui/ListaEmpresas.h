@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/ui/ListWindow.h"
+
+namespace zav::ui {
+
+// The company list "EMPRESAS". Tag "9" is the menu's forced mode: "Sair" stays disabled until
+// the window is activated again (a company form opened from it closes). "Seleciona" (F2) makes
+// the current row the current company (zav::selectCompany, app/CurrentCompany.h) and closes.
+class ListaEmpresas : public ListWindow {
+    Q_OBJECT
+public:
+    explicit ListaEmpresas(QWidget* parent = nullptr);
+
+    void seleciona();
+    void pesquisa();
+    void incluir();
+    void consultar();
+    void excluir();
+
+protected:
+    void activate() override;
+
+private:
+    void openForm(qint64 code);  // 0: include mode
+    bool m_formFromEmptyTable = false;
+};
+
+}  // namespace zav::ui

@@ -1,0 +1,301 @@
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app/State.h"
+#include "app/Startup.h"
+#include "app/ui/Artwork.h"
+#include "app/ui/Menu.h"
+#include "app/ui/WindowCatalog.h"
+#include "app/ui/ZavDialog.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+using zav::ui::Menu;
+
+namespace {
+
+// A program folder that has run before, loaded into a menu. The shared state is set so that
+// the first activation forces no window open.
+std::unique_ptr<Menu> loadedMenu(test::TestEnv& env) {
+    store::DbError error;
+    if (!store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(), &error))
+        return nullptr;
+    QFile(env.path(QStringLiteral("Init.log"))).open(QIODevice::WriteOnly);
+    auto menu = std::make_unique<Menu>(Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
+    if (!menu->load()) return nullptr;
+    state().companyCode = 1;
+    state().paramsInvalid = 0;
+    env.dialogs().clear();
+    return menu;
+}
+
+bool showMenu(Menu& menu) {
+    menu.show();
+    menu.activateWindow();
+    return QTest::qWaitForWindowExposed(&menu);
+}
+
+QTreeWidgetItem* itemByKey(QTreeWidget* tree, const QString& key) {
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it)
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == key) return *it;
+    return nullptr;
+}
+
+void outline(QTreeWidgetItem* item, int depth, QStringList& lines) {
+    lines << QString(depth * 2, QLatin1Char(' ')) + item->data(0, Qt::UserRole + 1).toString() +
+                 QLatin1Char(' ') + item->text(0);
+    for (int i = 0; i < item->childCount(); ++i) outline(item->child(i), depth + 1, lines);
+}
+
+// A cursor file: an icon file of type 2 whose entry carries the hot spot.
+QByteArray cursorFile(int hotX, int hotY) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int i = 0; i < 32; ++i) image.setPixelColor(i, i, Qt::black);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    if (!writer.write(image)) return {};
+    QByteArray bytes = buffer.data();
+    bytes[2] = 2;
+    bytes[10] = char(hotX);
+    bytes[12] = char(hotY);
+    return bytes;
+}
+
+// Answers the next modal window with a key, once it is on screen; reports its name and caption.
+void answerModal(Qt::Key key, QString* seen) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, key, seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        *seen = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+        timer->stop();
+        timer->deleteLater();
+        QTest::keyClick(modal, key);
+    });
+    timer->start(20);
+}
+
+// A window that notes what its opener set, then closes itself (deleting itself, as some do).
+struct Seen {
+    QString tag, caption, bt0, bt1;
+    bool shownAsMenuChild = false;
+};
+Seen g_seen;
+Menu* g_menu = nullptr;
+
+class ProbeWindow : public ui::ZavDialog {
+public:
+    explicit ProbeWindow(QWidget* parent) : ZavDialog(parent) {
+        setWindowTitle(QStringLiteral("OWN CAPTION"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        for (int i = 0; i < 2; ++i) {
+            auto* b = new QPushButton(QStringLiteral("own"), this);
+            b->setObjectName(QStringLiteral("Bt%1").arg(i));
+        }
+    }
+
+protected:
+    void activate() override {
+        g_seen = {tag(), windowTitle(), button(0)->text(), button(1)->text(),
+                  g_menu && g_menu->isShown(QStringLiteral("Tst_Probe"))};
+        close();
+    }
+};
+
+ZAV_REGISTER_WINDOW(Tst_Probe, [](QWidget* parent) -> ui::ZavDialog* { return new ProbeWindow(parent); });
+
+}  // namespace
+
+class TestMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void treeNodes();
+    void statusBar();
+    void keysRunTheSelectedNode();
+    void doubleClickRunsTheNode();
+    void treeCursor();
+    void opensCatalogWindowsInTheirMode();
+    void sairClosesThroughClosingWindow_data();
+    void sairClosesThroughClosingWindow();
+};
+
+void TestMenu::treeNodes() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QTreeWidget* tree = menu->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    QVERIFY(tree);
+    QStringList lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) outline(tree->topLevelItem(i), 0, lines);
+    const QStringList expected = {
+        "A Empresa", "B Cadastrar", "  B1 Clientes", "C Lote de Dados", "  C2 Criar Novo Lote",
+        "  C1 Consultar lote Existente", "  C3 Excluir um Lote", "D Arquivos", "  D1 Gerar Remessa",
+        "  D2 Processar Retorno", "  D3 Consultar Arquivo", "    D4 Remessa", "    D5 Retorno",
+        "E Relatório", "  E1 Borderô de Remessa", "  E2 Crítica de Retorno", "  E3 Clientes Cadastrados",
+        "  E4 Totais de Remessas por Cliente", "  E5 Reimpressão da Crítica de Retorno",
+        "F Importar Clientes", "G EDI Corvelta", "H Parâmetros", "I Sair"};
+    QCOMPARE(lines, expected);
+    QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(tree->rootIsDecorated());
+    // The selection stays visible without the focus.
+    QCOMPARE(tree->palette().color(QPalette::Inactive, QPalette::Highlight),
+             tree->palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(menu->windowTitle(), QStringLiteral("DÉBITO AUTOMÁTICO"));
+    QVERIFY(!(menu->windowFlags() & Qt::WindowMinimizeButtonHint));
+}
+
+void TestMenu::statusBar() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QCOMPARE(menu->statusPanel(1)->text(), QStringLiteral("ZAV ( Versão 2.8.3 - 14/11/2013 )"));
+    QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("CORVELTA S/A - Banco Corvelta"));
+    // The current company shows once the menu is active again.
+    store::Statement st = store::mainDb().prepare(
+        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (3, 'ACME', '1')"));
+    QVERIFY(st.exec());
+    state().companyCode = 3;
+    menu->activateMenu();
+    QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
+    for (QWidget* banner : menu->banners()) QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
+}
+
+void TestMenu::keysRunTheSelectedNode() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QVERIFY(showMenu(*menu));
+    QTreeWidget* tree = menu->tree();
+    const QString noLot = QStringLiteral("Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,");
+
+    tree->setCurrentItem(itemByKey(tree, QStringLiteral("D")));
+    QTest::keyClick(tree, Qt::Key_Return);
+    QVERIFY(env.dialogs().texts().isEmpty());
+
+    // Enter and letters run the command; the letter does not search the tree.
+    QTreeWidgetItem* gerar = itemByKey(tree, QStringLiteral("D1"));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_E, Qt::Key_Space}) {
+        env.dialogs().clear();
+        tree->setCurrentItem(gerar);
+        QTest::keyClick(tree, key);
+        QCOMPARE(env.dialogs().texts(), QStringList{noLot});
+        QCOMPARE(tree->currentItem(), gerar);
+    }
+
+    // Arrows only move.
+    env.dialogs().clear();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), itemByKey(tree, QStringLiteral("D2")));
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(tree->currentItem(), gerar);
+    QVERIFY(env.dialogs().texts().isEmpty());
+}
+
+void TestMenu::doubleClickRunsTheNode() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QVERIFY(showMenu(*menu));
+    QTreeWidget* tree = menu->tree();
+    QTreeWidgetItem* criar = itemByKey(tree, QStringLiteral("C2"));
+    tree->expandAll();
+    const QPoint at = tree->visualItemRect(criar).center();
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(tree->currentItem(), criar);
+    QVERIFY(env.dialogs().texts().isEmpty());  // a single click only selects
+
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Empresa não cadastrada...")});
+}
+
+void TestMenu::treeCursor() {
+    {
+        test::TestEnv env;
+        auto menu = loadedMenu(env);
+        QVERIFY(menu);
+        QCOMPARE(menu->tree()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    }
+    test::TestEnv env;
+    QFile file(env.path(QStringLiteral("Hand2.cur")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes = cursorFile(5, 7);
+    QVERIFY(!bytes.isEmpty());
+    file.write(bytes);
+    file.close();
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    const QCursor cursor = menu->tree()->viewport()->cursor();
+    QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+    QCOMPARE(cursor.hotSpot(), QPoint(5, 7));
+}
+
+void TestMenu::opensCatalogWindowsInTheirMode() {
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    g_menu = menu.get();
+    QVERIFY(menu->has(QStringLiteral("Tst_Probe")));
+    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), QStringLiteral("2"), QStringLiteral("CONSULTAR"),
+                                   {{1, QStringLiteral("&Processar\n< F10 >")}}}));
+    QCOMPARE(g_seen.tag, QStringLiteral("2"));
+    QCOMPARE(g_seen.caption, QStringLiteral("CONSULTAR"));
+    QCOMPARE(g_seen.bt0, QStringLiteral("own"));
+    QCOMPARE(g_seen.bt1, QStringLiteral("&Processar\n< F10 >"));
+    QVERIFY(g_seen.shownAsMenuChild);
+    QVERIFY(!menu->isShown(QStringLiteral("Tst_Probe")));
+
+    // The window's own caption stays when the opener sets none.
+    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), {}, {}, {}}));
+    QCOMPARE(g_seen.caption, QStringLiteral("OWN CAPTION"));
+
+    QVERIFY(!menu->has(QStringLiteral("Tst_Missing")));
+    QVERIFY(!menu->open(OpenRequest{QStringLiteral("Tst_Missing"), {}, {}, {}}));
+    g_menu = nullptr;
+}
+
+void TestMenu::sairClosesThroughClosingWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void TestMenu::sairClosesThroughClosingWindow() {
+    QFETCH(int, key);
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QVERIFY(showMenu(*menu));
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(store::mainDb().isOpen());
+
+    menu->tree()->setCurrentItem(itemByKey(menu->tree(), QStringLiteral("I")));
+    QString seen;
+    answerModal(Qt::Key(key), &seen);
+    QTest::keyClick(menu->tree(), Qt::Key_Return);
+
+    QCOMPARE(seen, QStringLiteral("Tela_Final|DÉBITO AUTOMÁTICO"));
+    QVERIFY(!menu->isVisible());
+    QVERIFY(!other.isVisible());
+    QVERIFY(!store::mainDb().isOpen());
+}
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"

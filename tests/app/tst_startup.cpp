@@ -1,0 +1,330 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "FakeHost.h"
+#include "app/Startup.h"
+#include "app/State.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+namespace {
+
+const QString kGoodDate = QStringLiteral("25/12/2013");
+const QString kCompactQuestion = QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?");
+
+// A program folder holding the delivered database, not yet opened.
+void deliverDatabase(const test::TestEnv& env) {
+    store::DbError error;
+    QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(),
+                                           &error));
+}
+
+void markRunBefore(const test::TestEnv& env) {
+    QFile marker(env.path(QStringLiteral("Init.log")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+}
+
+struct Steps {
+    QStringList done;
+    Startup::Hooks hooks() {
+        return {[this] { done << QStringLiteral("tree"); },
+                [this](const QString& text) { done << QStringLiteral("version ") + text; },
+                [this] { done << QStringLiteral("banners"); }};
+    }
+};
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void dateFormat_data();
+    void dateFormat();
+    void versionText();
+    void loadsInOrder();
+    void firstRunMessageOnlyOnce();
+    void firstRunYesEndsProgram();
+    void refusedDateFormatEnds();
+    void missingDatabaseEnds();
+    void damagedDatabaseEnds();
+    void secondInstanceRefused();
+    void lockFreedWithFirstInstance();
+    void compactionWithoutBackupEnds();
+    void compactionAccepted();
+    void activationForcesCompanyListUntilChosen();
+    void activationForcesParametersWindow();
+    void activationRemovesLeftoverProbeFolder();
+};
+
+void TestStartup::dateFormat_data() {
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("dd/MM/yyyy") << "25/12/2013" << false;
+    QTest::newRow("MM/dd/yyyy") << "12/25/2013" << false;
+    QTest::newRow("dd.MM.yyyy") << "25.12.2013" << false;
+    QTest::newRow("dd-MM-yyyy") << "25-12-2013" << false;
+    QTest::newRow("no leading zeros") << "5/1/2013" << true;
+    QTest::newRow("two-digit year") << "25/12/13" << true;
+    QTest::newRow("yyyy-MM-dd") << "2013-12-25" << true;
+    QTest::newRow("yyyy/MM/dd") << "2013/12/25" << true;
+    QTest::newRow("yyyy.MM.dd") << "2013.12.25" << true;
+    QTest::newRow("year first, then the other separator") << "25-12/2013" << false;
+    QTest::newRow("word month") << "5 Dec 2013" << false;
+}
+
+void TestStartup::dateFormat() {
+    QFETCH(QString, shortDate);
+    QFETCH(bool, refused);
+    QCOMPARE(Verifica_Formato_Data(shortDate), !refused);
+}
+
+void TestStartup::versionText() {
+    QCOMPARE(Startup::versionText(), QStringLiteral("ZAV ( Versão 2.8.3 - 14/11/2013 )"));
+}
+
+void TestStartup::loadsInOrder() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    env.dialogs().answer(Answer::No);  // compaction
+    env.dialogs().answer(Answer::No);  // first run: go on
+    Steps steps;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(startup.load(steps.hooks()));
+
+    QCOMPARE(steps.done, (QStringList{QStringLiteral("tree"),
+                                      QStringLiteral("version ZAV ( Versão 2.8.3 - 14/11/2013 )"),
+                                      QStringLiteral("banners")}));
+    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::firstRunMessage()}));
+    const Message& compact = env.dialogs().shown().at(0).message;
+    QCOMPARE(compact.title, QStringLiteral("Compactação do Banco de Dados"));
+    QCOMPARE(compact.buttons, Buttons::YesNo);
+    QCOMPARE(compact.defaultButton, 2);
+    const Message& firstRun = env.dialogs().shown().at(1).message;
+    QCOMPARE(firstRun.icon, Icon::Information);
+    QCOMPARE(firstRun.buttons, Buttons::YesNo);
+    QCOMPARE(firstRun.title, kMessageTitle);
+
+    QVERIFY(store::mainDb().isOpen());
+    QCOMPARE(QDir::currentPath(), QDir(env.folder()).canonicalPath());
+    for (const char* folder : {"Remessas", "Retornos", "Ret_Proc"})
+        QVERIFY2(QFileInfo(env.path(QString::fromLatin1(folder))).isDir(), folder);
+    QVERIFY(QFile::exists(env.path(QStringLiteral("Init.log"))));
+}
+
+void TestStartup::firstRunMessageOnlyOnce() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    {
+        env.dialogs().answer(Answer::No);
+        env.dialogs().answer(Answer::No);
+        Startup first(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+        QVERIFY(first.load({}));
+        store::closeMainDb();
+    }
+    // A folder removed while the program was closed comes back at the next start.
+    QVERIFY(QDir(env.path(QStringLiteral("Retornos"))).removeRecursively());
+    env.dialogs().clear();
+    Startup second(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(second.load({}));
+    QCOMPARE(env.dialogs().texts(), QStringList{kCompactQuestion});
+    QVERIFY(QFileInfo(env.path(QStringLiteral("Retornos"))).isDir());
+}
+
+void TestStartup::firstRunYesEndsProgram() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    env.dialogs().answer(Answer::No);
+    env.dialogs().answer(Answer::Yes);
+    Steps steps;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(!startup.load(steps.hooks()));
+    // The marker is written whatever the answer; the upgrade and banners are not reached.
+    QVERIFY(QFile::exists(env.path(QStringLiteral("Init.log"))));
+    QVERIFY(!steps.done.contains(QStringLiteral("banners")));
+}
+
+void TestStartup::refusedDateFormatEnds() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    Startup startup(env.dialogs(), QStringLiteral("2013-12-25"), env.path(QStringLiteral("lock")));
+    QVERIFY(!startup.load({}));
+    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::dateFormatMessage()}));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QVERIFY(Startup::dateFormatMessage().contains(
+        QStringLiteral("programa.\rO formato deverá ser ajustado para DD/MM/AAAA.\r\rPara")));
+    QVERIFY(!store::mainDb().isOpen());
+}
+
+void TestStartup::missingDatabaseEnds() {
+    test::TestEnv env;
+    Steps steps;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(!startup.load(steps.hooks()));
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{kCompactQuestion, QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
+                                                           "O programa será finalizado...")}));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QCOMPARE(steps.done, QStringList{QStringLiteral("tree")});
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Init.log"))));
+}
+
+void TestStartup::damagedDatabaseEnds() {
+    test::TestEnv env;
+    QFile junk(env.path(QStringLiteral("ZAV.mdb")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(!startup.load({}));
+    const QStringList texts = env.dialogs().texts();
+    QVERIFY2(texts.size() >= 3, qPrintable(texts.join('|')));
+    QVERIFY(texts.at(1).startsWith(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ")));
+    QVERIFY(texts.at(1).contains(QStringLiteral(" ==> ")));
+    QCOMPARE(texts.last(), QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r"
+                                          "O programa agora, será finalizado..."));
+    QVERIFY(!store::mainDb().isOpen());
+}
+
+void TestStartup::secondInstanceRefused() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    markRunBefore(env);
+    const QString lock = env.path(QStringLiteral("lock"));
+    Startup running(env.dialogs(), kGoodDate, lock);
+    QVERIFY(running.load({}));
+    store::closeMainDb();
+    const QByteArray before = [&] {
+        QFile f(env.path(QStringLiteral("ZAV.mdb")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // The compaction question still comes first; the database in use is never compacted.
+    env.dialogs().clear();
+    Startup second(env.dialogs(), kGoodDate, lock);
+    QVERIFY(!second.load({}));
+    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::secondInstanceMessage()}));
+    QCOMPARE(Startup::secondInstanceMessage(),
+             QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
+                            "Esta 2ª chamada  será abortada."));
+
+    env.dialogs().clear();
+    env.dialogs().answer(Answer::Yes);
+    env.dialogs().answer(Answer::Yes);
+    Startup third(env.dialogs(), kGoodDate, lock);
+    QVERIFY(!third.load({}));
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Você não tem permissão para compactar o arquivo!"));
+    QFile after(env.path(QStringLiteral("ZAV.mdb")));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestStartup::lockFreedWithFirstInstance() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    markRunBefore(env);
+    const QString lock = env.path(QStringLiteral("lock"));
+    {
+        Startup first(env.dialogs(), kGoodDate, lock);
+        QVERIFY(first.load({}));
+        store::closeMainDb();
+    }
+    Startup next(env.dialogs(), kGoodDate, lock);
+    QVERIFY(next.load({}));
+}
+
+void TestStartup::compactionWithoutBackupEnds() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    env.dialogs().answer(Answer::Yes);
+    env.dialogs().answer(Answer::No);
+    Steps steps;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(!startup.load(steps.hooks()));
+    QCOMPARE(env.dialogs().texts().at(1),
+             QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' antes de continuar"
+                            "\r\nVocê já o fez?"));
+    QCOMPARE(env.dialogs().shown().at(1).message.title, QStringLiteral("Backup"));
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Favor providenciar o backup!"));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Exclamation);
+    QVERIFY(steps.done.isEmpty());  // ends before the tree is built
+}
+
+void TestStartup::compactionAccepted() {
+    test::TestEnv env;
+    deliverDatabase(env);
+    markRunBefore(env);
+    env.dialogs().answer(Answer::Yes);
+    env.dialogs().answer(Answer::Yes);
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QVERIFY(startup.load({}));
+    QCOMPARE(env.dialogs().texts().size(), 3);
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Arquivo compactado com sucesso!"));
+    QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("zav_nc.mdb"))));
+    QVERIFY(store::mainDb().isOpen());
+}
+
+void TestStartup::activationForcesCompanyListUntilChosen() {
+    test::TestEnv env;
+    QDir().mkpath(env.path(QStringLiteral("Remessas")));
+    state().repositionKey = QStringLiteral("12");
+    test::FakeHost host;
+    int closings = 0;
+    host.onOpen = [&](const OpenRequest& r) {
+        // The list in its forced mode, left twice without a choice, then with one.
+        if (r.window == QLatin1String("Lista_Empresas") && ++closings == 3) state().companyCode = 4;
+        state().repositionKey = QStringLiteral("99");
+    };
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QCOMPARE(startup.activate(host), Startup::Activation::Done);
+    QCOMPARE(host.openedWindows(),
+             (QStringList{QStringLiteral("Lista_Empresas/9"), QStringLiteral("Lista_Empresas/9"),
+                          QStringLiteral("Lista_Empresas/9")}));
+    QCOMPARE(state().repositionKey, QStringLiteral("0"));
+    QVERIFY(host.bannerSizings >= 1);
+    QVERIFY(env.dialogs().texts().isEmpty());
+
+    // Without the list in the catalog the activation does not spin.
+    state().companyCode = 0;
+    test::FakeHost bare;
+    bare.missing = {QStringLiteral("Lista_Empresas")};
+    QCOMPARE(startup.activate(bare), Startup::Activation::Done);
+    QVERIFY(bare.opened.isEmpty());
+}
+
+void TestStartup::activationForcesParametersWindow() {
+    test::TestEnv env;
+    state().companyCode = 1;
+    state().paramsInvalid = 1;
+    test::FakeHost host;
+    host.onOpen = [](const OpenRequest&) { state().paramsInvalid = 0; };
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    startup.activate(host);
+    QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Parametros/")});
+
+    // Not a second time while it is on screen.
+    state().paramsInvalid = 1;
+    test::FakeHost busy;
+    busy.shown = {QStringLiteral("Parametros")};
+    startup.activate(busy);
+    QVERIFY(busy.opened.isEmpty());
+}
+
+void TestStartup::activationRemovesLeftoverProbeFolder() {
+    test::TestEnv env;
+    state().companyCode = 1;
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/Tmp"))));
+    test::FakeHost host;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QCOMPARE(startup.activate(host), Startup::Activation::Done);
+    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/Tmp"))));
+    QVERIFY(env.dialogs().texts().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

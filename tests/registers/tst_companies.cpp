@@ -1,0 +1,354 @@
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "RegistersFixture.h"
+#include "app/CurrentCompany.h"
+#include "app/State.h"
+#include "app/ui/WindowCatalog.h"
+#include "registers/Companies.h"
+#include "registers/ui/CadastrarEmpresa.h"
+#include "registers/ui/ListaEmpresas.h"
+#include "store/Connection.h"
+
+using namespace zav;
+using namespace zav::ui;
+using zav::test::countOf;
+
+namespace {
+
+void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+QStringList gridColumn(const ListWindow& w, int column) {
+    QStringList values;
+    for (int r = 0; r < w.model()->rowCount(); ++r) values << w.model()->value(r, column).toString();
+    return values;
+}
+
+}  // namespace
+
+class TestCompanies : public QObject {
+    Q_OBJECT
+private slots:
+    void includeWritesRowAndFolder();
+    void saveRefusals_data();
+    void saveRefusals();
+    void consultWithExistingFolderStaysOpen();
+    void refusedRowOrFolderWritesNothing_data();
+    void refusedRowOrFolderWritesNothing();
+    void emptyRegisterOpensTheFormOnce();
+    void search_data();
+    void search();
+    void deleteGuards();
+    void forcedMode();
+    void selectSetsCurrentCompany();
+    void sortAndRepositionSurviveTheForm();
+};
+
+// Typed lower-case and with letters in the agreement box: the filters make it "AB" and 4321.
+// F10 writes the row, creates CV004321 (and Remessas, which is missing here) and leaves the form
+// empty and open for the next company.
+void TestCompanies::includeWritesRowAndFolder() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    QVERIFY(QDir(env.path("Remessas")).removeRecursively());
+    CadastrarEmpresa form;
+    form.prepareInclude();
+    form.show();
+    QTRY_COMPARE(form.button(1)->text(), QStringLiteral("&Salvar\n< F10 >"));
+    typeInto(form.box(0), "acme ltda");
+    typeInto(form.box(1), "43x21");
+    typeInto(form.box(2), "ab");
+    QCOMPARE(form.box(1)->text(), QStringLiteral("4321"));
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa WHERE EM_Nome = 'ACME LTDA' AND "
+                         "EM_Cod_Convenio = '4321' AND EM_Sigla = 'AB'"),
+             1);
+    QVERIFY(QFileInfo(env.path("Remessas/CV004321")).isDir());
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.box(0)->text(), QString());
+    QCOMPARE(form.box(1)->text(), QString());
+    QCOMPARE(form.companyCode(), 0);
+    QVERIFY(form.box(0)->hasFocus() || !form.isActiveWindow());
+    // The read-only fields took the table's defaults.
+    QVERIFY(!store::queryValue(db, "SELECT EM_Cod_Banco FROM ZAV_Empresa").toString().isEmpty());
+}
+
+void TestCompanies::saveRefusals_data() {
+    QTest::addColumn<QString>("convenio");
+    QTest::addColumn<QString>("sigla");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("correct");
+    QTest::addColumn<int>("focusBox");
+    const QString convenio = QString::fromUtf8("Nº de Convênio inválido...\r\nDeseja Corrigir ? ");
+    const QString sigla = QString::fromUtf8("Sigla inválida...\r\nDeseja Corrigir ? ");
+    QTest::newRow("no agreement, correct") << "   " << "AB" << convenio << true << 1;
+    QTest::newRow("no agreement, leave") << "" << "AB" << convenio << false << 1;
+    QTest::newRow("agreement no number") << "12-3" << "AB" << convenio << true << 1;
+    QTest::newRow("no acronym, correct") << "4321" << " " << sigla << true << 2;
+    QTest::newRow("no acronym, leave") << "4321" << "" << sigla << false << 2;
+}
+
+void TestCompanies::saveRefusals() {
+    QFETCH(QString, convenio);
+    QFETCH(QString, sigla);
+    QFETCH(QString, question);
+    QFETCH(bool, correct);
+    QFETCH(int, focusBox);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    CadastrarEmpresa form;
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    form.box(0)->setText("ACME");
+    form.box(1)->setText(convenio);
+    form.box(2)->setText(sigla);
+    env.dialogs().answer(correct ? Answer::Yes : Answer::No);
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+
+    QCOMPARE(env.dialogs().texts(), QStringList{question});
+    const Message shown = env.dialogs().shown().first().message;
+    QCOMPARE(shown.icon, Icon::Critical);
+    QCOMPARE(shown.title, QStringLiteral("Mensagem"));
+    QCOMPARE(shown.buttons, Buttons::YesNo);
+    QCOMPARE(shown.defaultButton, 2);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 0);
+    QCOMPARE(form.isVisible(), correct);
+    if (correct && form.isActiveWindow()) QVERIFY(form.box(focusBox)->hasFocus());
+}
+
+void TestCompanies::consultWithExistingFolderStaysOpen() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    const qint64 code = test::addCompany(db, "ACME", "4321", "AB");
+    QVERIFY(QDir().mkpath(env.path("Remessas/CV004321")));
+    CadastrarEmpresa form;
+    form.prepareConsult(code);
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    QCOMPARE(form.box(1)->text(), QStringLiteral("4321"));
+    typeInto(form.box(0), "NOVO NOME");
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(store::queryValue(db, "SELECT EM_Nome FROM ZAV_Empresa").toString(), QStringLiteral("NOVO NOME"));
+    QVERIFY(form.isVisible());
+
+    // Without the folder the same save creates it and closes the consult form.
+    QVERIFY(QDir(env.path("Remessas/CV004321")).removeRecursively());
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QVERIFY(QFileInfo(env.path("Remessas/CV004321")).isDir());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+}
+
+void TestCompanies::refusedRowOrFolderWritesNothing_data() {
+    QTest::addColumn<QString>("sigla");
+    QTest::addColumn<bool>("remessasIsFile");
+    QTest::newRow("duplicate acronym") << "AB" << false;
+    QTest::newRow("folder cannot be made") << "CD" << true;
+}
+
+// Either the table refuses the row or the folder cannot be made: "Contrato já cadastrado...",
+// the form stays open and no row is left behind.
+void TestCompanies::refusedRowOrFolderWritesNothing() {
+    QFETCH(QString, sigla);
+    QFETCH(bool, remessasIsFile);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "OUTRA", "1111", "AB");
+    if (remessasIsFile) {
+        QVERIFY(QDir(env.path("Remessas")).removeRecursively());
+        QFile file(env.path("Remessas"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CadastrarEmpresa form;
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    form.box(0)->setText("ACME");
+    form.box(1)->setText("4321");
+    form.box(2)->setText(sigla);
+    form.button(1)->click();
+    QCOMPARE(env.dialogs().texts(), QStringList{QString::fromUtf8("Contrato já cadastrado...")});
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
+    QVERIFY(form.isVisible());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+    QCOMPARE(form.box(1)->text(), QStringLiteral("4321"));
+}
+
+// An empty register opens the form in include mode at once; leaving it without a company
+// shows the empty list rather than the form again.
+void TestCompanies::emptyRegisterOpensTheFormOnce() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    ListaEmpresas list;
+    int forms = 0;
+    std::function<void(QWidget*)> close = [&](QWidget* modal) {
+        auto* form = qobject_cast<CadastrarEmpresa*>(modal);
+        QVERIFY(form);
+        QVERIFY(form->includeMode());
+        ++forms;
+        form->reject();
+    };
+    test::whenModalOpens(&list, close);
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("0 "));
+    QCOMPARE(forms, 1);
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(env.dialogs().lastText(), QString::fromUtf8("Não há registro a ser excluído..."));
+}
+
+void TestCompanies::search_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("found") << "4321" << "" << "4321";
+    QTest::newRow("not found") << "9999" << QString::fromUtf8("Empresa não cadastrado...") << "2222";
+    QTest::newRow("empty answer") << "" << "" << "2222";
+}
+
+void TestCompanies::search() {
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(QString, current);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "PRIMEIRA", "1111", "AA");
+    test::addCompany(db, "ACME", "4321", "AB");
+    test::addCompany(db, "TERCEIRA", "2222", "AC");
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
+    list.setCurrentRow(2);
+    env.dialogs().answerInput(answer);
+    QTest::keyClick(list.grid(), Qt::Key_F4);
+    const auto& shown = env.dialogs().shown();
+    QVERIFY(shown.first().isInput);
+    QCOMPARE(shown.first().request.prompt, QStringLiteral("Informe o Convênio da Empresa"));
+    QCOMPARE(shown.first().request.title, QStringLiteral("PESQUISA DE EMPRESA"));
+    QCOMPARE(shown.size() > 1 ? shown.last().message.text : QString(), message);
+    QCOMPARE(list.currentValue("EM_Cod_Convenio").toString(), current);
+}
+
+void TestCompanies::deleteGuards() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    const qint64 used = test::addCompany(db, "USADA", "1111", "AA");
+    test::addCompany(db, "LIVRE", "2222", "AB");
+    test::addDebit(db, int(used), 1, "1.234.566");
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("2 "));
+
+    QTest::keyClick(list.grid(), Qt::Key_Delete);  // on USADA
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QString::fromUtf8("Não é possivel a exclusão de Empresa.\r\n"
+                                           "Há registro de movimentação para esta Empresa.")});
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 2);
+
+    env.dialogs().clear();
+    list.setCurrentRow(1);
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QString::fromUtf8("Confirma a exclusão do registro marcado?")});
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Question);
+    QCOMPARE(env.dialogs().shown().first().message.defaultButton, 2);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 2);
+
+    list.setCurrentRow(1);
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(list.grid(), Qt::Key_Delete);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa WHERE EM_Nome = 'LIVRE'"), 0);
+    QCOMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.model()->rowCount(), 1);
+}
+
+void TestCompanies::forcedMode() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "ACME", "4321", "AB");
+    ListaEmpresas list;
+    list.setTag("9");
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QVERIFY(!list.button(0)->isEnabled());
+    QCOMPARE(list.tag(), QStringLiteral("0"));
+    QTest::keyClick(list.grid(), Qt::Key_Escape);
+    list.reject();
+    QVERIFY(list.isVisible());
+
+    test::whenModalOpens(&list, [](QWidget* form) { static_cast<QDialog*>(form)->reject(); });
+    QTest::keyClick(list.grid(), Qt::Key_Insert);
+    QVERIFY(list.button(0)->isEnabled());
+    QTest::keyClick(list.grid(), Qt::Key_Escape);
+    QVERIFY(!list.isVisible());
+}
+
+void TestCompanies::selectSetsCurrentCompany() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "UM", "1111", "AA");
+    test::addCompany(db, "DOIS", "2222", "AB");
+    test::addCompany(db, "ACME", "4321", "AC");
+    QString panel;
+    setCompanyStatusHandler([&panel](const QString& text) { panel = text; });
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
+    list.setCurrentRow(2);
+    QTest::keyClick(list.grid(), Qt::Key_F2);
+    setCompanyStatusHandler({});
+    QCOMPARE(panel, QStringLiteral("3 - ACME"));
+    QCOMPARE(state().companyCode, 3);
+    QCOMPARE(state().companySigla, QStringLiteral("AC"));
+    QCOMPARE(state().companyConvenio, QStringLiteral("4321"));
+    QVERIFY(!list.isVisible());
+    QCOMPARE(state().sortColumn, QString());
+}
+
+// The order chosen by a heading click holds while a form opened from the list comes and goes,
+// and the list returns to the row it opened.
+void TestCompanies::sortAndRepositionSurviveTheForm() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "ZETA", "1111", "AA");
+    test::addCompany(db, "ALFA", "2222", "AB");
+    test::addCompany(db, "MEIO", "3333", "AC");
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
+    QHeaderView* header = list.grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(gridColumn(list, 2), (QStringList{"ALFA", "MEIO", "ZETA"}));
+
+    list.setCurrentRow(1);  // MEIO
+    test::whenModalOpens(&list, [](QWidget* modal) {
+        auto* form = qobject_cast<CadastrarEmpresa*>(modal);
+        QVERIFY(form && !form->includeMode());
+        QCOMPARE(form->box(0)->text(), QStringLiteral("MEIO"));
+        form->reject();
+    });
+    QTest::keyClick(list.grid(), Qt::Key_F12);
+    QCOMPARE(gridColumn(list, 2), (QStringList{"ALFA", "MEIO", "ZETA"}));
+    QCOMPARE(list.currentValue("EM_Nome").toString(), QStringLiteral("MEIO"));
+    QCOMPARE(state().repositionKey, QStringLiteral("0"));
+    QCOMPARE(list.button(1)->text(), QStringLiteral("&Consultar\n< F12 >"));
+    QCOMPARE(list.button(5)->text(), QStringLiteral("&Seleciona(F2)"));
+}
+
+QTEST_MAIN(TestCompanies)
+#include "tst_companies.moc"
