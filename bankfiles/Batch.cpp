@@ -91,6 +91,7 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     ConsoleDialogs m_dialogs;
+    QString m_callerFolder;
 };
 
 int BatchRun::run(const QStringList& arguments) {
@@ -137,6 +138,8 @@ int BatchRun::run(const QStringList& arguments) {
     // The command line is the user's confirmation.
     m_dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
 
+    // Opening the database makes the program's folder current; paths given are the caller's.
+    m_callerFolder = QDir::currentPath();
     RunScope scope(&m_dialogs);
     if (parser.isSet(data))
         store::setProgramFolder(parser.value(data));
@@ -230,11 +233,16 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
 
     QStringList paths;
     if (parser.isSet(fileOption)) {
-        // A bare name is looked for in the return folder, as the window would list it.
-        QString path = parser.value(fileOption);
-        if (!QFileInfo(path).isFile() && !path.contains(QLatin1Char('/')) &&
-            !path.contains(QLatin1Char('\\')))
-            path = ReturnProcessor::joinPath(state().params.retorno, path);
+        // A bare name is looked for in the return folder, as the window lists it, then in the
+        // caller's folder; any other path is taken from the caller's folder.
+        const QString given = parser.value(fileOption);
+        const QString fromCaller = QDir(m_callerFolder).absoluteFilePath(given);
+        QString path = fromCaller;
+        if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
+            const QString inReturns = ReturnProcessor::joinPath(state().params.retorno, given);
+            if (QFileInfo(inReturns).isFile())
+                path = inReturns;
+        }
         if (!QFileInfo(path).isFile()) {
             m_err << "zav: " << QDir::toNativeSeparators(parser.value(fileOption))
                   << ": arquivo não encontrado." << Qt::endl;

@@ -68,6 +68,10 @@ void TestBatch::returnRuns_data() {
     QTest::newRow("one file by name") << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
                                       << "Fim do processamento do arquivo: RET.Dbt"
                                       << "00|77|RET.Dbt";
+    QTest::newRow("a path from the caller's folder")
+        << "ret cwd" << base + QStringList{"--arquivo", "retorno/RET.Dbt"} << 0
+        << "Fim do processamento do arquivo: RET.Dbt"
+        << "00|77|RET.Dbt";
     QTest::newRow("every file of the folder")
         << "ret rel" << base << 0 << "Retorno Processado, Arquivo Transferido."
         << "00|77|RET.Dbt";
@@ -118,6 +122,8 @@ void TestBatch::returnRuns() {
         writeFile(folder + QStringLiteral("/REM.Dbt"), joinLines({returnHeader("4321", 1, '1')}));
     if (setup == QLatin1String("no-folder"))
         QDir(folder).removeRecursively();
+    if (setup.contains(QLatin1String("cwd")))
+        QDir::setCurrent(env.path(QStringLiteral("edi")));
 
     const Run run = batch(env, args);
     QVERIFY2(run.out.contains(shown) || run.err.contains(shown), qPrintable(run.out + run.err));
