@@ -1,7 +1,11 @@
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
+#include "store/Connection.h"
 #include "store/Installation.h"
 
 using namespace zav;
@@ -42,6 +46,7 @@ private slots:
     void returnRuns_data();
     void returnRuns();
     void remittanceRuns();
+    void killedRunLeavesTheDatabaseAsBefore();
 };
 
 void TestBatch::notABatchRun() {
@@ -182,6 +187,65 @@ void TestBatch::remittanceRuns() {
     QCOMPARE(batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "x"})
                  .code,
              2);
+}
+
+void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zav");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the zav program is not built next to the tests");
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    constexpr int kRows = 300000;
+    {
+        store::Transaction tx(db);
+        store::Statement insert =
+            db.prepare(QStringLiteral("INSERT INTO ZAV_Remessas (RM_Id, RM_Cod_Emp, RM_NSA_Rem, "
+                                      "RM_Cta_Corrente) VALUES (?1, 1, 50, '1.234.566')"));
+        for (int id = 100; id < 100 + kRows; ++id) QVERIFY(insert.bindAll(id).exec());
+        QVERIFY(tx.commit());
+    }
+    const QString path = state().params.retorno + QStringLiteral("/BIG.Dbt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(returnHeader() + "\r\n" + accountRecord('C', "0001234566") + "\r\n");
+        for (int id = 100; id < 100 + kRows; ++id)
+            file.write(resultRecord(QByteArray::number(id)) + "\r\n");
+    }
+    const QString sum =
+        QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_Cod_Retorno IS NOT NULL");
+    QCOMPARE(store::queryValue(db, sum).toInt(), 0);
+    store::closeMainDb();
+
+    // Killed while its transaction is writing: the journal is there.
+    QProcess run;
+    run.start(program, {QStringLiteral("--data"), env.folder(), QStringLiteral("retorno"),
+                        QStringLiteral("--convenio"), QStringLiteral("4321"),
+                        QStringLiteral("--arquivo"), path});
+    QVERIFY(run.waitForStarted());
+    const QString journal = env.path(QStringLiteral("ZAV.mdb-journal"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(journal) && run.state() == QProcess::Running &&
+           waited.elapsed() < 60000)
+        QThread::msleep(1);
+    QVERIFY2(run.state() == QProcess::Running, "the run ended before it could be interrupted");
+    QThread::msleep(50);
+    run.kill();
+    QVERIFY(run.waitForFinished());
+
+    store::Database after = reopen(env);
+    QCOMPARE(store::queryValue(after, sum).toInt(), 0);
+    QVERIFY(QFile::exists(path));
+    after.close();
+
+    const Run again =
+        batch(env, {"--data", "%D", "retorno", "--convenio", "4321", "--arquivo", path});
+    QCOMPARE(again.code, 0);
+    after = reopen(env);
+    // Every F record, plus the one row the C record marks.
+    QCOMPARE(store::queryValue(after, sum).toInt(), kRows + 1);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)
