@@ -330,7 +330,6 @@ Answer ConsoleDialogs::show(const Message& message) {
     const QString text = consoleText(message.text);
     if (message.buttons == Buttons::Ok) {
         if (message.icon == Icon::Critical) {
-            m_refused = true;
             m_err << text << Qt::endl;
         } else {
             m_out << text << Qt::endl;
