@@ -13,7 +13,6 @@
 #include "lots/Clock.h"
 #include "lots/ui/ListaLote.h"
 #include "lots/ui/ListaRegLote.h"
-#include "lots/ui/LotGridModel.h"
 #include "lots/ui/SelecionaClientes.h"
 #include "lots/ui/TipoSelecao.h"
 #include "support/TestEnv.h"
@@ -104,6 +103,7 @@ void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
     whenModal("Lista_Lote", [&](QWidget* editor) {
         shoot(editor, "Lista_Lote");
         caption = editor->windowTitle();
+        QTRY_VERIFY(!editor->findChild<QLabel*>("Label4")->text().isEmpty());
         shownCount = editor->findChild<QLabel*>("Label4")->text();
         QTest::keyClick(editor, Qt::Key_Escape);
     });
@@ -286,7 +286,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     form.setTag("4");
     showActive(&form);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
-    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
 
     ScriptedDialogs& d = env.dialogs();
     // Yesterday: retype; then a Saturday 100 days ahead: two confirmations.
@@ -302,7 +302,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
                                      "Você informou uma data superior a 90 dias. ( 22/06/2024 )\rConfirma esta data?",
                                      "A data informada é sábado. ( 22/06/2024 )\rConfirma esta data?"}));
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Dta_Vencimento = '2024-06-22'"), 3);
-    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::DueDate).data().toString(),
+    QCOMPARE(form.grid()->model()->index(0, ui::ListaLote::DueDate).data().toString(),
              QStringLiteral("22/06/2024"));
 
     // Zero: retype refused with No; nothing written.
@@ -319,7 +319,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     QTest::keyClick(&form, Qt::Key_F5);
     QCOMPARE(d.texts().size(), 1);
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Vlr_Debito = 500000"), 3);
-    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::Amount).data().toString(),
+    QCOMPARE(form.grid()->model()->index(0, ui::ListaLote::Amount).data().toString(),
              QStringLiteral("5.000,00"));
 
     // A cancelled box.
@@ -334,7 +334,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     QTest::keyClick(form.grid(), Qt::Key_Down);
     QTest::keyClick(&form, Qt::Key_Delete);
     QCOMPARE(d.lastText(), "Confirma a exclusão do cliente neste lote?\r\rNome : BIA\rConta: " + validAccount(2));
-    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
     QCOMPARE(form.grid()->model()->rowCount(), 1);
 }
 
