@@ -116,6 +116,7 @@ Run run(int clients) {
         for (int row = 0; row < std::min(40, model.rowCount()); ++row)
             for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(row, c));
         const double seconds = timer.nsecsElapsed() / 1e9;
+        if (model.rowCount() < 40) std::fprintf(stderr, "first screen has %d rows\n", model.rowCount());
         if (i == 0) r.openCold = seconds;
         r.open = std::min(r.open, seconds);
     }

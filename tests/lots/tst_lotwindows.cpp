@@ -15,6 +15,7 @@
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/SelecionaClientes.h"
 #include "lots/ui/TipoSelecao.h"
+#include "registers/ui/Form2.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -34,7 +35,7 @@ void whenModal(const QString& name, std::function<void(QWidget*)> act) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name && w->isActiveWindow()) {
+        if (w && (w->objectName() == name || w->inherits(qPrintable(name))) && w->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             QTest::qWait(30);  // the window's activation runs first
@@ -81,6 +82,7 @@ private slots:
     void editorSameDueDateAndAmount();
     void editorLockedByTheTransferFile();
     void recordEditorByKeyboard();
+    void includeClientThroughThePicker();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -426,6 +428,40 @@ void TestLotWindows::recordEditorByKeyboard() {
     QTest::keyClick(&form, Qt::Key_F12);
     QCOMPARE(count(db, "SELECT RM_Vlr_Debito FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)}),
              15000);
+}
+
+void TestLotWindows::includeClientThroughThePicker() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "111");
+    addClient(db, validAccount(2), "BIA", "222");
+    addRow(db, {4, company, validAccount(1), QVariant(), QDate(2024, 3, 10), 1});
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    int offered = -1;
+    whenModal("zav::ui::Form2", [&](QWidget* w) {
+        auto* picker = static_cast<ui::Form2*>(w);
+        offered = picker->grid()->model()->rowCount();  // the lot's own client is not offered
+        picker->choose(0);
+    });
+    QTest::keyClick(&form, Qt::Key_Insert);
+    QCOMPARE(offered, 1);
+    QCOMPARE(form.tag(), QStringLiteral("4"));
+    QCOMPARE(form.grid()->model()->rowCount(), 2);
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    QCOMPARE(zav::store::queryValue(db, "SELECT RM_Cod_Movimento || '|' || RM_Dta_Criacao || '|' ||"
+                                        " RM_Hra_Criacao || '|' || coalesce(RM_CNPJ_CPF, 'null')"
+                                        " FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)})
+                 .toString(),
+             QStringLiteral("1|2024-03-13|10:00:00|null"));
+
+    // Closed without a choice: nothing is added.
+    whenModal("zav::ui::Form2", [&](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QTest::keyClick(&form, Qt::Key_Insert);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 2);
 }
 
 QTEST_MAIN(TestLotWindows)
