@@ -199,6 +199,10 @@ void TestLotRegister::recordEditorStoresTheClientsCnpj() {
     QCOMPARE(r->cnpj, QStringLiteral("98765432100"));
     QCOMPARE(r->dueDate, QStringLiteral("01/04/2024"));
     QCOMPARE(r->amount, std::optional<Money>(Money::fromCentavos(15000)));
+
+    db.exec("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01'");
+    QCOMPARE(loadDebitRecord(db, 4, validAccount(1))->returnDescription,
+             QStringLiteral("Débito não efetuado - Insuficiência de fundos"));
 }
 
 QTEST_GUILESS_MAIN(TestLotRegister)

@@ -72,6 +72,7 @@ private slots:
     void cleanup() { lots::setClock({}); }
 
     void allClientsMakesTheLotAndOpensIt();
+    void selectionChainKeepsTheTypeFormOpen();
     void numberRefusals_data();
     void numberRefusals();
     void registerRefusesOnEmptyGrid_data();
@@ -114,6 +115,34 @@ void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
     QCOMPARE(shownCount, QStringLiteral("3 "));
     QVERIFY(!form.isVisible());  // closed once the editor closed
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 7 AND RM_Cod_Movimento = 1"), 3);
+}
+
+void TestLotWindows::selectionChainKeepsTheTypeFormOpen() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "1", "SIM");
+    addClient(db, validAccount(2), "BIA", "1", "NAO");
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    form.findChild<QRadioButton*>("Option2")->click();  // Selecionar
+    bool editorOpened = false;
+    whenModal("Seleciona_Clientes", [&](QWidget* selection) {
+        whenModal("Lista_Lote", [&](QWidget* editor) {
+            editorOpened = true;
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        env.dialogs().answer(Answer::Yes);
+        QTest::keyClick(selection, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(editorOpened);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 1"), 1);
+    // The type form stays and proposes the next number.
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.findChild<QLineEdit*>("txtNSA")->text(), QStringLiteral("2"));
+    QCOMPARE(state().sortColumn, QString());
 }
 
 void TestLotWindows::numberRefusals_data() {
