@@ -128,7 +128,10 @@ void ListaLote::activate() {
 
 void ListaLote::fill() {
     lots::LotContents::ensureIndexes(store::mainDb());
-    setListQuery(lotQuery(m_lot, state().companyCode));
+    ListQuery q = lotQuery(m_lot, state().companyCode);
+    // Re-sorting keeps the count last made; the count itself follows each re-read.
+    q.count = [this] { return m_lastCount; };
+    setListQuery(q);
     refill();
     countLater();
 }
@@ -146,7 +149,8 @@ void ListaLote::countLater() {
     QTimer::singleShot(0, this, [this, request] {
         if (request != m_countRequest) return;
         const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
-        countLabel()->setText(QString::number(contents.rowCount()) + QLatin1Char(' '));
+        m_lastCount = contents.rowCount();
+        countLabel()->setText(QString::number(m_lastCount) + QLatin1Char(' '));
     });
 }
 

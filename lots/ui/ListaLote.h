@@ -42,6 +42,7 @@ private:
     qint32 m_lot = 0;
     bool m_locked = false;
     int m_countRequest = 0;
+    qint64 m_lastCount = 0;
 };
 
 }  // namespace zav::ui

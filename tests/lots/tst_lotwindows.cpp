@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,7 @@ private slots:
     void editorLockedByTheTransferFile();
     void recordEditorByKeyboard();
     void includeClientThroughThePicker();
+    void sortingByHeading();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -491,6 +493,35 @@ void TestLotWindows::includeClientThroughThePicker() {
     whenModal("zav::ui::Form2", [&](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     QTest::keyClick(&form, Qt::Key_Insert);
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 2);
+}
+
+void TestLotWindows::sortingByHeading() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ZECA");
+    addClient(db, validAccount(2), "ANA");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2)});
+    {
+        ui::ListaLote form;
+        form.setTag("4");
+        showActive(&form);
+        QTableView* grid = form.grid();
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ZECA"));
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(ui::ListaLote::Name) + 5, header->height() / 2));
+        QCOMPARE(state().sortColumn, QStringLiteral("CL_Nome"));
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+        // The order stays after the record editor.
+        whenModal("Consulta_Reg_Lote", [&](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+        QTest::keyClick(&form, Qt::Key_F12);
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QTest::keyClick(&form, Qt::Key_Escape);
+    }
+    QCOMPARE(state().sortColumn, QString());  // forgotten once the editor closed
 }
 
 QTEST_MAIN(TestLotWindows)
