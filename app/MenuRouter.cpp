@@ -43,8 +43,10 @@ const QList<MenuNode>& MenuRouter::nodes() {
         {15, QStringLiteral("E1"), QStringLiteral("Borderô de Remessa"), QStringLiteral("E")},
         {16, QStringLiteral("E2"), QStringLiteral("Crítica de Retorno"), QStringLiteral("E")},
         {17, QStringLiteral("E3"), QStringLiteral("Clientes Cadastrados"), QStringLiteral("E")},
-        {18, QStringLiteral("E4"), QStringLiteral("Totais de Remessas por Cliente"), QStringLiteral("E")},
-        {19, QStringLiteral("E5"), QStringLiteral("Reimpressão da Crítica de Retorno"), QStringLiteral("E")},
+        {18, QStringLiteral("E4"), QStringLiteral("Totais de Remessas por Cliente"),
+         QStringLiteral("E")},
+        {19, QStringLiteral("E5"), QStringLiteral("Reimpressão da Crítica de Retorno"),
+         QStringLiteral("E")},
         {20, QStringLiteral("F"), QStringLiteral("Importar Clientes"), {}},
         {21, QStringLiteral("G"), QStringLiteral("EDI Corvelta"), {}},
         {22, QStringLiteral("H"), QStringLiteral("Parâmetros"), {}},
@@ -55,86 +57,98 @@ const QList<MenuNode>& MenuRouter::nodes() {
 
 int MenuRouter::positionOf(const QString& key) {
     for (const MenuNode& node : nodes())
-        if (node.key == key) return node.position;
+        if (node.key == key)
+            return node.position;
     return 0;
 }
 
 QString MenuRouter::noConvenioMessage() {
-    return QStringLiteral("Código de Convênio inválido.\r\nEntre em <Cadastrar> <Empresa>,\r\n"
-                          "e acerte a informação...");
+    return QStringLiteral(
+        "Código de Convênio inválido.\r\nEntre em <Cadastrar> <Empresa>,\r\n"
+        "e acerte a informação...");
 }
 
 void MenuRouter::showFailure(int code, const QString& description) {
     m_dialogs.plain(QString::number(code) + QStringLiteral(" - ") + description);
 }
 
-MenuRouter::Outcome MenuRouter::open(const QString& window, const QString& tag, const QString& caption,
+MenuRouter::Outcome MenuRouter::open(const QString& window, const QString& tag,
+                                     const QString& caption,
                                      const QList<QPair<int, QString>>& buttons) {
-    if (!m_host.has(window)) return Outcome::Nothing;
-    return m_host.open(OpenRequest{window, tag, caption, buttons}) ? Outcome::Opened : Outcome::Nothing;
+    if (!m_host.has(window))
+        return Outcome::Nothing;
+    return m_host.open(OpenRequest{window, tag, caption, buttons}) ? Outcome::Opened
+                                                                   : Outcome::Nothing;
 }
 
 MenuRouter::Outcome MenuRouter::run(int position) {
     const auto exitCaption = twoLines(QStringLiteral("Sai&r"), QStringLiteral("< Esc >"));
     switch (position) {
-    case 1:
-        if (!m_host.has(QStringLiteral("Lista_Empresas"))) return Outcome::Nothing;
-        state().repositionKey = QStringLiteral("0");
-        return open(QStringLiteral("Lista_Empresas"));
-    case 3:
-        if (!firstCompanyHasConvenio()) return Outcome::Nothing;
-        if (!m_host.has(QStringLiteral("Lista_Clientes"))) return Outcome::Nothing;
-        state().repositionKey = QStringLiteral("0");
-        return open(QStringLiteral("Lista_Clientes"));
-    case 5:
-        if (!checkNewLot()) return Outcome::Nothing;
-        return open(QStringLiteral("Tipo_Selecao"));
-    case 6:
-        return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("1"));
-    case 7:
-        return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("2"));
-    case 9:
-        if (!remessasHaveRow(QStringLiteral("Não há lote para gerar remessa.\r\n"
-                                            "Crie um lote e tente novamente...,")))
+        case 1:
+            if (!m_host.has(QStringLiteral("Lista_Empresas")))
+                return Outcome::Nothing;
+            state().repositionKey = QStringLiteral("0");
+            return open(QStringLiteral("Lista_Empresas"));
+        case 3:
+            if (!firstCompanyHasConvenio())
+                return Outcome::Nothing;
+            if (!m_host.has(QStringLiteral("Lista_Clientes")))
+                return Outcome::Nothing;
+            state().repositionKey = QStringLiteral("0");
+            return open(QStringLiteral("Lista_Clientes"));
+        case 5:
+            if (!checkNewLot())
+                return Outcome::Nothing;
+            return open(QStringLiteral("Tipo_Selecao"));
+        case 6:
+            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("1"));
+        case 7:
+            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("2"));
+        case 9:
+            if (!remessasHaveRow(QStringLiteral("Não há lote para gerar remessa.\r\n"
+                                                "Crie um lote e tente novamente...,")))
+                return Outcome::Nothing;
+            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("4"));
+        case 10:
+            if (!remessasHaveRow(QStringLiteral("Não há lote para processar retorno...")))
+                return Outcome::Nothing;
+            return open(QStringLiteral("Processar_Retorno"), QStringLiteral("1"),
+                        QStringLiteral("PROCESSAR RETORNO"),
+                        {{0, exitCaption},
+                         {1, twoLines(QStringLiteral("&Processar"), QStringLiteral("< F10 >"))}});
+        case 12:
+            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("1"),
+                        QStringLiteral("CONSULTAR REMESSA"));
+        case 13:
+            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("2"),
+                        QStringLiteral("CONSULTAR RETORNO"));
+        case 15:
+            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("3"),
+                        QStringLiteral("BORDERÔ"));
+        case 16:
+            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("4"),
+                        QStringLiteral("CRÍTICA DO RETORNO"));
+        case 17:
+            return open(QStringLiteral("DataReport10"));
+        case 18:
+            return open(QStringLiteral("DataReport11"));
+        case 19:
+            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("5"),
+                        QStringLiteral("REIMPRESSÃO DA CRÍTICA DO RETORNO"));
+        case 20:
+            return open(QStringLiteral("Processar_Retorno"), QStringLiteral("2"),
+                        QStringLiteral("IMPORTAR CLIENTES"),
+                        {{0, exitCaption},
+                         {1, twoLines(QStringLiteral("&Importar"), QStringLiteral("< F10 >"))}});
+        case 21:
+            return startEdi();
+        case 22:
+            return open(QStringLiteral("Parametros"));
+        case 23:
+            open(QStringLiteral("Tela_Final"));
+            return Outcome::CloseMain;
+        default:  // group nodes 2, 4, 8, 11, 14
             return Outcome::Nothing;
-        return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("4"));
-    case 10:
-        if (!remessasHaveRow(QStringLiteral("Não há lote para processar retorno...")))
-            return Outcome::Nothing;
-        return open(QStringLiteral("Processar_Retorno"), QStringLiteral("1"),
-                    QStringLiteral("PROCESSAR RETORNO"),
-                    {{0, exitCaption}, {1, twoLines(QStringLiteral("&Processar"), QStringLiteral("< F10 >"))}});
-    case 12:
-        return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("1"),
-                    QStringLiteral("CONSULTAR REMESSA"));
-    case 13:
-        return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("2"),
-                    QStringLiteral("CONSULTAR RETORNO"));
-    case 15:
-        return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("3"), QStringLiteral("BORDERÔ"));
-    case 16:
-        return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("4"),
-                    QStringLiteral("CRÍTICA DO RETORNO"));
-    case 17:
-        return open(QStringLiteral("DataReport10"));
-    case 18:
-        return open(QStringLiteral("DataReport11"));
-    case 19:
-        return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("5"),
-                    QStringLiteral("REIMPRESSÃO DA CRÍTICA DO RETORNO"));
-    case 20:
-        return open(QStringLiteral("Processar_Retorno"), QStringLiteral("2"),
-                    QStringLiteral("IMPORTAR CLIENTES"),
-                    {{0, exitCaption}, {1, twoLines(QStringLiteral("&Importar"), QStringLiteral("< F10 >"))}});
-    case 21:
-        return startEdi();
-    case 22:
-        return open(QStringLiteral("Parametros"));
-    case 23:
-        open(QStringLiteral("Tela_Final"));
-        return Outcome::CloseMain;
-    default:  // group nodes 2, 4, 8, 11, 14
-        return Outcome::Nothing;
     }
 }
 
@@ -178,15 +192,17 @@ bool MenuRouter::checkNewLot() {
         return false;
     }
     if (!hasClient) {
-        m_dialogs.critical(QStringLiteral("Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\n"
-                                          "e faça o cadastramento..."));
+        m_dialogs.critical(
+            QStringLiteral("Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\n"
+                           "e faça o cadastramento..."));
         return false;
     }
     return true;
 }
 
 bool MenuRouter::remessasHaveRow(const QString& failureText) {
-    store::Statement st = store::mainDb().prepare(QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1"));
+    store::Statement st =
+        store::mainDb().prepare(QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1"));
     const bool hasRow = st.next();
     if (!st.ok()) {
         showFailure(st.error().code, st.error().message);
@@ -211,7 +227,8 @@ MenuRouter::Outcome MenuRouter::startEdi() {
     const bool started = QProcess::startDetached(QFileInfo(program).absoluteFilePath(), {});
     m_host.setBusy(false);
     if (!started) {
-        m_dialogs.plain(QStringLiteral("EDI não existe ou não está definido corretamente nos parâmetros"));
+        m_dialogs.plain(
+            QStringLiteral("EDI não existe ou não está definido corretamente nos parâmetros"));
         return Outcome::Nothing;
     }
     return Outcome::Started;

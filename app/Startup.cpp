@@ -7,8 +7,8 @@
 #include <QLocale>
 #include <QLockFile>
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "app/Dialogs.h"
 #include "app/State.h"
@@ -23,7 +23,8 @@ namespace {
 
 const QString kCompactTitle = QStringLiteral("Compactação do Banco de Dados");
 const QString kBackupTitle = QStringLiteral("Backup");
-const QString kNoPermissionCompact = QStringLiteral("Você não tem permissão para compactar o arquivo!");
+const QString kNoPermissionCompact =
+    QStringLiteral("Você não tem permissão para compactar o arquivo!");
 
 QString errorText(int code, const QString& description) {
     return QString::number(code) + QStringLiteral(" - ") + description;
@@ -32,11 +33,14 @@ QString errorText(int code, const QString& description) {
 // mkdir with the system's reason on failure (0 when created).
 int makeFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0777) == 0) return 0;
+    if (::mkdir(native.constData(), 0777) == 0)
+        return 0;
     return errno;
 }
 
-bool isAccessRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool isAccessRefusal(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
 
 }  // namespace
 
@@ -62,9 +66,11 @@ QString Startup::versionText() {
 }
 
 bool Verifica_Formato_Data(const QString& shortDate) {
-    if (shortDate.size() < 10) return false;
+    if (shortDate.size() < 10)
+        return false;
     for (const QChar separator : {QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.')}) {
-        if (shortDate.indexOf(separator) == 4) return false;
+        if (shortDate.indexOf(separator) == 4)
+            return false;
     }
     return true;
 }
@@ -83,35 +89,47 @@ QString Startup::dateFormatMessage() {
 
 QString Startup::firstRunMessage() {
     const QString nine(9, QLatin1Char(' '));
-    return QStringLiteral("Esta é a primeira vez que este programa é executado.\r\r"
-                          "Se o motivo desta instalação, foi problemas técnicos\r"
-                          "ocorridos com a instalação anterior, você deverá restaurar\r"
-                          "sua Cópia de Segurança do Banco de Dados ( ZAV.Mdb ).\r\r"
-                          "Copie a segurança para a pasta na qual este programa foi instalado.\r\r"
-                          "Nota: Caso sua segurança tenha sido gravada em CD,\r") +
+    return QStringLiteral(
+               "Esta é a primeira vez que este programa é executado.\r\r"
+               "Se o motivo desta instalação, foi problemas técnicos\r"
+               "ocorridos com a instalação anterior, você deverá restaurar\r"
+               "sua Cópia de Segurança do Banco de Dados ( ZAV.Mdb ).\r\r"
+               "Copie a segurança para a pasta na qual este programa foi instalado.\r\r"
+               "Nota: Caso sua segurança tenha sido gravada em CD,\r") +
            nine + QStringLiteral("você deverá retirar do Banco de Dados a propriedade\r") + nine +
-           QStringLiteral("de 'Somente Leitura', só então será possível sua utilização...\r\r"
-                          "Deseja fechar o programa para restaurar a segurança?");
+           QStringLiteral(
+               "de 'Somente Leitura', só então será possível sua utilização...\r\r"
+               "Deseja fechar o programa para restaurar a segurança?");
 }
 
 QString Startup::secondInstanceMessage() {
-    return QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
-                          "Esta 2ª chamada  será abortada.");
+    return QStringLiteral(
+        "Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
+        "Esta 2ª chamada  será abortada.");
 }
 
 bool Startup::load(const Hooks& hooks) {
     // The instance is claimed before anything else, silently: a compaction must never run while
     // another instance has the database open. The refusal itself is shown at its own step.
     m_instanceClaimed = claimInstance();
-    if (!offerCompaction()) return false;
-    if (hooks.buildTree) hooks.buildTree();
-    if (!checkInstance()) return false;
-    if (!checkDateFormat()) return false;
-    if (!openDatabase()) return false;
-    if (!createFolders()) return false;
-    if (hooks.setVersionText) hooks.setVersionText(versionText());
-    if (!firstRun()) return false;
-    if (hooks.sizeBanners) hooks.sizeBanners();
+    if (!offerCompaction())
+        return false;
+    if (hooks.buildTree)
+        hooks.buildTree();
+    if (!checkInstance())
+        return false;
+    if (!checkDateFormat())
+        return false;
+    if (!openDatabase())
+        return false;
+    if (!createFolders())
+        return false;
+    if (hooks.setVersionText)
+        hooks.setVersionText(versionText());
+    if (!firstRun())
+        return false;
+    if (hooks.sizeBanners)
+        hooks.sizeBanners();
     store::Atualiza_Banco();
     return true;
 }
@@ -127,9 +145,10 @@ bool Startup::offerCompaction() {
     if (!m_dialogs.ask(QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?"),
                        kCompactTitle))
         return true;
-    if (!m_dialogs.ask(QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' "
-                                      "antes de continuar\r\nVocê já o fez?"),
-                       kBackupTitle)) {
+    if (!m_dialogs.ask(
+            QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' "
+                           "antes de continuar\r\nVocê já o fez?"),
+            kBackupTitle)) {
         m_dialogs.exclaim(QStringLiteral("Favor providenciar o backup!"));
         return false;
     }
@@ -140,56 +159,63 @@ bool Startup::offerCompaction() {
     }
     const store::CompactOutcome outcome = store::compactDatabase();
     switch (outcome.status) {
-    case store::CompactOutcome::Status::Compacted:
-        m_dialogs.exclaim(QStringLiteral("Arquivo compactado com sucesso!"));
-        return true;
-    case store::CompactOutcome::Status::NoDatabase:
-        return true;
-    case store::CompactOutcome::Status::AccessDenied:
-        m_dialogs.exclaim(kNoPermissionCompact);
-        return false;
-    case store::CompactOutcome::Status::Failed:
-        break;
+        case store::CompactOutcome::Status::Compacted:
+            m_dialogs.exclaim(QStringLiteral("Arquivo compactado com sucesso!"));
+            return true;
+        case store::CompactOutcome::Status::NoDatabase:
+            return true;
+        case store::CompactOutcome::Status::AccessDenied:
+            m_dialogs.exclaim(kNoPermissionCompact);
+            return false;
+        case store::CompactOutcome::Status::Failed:
+            break;
     }
-    m_dialogs.plain(QStringLiteral("Erro: ") + errorText(outcome.error.code, outcome.error.message));
+    m_dialogs.plain(QStringLiteral("Erro: ") +
+                    errorText(outcome.error.code, outcome.error.message));
     return false;
 }
 
 bool Startup::checkInstance() {
-    if (m_instanceClaimed) return true;
+    if (m_instanceClaimed)
+        return true;
     m_dialogs.critical(secondInstanceMessage());
     return false;
 }
 
 bool Startup::checkDateFormat() {
-    if (Verifica_Formato_Data(m_shortDate)) return true;
+    if (Verifica_Formato_Data(m_shortDate))
+        return true;
     m_dialogs.critical(dateFormatMessage());
     return false;
 }
 
 bool Startup::openDatabase() {
     const store::OpenOutcome outcome = store::Abrir_Banco();
-    if (outcome.paramsLoaded) state().params = outcome.params;
+    if (outcome.paramsLoaded)
+        state().params = outcome.params;
     state().paramsInvalid = outcome.paramsInvalid;
     switch (outcome.status) {
-    case store::OpenOutcome::Status::Opened:
-        return true;
-    case store::OpenOutcome::Status::Missing:
-        m_dialogs.critical(QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
-                                          "O programa será finalizado..."));
-        return false;
-    case store::OpenOutcome::Status::Damaged:
-        for (const store::DbError& error : outcome.repairErrors)
-            m_dialogs.critical(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ") +
-                               QString::number(error.code) + QStringLiteral(" ==> ") + error.message);
-        m_dialogs.critical(QStringLiteral("Subtitua o Banco de Dados atual,\r"
-                                          "por sua cópia de segurança...\r\r"
-                                          "O programa agora, será finalizado..."));
-        return false;
-    case store::OpenOutcome::Status::Failed:
-        // The opening stops where it failed; loading goes on with what it has.
-        m_dialogs.plain(errorText(outcome.error.code, outcome.error.message));
-        return true;
+        case store::OpenOutcome::Status::Opened:
+            return true;
+        case store::OpenOutcome::Status::Missing:
+            m_dialogs.critical(
+                QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
+                               "O programa será finalizado..."));
+            return false;
+        case store::OpenOutcome::Status::Damaged:
+            for (const store::DbError& error : outcome.repairErrors)
+                m_dialogs.critical(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ") +
+                                   QString::number(error.code) + QStringLiteral(" ==> ") +
+                                   error.message);
+            m_dialogs.critical(
+                QStringLiteral("Subtitua o Banco de Dados atual,\r"
+                               "por sua cópia de segurança...\r\r"
+                               "O programa agora, será finalizado..."));
+            return false;
+        case store::OpenOutcome::Status::Failed:
+            // The opening stops where it failed; loading goes on with what it has.
+            m_dialogs.plain(errorText(outcome.error.code, outcome.error.message));
+            return true;
     }
     return true;
 }
@@ -197,9 +223,11 @@ bool Startup::openDatabase() {
 bool Startup::createFolders() {
     for (const char* name : {"Remessas", "Retornos", "Ret_Proc"}) {
         const QString path = store::programPath(QString::fromLatin1(name));
-        if (QFileInfo(path).isDir()) continue;
+        if (QFileInfo(path).isDir())
+            continue;
         const int error = makeFolder(path);
-        if (error == 0) continue;
+        if (error == 0)
+            continue;
         if (isAccessRefusal(error))
             m_dialogs.exclaim(kNoPermissionCompact);
         else
@@ -211,7 +239,8 @@ bool Startup::createFolders() {
 
 bool Startup::firstRun() {
     const QString marker = store::programPath(QStringLiteral("Init.log"));
-    if (QFile::exists(marker)) return true;
+    if (QFile::exists(marker))
+        return true;
     const Answer answer = m_dialogs.show(
         Message{firstRunMessage(), kMessageTitle, Icon::Information, Buttons::YesNo, 1});
     QFile file(marker);
@@ -220,7 +249,8 @@ bool Startup::firstRun() {
         if (refused)
             m_dialogs.exclaim(kNoPermissionCompact);
         else
-            m_dialogs.plain(QStringLiteral("Erro: ") + errorText(int(file.error()), file.errorString()));
+            m_dialogs.plain(QStringLiteral("Erro: ") +
+                            errorText(int(file.error()), file.errorString()));
         return false;
     }
     file.close();
@@ -228,7 +258,8 @@ bool Startup::firstRun() {
 }
 
 Startup::Activation Startup::activate(WindowHost& host) {
-    if (m_activating) return Activation::Done;
+    if (m_activating)
+        return Activation::Done;
     m_activating = true;
     Activation result = Activation::Done;
     bool opened = true;
@@ -236,13 +267,15 @@ Startup::Activation Startup::activate(WindowHost& host) {
         opened = false;
         // 1. Permission probe. A probe folder left by an earlier run is removed first.
         const QString probe = store::programPath(QStringLiteral("Remessas/Tmp"));
-        if (QFileInfo(probe).isDir()) QDir().rmdir(probe);
+        if (QFileInfo(probe).isDir())
+            QDir().rmdir(probe);
         const int error = makeFolder(probe);
         if (error == 0) {
             QDir().rmdir(probe);
         } else if (isAccessRefusal(error)) {
-            m_dialogs.plain(QStringLiteral("Você não tem permissão para criar Pastas\r\n"
-                                           "Favor procurar o responsável pela TI"));
+            m_dialogs.plain(
+                QStringLiteral("Você não tem permissão para criar Pastas\r\n"
+                               "Favor procurar o responsável pela TI"));
             result = Activation::CloseMain;
             break;
         } else if (error != ENOENT && error != ENOTDIR && error != EEXIST) {
@@ -252,7 +285,9 @@ Startup::Activation Startup::activate(WindowHost& host) {
         // 2. to 5.
         state().repositionKey = QStringLiteral("0");
         if (state().companyCode == 0)
-            opened = host.open(OpenRequest{QStringLiteral("Lista_Empresas"), QStringLiteral("9"), {}, {}}) || opened;
+            opened = host.open(OpenRequest{
+                         QStringLiteral("Lista_Empresas"), QStringLiteral("9"), {}, {}}) ||
+                     opened;
         if (state().paramsInvalid == 1 && !host.isShown(QStringLiteral("Parametros")))
             opened = host.open(OpenRequest{QStringLiteral("Parametros"), {}, {}, {}}) || opened;
         host.sizeBanners();

@@ -31,9 +31,8 @@ bool needsWindows(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    std::unique_ptr<QCoreApplication> application(needsWindows(argc, argv)
-                                                      ? new QApplication(argc, argv)
-                                                      : new QCoreApplication(argc, argv));
+    std::unique_ptr<QCoreApplication> application(
+        needsWindows(argc, argv) ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
@@ -58,11 +57,13 @@ int main(int argc, char* argv[]) {
     parser.addOption(createOption);
     parser.process(app);
 
-    if (parser.isSet(dataOption)) zav::store::setProgramFolder(parser.value(dataOption));
+    if (parser.isSet(dataOption))
+        zav::store::setProgramFolder(parser.value(dataOption));
 
     QTextStream out(stdout);
     if (parser.isSet(createOption)) {
-        const QString path = zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
+        const QString path =
+            zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
         if (QFile::exists(path)) {
             out << QDir::toNativeSeparators(path) << '\n';
             return 0;
@@ -82,9 +83,11 @@ int main(int argc, char* argv[]) {
     zav::ui::QtDialogs dialogs;
     zav::Dialogs::setInstance(&dialogs);
     zav::ui::Menu menu;
-    if (!menu.load()) return 0;
+    if (!menu.load())
+        return 0;
     // Without a window manager "maximised" alone does not size the window.
-    if (const QScreen* screen = menu.screen()) menu.setGeometry(screen->availableGeometry());
+    if (const QScreen* screen = menu.screen())
+        menu.setGeometry(screen->availableGeometry());
     menu.showMaximized();
     return app.exec();
 }

@@ -40,7 +40,8 @@ QString subcommandOf(const QStringList& arguments) {
             ++i;
             continue;
         }
-        if (a.startsWith(QLatin1Char('-'))) continue;
+        if (a.startsWith(QLatin1Char('-')))
+            continue;
         return a;
     }
     return {};
@@ -48,7 +49,8 @@ QString subcommandOf(const QStringList& arguments) {
 
 std::optional<bool> yesNo(const QString& value) {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("sim") || v == QLatin1String("s")) return true;
+    if (v == QLatin1String("sim") || v == QLatin1String("s"))
+        return true;
     if (v == QLatin1String("nao") || v == QStringLiteral("não") || v == QLatin1String("n"))
         return false;
     return std::nullopt;
@@ -84,13 +86,12 @@ private:
     bool chooseCompany(const QString& agreement);
     int remessa(const QCommandLineParser& parser, const QCommandLineOption& lot);
     int retorno(const QCommandLineParser& parser, const QCommandLineOption& file);
-    int outcome(bool done) const {
-        return done && !m_dialogs.unanswered() ? kDone : kRefused;
-    }
+    int outcome(bool done) const { return done && !m_dialogs.unanswered() ? kDone : kRefused; }
 
     QTextStream& m_out;
     QTextStream& m_err;
     ConsoleDialogs m_dialogs;
+    QString m_callerFolder;
 };
 
 int BatchRun::run(const QStringList& arguments) {
@@ -107,14 +108,16 @@ int BatchRun::run(const QStringList& arguments) {
     const QCommandLineOption file(QStringLiteral("arquivo"), QString(), QStringLiteral("F"));
     parser.addOptions({help, data, agreement, lot, replace, folders, file});
     parser.addPositionalArgument(QStringLiteral("comando"), QString());
-    if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
     if (parser.isSet(help)) {
         m_out << batchUsage() << Qt::endl;
         return kDone;
     }
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
-    if (positional.size() != 1) return usage(QStringLiteral("argumento inesperado: ") + positional.value(1));
+    if (positional.size() != 1)
+        return usage(QStringLiteral("argumento inesperado: ") + positional.value(1));
     if (!parser.isSet(agreement) || parser.value(agreement).trimmed().isEmpty())
         return usage(QStringLiteral("falta --convenio"));
     if (command == kRetorno && (parser.isSet(lot) || parser.isSet(replace)))
@@ -122,7 +125,8 @@ int BatchRun::run(const QStringList& arguments) {
     if (command == kRemessa && parser.isSet(file))
         return usage(QStringLiteral("--arquivo vale só para retorno"));
     for (const QCommandLineOption* question : {&replace, &folders}) {
-        if (!parser.isSet(*question)) continue;
+        if (!parser.isSet(*question))
+            continue;
         const std::optional<bool> yes = yesNo(parser.value(*question));
         if (!yes)
             return usage(QStringLiteral("--") + question->names().first() +
@@ -134,10 +138,15 @@ int BatchRun::run(const QStringList& arguments) {
     // The command line is the user's confirmation.
     m_dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
 
+    // Opening the database makes the program's folder current; paths given are the caller's.
+    m_callerFolder = QDir::currentPath();
     RunScope scope(&m_dialogs);
-    if (parser.isSet(data)) store::setProgramFolder(parser.value(data));
-    if (!openDatabase()) return kRefused;
-    if (!chooseCompany(parser.value(agreement).trimmed())) return kRefused;
+    if (parser.isSet(data))
+        store::setProgramFolder(parser.value(data));
+    if (!openDatabase())
+        return kRefused;
+    if (!chooseCompany(parser.value(agreement).trimmed()))
+        return kRefused;
     return command == kRemessa ? remessa(parser, lot) : retorno(parser, file);
 }
 
@@ -145,20 +154,20 @@ bool BatchRun::openDatabase() {
     resetState();
     const store::OpenOutcome opened = store::Abrir_Banco();
     switch (opened.status) {
-    case store::OpenOutcome::Status::Opened:
-        break;
-    case store::OpenOutcome::Status::Missing:
-        m_err << QDir::toNativeSeparators(store::programPath(QString::fromLatin1(
-                     store::kDatabaseFile)))
-              << ": banco de dados não encontrado." << Qt::endl;
-        return false;
-    case store::OpenOutcome::Status::Damaged:
-        for (const store::DbError& e : opened.repairErrors)
-            m_err << e.code << " - " << e.message << Qt::endl;
-        return false;
-    case store::OpenOutcome::Status::Failed:
-        m_err << opened.error.code << " - " << opened.error.message << Qt::endl;
-        return false;
+        case store::OpenOutcome::Status::Opened:
+            break;
+        case store::OpenOutcome::Status::Missing:
+            m_err << QDir::toNativeSeparators(
+                         store::programPath(QString::fromLatin1(store::kDatabaseFile)))
+                  << ": banco de dados não encontrado." << Qt::endl;
+            return false;
+        case store::OpenOutcome::Status::Damaged:
+            for (const store::DbError& e : opened.repairErrors)
+                m_err << e.code << " - " << e.message << Qt::endl;
+            return false;
+        case store::OpenOutcome::Status::Failed:
+            m_err << opened.error.code << " - " << opened.error.message << Qt::endl;
+            return false;
     }
     state().params = opened.params;
     state().paramsInvalid = opened.paramsInvalid;
@@ -167,9 +176,9 @@ bool BatchRun::openDatabase() {
 }
 
 bool BatchRun::chooseCompany(const QString& agreement) {
-    store::Statement company = store::mainDb().prepare(QStringLiteral(
-        "SELECT EM_Codigo, EM_Sigla, EM_Cod_Convenio FROM ZAV_Empresa "
-        "WHERE EM_Cod_Convenio = ?1"));
+    store::Statement company = store::mainDb().prepare(
+        QStringLiteral("SELECT EM_Codigo, EM_Sigla, EM_Cod_Convenio FROM ZAV_Empresa "
+                       "WHERE EM_Cod_Convenio = ?1"));
     company.bindAll(agreement);
     if (!company.next()) {
         if (!company.ok())
@@ -191,8 +200,9 @@ int BatchRun::remessa(const QCommandLineParser& parser, const QCommandLineOption
         return usage(QStringLiteral("--lote precisa de um número de lote"));
     store::Database& db = store::mainDb();
     if (!store::queryValue(db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
-        m_dialogs.critical(QStringLiteral("Não há lote para gerar remessa.\r\n"
-                                          "Crie um lote e tente novamente...,"));
+        m_dialogs.critical(
+            QStringLiteral("Não há lote para gerar remessa.\r\n"
+                           "Crie um lote e tente novamente...,"));
         return kRefused;
     }
     // The lot register lists only the current company's lots.
@@ -206,7 +216,8 @@ int BatchRun::remessa(const QCommandLineParser& parser, const QCommandLineOption
         return kRefused;
     }
     const bool generated = Gerar_Remessa(db, lot, m_dialogs);
-    if (!generated) m_err << "zav: remessa não gerada." << Qt::endl;
+    if (!generated)
+        m_err << "zav: remessa não gerada." << Qt::endl;
     return outcome(generated);
 }
 
@@ -217,15 +228,21 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
         return kRefused;
     }
     ReturnProcessor processor(db, m_dialogs);
-    if (!processor.checkReturnFolder()) return kRefused;
+    if (!processor.checkReturnFolder())
+        return kRefused;
 
     QStringList paths;
     if (parser.isSet(fileOption)) {
-        // A bare name is looked for in the return folder, as the window would list it.
-        QString path = parser.value(fileOption);
-        if (!QFileInfo(path).isFile() && !path.contains(QLatin1Char('/')) &&
-            !path.contains(QLatin1Char('\\')))
-            path = ReturnProcessor::joinPath(state().params.retorno, path);
+        // A bare name is looked for in the return folder, as the window lists it, then in the
+        // caller's folder; any other path is taken from the caller's folder.
+        const QString given = parser.value(fileOption);
+        const QString fromCaller = QDir(m_callerFolder).absoluteFilePath(given);
+        QString path = fromCaller;
+        if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
+            const QString inReturns = ReturnProcessor::joinPath(state().params.retorno, given);
+            if (QFileInfo(inReturns).isFile())
+                path = inReturns;
+        }
         if (!QFileInfo(path).isFile()) {
             m_err << "zav: " << QDir::toNativeSeparators(parser.value(fileOption))
                   << ": arquivo não encontrado." << Qt::endl;
@@ -234,10 +251,10 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
         paths << QFileInfo(path).absoluteFilePath();
     } else {
         const QDir folder(state().params.retorno);
-        const QStringList names = folder.entryList(
-            QStringList{QStringLiteral("*.Cad"), QStringLiteral("*.Dbt"), QStringLiteral("*.Rap"),
-                        QStringLiteral("*.Rel")},
-            QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QStringList names =
+            folder.entryList(QStringList{QStringLiteral("*.Cad"), QStringLiteral("*.Dbt"),
+                                         QStringLiteral("*.Rap"), QStringLiteral("*.Rel")},
+                             QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) paths << folder.absoluteFilePath(name);
         if (paths.isEmpty()) {
             processor.process(QString());  // "Não há arquivo selecionado."
@@ -274,7 +291,8 @@ std::optional<int> runBatch(const QStringList& arguments) {
 
 std::optional<int> runBatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const QString command = subcommandOf(arguments);
-    if (command != kRemessa && command != kRetorno) return std::nullopt;
+    if (command != kRemessa && command != kRetorno)
+        return std::nullopt;
     BatchRun run(out, err);
     const int code = run.run(arguments);
     out.flush();
@@ -301,8 +319,10 @@ QString batchUsage() {
 ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
     if (message.title == QStringLiteral("Diretório não encontrado"))
         return Question::CreateFolder;
-    if (message.text.contains(QStringLiteral("Deseja substitui-lo?"))) return Question::Replace;
-    if (message.title == QLatin1String("Remessa")) return Question::Confirm;
+    if (message.text.contains(QStringLiteral("Deseja substitui-lo?")))
+        return Question::Replace;
+    if (message.title == QLatin1String("Remessa"))
+        return Question::Confirm;
     return Question::Other;
 }
 
@@ -310,7 +330,6 @@ Answer ConsoleDialogs::show(const Message& message) {
     const QString text = consoleText(message.text);
     if (message.buttons == Buttons::Ok) {
         if (message.icon == Icon::Critical) {
-            m_refused = true;
             m_err << text << Qt::endl;
         } else {
             m_out << text << Qt::endl;

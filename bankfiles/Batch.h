@@ -42,8 +42,6 @@ public:
     void setAnswer(Question question, bool yes) { m_answers.insert(int(question), yes); }
     // A question was asked that no option answered.
     bool unanswered() const { return m_unanswered; }
-    // Something was shown with the critical icon.
-    bool refused() const { return m_refused; }
 
     static Question classify(const Message& message);
 
@@ -55,7 +53,6 @@ private:
     QTextStream& m_err;
     QHash<int, bool> m_answers;
     bool m_unanswered = false;
-    bool m_refused = false;
 };
 
 }  // namespace zav::bankfiles

@@ -49,11 +49,13 @@ bool isInFolder(const QString& path, const QString& folder) {
 // Copies source into folder under its own name, replacing a file there, so that the target is
 // at every moment either the old file or the complete copy.
 bool copyInto(const QString& source, const QString& folder) {
-    if (!QDir().mkpath(folder)) return false;
+    if (!QDir().mkpath(folder))
+        return false;
     const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) return false;
+    if (!QFile::copy(source, partial))
+        return false;
     if (QFile::exists(target) && !QFile::remove(target)) {
         QFile::remove(partial);
         return false;
@@ -69,30 +71,39 @@ bool copyInto(const QString& source, const QString& folder) {
 // this is a rename; across file systems the file is copied whole and the original deleted once
 // the copy is there.
 bool moveInto(const QString& source, const QString& folder) {
-    if (!QDir().mkpath(folder)) return false;
+    if (!QDir().mkpath(folder))
+        return false;
     const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (QFile::exists(target) && !copyInto(source, folder)) return false;
-    if (QFile::exists(target)) return QFile::remove(source);
-    if (QFile::rename(source, target)) return true;
-    if (!copyInto(source, folder)) return false;
+    if (QFile::exists(target) && !copyInto(source, folder))
+        return false;
+    if (QFile::exists(target))
+        return QFile::remove(source);
+    if (QFile::rename(source, target))
+        return true;
+    if (!copyInto(source, folder))
+        return false;
     return QFile::remove(source);
 }
 
 // An eight-digit yyyymmdd field as a date; invalid when it holds anything else.
 QDate fileDate(QStringView text) {
-    if (text.size() != 8) return {};
+    if (text.size() != 8)
+        return {};
     for (QChar c : text) {
-        if (!c.isDigit()) return {};
+        if (!c.isDigit())
+            return {};
     }
     return QDate::fromString(text.toString(), QStringLiteral("yyyyMMdd"));
 }
 
 // A whole number written in digits only (the RM_Id echoed by an F record, a movement code).
 bool digitsValue(QStringView text, qint64* value) {
-    if (text.isEmpty() || text.size() > 18) return false;
+    if (text.isEmpty() || text.size() > 18)
+        return false;
     qint64 v = 0;
     for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
         v = v * 10 + (c.unicode() - u'0');
     }
     *value = v;
@@ -123,34 +134,38 @@ public:
     store::DbError error() const { return m_error; }
 
     bool apply(QStringView line) {
-        if (line.isEmpty()) return true;
+        if (line.isEmpty())
+            return true;
         switch (line.at(0).unicode()) {
-        case u'A':
-            m_nsa = qint32(fieldValue(field(line, 74, 6)));
-            return true;
-        case u'F':
-            return applyResult(line);
-        case u'B':
-            return applyOption(line);
-        case u'C':
-            return applyOccurrence(line);
-        default:
-            return true;
+            case u'A':
+                m_nsa = qint32(fieldValue(field(line, 74, 6)));
+                return true;
+            case u'F':
+                return applyResult(line);
+            case u'B':
+                return applyOption(line);
+            case u'C':
+                return applyOccurrence(line);
+            default:
+                return true;
         }
     }
 
 private:
     bool run(store::Statement& statement) {
-        if (statement.exec()) return true;
+        if (statement.exec())
+            return true;
         m_error = statement.error();
         return false;
     }
 
     bool applyResult(QStringView line) {
         qint64 rmId = 0;
-        if (!digitsValue(QStringView(field(line, 70, 60)).trimmed(), &rmId)) return true;
+        if (!digitsValue(QStringView(field(line, 70, 60)).trimmed(), &rmId))
+            return true;
         const QDate date = fileDate(field(line, 45, 8));
-        if (!date.isValid()) return true;
+        if (!date.isValid())
+            return true;
         m_result.bindAll(field(line, 68, 2), date, m_nsa, m_fileName, rmId);
         return run(m_result);
     }
@@ -158,7 +173,8 @@ private:
     bool applyOption(QStringView line) {
         const QDate date = fileDate(field(line, 45, 8));
         qint64 kind = 0;
-        if (!date.isValid() || !digitsValue(field(line, 150, 1), &kind)) return true;
+        if (!date.isValid() || !digitsValue(field(line, 150, 1), &kind))
+            return true;
         m_option.bindAll(date, kind, accountFromRecord(line));
         return run(m_option);
     }
@@ -190,7 +206,9 @@ QString counterText(qint64 counter, qint64 lines) {
 ReturnProcessor::ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress)
     : m_db(db), m_dialogs(dialogs), m_progress(progress) {}
 
-QString ReturnProcessor::copyFolder() { return store::programPath(QStringLiteral("Retornos")); }
+QString ReturnProcessor::copyFolder() {
+    return store::programPath(QStringLiteral("Retornos"));
+}
 
 QString ReturnProcessor::processedFolder() {
     return store::programPath(QStringLiteral("Ret_Proc"));
@@ -204,13 +222,15 @@ QString ReturnProcessor::joinPath(const QString& folder, const QString& name) {
 
 bool ReturnProcessor::checkReturnFolder() {
     const QString folder = state().params.retorno;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return true;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return true;
     if (!m_dialogs.ask(kReturnFolderMissing, QStringLiteral("Diretório não encontrado"))) {
         m_dialogs.plain(kReturnFolderRefused);
         return false;
     }
     // A folder that cannot be created is met again when a file is chosen; the window stays.
-    if (!folder.isEmpty()) QDir().mkpath(folder);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     return true;
 }
 
@@ -267,11 +287,11 @@ bool ReturnProcessor::headerAccepted(const QString& header) {
             .toString();
     QString digits;
     for (QChar c : convenio) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
     }
-    if (digits.isEmpty() ||
-        a.agreementPrefix().leftJustified(4, QLatin1Char(' ')) !=
-            digits.left(4).leftJustified(4, QLatin1Char(' '))) {
+    if (digits.isEmpty() || a.agreementPrefix().leftJustified(4, QLatin1Char(' ')) !=
+                                digits.left(4).leftJustified(4, QLatin1Char(' '))) {
         m_dialogs.critical(kOtherCompany);
         return false;
     }
@@ -283,25 +303,32 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return fail(outcome, fileError(file));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(outcome, fileError(file));
         LineReader reader(file);
         QString header;
         reader.readLine(header);
-        if (reader.hasError()) return fail(outcome, fileError(file));
+        if (reader.hasError())
+            return fail(outcome, fileError(file));
         if (!headerAccepted(header)) {
             outcome.status = ReturnStatus::Refused;
             return outcome;
         }
     }
-    if (!isInFolder(path, copyFolder())) copyInto(path, copyFolder());
+    if (!isInFolder(path, copyFolder()))
+        copyInto(path, copyFolder());
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(outcome, fileError(file));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(outcome, fileError(file));
     const qint64 lines = countLines(file);
-    if (lines < 0) return fail(outcome, fileError(file));
+    if (lines < 0)
+        return fail(outcome, fileError(file));
     outcome.lines = lines;
-    if (m_progress) m_progress->started(lines);
-    if (!file.seek(0)) return fail(outcome, fileError(file));
+    if (m_progress)
+        m_progress->started(lines);
+    if (!file.seek(0))
+        return fail(outcome, fileError(file));
 
     // One transaction for the whole file: a run that stops half-way leaves nothing behind.
     store::Transaction transaction(m_db);
@@ -314,7 +341,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         transaction.rollback();
         return fail(outcome, QString::number(e.code) + QStringLiteral(" => ") + e.message);
     };
-    if (!applier.ok()) return dbFailure(applier.error());
+    if (!applier.ok())
+        return dbFailure(applier.error());
 
     LineReader reader(file);
     QString line;
@@ -328,7 +356,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
                                      QStringLiteral(" => ") +
                                      QStringLiteral("Erro de leitura do arquivo."));
         }
-        if (!applier.apply(line)) return dbFailure(applier.error());
+        if (!applier.apply(line))
+            return dbFailure(applier.error());
         ++counter;
         if (m_progress && sinceReport.elapsed() >= kProgressIntervalMs) {
             m_progress->advanced(counter, lines);
@@ -339,15 +368,18 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         transaction.rollback();
         return fail(outcome, fileError(file));
     }
-    if (!transaction.commit()) return dbFailure(m_db.lastError());
-    if (m_progress) m_progress->advanced(counter, lines);
+    if (!transaction.commit())
+        return dbFailure(m_db.lastError());
+    if (m_progress)
+        m_progress->advanced(counter, lines);
     file.close();
 
     outcome.status = ReturnStatus::Processed;
     m_dialogs.inform(QStringLiteral("Fim do processamento do arquivo: ") + fileName);
 
     const QString processed = processedFolder() + QLatin1Char('/') + fileName;
-    if (!QFileInfo::exists(processed)) outcome.moved = moveInto(path, processedFolder());
+    if (!QFileInfo::exists(processed))
+        outcome.moved = moveInto(path, processedFolder());
     return outcome;
 }
 

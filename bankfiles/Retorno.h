@@ -34,9 +34,9 @@ enum class ReturnStatus {
 
 struct ReturnOutcome {
     ReturnStatus status = ReturnStatus::NotHandled;
-    qint64 lines = 0;       // lines counted by the first pass
-    bool moved = false;     // the file ended in Ret_Proc
-    QString error;          // Failed: "number => description", as shown
+    qint64 lines = 0;    // lines counted by the first pass
+    bool moved = false;  // the file ended in Ret_Proc
+    QString error;       // Failed: "number => description", as shown
 };
 
 // Processing of the files the EDI program leaves in PR_Retorno: a debit or authorisation return

@@ -37,7 +37,9 @@ QByteArray header() {
     line.replace(0, 6, "A24321");
     line.replace(22, 13, "EMPRESA BENCH");
     line.replace(42, 11, "857CORVELTA");
-    line.replace(65, 16, "20240320000077" "04");
+    line.replace(65, 16,
+                 "20240320000077"
+                 "04");
     line.replace(81, 17, "DEBITO AUTOMATICO");
     return line;
 }
@@ -58,7 +60,8 @@ QByteArray result(qint64 rmId) {
 
 bool writeReturn(const QString& path, qint64 records) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     file.write(header() + "\r\n");
     for (qint64 id = 1; id <= records; ++id) file.write(result(id) + "\r\n");
     QByteArray trailer(150, ' ');
@@ -71,12 +74,12 @@ bool writeReturn(const QString& path, qint64 records) {
 // The same updates as the return run, as the script a database administrator would run.
 bool writeScript(const QString& path, const QString& fileName) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     file.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nBEGIN;\n");
     const QByteArray name = fileName.toUtf8();
     for (qint64 id = 1; id <= kRows; ++id) {
-        file.write("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '" +
-                   QByteArray(id % 7 ? "00" : "01") +
+        file.write("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '" + QByteArray(id % 7 ? "00" : "01") +
                    "', RM_Dta_Debito = '2024-03-15', RM_Dta_Processamento = '2024-03-15', "
                    "RM_NSA_Ret = 77, RM_Nm_Arq_Ret = '" +
                    name + "' WHERE RM_Id = " + QByteArray::number(id) + ";\n");
@@ -89,11 +92,14 @@ int prepare(const QString& dir) {
     store::setProgramFolder(dir);
     const QString dbPath = dir + QStringLiteral("/ZAV.mdb");
     store::DbError error;
-    if (!store::createDeliveredDatabase(dbPath, kPassword, &error)) return 1;
+    if (!store::createDeliveredDatabase(dbPath, kPassword, &error))
+        return 1;
     store::Database db = store::Database::open(dbPath, kPassword, &error);
-    if (!db.isOpen() || !store::upgradeDatabase(db)) return 1;
-    db.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
-                           "EM_Sigla) VALUES (1, 'EMPRESA BENCH', '4321', 'BE')"));
+    if (!db.isOpen() || !store::upgradeDatabase(db))
+        return 1;
+    db.exec(
+        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
+                       "EM_Sigla) VALUES (1, 'EMPRESA BENCH', '4321', 'BE')"));
     {
         store::Transaction tx(db);
         store::Statement insert = db.prepare(QStringLiteral(
@@ -101,18 +107,24 @@ int prepare(const QString& dir) {
             "RM_Cod_Movimento, RM_Dta_Vencimento, RM_Vlr_Debito) "
             "VALUES (?1, 1, 1, ?2, 0, '2024-03-10', ?3)"));
         for (qint64 id = 1; id <= kRows; ++id) {
-            if (!insert.bindAll(id, QString::number(1000000 + id), id % 100000).exec()) return 1;
+            if (!insert.bindAll(id, QString::number(1000000 + id), id % 100000).exec())
+                return 1;
         }
-        if (!tx.commit()) return 1;
+        if (!tx.commit())
+            return 1;
     }
     db.close();
-    if (!QFile::copy(dbPath, dir + QStringLiteral("/cli.mdb"))) return 1;
+    if (!QFile::copy(dbPath, dir + QStringLiteral("/cli.mdb")))
+        return 1;
     QDir().mkpath(dir + QStringLiteral("/edi"));
     QDir().mkpath(dir + QStringLiteral("/Retornos"));
     QDir().mkpath(dir + QStringLiteral("/Ret_Proc"));
-    if (!writeReturn(dir + QStringLiteral("/edi/R10K.Dbt"), kSmall)) return 1;
-    if (!writeReturn(dir + QStringLiteral("/edi/R1M.Dbt"), kRows)) return 1;
-    if (!writeScript(dir + QStringLiteral("/updates.sql"), QStringLiteral("R1M.Dbt"))) return 1;
+    if (!writeReturn(dir + QStringLiteral("/edi/R10K.Dbt"), kSmall))
+        return 1;
+    if (!writeReturn(dir + QStringLiteral("/edi/R1M.Dbt"), kRows))
+        return 1;
+    if (!writeScript(dir + QStringLiteral("/updates.sql"), QStringLiteral("R1M.Dbt")))
+        return 1;
     return 0;
 }
 
@@ -134,7 +146,8 @@ double runReturn(const QString& path, ScriptedDialogs& dialogs) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--prepare")) return prepare(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--prepare"))
+        return prepare(args.at(2));
 
     QTemporaryDir dir;
     QProcess child;
@@ -173,7 +186,8 @@ int main(int argc, char* argv[]) {
     const double peakSmall = bench::peakRssMb();
     const double seconds = runReturn(dir.path() + QStringLiteral("/edi/R1M.Dbt"), dialogs);
     const double peakLarge = bench::peakRssMb();
-    if (smallSeconds < 0 || seconds < 0) return 1;
+    if (smallSeconds < 0 || seconds < 0)
+        return 1;
 
     // Both ended with the same rows.
     const QVariant ours = store::queryValue(

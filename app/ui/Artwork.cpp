@@ -20,14 +20,14 @@ struct BannerText {
 
 BannerText bannerText(Picture::Kind kind) {
     switch (kind) {
-    case Picture::Kind::BannerClients:
-        return {"Empresas e Clientes", "cadastro das contas a debitar"};
-    case Picture::Kind::BannerLots:
-        return {"Lotes de Débito", "vencimentos e valores de cada cliente"};
-    case Picture::Kind::BannerFiles:
-        return {"Remessa e Retorno", "arquivos trocados com o banco"};
-    default:
-        return {"Relatórios", "borderô, crítica e totais"};
+        case Picture::Kind::BannerClients:
+            return {"Empresas e Clientes", "cadastro das contas a debitar"};
+        case Picture::Kind::BannerLots:
+            return {"Lotes de Débito", "vencimentos e valores de cada cliente"};
+        case Picture::Kind::BannerFiles:
+            return {"Remessa e Retorno", "arquivos trocados com o banco"};
+        default:
+            return {"Relatórios", "borderô, crítica e totais"};
     }
 }
 
@@ -38,41 +38,41 @@ void paintMotif(QPainter& p, Picture::Kind kind, const QRectF& box) {
     p.setBrush(Qt::NoBrush);
     const QPointF c = box.center();
     switch (kind) {
-    case Picture::Kind::BannerClients: {
-        p.drawEllipse(QPointF(c.x(), c.y() - box.height() * 0.15), box.width() * 0.14,
-                      box.width() * 0.14);
-        QPainterPath body;
-        body.moveTo(c.x() - box.width() * 0.28, box.bottom() - 4);
-        body.quadTo(c.x(), c.y() - 2, c.x() + box.width() * 0.28, box.bottom() - 4);
-        p.drawPath(body);
-        break;
-    }
-    case Picture::Kind::BannerLots:
-        p.setBrush(kGold);
-        p.setPen(QPen(kDeepBlue, 1.5));
-        for (int i = 0; i < 4; ++i)
-            p.drawEllipse(QRectF(c.x() - 16, box.bottom() - 14 - i * 8, 32, 10));
-        break;
-    case Picture::Kind::BannerFiles: {
-        const qreal y1 = c.y() - 8, y2 = c.y() + 8;
-        p.drawLine(QPointF(box.left() + 6, y1), QPointF(box.right() - 6, y1));
-        p.drawLine(QPointF(box.right() - 12, y1 - 6), QPointF(box.right() - 6, y1));
-        p.drawLine(QPointF(box.right() - 12, y1 + 6), QPointF(box.right() - 6, y1));
-        p.setPen(QPen(kGold, 2));
-        p.drawLine(QPointF(box.left() + 6, y2), QPointF(box.right() - 6, y2));
-        p.drawLine(QPointF(box.left() + 12, y2 - 6), QPointF(box.left() + 6, y2));
-        p.drawLine(QPointF(box.left() + 12, y2 + 6), QPointF(box.left() + 6, y2));
-        break;
-    }
-    default: {
-        const QRectF sheet(c.x() - 14, box.top() + 6, 28, box.height() - 12);
-        p.setBrush(Qt::white);
-        p.drawRect(sheet);
-        p.setPen(QPen(kBlue, 1.5));
-        for (qreal y = sheet.top() + 7; y < sheet.bottom() - 4; y += 6)
-            p.drawLine(QPointF(sheet.left() + 5, y), QPointF(sheet.right() - 5, y));
-        break;
-    }
+        case Picture::Kind::BannerClients: {
+            p.drawEllipse(QPointF(c.x(), c.y() - box.height() * 0.15), box.width() * 0.14,
+                          box.width() * 0.14);
+            QPainterPath body;
+            body.moveTo(c.x() - box.width() * 0.28, box.bottom() - 4);
+            body.quadTo(c.x(), c.y() - 2, c.x() + box.width() * 0.28, box.bottom() - 4);
+            p.drawPath(body);
+            break;
+        }
+        case Picture::Kind::BannerLots:
+            p.setBrush(kGold);
+            p.setPen(QPen(kDeepBlue, 1.5));
+            for (int i = 0; i < 4; ++i)
+                p.drawEllipse(QRectF(c.x() - 16, box.bottom() - 14 - i * 8, 32, 10));
+            break;
+        case Picture::Kind::BannerFiles: {
+            const qreal y1 = c.y() - 8, y2 = c.y() + 8;
+            p.drawLine(QPointF(box.left() + 6, y1), QPointF(box.right() - 6, y1));
+            p.drawLine(QPointF(box.right() - 12, y1 - 6), QPointF(box.right() - 6, y1));
+            p.drawLine(QPointF(box.right() - 12, y1 + 6), QPointF(box.right() - 6, y1));
+            p.setPen(QPen(kGold, 2));
+            p.drawLine(QPointF(box.left() + 6, y2), QPointF(box.right() - 6, y2));
+            p.drawLine(QPointF(box.left() + 12, y2 - 6), QPointF(box.left() + 6, y2));
+            p.drawLine(QPointF(box.left() + 12, y2 + 6), QPointF(box.left() + 6, y2));
+            break;
+        }
+        default: {
+            const QRectF sheet(c.x() - 14, box.top() + 6, 28, box.height() - 12);
+            p.setBrush(Qt::white);
+            p.drawRect(sheet);
+            p.setPen(QPen(kBlue, 1.5));
+            for (qreal y = sheet.top() + 7; y < sheet.bottom() - 4; y += 6)
+                p.drawLine(QPointF(sheet.left() + 5, y), QPointF(sheet.right() - 5, y));
+            break;
+        }
     }
     p.restore();
 }
@@ -85,12 +85,12 @@ Picture::Picture(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
 
 QSize Picture::sizeHint() const {
     switch (m_kind) {
-    case Kind::Logo:
-        return {96, 96};
-    case Kind::Closing:
-        return {440, 240};
-    default:
-        return {583, 72};
+        case Kind::Logo:
+            return {96, 96};
+        case Kind::Closing:
+            return {440, 240};
+        default:
+            return {583, 72};
     }
 }
 
@@ -98,15 +98,15 @@ void Picture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     switch (m_kind) {
-    case Kind::Logo:
-        paintLogo(p, QRectF(rect()).adjusted(2, 2, -2, -2));
-        break;
-    case Kind::Closing:
-        paintClosing(p);
-        break;
-    default:
-        paintBanner(p);
-        break;
+        case Kind::Logo:
+            paintLogo(p, QRectF(rect()).adjusted(2, 2, -2, -2));
+            break;
+        case Kind::Closing:
+            paintClosing(p);
+            break;
+        default:
+            paintBanner(p);
+            break;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/CurrentCompany.h"
 #include "app/Dialogs.h"
 #include "app/State.h"
 #include "app/ui/Artwork.h"
@@ -35,7 +36,9 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 const QColor kTitleBlue(0x00, 0x33, 0x99);
 const QString kBankPanelText = QStringLiteral("CORVELTA S/A - Banco Corvelta");
 
-int twipsToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
+int twipsToPixels(int twips, int dpi) {
+    return (twips * dpi + 720) / 1440;
+}
 
 QFrame* blueRule(QWidget* parent) {
     auto* rule = new QFrame(parent);
@@ -92,7 +95,8 @@ Menu::Menu(const Options& options, QWidget* parent)
     m_tree->installEventFilter(this);
     // A double click runs the selected node; single clicks select and open or close groups.
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item == m_tree->currentItem()) routeSelected();
+        if (item == m_tree->currentItem())
+            routeSelected();
     });
     left->addWidget(m_tree, 1);
     columns->addLayout(left);
@@ -142,11 +146,16 @@ Menu::Menu(const Options& options, QWidget* parent)
         m_panels[i]->setContentsMargins(4, 1, 4, 1);
         bar->addWidget(m_panels[i], 1);
     }
-    m_panels[1]->setText(kBankPanelText);
+    // The second panel shows the bank until a company is chosen, then the current company.
+    const QString company = companyStatusText();
+    m_panels[1]->setText(company.isEmpty() ? kBankPanelText : company);
+    setCompanyStatusHandler([this](const QString& text) { m_panels[1]->setText(text); });
     setStatusBar(bar);
 }
 
-Menu::~Menu() = default;
+Menu::~Menu() {
+    setCompanyStatusHandler({});
+}
 
 QLabel* Menu::statusPanel(int panel) const {
     return panel >= 1 && panel <= 2 ? m_panels[panel - 1] : nullptr;
@@ -198,12 +207,14 @@ void Menu::buildTree() {
     const QString cursorFile = store::programPath(QStringLiteral("Hand2.cur"));
     m_tree->viewport()->setCursor(cursorFromFile(cursorFile));
 
-    if (m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    if (m_tree->topLevelItemCount() > 0)
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
 
 QCursor Menu::cursorFromFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QCursor(Qt::PointingHandCursor);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCursor(Qt::PointingHandCursor);
     QByteArray bytes = file.readAll();
     // A cursor file is an icon file of type 2 whose first entry carries the hot spot.
     if (bytes.size() < 22 || le16(bytes, 0) != 0 || le16(bytes, 2) != 2 || le16(bytes, 4) < 1)
@@ -212,7 +223,8 @@ QCursor Menu::cursorFromFile(const QString& path) {
     const int hotY = le16(bytes, 12);
     bytes[2] = 1;  // read the images as an icon file
     const QImage image = QImage::fromData(bytes, "ICO");
-    if (image.isNull()) return QCursor(Qt::PointingHandCursor);
+    if (image.isNull())
+        return QCursor(Qt::PointingHandCursor);
     return QCursor(QPixmap::fromImage(image), qBound(0, hotX, image.width() - 1),
                    qBound(0, hotY, image.height() - 1));
 }
@@ -220,7 +232,8 @@ QCursor Menu::cursorFromFile(const QString& path) {
 bool Menu::isCommandKey(const QKeyEvent* event) const {
     // Every key that types a character (Enter and Esc included) runs the selected command;
     // arrows, Tab and the like keep their usual meaning.
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) return false;
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        return false;
     return !event->text().isEmpty();
 }
 
@@ -245,51 +258,49 @@ void Menu::keyPressEvent(QKeyEvent* event) {
 }
 
 void Menu::routeSelected() {
-    if (m_routing || m_closing) return;
+    if (m_routing || m_closing)
+        return;
     QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) return;
+    if (!item)
+        return;
     m_routing = true;
     const MenuRouter::Outcome outcome = m_router.run(item->data(0, kPositionRole).toInt());
     m_routing = false;
     switch (outcome) {
-    case MenuRouter::Outcome::Opened:
-        // The menu becomes the active window again.
-        activateMenu();
-        break;
-    case MenuRouter::Outcome::CloseMain:
-        close();
-        break;
-    case MenuRouter::Outcome::Started:
-    case MenuRouter::Outcome::Nothing:
-        break;
+        case MenuRouter::Outcome::Opened:
+            // The menu becomes the active window again.
+            activateMenu();
+            break;
+        case MenuRouter::Outcome::CloseMain:
+            close();
+            break;
+        case MenuRouter::Outcome::Started:
+        case MenuRouter::Outcome::Nothing:
+            break;
     }
 }
 
 void Menu::activateMenu() {
-    if (m_closing) return;
+    if (m_closing)
+        return;
     const Startup::Activation result = m_startup->activate(*this);
-    refreshCompanyPanel();
-    if (result == Startup::Activation::CloseMain) close();
+    if (result == Startup::Activation::CloseMain)
+        close();
 }
 
-void Menu::refreshCompanyPanel() {
-    const qint16 code = state().companyCode;
-    if (code == 0) return;
-    store::Database& db = store::mainDb();
-    if (!db.isOpen()) return;
-    const QVariant name = store::queryValue(
-        db, QStringLiteral("SELECT EM_Nome FROM ZAV_Empresa WHERE EM_Codigo = ?1"), {int(code)});
-    if (name.isValid()) m_panels[1]->setText(QString::number(code) + QStringLiteral(" - ") + name.toString());
+bool Menu::has(const QString& window) const {
+    return WindowCatalog::has(window);
 }
-
-bool Menu::has(const QString& window) const { return WindowCatalog::has(window); }
 
 bool Menu::open(const OpenRequest& request) {
     ZavDialog* window = WindowCatalog::create(request.window, this);
-    if (!window) return false;
+    if (!window)
+        return false;
     window->setTag(request.tag);
-    if (!request.caption.isEmpty()) window->setWindowTitle(request.caption);
-    for (const auto& [index, caption] : request.buttonCaptions) window->setButtonCaption(index, caption);
+    if (!request.caption.isEmpty())
+        window->setWindowTitle(request.caption);
+    for (const auto& [index, caption] : request.buttonCaptions)
+        window->setButtonCaption(index, caption);
     m_shown.append(request.window);
     // A window may delete itself on closing.
     const QPointer<ZavDialog> guard(window);
@@ -299,7 +310,9 @@ bool Menu::open(const OpenRequest& request) {
     return true;
 }
 
-bool Menu::isShown(const QString& window) const { return m_shown.contains(window); }
+bool Menu::isShown(const QString& window) const {
+    return m_shown.contains(window);
+}
 
 void Menu::setBusy(bool busy) {
     if (busy)
@@ -315,7 +328,8 @@ void Menu::sizeBanners() {
 
 void Menu::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_shownOnce) return;
+    if (m_shownOnce)
+        return;
     m_shownOnce = true;
     m_tree->setFocus();
     // The first activation, once the window is on screen.
@@ -326,9 +340,11 @@ void Menu::showEvent(QShowEvent* event) {
             m_leftProgram = true;
             return;
         }
-        if (!m_leftProgram) return;
+        if (!m_leftProgram)
+            return;
         m_leftProgram = false;
-        if (!m_routing && !QApplication::activeModalWidget()) activateMenu();
+        if (!m_routing && !QApplication::activeModalWidget())
+            activateMenu();
     });
 }
 
@@ -338,7 +354,8 @@ void Menu::closeEvent(QCloseEvent* event) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* w = *it;
-        if (w != this && w->isVisible()) w->close();
+        if (w != this && w->isVisible())
+            w->close();
     }
     store::closeMainDb();
     event->accept();

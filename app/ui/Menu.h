@@ -64,7 +64,6 @@ protected:
 private:
     void buildTree();
     bool isCommandKey(const QKeyEvent* event) const;
-    void refreshCompanyPanel();
 
     std::unique_ptr<Startup> m_startup;
     MenuRouter m_router;

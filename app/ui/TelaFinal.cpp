@@ -33,6 +33,7 @@ TelaFinal::TelaFinal(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(close, 0, Qt::AlignHCenter);
 }
 
-ZAV_REGISTER_WINDOW(Tela_Final, [](QWidget* parent) -> ZavDialog* { return new TelaFinal(parent); });
+ZAV_REGISTER_WINDOW(Tela_Final,
+                    [](QWidget* parent) -> ZavDialog* { return new TelaFinal(parent); });
 
 }  // namespace zav::ui

@@ -10,20 +10,22 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
         // After the view has finished with the item: setPath() rebuilds every entry.
         const QString target = item->data(Qt::UserRole).toString();
         if (target != m_path)
-            QMetaObject::invokeMethod(this, [this, target] { setPath(target); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, target] { setPath(target); }, Qt::QueuedConnection);
     });
 }
 
 bool FolderList::setPath(const QString& folder) {
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    if (!dir.exists() || !dir.isReadable()) return false;
+    if (!dir.exists() || !dir.isReadable())
+        return false;
     m_path = dir.absolutePath();
 
     QStringList chain;
     for (QDir up = dir;;) {
         chain.prepend(up.absolutePath());
-        if (up.isRoot() || !up.cdUp()) break;
+        if (up.isRoot() || !up.cdUp())
+            break;
     }
     clear();
     int depth = 0;

@@ -37,7 +37,8 @@ ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
     setWindowTitle(QStringLiteral("PROCESSAR RETORNO"));
     setTag(QStringLiteral("1"));
 
-    auto* exit = new QPushButton(twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    auto* exit =
+        new QPushButton(twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
     exit->setObjectName(QStringLiteral("Bt0"));
     auto* run =
         new QPushButton(twoLineCaption(QStringLiteral("&Processar"), QStringLiteral("< F10 >")));
@@ -102,7 +103,8 @@ void ProcessarRetorno::activate() {
             return;
         }
         showDrive(store::programFolder());
-        if (!m_folders->setPath(state().params.retorno)) m_folders->setPath(store::programFolder());
+        if (!m_folders->setPath(state().params.retorno))
+            m_folders->setPath(store::programFolder());
     } else {
         showDrive(QDir::currentPath());
         m_folders->setPath(QDir::currentPath());
@@ -120,7 +122,8 @@ void ProcessarRetorno::showDrive(const QString& folder) {
             bestLength = drive.size();
         }
     }
-    if (best >= 0) m_drives->setCurrentIndex(best);
+    if (best >= 0)
+        m_drives->setCurrentIndex(best);
     m_driveIndex = m_drives->currentIndex();
 }
 
@@ -149,13 +152,13 @@ void ProcessarRetorno::refreshFiles() {
 }
 
 void ProcessarRetorno::processChosen() {
-    if (m_busy) return;
+    if (m_busy)
+        return;
     m_busy = true;
     QListWidgetItem* chosen = m_files->currentItem();
-    const QString path =
-        chosen && chosen->isSelected()
-            ? bankfiles::ReturnProcessor::joinPath(m_folders->path(), chosen->text())
-            : QString();
+    const QString path = chosen && chosen->isSelected() ? bankfiles::ReturnProcessor::joinPath(
+                                                              m_folders->path(), chosen->text())
+                                                        : QString();
     setCursor(Qt::WaitCursor);
     bankfiles::ReturnProcessor processor(store::mainDb(), dialogs(), this);
     processor.process(path, tag().toInt());

@@ -56,7 +56,6 @@ QLineEdit* ConsultaRegLote::addBox(int index, int maxLength, bool editable) {
 ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Consulta_Reg_Lote"));
     setWindowTitle(QStringLiteral("CONSULTANDO..."));
-    setWindowFlag(Qt::Tool, false);
 
     auto* bar = new QHBoxLayout;
     addBarButton(bar, 1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));

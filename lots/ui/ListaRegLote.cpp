@@ -48,7 +48,7 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ZavDialog(parent) {
 
     auto* bar = new QHBoxLayout;
     addBarButton(bar, 1, twoLineCaption(QString(), QStringLiteral("< F10 >")));
-    addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")));
+    addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")))->hide();
     addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     bar->addStretch();
 

@@ -21,10 +21,12 @@ public:
 
     bool has(const QString& window) const override { return !missing.contains(window); }
     bool open(const OpenRequest& request) override {
-        if (!has(request.window)) return false;
+        if (!has(request.window))
+            return false;
         opened.append(request);
         shown.append(request.window);
-        if (onOpen) onOpen(request);
+        if (onOpen)
+            onOpen(request);
         shown.removeLast();
         return true;
     }

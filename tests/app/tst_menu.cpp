@@ -10,8 +10,9 @@
 
 #include <memory>
 
-#include "app/State.h"
+#include "app/CurrentCompany.h"
 #include "app/Startup.h"
+#include "app/State.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
 #include "app/ui/WindowCatalog.h"
@@ -30,11 +31,14 @@ namespace {
 // the first activation forces no window open.
 std::unique_ptr<Menu> loadedMenu(test::TestEnv& env) {
     store::DbError error;
-    if (!store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(), &error))
+    if (!store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")),
+                                        store::databasePassword(), &error))
         return nullptr;
     QFile(env.path(QStringLiteral("Init.log"))).open(QIODevice::WriteOnly);
-    auto menu = std::make_unique<Menu>(Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
-    if (!menu->load()) return nullptr;
+    auto menu = std::make_unique<Menu>(
+        Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
+    if (!menu->load())
+        return nullptr;
     state().companyCode = 1;
     state().paramsInvalid = 0;
     env.dialogs().clear();
@@ -50,7 +54,8 @@ bool showMenu(Menu& menu) {
 QTreeWidgetItem* itemByKey(QTreeWidget* tree, const QString& key) {
     QTreeWidgetItemIterator it(tree);
     for (; *it; ++it)
-        if ((*it)->data(0, Qt::UserRole + 1).toString() == key) return *it;
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == key)
+            return *it;
     return nullptr;
 }
 
@@ -68,7 +73,8 @@ QByteArray cursorFile(int hotX, int hotY) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "ico");
-    if (!writer.write(image)) return {};
+    if (!writer.write(image))
+        return {};
     QByteArray bytes = buffer.data();
     bytes[2] = 2;
     bytes[10] = char(hotX);
@@ -81,7 +87,8 @@ void answerModal(Qt::Key key, QString* seen) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, key, seen] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        if (!modal || !modal->isVisible())
+            return;
         *seen = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
         timer->stop();
         timer->deleteLater();
@@ -117,7 +124,8 @@ protected:
     }
 };
 
-ZAV_REGISTER_WINDOW(Tst_Probe, [](QWidget* parent) -> ui::ZavDialog* { return new ProbeWindow(parent); });
+ZAV_REGISTER_WINDOW(Tst_Probe,
+                    [](QWidget* parent) -> ui::ZavDialog* { return new ProbeWindow(parent); });
 
 }  // namespace
 
@@ -142,13 +150,29 @@ void TestMenu::treeNodes() {
     QVERIFY(tree);
     QStringList lines;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) outline(tree->topLevelItem(i), 0, lines);
-    const QStringList expected = {
-        "A Empresa", "B Cadastrar", "  B1 Clientes", "C Lote de Dados", "  C2 Criar Novo Lote",
-        "  C1 Consultar lote Existente", "  C3 Excluir um Lote", "D Arquivos", "  D1 Gerar Remessa",
-        "  D2 Processar Retorno", "  D3 Consultar Arquivo", "    D4 Remessa", "    D5 Retorno",
-        "E Relatório", "  E1 Borderô de Remessa", "  E2 Crítica de Retorno", "  E3 Clientes Cadastrados",
-        "  E4 Totais de Remessas por Cliente", "  E5 Reimpressão da Crítica de Retorno",
-        "F Importar Clientes", "G EDI Corvelta", "H Parâmetros", "I Sair"};
+    const QStringList expected = {"A Empresa",
+                                  "B Cadastrar",
+                                  "  B1 Clientes",
+                                  "C Lote de Dados",
+                                  "  C2 Criar Novo Lote",
+                                  "  C1 Consultar lote Existente",
+                                  "  C3 Excluir um Lote",
+                                  "D Arquivos",
+                                  "  D1 Gerar Remessa",
+                                  "  D2 Processar Retorno",
+                                  "  D3 Consultar Arquivo",
+                                  "    D4 Remessa",
+                                  "    D5 Retorno",
+                                  "E Relatório",
+                                  "  E1 Borderô de Remessa",
+                                  "  E2 Crítica de Retorno",
+                                  "  E3 Clientes Cadastrados",
+                                  "  E4 Totais de Remessas por Cliente",
+                                  "  E5 Reimpressão da Crítica de Retorno",
+                                  "F Importar Clientes",
+                                  "G EDI Corvelta",
+                                  "H Parâmetros",
+                                  "I Sair"};
     QCOMPARE(lines, expected);
     QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(tree->rootIsDecorated());
@@ -165,14 +189,11 @@ void TestMenu::statusBar() {
     QVERIFY(menu);
     QCOMPARE(menu->statusPanel(1)->text(), QStringLiteral("ZAV ( Versão 2.8.3 - 14/11/2013 )"));
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("CORVELTA S/A - Banco Corvelta"));
-    // The current company shows once the menu is active again.
-    store::Statement st = store::mainDb().prepare(
-        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (3, 'ACME', '1')"));
-    QVERIFY(st.exec());
-    state().companyCode = 3;
-    menu->activateMenu();
+    // The company list's choice shows at once.
+    selectCompany(3, QStringLiteral("AC"), QStringLiteral("004321"), QStringLiteral("ACME"));
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
-    for (QWidget* banner : menu->banners()) QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
+    for (QWidget* banner : menu->banners())
+        QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
 }
 
 void TestMenu::keysRunTheSelectedNode() {
@@ -181,7 +202,8 @@ void TestMenu::keysRunTheSelectedNode() {
     QVERIFY(menu);
     QVERIFY(showMenu(*menu));
     QTreeWidget* tree = menu->tree();
-    const QString noLot = QStringLiteral("Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,");
+    const QString noLot =
+        QStringLiteral("Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,");
 
     tree->setCurrentItem(itemByKey(tree, QStringLiteral("D")));
     QTest::keyClick(tree, Qt::Key_Return);
@@ -251,7 +273,9 @@ void TestMenu::opensCatalogWindowsInTheirMode() {
     QVERIFY(menu);
     g_menu = menu.get();
     QVERIFY(menu->has(QStringLiteral("Tst_Probe")));
-    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), QStringLiteral("2"), QStringLiteral("CONSULTAR"),
+    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"),
+                                   QStringLiteral("2"),
+                                   QStringLiteral("CONSULTAR"),
                                    {{1, QStringLiteral("&Processar\n< F10 >")}}}));
     QCOMPARE(g_seen.tag, QStringLiteral("2"));
     QCOMPARE(g_seen.caption, QStringLiteral("CONSULTAR"));

@@ -24,11 +24,14 @@ void seed(store::Database& db, const QString& facts) {
         for (int i = 0; i < values.size(); ++i) st.bind(i + 1, values.at(i));
         QVERIFY2(st.exec(), qPrintable(st.error().message));
     };
-    const QString company =
-        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2, ?3)");
-    if (facts.contains('n')) run(company, {1, QStringLiteral("ACME"), QVariant()});
-    if (facts.contains('c')) run(company, {1, QStringLiteral("ACME"), QStringLiteral("004321")});
-    if (facts.contains('k')) run(company, {2, QStringLiteral("ACRE"), QStringLiteral("001234")});
+    const QString company = QStringLiteral(
+        "INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2, ?3)");
+    if (facts.contains('n'))
+        run(company, {1, QStringLiteral("ACME"), QVariant()});
+    if (facts.contains('c'))
+        run(company, {1, QStringLiteral("ACME"), QStringLiteral("004321")});
+    if (facts.contains('k'))
+        run(company, {2, QStringLiteral("ACRE"), QStringLiteral("001234")});
     if (facts.contains('l'))
         run(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"),
             {QStringLiteral("1.234.567"), QStringLiteral("FULANO")});
@@ -40,7 +43,8 @@ void seed(store::Database& db, const QString& facts) {
 
 QString writeScript(const QString& path, const QByteArray& body, bool executable) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {};
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
     file.write(body);
     file.close();
     if (executable)
@@ -75,15 +79,19 @@ void TestMenuRouter::routesEveryNode_data() {
 
     const QString none;
     const QStringList noButtons;
-    QTest::newRow("Empresa") << 1 << none << 0 << none << "Lista_Empresas" << none << none << noButtons;
+    QTest::newRow("Empresa") << 1 << none << 0 << none << "Lista_Empresas" << none << none
+                             << noButtons;
     for (int group : {2, 4, 8, 11, 14})
-        QTest::addRow("group %d", group) << group << "crkl" << 1 << none << none << none << none << noButtons;
+        QTest::addRow("group %d", group)
+            << group << "crkl" << 1 << none << none << none << none << noButtons;
 
-    QTest::newRow("Clientes, no company") << 3 << none << 0 << kNoConvenio << none << none << none << noButtons;
+    QTest::newRow("Clientes, no company")
+        << 3 << none << 0 << kNoConvenio << none << none << none << noButtons;
     // The first company row counts, whatever the current company.
     QTest::newRow("Clientes, first company lacks code")
         << 3 << "nk" << 2 << kNoConvenio << none << none << none << noButtons;
-    QTest::newRow("Clientes") << 3 << "c" << 0 << none << "Lista_Clientes" << none << none << noButtons;
+    QTest::newRow("Clientes") << 3 << "c" << 0 << none << "Lista_Clientes" << none << none
+                              << noButtons;
 
     QTest::newRow("Criar Novo Lote, no current company")
         << 5 << "cl" << 0 << "Empresa não cadastrada..." << none << none << none << noButtons;
@@ -91,40 +99,54 @@ void TestMenuRouter::routesEveryNode_data() {
         << 5 << "nkl" << 1 << kNoConvenio << none << none << none << noButtons;
     QTest::newRow("Criar Novo Lote, no client")
         << 5 << "c" << 1
-        << "Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\ne faça o cadastramento..."
+        << "Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\ne faça o "
+           "cadastramento..."
         << none << none << none << noButtons;
-    QTest::newRow("Criar Novo Lote") << 5 << "nkl" << 2 << none << "Tipo_Selecao" << none << none << noButtons;
+    QTest::newRow("Criar Novo Lote")
+        << 5 << "nkl" << 2 << none << "Tipo_Selecao" << none << none << noButtons;
 
-    QTest::newRow("Consultar lote") << 6 << none << 0 << none << "Lista_Reg_Lote" << "1" << none << noButtons;
-    QTest::newRow("Excluir um Lote") << 7 << none << 0 << none << "Lista_Reg_Lote" << "2" << none << noButtons;
+    QTest::newRow("Consultar lote") << 6 << none << 0 << none << "Lista_Reg_Lote"
+                                    << "1" << none << noButtons;
+    QTest::newRow("Excluir um Lote") << 7 << none << 0 << none << "Lista_Reg_Lote"
+                                     << "2" << none << noButtons;
     QTest::newRow("Gerar Remessa, no lot")
         << 9 << "cl" << 1 << "Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,"
         << none << none << none << noButtons;
     // A debit row of any company will do.
-    QTest::newRow("Gerar Remessa") << 9 << "cr" << 1 << none << "Lista_Reg_Lote" << "4" << none << noButtons;
+    QTest::newRow("Gerar Remessa") << 9 << "cr" << 1 << none << "Lista_Reg_Lote"
+                                   << "4" << none << noButtons;
     QTest::newRow("Processar Retorno, no lot")
-        << 10 << "c" << 1 << "Não há lote para processar retorno..." << none << none << none << noButtons;
+        << 10 << "c" << 1 << "Não há lote para processar retorno..." << none << none << none
+        << noButtons;
     QTest::newRow("Processar Retorno")
-        << 10 << "r" << 0 << none << "Processar_Retorno" << "1" << "PROCESSAR RETORNO"
-        << QStringList{kExit, QStringLiteral("&Processar\n< F10 >")};
-    QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno" << "1"
+        << 10 << "r" << 0 << none << "Processar_Retorno"
+        << "1"
+        << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\n< F10 >")};
+    QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno"
+                             << "1"
                              << "CONSULTAR REMESSA" << noButtons;
-    QTest::newRow("Retorno") << 13 << none << 0 << none << "Editar_Remessa_Retorno" << "2"
+    QTest::newRow("Retorno") << 13 << none << 0 << none << "Editar_Remessa_Retorno"
+                             << "2"
                              << "CONSULTAR RETORNO" << noButtons;
-    QTest::newRow("Borderô") << 15 << none << 0 << none << "Editar_Remessa_Retorno" << "3" << "BORDERÔ"
-                             << noButtons;
-    QTest::newRow("Crítica") << 16 << none << 0 << none << "Editar_Remessa_Retorno" << "4"
+    QTest::newRow("Borderô") << 15 << none << 0 << none << "Editar_Remessa_Retorno"
+                             << "3"
+                             << "BORDERÔ" << noButtons;
+    QTest::newRow("Crítica") << 16 << none << 0 << none << "Editar_Remessa_Retorno"
+                             << "4"
                              << "CRÍTICA DO RETORNO" << noButtons;
-    QTest::newRow("Clientes Cadastrados") << 17 << none << 0 << none << "DataReport10" << none << none
-                                          << noButtons;
-    QTest::newRow("Totais por Cliente") << 18 << none << 0 << none << "DataReport11" << none << none
-                                        << noButtons;
-    QTest::newRow("Reimpressão") << 19 << none << 0 << none << "Editar_Remessa_Retorno" << "5"
+    QTest::newRow("Clientes Cadastrados")
+        << 17 << none << 0 << none << "DataReport10" << none << none << noButtons;
+    QTest::newRow("Totais por Cliente")
+        << 18 << none << 0 << none << "DataReport11" << none << none << noButtons;
+    QTest::newRow("Reimpressão") << 19 << none << 0 << none << "Editar_Remessa_Retorno"
+                                 << "5"
                                  << "REIMPRESSÃO DA CRÍTICA DO RETORNO" << noButtons;
     QTest::newRow("Importar Clientes")
-        << 20 << none << 0 << none << "Processar_Retorno" << "2" << "IMPORTAR CLIENTES"
-        << QStringList{kExit, QStringLiteral("&Importar\n< F10 >")};
-    QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none << noButtons;
+        << 20 << none << 0 << none << "Processar_Retorno"
+        << "2"
+        << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\n< F10 >")};
+    QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none
+                                << noButtons;
 }
 
 void TestMenuRouter::routesEveryNode() {
@@ -173,7 +195,8 @@ void TestMenuRouter::routesEveryNode() {
     }
     QCOMPARE(captions, buttons);
     // Only the company and client lists start from the top.
-    const bool resets = window == QLatin1String("Lista_Empresas") || window == QLatin1String("Lista_Clientes");
+    const bool resets =
+        window == QLatin1String("Lista_Empresas") || window == QLatin1String("Lista_Clientes");
     QCOMPARE(state().repositionKey, resets ? QStringLiteral("0") : QStringLiteral("7"));
 }
 
@@ -222,8 +245,8 @@ void TestMenuRouter::ediMissingProgram() {
         env.dialogs().clear();
         state().params.arquivo = path;
         QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
-        QCOMPARE(env.dialogs().texts(),
-                 QStringList{QStringLiteral("O programa ") + path + QStringLiteral(" não foi localizado...")});
+        QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("O programa ") + path +
+                                                    QStringLiteral(" não foi localizado...")});
         QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
     }
     QVERIFY(host.busy.isEmpty());
@@ -238,7 +261,8 @@ void TestMenuRouter::ediStartsWithoutWaiting() {
     const QString second = env.path(QStringLiteral("finished"));
     const QString program = writeScript(
         env.path(QStringLiteral("EDI $x;.sh")),
-        QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 3\ntouch '%2'\n").arg(first, second).toUtf8(), true);
+        QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 3\ntouch '%2'\n").arg(first, second).toUtf8(),
+        true);
     state().params.arquivo = program;
 
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Started);
@@ -252,10 +276,12 @@ void TestMenuRouter::ediFileThatCannotRun() {
     test::TestEnv env;
     test::FakeHost host;
     MenuRouter router(env.dialogs(), host);
-    state().params.arquivo = writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    state().params.arquivo =
+        writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
     QCOMPARE(env.dialogs().texts(),
-             QStringList{QStringLiteral("EDI não existe ou não está definido corretamente nos parâmetros")});
+             QStringList{QStringLiteral(
+                 "EDI não existe ou não está definido corretamente nos parâmetros")});
     const Message& box = env.dialogs().shown().first().message;
     QCOMPARE(box.icon, Icon::None);
     QCOMPARE(box.title, kAppTitle);

@@ -15,13 +15,14 @@ using namespace zav;
 namespace {
 
 const QString kGoodDate = QStringLiteral("25/12/2013");
-const QString kCompactQuestion = QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?");
+const QString kCompactQuestion =
+    QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?");
 
 // A program folder holding the delivered database, not yet opened.
 void deliverDatabase(const test::TestEnv& env) {
     store::DbError error;
-    QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(),
-                                           &error));
+    QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")),
+                                           store::databasePassword(), &error));
 }
 
 void markRunBefore(const test::TestEnv& env) {
@@ -59,6 +60,7 @@ private slots:
     void activationForcesCompanyListUntilChosen();
     void activationForcesParametersWindow();
     void activationRemovesLeftoverProbeFolder();
+    void activationEndsOnProbeFailure();
 };
 
 void TestStartup::dateFormat_data() {
@@ -166,8 +168,9 @@ void TestStartup::missingDatabaseEnds() {
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
     QVERIFY(!startup.load(steps.hooks()));
     QCOMPARE(env.dialogs().texts(),
-             (QStringList{kCompactQuestion, QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
-                                                           "O programa será finalizado...")}));
+             (QStringList{kCompactQuestion,
+                          QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado.\r"
+                                         "O programa será finalizado...")}));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(steps.done, QStringList{QStringLiteral("tree")});
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Init.log"))));
@@ -185,8 +188,9 @@ void TestStartup::damagedDatabaseEnds() {
     QVERIFY2(texts.size() >= 3, qPrintable(texts.join('|')));
     QVERIFY(texts.at(1).startsWith(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ")));
     QVERIFY(texts.at(1).contains(QStringLiteral(" ==> ")));
-    QCOMPARE(texts.last(), QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r"
-                                          "O programa agora, será finalizado..."));
+    QCOMPARE(texts.last(),
+             QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r"
+                            "O programa agora, será finalizado..."));
     QVERIFY(!store::mainDb().isOpen());
 }
 
@@ -207,17 +211,20 @@ void TestStartup::secondInstanceRefused() {
     env.dialogs().clear();
     Startup second(env.dialogs(), kGoodDate, lock);
     QVERIFY(!second.load({}));
-    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::secondInstanceMessage()}));
-    QCOMPARE(Startup::secondInstanceMessage(),
-             QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
-                            "Esta 2ª chamada  será abortada."));
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{kCompactQuestion, Startup::secondInstanceMessage()}));
+    QCOMPARE(
+        Startup::secondInstanceMessage(),
+        QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
+                       "Esta 2ª chamada  será abortada."));
 
     env.dialogs().clear();
     env.dialogs().answer(Answer::Yes);
     env.dialogs().answer(Answer::Yes);
     Startup third(env.dialogs(), kGoodDate, lock);
     QVERIFY(!third.load({}));
-    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Você não tem permissão para compactar o arquivo!"));
+    QCOMPARE(env.dialogs().lastText(),
+             QStringLiteral("Você não tem permissão para compactar o arquivo!"));
     QFile after(env.path(QStringLiteral("ZAV.mdb")));
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
@@ -246,8 +253,9 @@ void TestStartup::compactionWithoutBackupEnds() {
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
     QVERIFY(!startup.load(steps.hooks()));
     QCOMPARE(env.dialogs().texts().at(1),
-             QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' antes de continuar"
-                            "\r\nVocê já o fez?"));
+             QStringLiteral(
+                 "É imprescindível que você faça o backup do arquivo 'zav.mdb' antes de continuar"
+                 "\r\nVocê já o fez?"));
     QCOMPARE(env.dialogs().shown().at(1).message.title, QStringLiteral("Backup"));
     QCOMPARE(env.dialogs().lastText(), QStringLiteral("Favor providenciar o backup!"));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Exclamation);
@@ -277,7 +285,8 @@ void TestStartup::activationForcesCompanyListUntilChosen() {
     int closings = 0;
     host.onOpen = [&](const OpenRequest& r) {
         // The list in its forced mode, left twice without a choice, then with one.
-        if (r.window == QLatin1String("Lista_Empresas") && ++closings == 3) state().companyCode = 4;
+        if (r.window == QLatin1String("Lista_Empresas") && ++closings == 3)
+            state().companyCode = 4;
         state().repositionKey = QStringLiteral("99");
     };
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
@@ -324,6 +333,24 @@ void TestStartup::activationRemovesLeftoverProbeFolder() {
     QCOMPARE(startup.activate(host), Startup::Activation::Done);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/Tmp"))));
     QVERIFY(env.dialogs().texts().isEmpty());
+}
+
+void TestStartup::activationEndsOnProbeFailure() {
+    test::TestEnv env;
+    // A folder link that points at itself: creating the probe folder fails for another reason
+    // than a missing path or a refused access.
+    QVERIFY(QFile::link(QStringLiteral("Remessas"), env.path(QStringLiteral("Remessas"))));
+    state().repositionKey = QStringLiteral("12");
+    test::FakeHost host;
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    QCOMPARE(startup.activate(host), Startup::Activation::Done);
+    QCOMPARE(env.dialogs().texts().size(), 1);
+    QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("40 - ")));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::None);
+    QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
+    // The later steps are skipped for this activation.
+    QCOMPARE(state().repositionKey, QStringLiteral("12"));
+    QVERIFY(host.opened.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -64,12 +64,10 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
 
     // Choose the return with the mouse and press the button.
     QListWidgetItem* item = files->findItems(QStringLiteral("RET1.Dbt"), Qt::MatchExactly).first();
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
-                      files->visualItemRect(item).center());
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
     QVERIFY(item->isSelected());
     QTest::mouseClick(window->button(1), Qt::LeftButton);
-    QCOMPARE(env.dialogs().lastText(),
-             QStringLiteral("Fim do processamento do arquivo: RET1.Dbt"));
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Fim do processamento do arquivo: RET1.Dbt"));
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("Pgr"));
     QCOMPARE(bar->maximum(), 3);
     QCOMPARE(bar->value(), 3);
@@ -82,7 +80,8 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
     QListWidgetItem* sub = folders->findItems(QStringLiteral("sub"), Qt::MatchEndsWith).first();
     folders->scrollToItem(sub);
     const QPoint at = folders->visualItemRect(sub).center();
-    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, at);  // a double click follows a click
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                      at);  // a double click follows a click
     QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(folders->path(),
                  QDir(state().params.retorno + QStringLiteral("/sub")).absolutePath());

@@ -20,7 +20,9 @@ struct Recorder : bankfiles::ReturnProgress {
     void advanced(qint64 counter, qint64) override { last = counter; }
 };
 
-QString retorno(const QString& name) { return state().params.retorno + QLatin1Char('/') + name; }
+QString retorno(const QString& name) {
+    return state().params.retorno + QLatin1Char('/') + name;
+}
 
 }  // namespace
 
@@ -32,6 +34,8 @@ private slots:
     void noFileChosen();
     void headerRefusals_data();
     void headerRefusals();
+    void acceptsTheAgreementItsRemittanceCarried_data();
+    void acceptsTheAgreementItsRemittanceCarried();
     void appliesEveryRecordKind();
     void resultsBeforeAnyHeaderGetZero();
     void lineEndsAndCodePage_data();
@@ -68,7 +72,8 @@ void TestRetorno::returnFolderCheck() {
                                 "de retorno cancelado."));
     // Once the folder is there nothing is asked.
     env.dialogs().clear();
-    if (create) QVERIFY(processor.checkReturnFolder());
+    if (create)
+        QVERIFY(processor.checkReturnFolder());
     QVERIFY(!create || env.dialogs().shown().isEmpty());
 }
 
@@ -87,8 +92,7 @@ void TestRetorno::headerRefusals_data() {
         QStringLiteral("Este arquivo não é de Débito Automático...\rEdite o arquivo e verifique.");
     const QString other =
         QStringLiteral("Este retorno não pertence a\rEmpresa cadastrada neste aplicativo...");
-    QTest::newRow("other service") << returnHeader("4321", 1, '2', "DEBITO AUTOMATICA")
-                                   << notDebit;
+    QTest::newRow("other service") << returnHeader("4321", 1, '2', "DEBITO AUTOMATICA") << notDebit;
     QTest::newRow("empty file") << QByteArray() << notDebit;
     QTest::newRow("a remittance")
         << returnHeader("4321", 1, '1')
@@ -104,8 +108,7 @@ void TestRetorno::headerRefusals() {
     store::Database& db = returnFixture(env);
     const QStringList before = tableRows(db);
     const QString path = retorno(QStringLiteral("R1.Dbt"));
-    writeFile(path, header.isEmpty() ? header
-                                     : joinLines({header, resultRecord("1"), trailer(3)}));
+    writeFile(path, header.isEmpty() ? header : joinLines({header, resultRecord("1"), trailer(3)}));
     ReturnProcessor processor(db, env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Refused);
     QCOMPARE(env.dialogs().texts(), QStringList{message});
@@ -117,6 +120,29 @@ void TestRetorno::headerRefusals() {
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/R1.Dbt"))));
 }
 
+void TestRetorno::acceptsTheAgreementItsRemittanceCarried_data() {
+    // The remittance header carries the agreement's digits, blank-padded; the bank echoes them.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("echoed");
+    QTest::newRow("six digits, first four compared") << "432199" << QByteArray("432100");
+    QTest::newRow("three digits") << "432" << QByteArray("432");
+    QTest::newRow("with a separator") << "12.345" << QByteArray("12345");
+}
+
+void TestRetorno::acceptsTheAgreementItsRemittanceCarried() {
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, echoed);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Empresa SET EM_Cod_Convenio = ?1"))
+                .bindAll(stored)
+                .exec());
+    const QString path = retorno(QStringLiteral("OWN.Dbt"));
+    writeFile(path, joinLines({returnHeader(echoed), resultRecord("1")}));
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+}
+
 void TestRetorno::appliesEveryRecordKind() {
     TestEnv env;
     store::Database& db = returnFixture(env);
@@ -124,13 +150,13 @@ void TestRetorno::appliesEveryRecordKind() {
     const QByteArray bytes = joinLines({
         returnHeader("4321", 77),
         resultRecord("2", "01", "20240316"),
-        resultRecord("999999"),                           // no such row
-        resultRecord(""),                                  // blank identifier
-        resultRecord("2X"),                                // not a number
+        resultRecord("999999"),                             // no such row
+        resultRecord(""),                                   // blank identifier
+        resultRecord("2X"),                                 // not a number
         accountRecord('B', "0001234566", "20240301", '1'),  // client ANA
-        accountRecord('B', "0007654321"),                  // no such client
-        accountRecord('C', "0001234566"),                  // first unanswered row of ANA: 1
-        accountRecord('E', "0001234566"),                  // ignored
+        accountRecord('B', "0007654321"),                   // no such client
+        accountRecord('C', "0001234566"),                   // first unanswered row of ANA: 1
+        accountRecord('E', "0001234566"),                   // ignored
         trailer(10),
     });
     writeFile(path, bytes);
@@ -165,8 +191,8 @@ void TestRetorno::resultsBeforeAnyHeaderGetZero() {
     QByteArray first = returnHeader("4321", 55);
     first[0] = ' ';
     const QString path = retorno(QStringLiteral("X.cad"));
-    writeFile(path, joinLines({first, resultRecord("1"), returnHeader("4321", 56),
-                               resultRecord("2")}));
+    writeFile(path,
+              joinLines({first, resultRecord("1"), returnHeader("4321", 56), resultRecord("2")}));
     ReturnProcessor processor(db, env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT RM_NSA_Ret FROM ZAV_Remessas "
@@ -198,7 +224,8 @@ void TestRetorno::lineEndsAndCodePage() {
     QByteArray f = resultRecord("1", "00", "20240229");
     f.replace(1, 7, "JO\xC3O S\xC1");
     QByteArray bytes = joinLines({header, f, accountRecord('B', "0012345674"), trailer(4)}, end);
-    if (!lastEnded) bytes.chop(end.size());
+    if (!lastEnded)
+        bytes.chop(end.size());
     const QString path = retorno(QStringLiteral("LF.dbt"));
     writeFile(path, bytes);
     ReturnProcessor processor(db, env.dialogs());
@@ -229,9 +256,12 @@ void TestRetorno::reportFilesAreMoved_data() {
     QTest::addColumn<QString>("folder");  // relative to the program's folder
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("stays");
-    QTest::newRow("rel from the return folder") << "edi/retorno" << "B0001.Rel" << false;
-    QTest::newRow("rap from the return folder") << "edi/retorno" << "B0001.RAP" << false;
-    QTest::newRow("rel inside Ret_Proc") << "Ret_Proc" << "B0002.rel" << true;
+    QTest::newRow("rel from the return folder") << "edi/retorno"
+                                                << "B0001.Rel" << false;
+    QTest::newRow("rap from the return folder") << "edi/retorno"
+                                                << "B0001.RAP" << false;
+    QTest::newRow("rel inside Ret_Proc") << "Ret_Proc"
+                                         << "B0002.rel" << true;
 }
 
 void TestRetorno::reportFilesAreMoved() {
@@ -280,10 +310,9 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
                  ReturnStatus::Processed);
         expected = tableRows(db);
     }
-    QCOMPARE(expected.mid(0, 4), (QStringList{"1|30|NULL|NULL|NULL|NULL",
-                                              "2|02|2024-03-15|2024-03-15|80|R.Dbt",
-                                              "3|30|NULL|NULL|NULL|NULL",
-                                              "1.234.566|2024-03-02|2"}));
+    QCOMPARE(expected.mid(0, 4),
+             (QStringList{"1|30|NULL|NULL|NULL|NULL", "2|02|2024-03-15|2024-03-15|80|R.Dbt",
+                          "3|30|NULL|NULL|NULL|NULL", "1.234.566|2024-03-02|2"}));
 
     TestEnv env;
     store::Database& db = returnFixture(env);
@@ -308,8 +337,7 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
 
 void TestRetorno::counterText() {
     QCOMPARE(bankfiles::counterText(10, 10), QStringLiteral(" Contador: 10 de 10 "));
-    QCOMPARE(bankfiles::counterText(999, 1234567),
-             QStringLiteral(" Contador: 999 de 1.234.567 "));
+    QCOMPARE(bankfiles::counterText(999, 1234567), QStringLiteral(" Contador: 999 de 1.234.567 "));
 }
 
 QTEST_GUILESS_MAIN(TestRetorno)

@@ -1,0 +1,432 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+
+#include "LotFixture.h"
+#include "app/ui/WindowCatalog.h"
+#include "lots/Clock.h"
+#include "lots/ui/ListaLote.h"
+#include "lots/ui/ListaRegLote.h"
+#include "lots/ui/LotGridModel.h"
+#include "lots/ui/SelecionaClientes.h"
+#include "lots/ui/TipoSelecao.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+using namespace zav::test;
+using zav::ui::ZavDialog;
+
+namespace {
+
+// Wednesday 13 March 2024, 10:00.
+const QDateTime kNow(QDate(2024, 3, 13), QTime(10, 0, 0));
+
+// Runs `act` on the modal window named `name` once it is up and active (the windows open their
+// children with exec(), so the test acts from inside that loop).
+void whenModal(const QString& name, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->objectName() == name && w->isActiveWindow()) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::qWait(30);  // the window's activation runs first
+            act(w);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void showActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::qWait(30);
+}
+
+// A screenshot of each window when ZAV_SHOTS names a folder.
+void shoot(QWidget* w, const QString& name) {
+    const QString folder = qEnvironmentVariable("ZAV_SHOTS");
+    if (!folder.isEmpty()) w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QPushButton* bt(QWidget* w, int i) { return w->findChild<QPushButton*>(QStringLiteral("Bt%1").arg(i)); }
+
+}  // namespace
+
+class TestLotWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { lots::setClock([] { return kNow; }); }
+    void cleanup() { lots::setClock({}); }
+
+    void allClientsMakesTheLotAndOpensIt();
+    void numberRefusals_data();
+    void numberRefusals();
+    void registerRefusesOnEmptyGrid_data();
+    void registerRefusesOnEmptyGrid();
+    void registerDeletesTheLine();
+    void repeatFromTheRegister();
+    void selectionTogglesAndRefuses();
+    void editorSameDueDateAndAmount();
+    void editorLockedByTheTransferFile();
+    void recordEditorByKeyboard();
+};
+
+void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addClient(db, validAccount(2), "BIA");
+    addClient(db, validAccount(3), "CAIO");
+    addRow(db, {6, company, validAccount(1)});
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    shoot(&form, "Tipo_Selecao");
+    auto* nsa = form.findChild<QLineEdit*>("txtNSA");
+    QCOMPARE(nsa->text(), QStringLiteral("7"));
+    form.findChild<QRadioButton*>("OptLote1")->click();  // cancellation
+
+    QString caption, shownCount;
+    whenModal("Lista_Lote", [&](QWidget* editor) {
+        shoot(editor, "Lista_Lote");
+        caption = editor->windowTitle();
+        shownCount = editor->findChild<QLabel*>("Label4")->text();
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(caption, QStringLiteral("LOTE = 000007 CRIADO EM: 13/03/2024 ÀS 10:00:00"));
+    QCOMPARE(shownCount, QStringLiteral("3 "));
+    QVERIFY(!form.isVisible());  // closed once the editor closed
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 7 AND RM_Cod_Movimento = 1"), 3);
+}
+
+void TestLotWindows::numberRefusals_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not numeric") << "12A" << "Próximo Nº Lote não é valido.";
+    QTest::newRow("used by another company") << "12" << "Lote Solicitado já existe. Processo cancelado.";
+}
+
+void TestLotWindows::numberRefusals() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
+    addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {12, other, validAccount(1)});
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    auto* nsa = form.findChild<QLineEdit*>("txtNSA");
+    QCOMPARE(nsa->text(), QStringLiteral("13"));
+    nsa->setFocus();
+    nsa->selectAll();
+    QTest::keyClicks(nsa, typed);
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{message});
+    QCOMPARE(env.dialogs().shown().first().message.title, kAppTitle);
+    QVERIFY(form.isVisible());
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 1);
+}
+
+void TestLotWindows::registerRefusesOnEmptyGrid_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("consult") << "1" << "Não há lote a consultar...";
+    QTest::newRow("delete") << "2" << "Não há lote a excluir...";
+}
+
+void TestLotWindows::registerRefusesOnEmptyGrid() {
+    QFETCH(QString, mode);
+    QFETCH(QString, message);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    ui::ListaRegLote form;
+    form.setTag(mode);
+    showActive(&form);
+    QTest::keyClick(&form, Qt::Key_F11);  // only mode 4 has Consultar
+    QVERIFY(env.dialogs().shown().isEmpty());
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{message});
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
+}
+
+void TestLotWindows::registerDeletesTheLine() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addRow(db, {37, company, validAccount(1), 1500});
+    addRow(db, {36, company, validAccount(1), 700});
+    const QString file = env.path("Remessas/CV004321/DAAB0037.txt");
+    touch(file);
+
+    ui::ListaRegLote form;
+    form.setTag("2");
+    showActive(&form);
+    shoot(&form, "Lista_Reg_Lote");
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\n< F10 >"));
+    auto* grid = form.findChild<QTableView*>("DbGrid1");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("000037"));
+    QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("R$\u00a015,00"));
+
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Confirma a exclusão do lote: 000037"));
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 2);
+    QVERIFY(QFile::exists(file));
+
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 37"), 0);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QVERIFY(form.isVisible());
+}
+
+void TestLotWindows::repeatFromTheRegister() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addClient(db, validAccount(2), "BIA");
+    addRow(db, {5, company, validAccount(1), 1500});
+    addRow(db, {5, company, validAccount(2), 700, QDate(2024, 3, 10), 0, QVariant()});
+
+    ui::ListaRegLote form;
+    form.setTag("3");
+    form.setNewLot({9, company, 0});
+    showActive(&form);
+    bool opened = false;
+    whenModal("Lista_Lote", [&](QWidget* editor) {
+        opened = editor->windowTitle().startsWith("LOTE = 000009");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    env.dialogs().answer(Answer::Yes);  // the same values
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(opened);
+    QCOMPARE(env.dialogs().shown().first().message.text,
+             QStringLiteral("Deseja repetir no novo lote,\ros mesmos valores do lote anterior?"));
+    QCOMPARE(env.dialogs().shown().first().message.defaultButton, 2);
+    QCOMPARE(count(db, "SELECT sum(RM_Vlr_Debito) FROM ZAV_Remessas WHERE RM_NSA_Rem = 9"), 2200);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 9 AND RM_CNPJ_CPF = '0'"), 1);
+    QVERIFY(!form.isVisible());
+}
+
+void TestLotWindows::selectionTogglesAndRefuses() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(2), "BIA", "1", "SIM");
+    addClient(db, validAccount(1), "ANA", "1", "NAO");
+
+    ui::SelecionaClientes form;
+    form.setNewLot({3, company, 0});
+    showActive(&form);
+    shoot(&form, "Seleciona_Clientes");
+    QTableView* grid = form.grid();
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), validAccount(1));  // by account
+    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    auto flag = [&] {
+        return store::queryValue(db, "SELECT CL_Selecionado FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?1",
+                                 {validAccount(1)}).toString();
+    };
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(flag(), QStringLiteral("SIM"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(flag(), QStringLiteral("NAO"));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(flag(), QStringLiteral("SIM"));
+
+    bt(&form, 1)->click();  // NÃO <Todos>
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Selecionado = 'NAO'"), 2);
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{"Deseja criar um novo lote agora?\r\nUsando os clientes selecionados.",
+                          "Não há clientes selecionados parageração de lote..."}));
+    QCOMPARE(env.dialogs().shown().at(1).message.icon, Icon::Critical);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 0);
+    QVERIFY(form.isVisible());
+
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+}
+
+void TestLotWindows::editorSameDueDateAndAmount() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addClient(db, validAccount(2), "BIA");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2)});
+    addRow(db, {4, company, validAccount(3)});  // its client left the register
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    QCOMPARE(form.grid()->model()->rowCount(), 2);
+    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
+
+    ScriptedDialogs& d = env.dialogs();
+    // Yesterday: retype; then a Saturday 100 days ahead: two confirmations.
+    d.answerInput(QStringLiteral("12/03/2024"));
+    d.answer(Answer::Yes);
+    d.answerInput(QStringLiteral("22/06/2024"));
+    d.answer(Answer::Yes);
+    d.answer(Answer::Yes);
+    QTest::keyClick(&form, Qt::Key_F6);
+    QCOMPARE(d.texts(), (QStringList{"Informe a data no formato (dd/mm/aaaa)",
+                                     "Você informou uma data inferior a atual. ( 12/03/2024 )\rDeseja redigitar?",
+                                     "Informe a data no formato (dd/mm/aaaa)",
+                                     "Você informou uma data superior a 90 dias. ( 22/06/2024 )\rConfirma esta data?",
+                                     "A data informada é sábado. ( 22/06/2024 )\rConfirma esta data?"}));
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Dta_Vencimento = '2024-06-22'"), 3);
+    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::DueDate).data().toString(),
+             QStringLiteral("22/06/2024"));
+
+    // Zero: retype refused with No; nothing written.
+    d.clear();
+    d.answerInput(QStringLiteral("0"));
+    d.answer(Answer::No);
+    QTest::keyClick(&form, Qt::Key_F5);
+    QCOMPARE(d.lastText(), QStringLiteral("Você informou um valor menor ou igual a zero. ( 0 )\rDeseja redigitar?"));
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Vlr_Debito IS NOT NULL"), 0);
+
+    // 5000 writes without a question.
+    d.clear();
+    d.answerInput(QStringLiteral("5.000"));
+    QTest::keyClick(&form, Qt::Key_F5);
+    QCOMPARE(d.texts().size(), 1);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Vlr_Debito = 500000"), 3);
+    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::Amount).data().toString(),
+             QStringLiteral("5.000,00"));
+
+    // A cancelled box.
+    d.clear();
+    QTest::keyClick(&form, Qt::Key_F5);
+    QCOMPARE(d.lastText(), QStringLiteral("Procedimento não realizado. \rParâmetro inválido..."));
+    QCOMPARE(d.shown().last().message.icon, Icon::Critical);
+
+    // Excluir Cliente: the row under the cursor, after the question.
+    d.clear();
+    d.answer(Answer::Yes);
+    QTest::keyClick(form.grid(), Qt::Key_Down);
+    QTest::keyClick(&form, Qt::Key_Delete);
+    QCOMPARE(d.lastText(), "Confirma a exclusão do cliente neste lote?\r\rNome : BIA\rConta: " + validAccount(2));
+    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    QCOMPARE(form.grid()->model()->rowCount(), 1);
+}
+
+void TestLotWindows::editorLockedByTheTransferFile() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {37, company, validAccount(1)});
+    const QString lockFile = state().params.remessa + "/DAAB0037.Txt";
+    touch(lockFile);
+
+    {
+        ui::ListaLote form;
+        form.setTag("37");
+        showActive(&form);
+        QVERIFY(form.isLocked());
+        for (int i : {4, 2, 1, 5, 0}) QVERIFY(!bt(&form, i)->isEnabled());
+        QVERIFY(bt(&form, 6)->isEnabled());
+        for (Qt::Key key : {Qt::Key_F12, Qt::Key_F5, Qt::Key_F6, Qt::Key_Insert, Qt::Key_Delete})
+            QTest::keyClick(&form, key);
+        QVERIFY(env.dialogs().shown().isEmpty());
+        // Pesquisa still works.
+        env.dialogs().answerInput(QStringLiteral("1234567"));  // fails the check digit: silent
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(env.dialogs().shown().size(), 1);
+        env.dialogs().answerInput(validAccount(2).remove('.'));
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(env.dialogs().lastText(), QStringLiteral("Cliente não cadastrado..."));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    }
+    QVERIFY(QFile::remove(lockFile));
+    ui::ListaLote form;
+    form.setTag("37");
+    showActive(&form);
+    QVERIFY(!form.isLocked());
+    QVERIFY(bt(&form, 4)->isEnabled());
+}
+
+void TestLotWindows::recordEditorByKeyboard() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "111");
+    addClient(db, validAccount(2), "BIA", "22233344455");
+    addClient(db, validAccount(3), "CAIO", "333");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2), QVariant(), QDate(2024, 3, 10), 0, QVariant()});
+    addRow(db, {4, company, validAccount(3)});
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    QTest::keyClick(form.grid(), Qt::Key_Down);
+
+    QString normalised, cnpj;
+    whenModal("Consulta_Reg_Lote", [&](QWidget* editor) {
+        shoot(editor, "Consulta_Reg_Lote");
+        cnpj = editor->findChild<QLineEdit*>("Tx5")->text();
+        auto* due = editor->findChild<QLineEdit*>("Tx15");
+        auto* amount = editor->findChild<QLineEdit*>("Tx16");
+        due->setFocus();
+        QTest::keyClicks(due, "150324");
+        QTest::keyClick(due, Qt::Key_Return);  // Enter moves on and normalises the date
+        normalised = due->text();
+        QTest::keyClicks(amount, "150");
+        QTest::keyClick(editor, Qt::Key_F10);
+    });
+    QTest::keyClick(&form, Qt::Key_F12);
+    QCOMPARE(cnpj, QStringLiteral("22233344455"));
+    QCOMPARE(normalised, QStringLiteral("15/03/2024"));
+    QVERIFY(env.dialogs().shown().isEmpty());  // a weekday and 150: no question
+    QCOMPARE(zav::store::queryValue(db, "SELECT RM_Dta_Vencimento || '|' || RM_Vlr_Debito || '|' || RM_CNPJ_CPF"
+                                        " FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)})
+                 .toString(),
+             QStringLiteral("2024-03-15|15000|22233344455"));
+    QCOMPARE(form.grid()->currentIndex().row(), 1);  // back on the edited row
+
+    // Esc leaves the stored amount as it was.
+    whenModal("Consulta_Reg_Lote", [&](QWidget* editor) {
+        auto* amount = editor->findChild<QLineEdit*>("Tx16");
+        QCOMPARE(amount->text(), QStringLiteral("150,00"));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, "999");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F12);
+    QCOMPARE(count(db, "SELECT RM_Vlr_Debito FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)}),
+             15000);
+}
+
+QTEST_MAIN(TestLotWindows)
+#include "tst_lotwindows.moc"
