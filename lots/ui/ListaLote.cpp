@@ -248,15 +248,17 @@ void ListaLote::includeClient() {
     const int row = currentRow();
     const bool hasRow = !isEmpty() && row >= 0;
     const qint16 movement = hasRow ? qint16(model()->value(row, Movement).toInt()) : qint16(0);
+    // The picker writes its choice into this form's Tag; the lot number goes back there before
+    // the form becomes active again.
     Form2 picker(this);
     picker.setTag(lotText);
-    if (execChild(&picker) == QDialog::Accepted) setTag(picker.chosenAccount());
-    const QString chosen = tag();
+    const bool chose = picker.exec() == QDialog::Accepted;
+    const QString chosen = chose ? tag() : QString();
     setTag(lotText);
-    if (chosen == lotText || chosen.trimmed().isEmpty() || !hasRow) return;
-    lots::LotContents(store::mainDb(), m_lot, state().companyCode)
-        .includeClient(lots::chosenAccount(chosen), movement, lots::now());
-    again();
+    if (chose && !chosen.trimmed().isEmpty() && chosen != lotText && hasRow)
+        lots::LotContents(store::mainDb(), m_lot, state().companyCode)
+            .includeClient(lots::chosenAccount(chosen), movement, lots::now());
+    activate();
 }
 
 void ListaLote::search() {
