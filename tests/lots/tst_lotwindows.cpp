@@ -11,6 +11,7 @@
 
 #include "LotFixture.h"
 #include "app/ui/WindowCatalog.h"
+#include "app/ui/ListModel.h"
 #include "lots/Clock.h"
 #include "lots/ui/ListaLote.h"
 #include "lots/ui/ListaRegLote.h"
@@ -86,6 +87,7 @@ private slots:
     void recordEditorByKeyboard();
     void includeClientThroughThePicker();
     void sortingByHeading();
+    void registerPagesHighestLotFirst();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -522,6 +524,34 @@ void TestLotWindows::sortingByHeading() {
         QTest::keyClick(&form, Qt::Key_Escape);
     }
     QCOMPARE(state().sortColumn, QString());  // forgotten once the editor closed
+}
+
+void TestLotWindows::registerPagesHighestLotFirst() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    {
+        store::Transaction tx(db);
+        for (int lot = 1; lot <= 60; ++lot) {
+            addRow(db, {lot, company, validAccount(lot), 100});
+            if (lot % 7 == 0) addRow(db, {lot, company, validAccount(lot + 100), 5, QDate(2024, 3, 12)});
+        }
+        QVERIFY(tx.commit());
+    }
+    ui::ListModel model;
+    model.setPageSize(8);
+    QVERIFY(model.setQuery(ui::ListaRegLote::registerQuery(company), QString()));
+    while (model.canFetchMore()) model.fetchMore();
+    QCOMPARE(model.rowCount(), 60 + 8);
+    QCOMPARE(model.total(), 68);
+    QList<QPair<qint64, QString>> lines;
+    for (int row = 0; row < model.rowCount(); ++row)
+        lines.append({model.value(row, 0).toLongLong(), model.value(row, 1).toString()});
+    QCOMPARE(lines.first(), (QPair<qint64, QString>(60, "2024-03-10")));
+    QCOMPARE(lines.at(4), (QPair<qint64, QString>(56, "2024-03-10")));
+    QCOMPARE(lines.at(5), (QPair<qint64, QString>(56, "2024-03-12")));
+    QCOMPARE(lines.last().first, 1);
+    for (int i = 1; i < lines.size(); ++i) QVERIFY(lines.at(i - 1).first >= lines.at(i).first);
 }
 
 QTEST_MAIN(TestLotWindows)
