@@ -15,6 +15,7 @@
 #include "lots/Clock.h"
 #include "lots/ui/ListaLote.h"
 #include "lots/ui/ListaRegLote.h"
+#include "lots/ui/RegisterModes.h"
 #include "lots/ui/SelecionaClientes.h"
 #include "lots/ui/TipoSelecao.h"
 #include "registers/ui/Form2.h"
@@ -88,6 +89,7 @@ private slots:
     void includeClientThroughThePicker();
     void sortingByHeading();
     void registerPagesHighestLotFirst();
+    void registerTakesAModeFromOutside();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -552,6 +554,33 @@ void TestLotWindows::registerPagesHighestLotFirst() {
     QCOMPARE(lines.at(5), (QPair<qint64, QString>(56, "2024-03-12")));
     QCOMPARE(lines.last().first, 1);
     for (int i = 1; i < lines.size(); ++i) QVERIFY(lines.at(i - 1).first >= lines.at(i).first);
+}
+
+void TestLotWindows::registerTakesAModeFromOutside() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {8, company, validAccount(1)});
+    qint32 actedOn = 0;
+    ui::registerLotRegisterMode(9, {QStringLiteral("&Teste"), true, [&](ui::ListaRegLote& form) {
+                                        actedOn = form.currentLine() ? form.currentLine()->lot : -1;
+                                    }});
+    ui::ListaRegLote form;
+    form.setTag("9");
+    showActive(&form);
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\n< F10 >"));
+    QVERIFY(bt(&form, 2)->isVisible());
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(actedOn, 8);
+    bool consulted = false;
+    whenModal("Lista_Lote", [&](QWidget* editor) {
+        consulted = editor->windowTitle().startsWith("LOTE = 000008");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F11);
+    QVERIFY(consulted);
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(TestLotWindows)
