@@ -21,7 +21,6 @@ private slots:
     void lock_data();
     void lock();
     void contentsCommands();
-    void gridLeavesOutRowsWithoutClient();
     void recordEditorStoresTheClientsCnpj();
 };
 
@@ -151,29 +150,6 @@ void TestLotRegister::contentsCommands() {
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 5"), 1);  // other lot kept
     QCOMPARE(LotContents::caption(37, "10/03/2024", "14:05:00"),
              QStringLiteral("LOTE = 000037 CRIADO EM: 10/03/2024 ÀS 14:05:00"));
-}
-
-void TestLotRegister::gridLeavesOutRowsWithoutClient() {
-    TestEnv env;
-    Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
-    addClient(db, validAccount(1), "ZECA");
-    addClient(db, validAccount(2), "ANA");
-    addRow(db, {4, company, validAccount(1)});
-    addRow(db, {4, company, validAccount(2)});
-    addRow(db, {4, company, validAccount(3)});
-    auto names = [&](const QString& sort) {
-        QStringList out;
-        zav::store::Statement st = db.prepare(LotContents::gridQuery(sort));
-        st.bind(1, 4).bind(2, company);
-        while (st.next()) out << st.text(1);
-        return out;
-    };
-    QCOMPARE(names(QString()), (QStringList{"ZECA", "ANA"}));  // by account
-    QCOMPARE(names("cl_nome"), (QStringList{"ANA", "ZECA"}));
-    // A sort text that is no grid field is never spliced into the query.
-    QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
-    QCOMPARE(LotContents(db, 4, company).rowCount(), 3);
 }
 
 void TestLotRegister::recordEditorStoresTheClientsCnpj() {

@@ -90,6 +90,7 @@ private slots:
     void sortingByHeading();
     void registerPagesHighestLotFirst();
     void registerTakesAModeFromOutside();
+    void editorQueryLeavesOutRowsWithoutClient();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -581,6 +582,31 @@ void TestLotWindows::registerTakesAModeFromOutside() {
     QTest::keyClick(&form, Qt::Key_F11);
     QVERIFY(consulted);
     QVERIFY(form.isVisible());
+}
+
+void TestLotWindows::editorQueryLeavesOutRowsWithoutClient() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
+    addClient(db, validAccount(1), "ZECA");
+    addClient(db, validAccount(2), "ANA");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2)});
+    addRow(db, {4, company, validAccount(3)});  // no client
+    addRow(db, {5, other, validAccount(2)});
+    auto names = [&](const QString& sort) {
+        ui::ListModel model;
+        model.setQuery(ui::ListaLote::lotQuery(4, company), sort);
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) out << model.value(row, ui::ListaLote::Name).toString();
+        return out;
+    };
+    QCOMPARE(names(QString()), (QStringList{"ZECA", "ANA"}));  // by account
+    QCOMPARE(names("cl_nome"), (QStringList{"ANA", "ZECA"}));
+    // A sort text that is no field of the grid never reaches the SQL.
+    QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 4);
 }
 
 QTEST_MAIN(TestLotWindows)
