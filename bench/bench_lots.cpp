@@ -13,7 +13,9 @@
 #include "BenchSupport.h"
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
-#include "lots/ui/LotGridModel.h"
+#include "app/ui/ListModel.h"
+#include "lots/ui/ListaLote.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -86,7 +88,8 @@ Run run(int clients) {
     const QString path = dir.filePath(QStringLiteral("ZAV.mdb"));
     store::DbError error;
     if (!store::createDeliveredDatabase(path, store::databasePassword(), &error)) return r;
-    store::Database db = store::Database::open(path, store::databasePassword(), &error);
+    store::setMainDb(store::Database::open(path, store::databasePassword(), &error));
+    store::Database& db = store::mainDb();
     if (!fill(db, clients)) return r;
 
     QElapsedTimer timer;
@@ -108,11 +111,12 @@ Run run(int clients) {
     r.open = 1e9;
     for (int i = 0; i < 3; ++i) {
         timer.restart();
-        ui::LotGridModel model(db);
-        model.open(1, 1, QString());
+        ui::ListModel model;
+        model.setQuery(ui::ListaLote::lotQuery(1, 1), QStringLiteral("RM_Cta_Corrente"));
         for (int row = 0; row < std::min(40, model.rowCount()); ++row)
             for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(row, c));
         const double seconds = timer.nsecsElapsed() / 1e9;
+        if (model.rowCount() < 40) std::fprintf(stderr, "first screen has %d rows\n", model.rowCount());
         if (i == 0) r.openCold = seconds;
         r.open = std::min(r.open, seconds);
     }
@@ -120,6 +124,7 @@ Run run(int clients) {
     timer.restart();
     (void)lots::LotContents(db, 1, 1).rowCount();
     r.count = timer.nsecsElapsed() / 1e9;
+    store::closeMainDb();
     return r;
 }
 
