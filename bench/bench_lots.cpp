@@ -8,13 +8,13 @@
 // over a file the system has just written (warm in the system's cache).
 //
 // The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
-// and its "Total de Clientes" filled. The first opening on a database also builds the grid's
-// index; it is reported on its own, and the ratio is the best of five openings after it.
+// and its "Total de Clientes" filled (the count follows the first screen, and the window takes
+// no input until it is there). The first opening on a database also builds the grid's index;
+// it is reported on its own, and the ratios are the best of five openings after it.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,7 +28,6 @@
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaLote.h"
-#include "lots/ui/LotGridModel.h"
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
@@ -111,25 +110,34 @@ double sqlcipherSeconds(const QString& path, qint32 lot, qint64* written) {
     return time.captured(1).toDouble();
 }
 
-// One opening of the lot editor until its first screen is painted and its count shown.
-double openEditor() {
+struct Opening {
+    double firstScreen = 0;  // the first screen of rows painted
+    double complete = 0;     // and "Total de Clientes" filled: the window is the user's
+};
+
+// One opening of the lot editor.
+Opening openEditor() {
+    Opening o;
     QElapsedTimer timer;
     timer.start();
     ui::ListaLote editor;
     editor.setTag(QString::number(kLot));
     editor.show();
-    QLabel* count = editor.findChild<QLabel*>(QStringLiteral("Label4"));
-    while (editor.model()->rowCount() == 0 || !count || count->text().isEmpty())
-        QCoreApplication::processEvents();
+    while (editor.model()->rowCount() == 0) QCoreApplication::processEvents();
     editor.grab();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    o.firstScreen = timer.nsecsElapsed() / 1e9;
+    while (editor.countLabel()->text().isEmpty()) QCoreApplication::processEvents();
+    editor.grab();
+    o.complete = timer.nsecsElapsed() / 1e9;
     editor.reject();
-    return seconds;
+    return o;
 }
 
 struct Run {
     bool ok = false;
-    double ours = 0, tool = 0, open = 0, openFirst = 0, count = 0;
+    double ours = 0, tool = 0, count = 0;
+    Opening first;           // the first opening on the database
+    Opening best{1e9, 1e9};  // the best of the later ones
 };
 
 Run run(int clients) {
@@ -166,9 +174,12 @@ Run run(int clients) {
     resetState();
     state().companyCode = 1;
     state().params.remessa = dir.filePath(QStringLiteral("EDI"));
-    r.openFirst = openEditor();
-    r.open = 1e9;
-    for (int i = 0; i < kOpenings; ++i) r.open = std::min(r.open, openEditor());
+    r.first = openEditor();
+    for (int i = 0; i < kOpenings; ++i) {
+        const Opening o = openEditor();
+        r.best.firstScreen = std::min(r.best.firstScreen, o.firstScreen);
+        r.best.complete = std::min(r.best.complete, o.complete);
+    }
 
     // The count under the grid, part of every opening.
     timer.restart();
@@ -200,12 +211,18 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("lot.create.1m.sqlcipher_seconds"), large.tool, QStringLiteral("s"));
     bench::print(QStringLiteral("lot.create.10k.vs_sqlcipher"), small.ours / small.tool, QStringLiteral("x"));
     bench::print(QStringLiteral("lot.create.vs_sqlcipher"), large.ours / large.tool, QStringLiteral("x"));
-    bench::print(QStringLiteral("lot.open.10k.ms"), small.open * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.1m.ms"), large.open * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.first.10k.ms"), small.openFirst * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.first.1m.ms"), large.openFirst * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.count.1m.ms"), large.count * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.ratio"), large.open / small.open, QStringLiteral("x"));
+    const auto ms = QStringLiteral("ms");
+    bench::print(QStringLiteral("lot.open.10k.ms"), small.best.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.1m.ms"), large.best.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.10k.ms"), small.best.firstScreen * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.1m.ms"), large.best.firstScreen * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first.10k.ms"), small.first.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first.1m.ms"), large.first.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.count.1m.ms"), large.count * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.ratio"),
+                 large.best.firstScreen / small.best.firstScreen, QStringLiteral("x"));
+    bench::print(QStringLiteral("lot.open.ratio"), large.best.complete / small.best.complete,
+                 QStringLiteral("x"));
     bench::print(QStringLiteral("lot.peak_rss"), bench::peakRssMb(), QStringLiteral("MB"));
     return 0;
 }
