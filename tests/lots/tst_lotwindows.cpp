@@ -20,6 +20,7 @@
 #include "lots/ui/TipoSelecao.h"
 #include "registers/ui/Form2.h"
 #include "support/TestEnv.h"
+#include "app/ui/ZavDialog.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -91,6 +92,9 @@ private slots:
     void registerPagesHighestLotFirst();
     void registerTakesAModeFromOutside();
     void editorQueryLeavesOutRowsWithoutClient();
+    void redLabelsKeepTheWindowFont_data();
+    void redLabelsKeepTheWindowFont();
+    void proposalLongerThanTheBoxIsShownWhole();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -607,6 +611,53 @@ void TestLotWindows::editorQueryLeavesOutRowsWithoutClient() {
     // A sort text that is no field of the grid never reaches the SQL.
     QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 4);
+}
+
+// The red hints and the progress label are labels of the window like the others: same font.
+void TestLotWindows::redLabelsKeepTheWindowFont_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("lot editor legend") << "Lista_Lote" << "Label2";
+    QTest::newRow("selection hint") << "Seleciona_Clientes" << "Label2";
+    QTest::newRow("selection progress") << "Seleciona_Clientes" << "Lb";
+    QTest::newRow("lot type progress") << "Tipo_Selecao" << "Lb";
+}
+
+void TestLotWindows::redLabelsKeepTheWindowFont() {
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    QVERIFY(w);
+    w->setTag("1");
+    showActive(w.get());
+    auto* red = w->findChild<QLabel*>(label);
+    QVERIFY(red);
+    red->setText("Gerando... Reg: 1 de 1");
+    QCOMPARE(QFontInfo(red->font()).family(), QFontInfo(ui::windowFont()).family());
+    QCOMPARE(red->font().pointSize(), ui::windowFont().pointSize());
+    QCOMPARE(red->palette().color(QPalette::WindowText), QColor(0xc0, 0x00, 0x00));
+}
+
+// Lot numbers go beyond the box's five characters; the proposal is shown whole.
+void TestLotWindows::proposalLongerThanTheBoxIsShownWhole() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {99999, company, validAccount(1)});
+    addRow(db, {10000, company, validAccount(1)});
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    auto* nsa = form.findChild<QLineEdit*>("txtNSA");
+    QCOMPARE(nsa->text(), QStringLiteral("100000"));
+    whenModal("Lista_Lote", [&](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(env.dialogs().texts().isEmpty());
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 100000"), 1);
 }
 
 QTEST_MAIN(TestLotWindows)
