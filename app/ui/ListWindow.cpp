@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/Dialogs.h"
 #include "app/State.h"
@@ -213,6 +214,13 @@ void ListWindow::showEvent(QShowEvent* event) {
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched == m_grid->viewport()) {
+        // Wheel up with the held rows already at their top: read the rows before them.
+        QScrollBar* bar = m_grid->verticalScrollBar();
+        if (static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 && bar->value() == bar->minimum())
+            scrolled(bar->value());
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isVisible())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -228,31 +236,34 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (widget == m_grid || m_grid->isAncestorOf(widget)) handleGridKey(key->key(), mods);
+    if (widget == m_grid || m_grid->isAncestorOf(widget)) return handleGridKey(key->key(), mods);
     return false;
 }
 
-// Moves the held window of rows when the grid's cursor would leave it; the grid then handles
-// the key itself.
+// Moves the held window of rows when the grid's cursor would leave it. Returns true when the
+// key is done with (the first / last row of the whole list made current); otherwise the grid
+// then handles the key itself.
 bool ListWindow::handleGridKey(int key, Qt::KeyboardModifiers modifiers) {
     const int row = currentRow();
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Home && !m_model->atStart()) {
         m_model->toStart();
+        setCurrentRow(0);
         return true;
     }
     if (modifiers == Qt::ControlModifier && key == Qt::Key_End && !m_model->atEnd()) {
         m_model->toEnd();
+        setCurrentRow(m_model->rowCount() - 1);
         return true;
     }
     if (modifiers != Qt::NoModifier) return false;
     if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && row == 0 && !m_model->atStart()) {
-        m_model->fetchBefore();
-        return true;
+        m_model->fetchBefore();  // the current row moves down with the rows put before it
+        return false;
     }
     if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && row == m_model->rowCount() - 1 &&
         m_model->canFetchMore()) {
         m_model->fetchMore();
-        return true;
+        return false;
     }
     return false;
 }

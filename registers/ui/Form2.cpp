@@ -86,6 +86,7 @@ void Form2::choose(int row) {
     const QVariant account = m_model->value(row, QStringLiteral("CL_Cta_Corrente"));
     if (!account.isValid()) return;
     m_chosen = account.toString();
+    if (auto* opener = qobject_cast<ZavDialog*>(parentWidget())) opener->setTag(m_chosen);
     accept();
 }
 

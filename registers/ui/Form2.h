@@ -11,15 +11,18 @@ class ListModel;
 
 // The client picker "Clientes": lists the clients (name, account) that have no row in one lot
 // of the current company (zav::state().companyCode), for the lot editor to add one of them.
-// Open it modally with the lot number in its Tag and read the choice when it returns Accepted:
+// Open it modally with the lot number in its Tag (directly or through the window catalog,
+// WindowCatalog::create("Form2", opener)):
 //
-//   Form2 picker(this);
+//   Form2 picker(this);                       // `this`: the lot editor
 //   picker.setTag(QString::number(lotNumber));
-//   if (execChild(&picker) == QDialog::Accepted)
-//       setTag(picker.chosenAccount());   // the lot editor keeps the choice in its own Tag
+//   picker.exec();
+//   // chosen: the lot editor's own Tag now holds the account; also picker.chosenAccount()
 //
-// A double click on a row chooses that row's account and closes the picker (Accepted);
-// "&Fechar" (Command1) or Esc closes it without a choice (Rejected, chosenAccount() empty).
+// A double click on a row chooses that row's account: it is written into the Tag of the
+// opener (the picker's parent, when that is a ZavDialog), kept in chosenAccount(), and the
+// picker closes (Accepted). "&Fechar" (Command1) or Esc closes it without a choice (Rejected;
+// the opener's Tag untouched, chosenAccount() empty).
 class Form2 : public ZavDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -80,6 +81,7 @@ private slots:
     void reloadAfterDelete();
     void rowCounterFollowsInsertsAndDeletes();
     void countLabelAndHeaderSort();
+    void gridScrollsThroughALongList();
     void repositionKey();
     void keysClickTheirButtons_data();
     void keysClickTheirButtons();
@@ -232,6 +234,47 @@ void TestListWindow::countLabelAndHeaderSort() {
     w.reject();
     QCOMPARE(state().sortColumn, QString());
     QCOMPARE(state().repositionKey, QStringLiteral("0"));
+}
+
+// The grid holds a few pages only; scrolling and the navigation keys read the rest.
+void TestListWindow::gridScrollsThroughALongList() {
+    test::TestEnv env;
+    addClients(env.withDatabase());
+    Window w;
+    w.model()->setPageSize(8);
+    w.model()->setMaxRows(40);  // more than a screen, fewer than the rows
+    w.show();
+    QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("60 "));
+    const QStringList all = expectedOrder(QStringLiteral("CL_Cta_Corrente"));
+    QScrollBar* bar = w.grid()->verticalScrollBar();
+    auto topKey = [&] { return w.model()->key(w.grid()->rowAt(0)).toString(); };
+
+    for (int i = 0; i < 20 && !w.model()->atEnd(); ++i) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(w.model()->atEnd());
+    QVERIFY(!w.model()->atStart());
+    QVERIFY(w.model()->rowCount() <= 40);
+    QCOMPARE(w.model()->key(w.model()->rowCount() - 1).toString(), all.last());
+
+    // Back at the top of the held rows: the earlier page is read and the same row stays on top.
+    const QString before = [&] {
+        bar->setValue(bar->minimum());
+        return topKey();
+    }();
+    QTRY_VERIFY(bar->value() > bar->minimum());
+    QCOMPARE(topKey(), before);
+
+    QTest::keyClick(w.grid(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.currentKey().toString(), all.first());
+    QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.currentKey().toString(), all.last());
+    // Up from the first held row goes on into the rows before it.
+    w.setCurrentRow(0);
+    const QString first = w.currentKey().toString();
+    QTest::keyClick(w.grid(), Qt::Key_Up);
+    QCOMPARE(w.currentKey().toString(), all.at(all.indexOf(first) - 1));
 }
 
 void TestListWindow::repositionKey() {

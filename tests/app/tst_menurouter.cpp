@@ -64,6 +64,7 @@ private slots:
     void sairShowsClosingWindowThenCloses();
     void ediMissingProgram();
     void ediStartsWithoutWaiting();
+    void ediFileThatCannotRun_data();
     void ediFileThatCannotRun();
 };
 
@@ -272,12 +273,21 @@ void TestMenuRouter::ediStartsWithoutWaiting() {
     QVERIFY2(!QFile::exists(second), "the menu waited for the program");
 }
 
+void TestMenuRouter::ediFileThatCannotRun_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file that is no program") << false;
+    // The first start's value: a folder with a final separator that holds a file passes the
+    // check, as at the parameter check, and fails when started.
+    QTest::newRow("folder with final separator holding a file") << true;
+}
+
 void TestMenuRouter::ediFileThatCannotRun() {
+    QFETCH(bool, folder);
     test::TestEnv env;
     test::FakeHost host;
     MenuRouter router(env.dialogs(), host);
-    state().params.arquivo =
-        writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    const QString file = writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    state().params.arquivo = folder ? env.folder() + QLatin1Char('/') : file;
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral(

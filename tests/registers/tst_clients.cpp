@@ -269,7 +269,9 @@ void TestClients::pickerListsClientsOutsideTheLot() {
     QVERIFY(db.exec("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem) VALUES (2, 37)"));
     state().companyCode = 2;
 
-    Form2 picker;
+    ZavDialog editor;
+    editor.setTag("37");
+    Form2 picker(&editor);
     picker.setTag("37");
     picker.show();
     QTRY_COMPARE(picker.model()->rowCount(), 3);
@@ -283,16 +285,19 @@ void TestClients::pickerListsClientsOutsideTheLot() {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.003"));
+    QCOMPARE(editor.tag(), QStringLiteral("1.000.003"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QVERIFY(!picker.isVisible());
 
-    Form2 closed;
+    editor.setTag("37");
+    Form2 closed(&editor);
     closed.setTag("37");
     closed.show();
     QTRY_COMPARE(closed.model()->rowCount(), 3);
     closed.findChild<QPushButton*>("Command1")->click();
     QCOMPARE(closed.result(), int(QDialog::Rejected));
     QCOMPARE(closed.chosenAccount(), QString());
+    QCOMPARE(editor.tag(), QStringLiteral("37"));
 }
 
 QTEST_MAIN(TestClients)
