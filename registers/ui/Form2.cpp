@@ -74,9 +74,14 @@ void Form2::activate() {
         width += twipsToPixels(q.columns.at(i).widthTwips);
     }
     const int shown = int(qBound(qint64(1), m_model->total(), qint64(kMostRowsShown)));
-    m_grid->setFixedWidth(width + m_grid->verticalScrollBar()->sizeHint().width() +
+    // Room for the scroll bar only when the rows do not all fit.
+    const bool scrolls = m_model->total() > kMostRowsShown;
+    m_grid->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setFixedWidth(width + (scrolls ? m_grid->verticalScrollBar()->sizeHint().width() : 0) +
                           2 * m_grid->frameWidth());
-    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) + m_grid->horizontalHeader()->sizeHint().height() +
+    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) +
+                           m_grid->horizontalHeader()->sizeHint().height() +
                            2 * m_grid->frameWidth());
     // Sized for its rows, then centred again at that size.
     setMinimumSize(0, 0);
