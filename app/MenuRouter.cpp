@@ -8,13 +8,14 @@
 #include "app/State.h"
 #include "app/WindowHost.h"
 #include "store/Connection.h"
+#include "store/ParameterTable.h"
 
 namespace zav {
 
 namespace {
 
 QString twoLines(const QString& caption, const QString& key) {
-    return caption + QLatin1Char('\n') + key;
+    return caption + QStringLiteral("\r\n") + key;
 }
 
 // A failed check stops the command; a failed query is reported as "number - description".
@@ -217,7 +218,9 @@ bool MenuRouter::remessasHaveRow(const QString& failureText) {
 
 MenuRouter::Outcome MenuRouter::startEdi() {
     const QString program = state().params.arquivo;
-    if (!QFileInfo(program).isFile()) {
+    // The same rule as the parameter check: a path ending in a separator names a file when its
+    // folder holds one (the first start's root folder), and then fails only when started.
+    if (!store::fileParameterExists(program)) {
         m_dialogs.critical(QStringLiteral("O programa ") + QDir::toNativeSeparators(program) +
                            QStringLiteral(" não foi localizado..."));
         return Outcome::Nothing;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -65,10 +66,16 @@ bool openForWriting(QSaveFile& file) {
 }
 
 // Removes other spellings of path's name from its folder, so that only the file just written
-// answers to the name.
+// answers to the name. Where the file system ignores letter case the folder lists one entry,
+// the file just written, possibly under the spelling it had before: that entry stays.
 void removeOtherSpellings(const QString& path) {
     const QFileInfo info(path);
-    for (const QString& other : lots::filesNamedNoCase(info.absolutePath(), info.fileName())) {
+    const QStringList named = lots::filesNamedNoCase(info.absolutePath(), info.fileName());
+    const bool listedAsWritten = std::any_of(named.begin(), named.end(), [&](const QString& p) {
+        return QFileInfo(p).fileName() == info.fileName();
+    });
+    if (!listedAsWritten) return;
+    for (const QString& other : named) {
         if (QFileInfo(other).fileName() != info.fileName()) QFile::remove(other);
     }
 }

@@ -1,26 +1,46 @@
 // Lot creation from "Todos os Clientes" for 10,000 and 1,000,000 clients, beside the time the
-// sqlcipher command-line tool takes to write the same rows with one INSERT ... SELECT on the same
-// encrypted database; and opening the lot editor's grid on the large lot against the small one.
+// sqlcipher command-line tool takes to write the same rows with one INSERT ... SELECT; and the
+// opening of the lot editor window on the large lot against the small one.
+//
+// Both writers start from the same file: the tool works on a copy taken before the program
+// writes, so each inserts into an empty ZAV_Remessas. Both open the file with the same password
+// and derive the key before their clock starts; both start with a cold page cache of their own
+// over a file the system has just written (warm in the system's cache).
+//
+// The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
+// and its "Total de Clientes" filled (the count follows the first screen, and the window takes
+// no input until it is there). The first opening on a database also builds the grid's index;
+// it is reported on its own, and the ratios are the best of five openings after it.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "app/Dialogs.h"
+#include "app/State.h"
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
-#include "lots/ui/LotGridModel.h"
+#include "lots/ui/ListaLote.h"
+#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Upgrade.h"
 
 using namespace zav;
 
 namespace {
+
+constexpr int kOpenings = 5;
+constexpr qint32 kLot = 1;
 
 QString account(int base) {
     const QString six = QStringLiteral("%1").arg(base % 1000000, 6, 10, QLatin1Char('0'));
@@ -35,9 +55,13 @@ QString account(int base) {
     return seven.left(1) + QLatin1Char('.') + seven.mid(1, 3) + QLatin1Char('.') + seven.mid(4);
 }
 
-bool fill(store::Database& db, int clients) {
+// The database as a first start leaves it, with one company and `clients` clients, none chosen.
+bool build(const QString& path, int clients) {
+    store::DbError error;
+    if (!store::createDeliveredDatabase(path, store::databasePassword(), &error)) return false;
+    store::Database db = store::Database::open(path, store::databasePassword(), &error);
+    if (!store::upgradeDatabase(db)) return false;
     store::Transaction tx(db);
-    db.exec(QStringLiteral("ALTER TABLE ZAV_Empresa ADD COLUMN EM_Sigla TEXT(2)"));
     db.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla) "
                            "VALUES ('EMPRESA', '4321', 'AB')"));
     store::Statement st = db.prepare(QStringLiteral(
@@ -52,8 +76,9 @@ bool fill(store::Database& db, int clients) {
     return tx.commit();
 }
 
-// Seconds the tool reports for the INSERT alone (".timer on"); the key is derived before it.
-double sqlcipherSeconds(const QString& path, qint32 lot) {
+// The tool's own time for the INSERT alone (".timer on"), after the key was derived; the rows
+// it wrote through `written`. -1 when it fails.
+double sqlcipherSeconds(const QString& path, qint32 lot, qint64* written) {
     QString password = store::databasePassword();
     password.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString script =
@@ -62,21 +87,58 @@ double sqlcipherSeconds(const QString& path, qint32 lot) {
             "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp, RM_CNPJ_CPF,"
             " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao) SELECT 1, %1, CL_Cta_Corrente,"
             " coalesce(CL_Id_Emp, ''), CL_CNPJ_CPF, 0, date('now'), time('now') FROM ZAV_Clientes"
-            " WHERE CL_Selecionado = 'SIM';\n.quit\n").arg(lot);
+            " ORDER BY rowid;\n.timer off\nSELECT 'rows=' || count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = %1;\n"
+            ".quit\n").arg(lot);
     QProcess tool;
-    tool.start(QStringLiteral("sqlcipher"), {path});
-    if (!tool.waitForStarted()) return -1;
+    tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), path});
+    if (!tool.waitForStarted()) {
+        std::fprintf(stderr, "the sqlcipher command-line tool could not be started\n");
+        return -1;
+    }
     tool.write(script.toUtf8());
     tool.closeWriteChannel();
     tool.waitForFinished(-1);
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-    const QRegularExpressionMatch m =
+    const QRegularExpressionMatch time =
         QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+    const QRegularExpressionMatch rows = QRegularExpression(QStringLiteral("rows=([0-9]+)")).match(out);
+    if (!time.hasMatch() || !rows.hasMatch()) {
+        std::fprintf(stderr, "sqlcipher: %s%s\n", qPrintable(out),
+                     tool.readAllStandardError().constData());
+        return -1;
+    }
+    *written = rows.captured(1).toLongLong();
+    return time.captured(1).toDouble();
+}
+
+struct Opening {
+    double firstScreen = 0;  // the first screen of rows painted
+    double complete = 0;     // and "Total de Clientes" filled: the window is the user's
+};
+
+// One opening of the lot editor.
+Opening openEditor() {
+    Opening o;
+    QElapsedTimer timer;
+    timer.start();
+    ui::ListaLote editor;
+    editor.setTag(QString::number(kLot));
+    editor.show();
+    while (editor.model()->rowCount() == 0) QCoreApplication::processEvents();
+    editor.grab();
+    o.firstScreen = timer.nsecsElapsed() / 1e9;
+    while (editor.countLabel()->text().isEmpty()) QCoreApplication::processEvents();
+    editor.grab();
+    o.complete = timer.nsecsElapsed() / 1e9;
+    editor.reject();
+    return o;
 }
 
 struct Run {
-    double ours = 0, tool = 0, open = 0, openCold = 0, index = 0, count = 0;
+    bool ok = false;
+    double ours = 0, tool = 0, count = 0;
+    Opening first;           // the first opening on the database
+    Opening best{1e9, 1e9};  // the best of the later ones
 };
 
 Run run(int clients) {
@@ -84,42 +146,49 @@ Run run(int clients) {
     QTemporaryDir dir;
     store::setProgramFolder(dir.path());
     const QString path = dir.filePath(QStringLiteral("ZAV.mdb"));
-    store::DbError error;
-    if (!store::createDeliveredDatabase(path, store::databasePassword(), &error)) return r;
-    store::Database db = store::Database::open(path, store::databasePassword(), &error);
-    if (!fill(db, clients)) return r;
+    const QString copy = dir.filePath(QStringLiteral("tool.mdb"));
+    if (!build(path, clients) || !QFile::copy(path, copy)) {
+        std::fprintf(stderr, "could not build the database of %d clients\n", clients);
+        return r;
+    }
 
+    store::DbError error;
+    store::setMainDb(store::Database::open(path, store::databasePassword(), &error));
+    store::Database& db = store::mainDb();
     QElapsedTimer timer;
     timer.start();
     lots::LotWriter writer(db);
-    const lots::LotOutcome out = writer.write({1, 1, 0}, lots::LotSource::allClients());
+    const lots::LotOutcome out = writer.write({kLot, 1, 0}, lots::LotSource::allClients());
     r.ours = timer.nsecsElapsed() / 1e9;
-    if (out.written != clients) std::fprintf(stderr, "wrote %lld of %d\n", out.written, clients);
-
-    r.tool = sqlcipherSeconds(path, 2);
-
-    // The grid's index, made once per database.
-    timer.restart();
-    lots::LotContents::ensureIndexes(db);
-    r.index = timer.nsecsElapsed() / 1e9;
-
-    // The editor's first screen: the grid model over the lot and its first rows. The first
-    // opening reads cold pages; the figure is the best of three, as the user meets it again.
-    r.open = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        timer.restart();
-        ui::LotGridModel model(db);
-        model.open(1, 1, QString());
-        for (int row = 0; row < std::min(40, model.rowCount()); ++row)
-            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(row, c));
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (i == 0) r.openCold = seconds;
-        r.open = std::min(r.open, seconds);
+    if (out.status != lots::LotOutcome::Status::Written || out.written != clients) {
+        std::fprintf(stderr, "the program wrote %lld of %d rows\n", out.written, clients);
+        return r;
     }
-    // The count under the grid, filled once the first screen is shown.
+
+    qint64 toolRows = 0;
+    r.tool = sqlcipherSeconds(copy, kLot, &toolRows);
+    if (r.tool < 0 || toolRows != clients) {
+        std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
+        return r;
+    }
+
+    resetState();
+    state().companyCode = 1;
+    state().params.remessa = dir.filePath(QStringLiteral("EDI"));
+    r.first = openEditor();
+    for (int i = 0; i < kOpenings; ++i) {
+        const Opening o = openEditor();
+        r.best.firstScreen = std::min(r.best.firstScreen, o.firstScreen);
+        r.best.complete = std::min(r.best.complete, o.complete);
+    }
+
+    // The count under the grid, part of every opening.
     timer.restart();
-    (void)lots::LotContents(db, 1, 1).rowCount();
+    (void)lots::LotContents(db, kLot, 1).rowCount();
     r.count = timer.nsecsElapsed() / 1e9;
+
+    store::closeMainDb();
+    r.ok = true;
     return r;
 }
 
@@ -127,23 +196,33 @@ Run run(int clients) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
     const Run small = run(10000);
     const Run large = run(1000000);
+    Dialogs::setInstance(nullptr);
+    if (!small.ok || !large.ok) return 1;
+    if (!dialogs.shown().isEmpty()) {
+        std::fprintf(stderr, "the editor showed: %s\n", qPrintable(dialogs.texts().join(u'|')));
+        return 1;
+    }
     bench::print(QStringLiteral("lot.create.10k.seconds"), small.ours, QStringLiteral("s"));
     bench::print(QStringLiteral("lot.create.10k.sqlcipher_seconds"), small.tool, QStringLiteral("s"));
     bench::print(QStringLiteral("lot.create.1m.seconds"), large.ours, QStringLiteral("s"));
     bench::print(QStringLiteral("lot.create.1m.sqlcipher_seconds"), large.tool, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.create.10k.vs_sqlcipher"), small.tool > 0 ? small.ours / small.tool : -1,
-                 QStringLiteral("x"));
-    bench::print(QStringLiteral("lot.create.vs_sqlcipher"), large.tool > 0 ? large.ours / large.tool : -1,
-                 QStringLiteral("x"));
-    bench::print(QStringLiteral("lot.open.10k.ms"), small.open * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.1m.ms"), large.open * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.10k.cold_ms"), small.openCold * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.1m.cold_ms"), large.openCold * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("lot.open.1m.index_seconds"), large.index, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.count.1m.seconds"), large.count, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.open.ratio"), small.open > 0 ? large.open / small.open : -1,
+    bench::print(QStringLiteral("lot.create.10k.vs_sqlcipher"), small.ours / small.tool, QStringLiteral("x"));
+    bench::print(QStringLiteral("lot.create.vs_sqlcipher"), large.ours / large.tool, QStringLiteral("x"));
+    const auto ms = QStringLiteral("ms");
+    bench::print(QStringLiteral("lot.open.10k.ms"), small.best.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.1m.ms"), large.best.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.10k.ms"), small.best.firstScreen * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.1m.ms"), large.best.firstScreen * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first.10k.ms"), small.first.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first.1m.ms"), large.first.complete * 1000, ms);
+    bench::print(QStringLiteral("lot.count.1m.ms"), large.count * 1000, ms);
+    bench::print(QStringLiteral("lot.open.first_screen.ratio"),
+                 large.best.firstScreen / small.best.firstScreen, QStringLiteral("x"));
+    bench::print(QStringLiteral("lot.open.ratio"), large.best.complete / small.best.complete,
                  QStringLiteral("x"));
     bench::print(QStringLiteral("lot.peak_rss"), bench::peakRssMb(), QStringLiteral("MB"));
     return 0;

@@ -11,12 +11,6 @@ using store::Statement;
 
 namespace {
 
-const char* const kGridFields[] = {
-    "RM_NSA_Rem",       "CL_Nome",        "RM_Cta_Corrente", "RM_Id_Emp",
-    "RM_Dta_Vencimento", "RM_Vlr_Debito", "RM_Dta_Criacao",  "RM_Hra_Criacao",
-    "RM_Cod_Movimento", "RM_NSA_Ret",
-};
-
 bool finish(Statement& st, DbError* error) {
     const bool ok = st.exec();
     if (error) *error = ok ? DbError{} : st.error();
@@ -25,48 +19,9 @@ bool finish(Statement& st, DbError* error) {
 
 }  // namespace
 
-bool LotContents::isGridField(const QString& column) {
-    for (const char* field : kGridFields)
-        if (column.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-QString LotContents::gridSelect() {
-    return QStringLiteral(
-        "SELECT RM_NSA_Rem, CL_Nome, RM_Cta_Corrente, RM_Id_Emp, RM_Dta_Vencimento,"
-        " RM_Vlr_Debito, RM_Dta_Criacao, RM_Hra_Criacao, RM_Cod_Movimento, RM_NSA_Ret,"
-        " RM_Cod_Movimento AS Tipo, RM_Id"
-        " FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente"
-        " WHERE RM_NSA_Rem = ?1 AND RM_Cod_Emp = ?2");
-}
-
-QStringList LotContents::gridFields() {
-    QStringList fields;
-    for (const char* field : kGridFields) fields << QLatin1String(field);
-    fields << QStringLiteral("RM_Cod_Movimento") << QStringLiteral("RM_Id");
-    return fields;
-}
-
 bool LotContents::ensureIndexes(store::Database& db) {
     return db.exec(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS IX_REMESSAS_LOTE_CONTA ON ZAV_Remessas (RM_NSA_Rem, RM_Cta_Corrente)"));
-}
-
-QString LotContents::gridQuery(const QString& sortColumn) {
-    // The order is spliced only after it was matched against the grid's own field names.
-    QString order = QStringLiteral("RM_Cta_Corrente");
-    for (const char* field : kGridFields)
-        if (sortColumn.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            order = QLatin1String(field);
-    if (order.compare(QLatin1String("RM_Cta_Corrente"), Qt::CaseInsensitive) != 0)
-        order += QStringLiteral(", RM_Cta_Corrente");
-    return QStringLiteral(
-               "SELECT RM_NSA_Rem, CL_Nome, RM_Cta_Corrente, RM_Id_Emp, RM_Dta_Vencimento,"
-               " RM_Vlr_Debito, RM_Dta_Criacao, RM_Hra_Criacao, RM_Cod_Movimento, RM_NSA_Ret,"
-               " RM_Cod_Movimento AS Tipo"
-               " FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente"
-               " WHERE RM_NSA_Rem = ?1 AND RM_Cod_Emp = ?2 ORDER BY ") +
-           order;
 }
 
 std::optional<QString> LotContents::sigla() const {

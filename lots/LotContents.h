@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -20,15 +19,6 @@ public:
 
     qint32 lot() const { return m_lot; }
 
-    // The grid's query (columns as the editor shows them), ordered by `sortColumn` when it is
-    // one of the grid's fields, else by RM_Cta_Corrente. ?1 lot, ?2 company. Rows whose client
-    // left the register are not listed.
-    static QString gridQuery(const QString& sortColumn);
-    static bool isGridField(const QString& column);
-    // The same query without its order, and the field of each of its columns: the grid's ten
-    // fields, the movement code again as "Tipo", and RM_Id last (the key).
-    static QString gridSelect();
-    static QStringList gridFields();
     // The index that lets the grid read a lot in account order a page at a time.
     static bool ensureIndexes(store::Database& db);
 

@@ -1,11 +1,10 @@
 #include "lots/ui/ListaLote.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "app/Dialogs.h"
 #include "app/State.h"
@@ -15,8 +14,8 @@
 #include "lots/LotContents.h"
 #include "lots/LotFiles.h"
 #include "lots/ui/ConsultaRegLote.h"
-#include "lots/ui/LotGridModel.h"
 #include "lots/ui/LotUi.h"
+#include "registers/ui/Form2.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 
@@ -24,81 +23,79 @@ namespace zav::ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QString kUpdateTitle = QStringLiteral("ATUALIZAR TODOS OS REGISTROS DO LOTE");
 const QString kNotDone = QStringLiteral("Procedimento não realizado. \rParâmetro inválido...");
 
 // The buttons the lock disables.
 const int kChanging[] = {4, 2, 1, 5, 0};
 
-QString editCaption() { return twoLineCaption(QStringLiteral("&Editar"), QStringLiteral("< F12 >")); }
+QString shownDate(const QVariant& v) {
+    const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
 
 }  // namespace
 
-ListaLote::ListaLote(QWidget* parent) : ZavDialog(parent) {
-    setObjectName(QStringLiteral("Lista_Lote"));
-    setWindowTitle(QStringLiteral("LOTE"));
-
-    auto* bar = new QHBoxLayout;
-    addBarButton(bar, 4, QStringLiteral("Editar"));
-    addBarButton(bar, 2, QStringLiteral("Valor Único"));
-    addBarButton(bar, 1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")));
-    addBarButton(bar, 6, QStringLiteral("&Pesquisa(F4)"));
-    addBarButton(bar, 5, twoLineCaption(QStringLiteral("&Incluir Cliente"), QStringLiteral("< Ins >")));
-    addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Excluir Cliente"), QStringLiteral("< Del >")));
-    addBarButton(bar, 3, QStringLiteral("Sai&r"));
-    bar->addStretch();
-
-    m_model = new LotGridModel(store::mainDb(), this);
-    m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("DbGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->setMinimumSize(760, 380);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListaLote::headerClicked);
-
-    m_count = new QLabel;
-    m_count->setObjectName(QStringLiteral("Label4"));
-    auto* bottom = new QHBoxLayout;
-    auto* hints = new QVBoxLayout;
-    hints->addWidget(redLabel(QStringLiteral(" Clique sobre o título da coluna para Ordena-la."),
-                              QStringLiteral("Label1")));
-    hints->addWidget(redLabel(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."),
-                              QStringLiteral("Label2")));
-    bottom->addLayout(hints);
-    bottom->addStretch();
-    bottom->addWidget(new QLabel(QStringLiteral("Total de Clientes:")));
-    bottom->addWidget(m_count);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(m_grid);
-    layout->addLayout(bottom);
-
-    connect(button(4), &QPushButton::clicked, this, &ListaLote::edit);
-    connect(button(2), &QPushButton::clicked, this, &ListaLote::sameAmount);
-    connect(button(1), &QPushButton::clicked, this, &ListaLote::sameDueDate);
-    connect(button(6), &QPushButton::clicked, this, &ListaLote::search);
-    connect(button(5), &QPushButton::clicked, this, &ListaLote::includeClient);
-    connect(button(0), &QPushButton::clicked, this, &ListaLote::excludeClient);
-    connect(button(3), &QPushButton::clicked, this, &QDialog::reject);
-    bindKey(this, Qt::Key_F12, 4);
-    bindKey(this, Qt::Key_F5, 2);
-    bindKey(this, Qt::Key_F6, 1);
-    bindKey(this, Qt::Key_F4, 6);
-    bindKey(this, Qt::Key_Insert, 5);
-    bindKey(this, Qt::Key_Delete, 0);
-    bindKey(this, Qt::Key_Escape, 3);
+ListQuery ListaLote::lotQuery(qint32 lot, qint16 company) {
+    const Qt::Alignment centre = Qt::AlignCenter;
+    ListQuery q;
+    q.columns = {
+        {QStringLiteral("RM_NSA_Rem"), QString(), 0},
+        {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 3500},
+        {QStringLiteral("RM_Cta_Corrente"), QStringLiteral("C.Corrente"), 1300},
+        {QStringLiteral("RM_Id_Emp"), QStringLiteral("Id. Na Empresa"), 2200},
+        {QStringLiteral("RM_Dta_Vencimento"), QStringLiteral("Vencimento"), 1300, centre,
+         [](const QVariant& v) { return v.isNull() ? QString() : shownDate(v); }},
+        {QStringLiteral("RM_Vlr_Debito"), QStringLiteral("Valor"), 1200, Qt::AlignRight | Qt::AlignVCenter,
+         [](const QVariant& v) {
+             return v.isNull() ? QString() : lots::Money::fromCentavos(v.toLongLong()).format();
+         }},
+        {QStringLiteral("RM_Dta_Criacao"), QString(), 0},
+        {QStringLiteral("RM_Hra_Criacao"), QString(), 0},
+        {QStringLiteral("RM_Cod_Movimento"), QString(), 0},
+        {QStringLiteral("RM_NSA_Ret"), QString(), 0},
+        {QStringLiteral("RM_Cod_Movimento"), QStringLiteral("Tipo"), 800, centre},
+    };
+    q.from = QStringLiteral("ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente");
+    q.where = QStringLiteral("RM_NSA_Rem = ? AND RM_Cod_Emp = ?");
+    q.values = {lot, company};
+    q.keyField = QStringLiteral("RM_Cta_Corrente");
+    q.tieBreak = QStringLiteral("RM_Id");
+    q.defaultSort = QStringLiteral("RM_Cta_Corrente");
+    q.count = [] { return qint64(0); };
+    return q;
 }
 
-void ListaLote::done(int result) {
-    state().repositionKey = QStringLiteral("0");
-    state().sortColumn.clear();
-    ZavDialog::done(result);
+ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
+    setObjectName(QStringLiteral("Lista_Lote"));
+    setWindowTitle(QStringLiteral("LOTE"));
+    addButton(4, QStringLiteral("Editar"), [this] { edit(); });
+    addButton(2, QStringLiteral("Valor Único"), [this] { sameAmount(); });
+    addButton(1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")),
+              [this] { sameDueDate(); });
+    addButton(6, QStringLiteral("&Pesquisa(F4)"), [this] { search(); });
+    addButton(5, twoLineCaption(QStringLiteral("&Incluir Cliente"), QStringLiteral("< Ins >")),
+              [this] { includeClient(); });
+    addButton(0, twoLineCaption(QStringLiteral("&Excluir Cliente"), QStringLiteral("< Del >")),
+              [this] { excludeClient(); });
+    addExitButton(3, QStringLiteral("Sai&r"));
+    bindKey(Qt::Key_F12, 4);
+    bindKey(Qt::Key_F5, 2);
+    bindKey(Qt::Key_F6, 1);
+    bindKey(Qt::Key_F4, 6);
+    bindKey(Qt::Key_Insert, 5);
+    bindKey(Qt::Key_Delete, 0);
+    bindKey(Qt::Key_Escape, 3);
+    setTotalCaption(QStringLiteral("Total de Clientes:"));
+
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
+        hint->setText(QStringLiteral(" Clique sobre o título da coluna para Ordena-la."));
+        hint->setStyleSheet(QStringLiteral("color: #c00000;"));
+        // The legend under the hint.
+        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+            box->addWidget(redLabel(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."),
+                                    QStringLiteral("Label2")));
+    }
 }
 
 void ListaLote::setLocked(bool locked) {
@@ -112,7 +109,7 @@ void ListaLote::activate() {
     if (const std::optional<QString> sigla = contents.sigla())
         setLocked(lots::isLotLocked(state().params.remessa, *sigla, m_lot));
 
-    setButtonCaption(4, editCaption());
+    setButtonCaption(4, twoLineCaption(QStringLiteral("&Editar"), QStringLiteral("< F12 >")));
     setButtonCaption(2, twoLineCaption(QStringLiteral("Valor &Único"), QStringLiteral("< F5 >")));
     setButtonCaption(1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")));
     setButtonCaption(6, QStringLiteral("&Pesquisa(F4)"));
@@ -121,65 +118,50 @@ void ListaLote::activate() {
     setButtonCaption(3, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
 
     if (state().sortColumn.isEmpty()) state().sortColumn = QStringLiteral("RM_Cta_Corrente");
+    fill();
+    if (!isEmpty()) {
+        setWindowTitle(lots::LotContents::caption(m_lot, shownDate(model()->value(0, Created)),
+                                                  model()->value(0, CreatedTime).toString()));
+    }
+    applyRepositionKey();
+}
+
+void ListaLote::fill() {
+    lots::LotContents::ensureIndexes(store::mainDb());
+    ListQuery q = lotQuery(m_lot, state().companyCode);
+    // Re-sorting keeps the count last made; the count itself follows each re-read.
+    q.count = [this] { return m_lastCount; };
+    setListQuery(q);
+    refill();
+    countLater();
+}
+
+void ListaLote::again() {
     reload();
-
-    if (m_model->rowCount() > 0) {
-        const QString date = m_model->data(m_model->index(0, LotGridModel::Created)).toString();
-        const QString time = m_model->value(0, LotGridModel::CreatedTime).toString();
-        setWindowTitle(lots::LotContents::caption(m_lot, date, time));
-    }
-    if (state().repositionKey != QStringLiteral("0") && m_model->rowCount() > 0) {
-        const int row = m_model->findRow(LotGridModel::Account, state().repositionKey);
-        if (row >= 0) m_grid->setCurrentIndex(m_model->index(row, LotGridModel::Name));
-    }
-    state().repositionKey = QStringLiteral("0");
+    countLater();
 }
 
-void ListaLote::reload() {
-    m_model->open(m_lot, state().companyCode, state().sortColumn);
-    adjustTotals();
-    adjustGrid();
-}
-
-void ListaLote::adjustTotals() {
-    const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
-    m_count->setText(QString::number(contents.rowCount()) + QLatin1Char(' '));
-}
-
-void ListaLote::adjustGrid() {
-    // Column widths in twips; 0 hides the column.
-    const int widths[LotGridModel::ColumnCount] = {0, 3500, 1300, 2200, 1300, 1200, 0, 0, 0, 0, 800, 0};
-    for (int c = 0; c < LotGridModel::ColumnCount; ++c) {
-        m_grid->setColumnHidden(c, widths[c] == 0);
-        if (widths[c]) m_grid->setColumnWidth(c, widths[c] / kTwipsPerPixel);
-    }
-    for (int c = 0; c <= LotGridModel::Amount; ++c)
-        m_grid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
-    if (m_model->rowCount() > 0) {
-        const int row = currentRow() >= 0 ? currentRow() : 0;
-        m_grid->setCurrentIndex(m_model->index(row, LotGridModel::Name));
-    }
-    m_grid->setFocus();
-}
-
-int ListaLote::currentRow() const {
-    const QModelIndex index = m_grid->currentIndex();
-    return index.isValid() && index.row() < m_model->rowCount() ? index.row() : -1;
-}
-
-void ListaLote::headerClicked(int column) {
-    if (m_model->rowCount() > 0) state().sortColumn = m_model->fieldOf(column);
-    reload();
+// AjustaTotais: every row with the lot number, also those whose client left the register.
+// Counting a large lot takes a moment, so it follows the first screen.
+void ListaLote::countLater() {
+    countLabel()->clear();
+    const int request = ++m_countRequest;
+    QTimer::singleShot(0, this, [this, request] {
+        if (request != m_countRequest) return;
+        const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
+        m_lastCount = contents.rowCount();
+        countLabel()->setText(QString::number(m_lastCount) + QLatin1Char(' '));
+    });
 }
 
 void ListaLote::sameDueDate() {
-    if (m_model->rowCount() == 0) {
+    if (isEmpty()) {
         dialogs().inform(QStringLiteral("Não há registros a atualizar..."));
         return;
     }
     for (;;) {
-        const std::optional<QString> text =
-            dialogs().input({QStringLiteral("Informe a data no formato (dd/mm/aaaa)"), kUpdateTitle, QString()});
+        const std::optional<QString> text = dialogs().input(
+            {QStringLiteral("Informe a data no formato (dd/mm/aaaa)"), kUpdateTitle, QString()});
         if (!text || text->isEmpty()) {
             dialogs().critical(kNotDone);
             return;
@@ -196,19 +178,19 @@ void ListaLote::sameDueDate() {
         store::DbError error;
         if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setDueDate(*verdict.value, &error))
             showFailure(error, QStringLiteral(" - "));
-        reload();
+        again();
         return;
     }
 }
 
 void ListaLote::sameAmount() {
-    if (m_model->rowCount() == 0) {
+    if (isEmpty()) {
         dialogs().inform(QStringLiteral("Não há registros a atualizar..."));
         return;
     }
     for (;;) {
-        const std::optional<QString> text =
-            dialogs().input({QStringLiteral("Informe a valor no formato (99999,99)"), kUpdateTitle, QString()});
+        const std::optional<QString> text = dialogs().input(
+            {QStringLiteral("Informe a valor no formato (99999,99)"), kUpdateTitle, QString()});
         if (!text || text->isEmpty()) {
             dialogs().critical(kNotDone);
             return;
@@ -225,35 +207,35 @@ void ListaLote::sameAmount() {
         store::DbError error;
         if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setAmount(*verdict.value, &error))
             showFailure(error, QStringLiteral(" - "));
-        reload();
+        again();
         return;
     }
 }
 
 void ListaLote::excludeClient() {
     const int row = currentRow();
-    if (m_model->rowCount() == 0 || row < 0) {
+    if (isEmpty() || row < 0) {
         dialogs().inform(QStringLiteral("Não há registros a excluir..."));
         return;
     }
-    const QString account = m_model->value(row, LotGridModel::Account).toString();
-    const QString name = m_model->value(row, LotGridModel::Name).toString();
+    const QString account = model()->value(row, Account).toString();
+    const QString name = model()->value(row, Name).toString();
     if (!dialogs().ask(QStringLiteral("Confirma a exclusão do cliente neste lote?\r\rNome : ") + name +
                        QStringLiteral("\rConta: ") + account))
         return;
     store::DbError error;
     if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).excludeAccount(account, &error))
         showFailure(error, QStringLiteral(" - "));
-    reload();
+    again();
 }
 
 void ListaLote::edit() {
     const int row = currentRow();
-    if (m_model->rowCount() == 0 || row < 0) {
+    if (isEmpty() || row < 0) {
         dialogs().critical(QStringLiteral("Não há registro a ser editar..."));
         return;
     }
-    const QString account = m_model->value(row, LotGridModel::Account).toString();
+    const QString account = model()->value(row, Account).toString();
     ConsultaRegLote editor(this);
     if (!editor.prepare(m_lot, account)) return;
     state().repositionKey = account;
@@ -261,26 +243,21 @@ void ListaLote::edit() {
 }
 
 void ListaLote::includeClient() {
-    ZavDialog* picker = WindowCatalog::create(QStringLiteral("Form2"), this);
-    if (!picker) return;
     const QString lotText = QString::number(m_lot);
-    setTag(lotText);
-    picker->setTag(lotText);
-    // The picker writes the chosen account into this form's Tag.
-    picker->exec();
-    delete picker;
-    const QString chosen = tag();
-    setTag(lotText);
-    if (chosen == lotText || chosen.trimmed().isEmpty()) {
-        activate();
-        return;
-    }
+    // The movement code comes from the row under the cursor, read before the grid is re-read.
     const int row = currentRow();
-    if (row >= 0) {
-        const qint16 movement = qint16(m_model->value(row, LotGridModel::Movement).toInt());
+    const bool hasRow = !isEmpty() && row >= 0;
+    const qint16 movement = hasRow ? qint16(model()->value(row, Movement).toInt()) : qint16(0);
+    // The picker writes its choice into this form's Tag; the lot number goes back there before
+    // the form becomes active again.
+    Form2 picker(this);
+    picker.setTag(lotText);
+    const bool chose = picker.exec() == QDialog::Accepted;
+    const QString chosen = chose ? tag() : QString();
+    setTag(lotText);
+    if (chose && !chosen.trimmed().isEmpty() && chosen != lotText && hasRow)
         lots::LotContents(store::mainDb(), m_lot, state().companyCode)
             .includeClient(lots::chosenAccount(chosen), movement, lots::now());
-    }
     activate();
 }
 
@@ -290,13 +267,8 @@ void ListaLote::search() {
     if (!text || text->isEmpty()) return;
     const QString account = Formata_Conta(*text);
     if (!Valida_Conta(account)) return;
-    const int row = m_model->findRow(LotGridModel::Account, account);
-    if (row < 0) {
+    if (!moveTo(QStringLiteral("RM_Cta_Corrente"), account))
         dialogs().critical(QStringLiteral("Cliente não cadastrado..."));
-        return;
-    }
-    m_grid->setCurrentIndex(m_model->index(row, LotGridModel::Name));
-    m_grid->scrollTo(m_grid->currentIndex());
 }
 
 ZAV_REGISTER_WINDOW(Lista_Lote, [](QWidget* parent) { return new ListaLote(parent); });

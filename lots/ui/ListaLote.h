@@ -1,38 +1,35 @@
 #pragma once
 
-#include "app/ui/ZavDialog.h"
-
-class QLabel;
-class QTableView;
+#include "app/ui/ListWindow.h"
 
 namespace zav::ui {
-
-class LotGridModel;
 
 // The lot editor: the rows of one lot of the current company, where due dates and amounts are
 // given (one for all rows, or row by row in the record editor) and clients added or removed,
 // while the lot's remittance file is not in the transfer folder. The lot number is the Tag.
-class ListaLote : public ZavDialog {
+class ListaLote : public ListWindow {
     Q_OBJECT
 public:
     explicit ListaLote(QWidget* parent = nullptr);
 
-    QTableView* grid() const { return m_grid; }
-    LotGridModel* model() const { return m_model; }
+    enum Column {
+        Lot, Name, Account, IdEmp, DueDate, Amount, Created, CreatedTime, Movement, ReturnNsa, Type,
+        ColumnCount
+    };
+    // The grid's query: the lot's rows of the company whose client is in the register. Its
+    // count is left to the window (the rows of the lot, counted once the first screen is up).
+    static ListQuery lotQuery(qint32 lot, qint16 company);
+
     bool isLocked() const { return m_locked; }
     qint32 lot() const { return m_lot; }
-
-    void done(int result) override;
 
 protected:
     void activate() override;
 
 private:
-    void reload();
-    void adjustTotals();
-    void adjustGrid();
-    void headerClicked(int column);
-    int currentRow() const;
+    void fill();
+    void again();
+    void countLater();
     void setLocked(bool locked);
 
     void sameDueDate();
@@ -42,11 +39,10 @@ private:
     void includeClient();
     void search();
 
-    QTableView* m_grid;
-    LotGridModel* m_model;
-    QLabel* m_count;
     qint32 m_lot = 0;
     bool m_locked = false;
+    int m_countRequest = 0;
+    qint64 m_lastCount = 0;
 };
 
 }  // namespace zav::ui

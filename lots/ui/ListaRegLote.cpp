@@ -1,17 +1,15 @@
 #include "lots/ui/ListaRegLote.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "app/Dialogs.h"
 #include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/LotFiles.h"
+#include "lots/Money.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
 #include "lots/ui/RegisterModes.h"
@@ -20,8 +18,6 @@
 namespace zav::ui {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 const bool kModes = [] {
     registerLotRegisterMode(1, {QStringLiteral("&Consultar"), false,
@@ -33,52 +29,60 @@ const bool kModes = [] {
     return true;
 }();
 
-QStandardItem* centred(const QString& text) {
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
+enum Column { Lot, Created, Company, Movement, Total, Order };
 
 }  // namespace
 
-ListaRegLote::ListaRegLote(QWidget* parent) : ZavDialog(parent) {
+ListQuery ListaRegLote::registerQuery(qint16 company) {
+    const Qt::Alignment centre = Qt::AlignCenter;
+    ListQuery q;
+    q.columns = {
+        {QStringLiteral("RM_NSA_Rem"), QStringLiteral("Nr. do Lote"), 2000, centre,
+         [](const QVariant& v) { return QStringLiteral("%1").arg(v.toLongLong(), 6, 10, QLatin1Char('0')); }},
+        {QStringLiteral("date(RM_Dta_Criacao)"), QStringLiteral("Data de Geração"), 2300, centre,
+         [](const QVariant& v) {
+             const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+             return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+         }},
+        {QStringLiteral("RM_Cod_Emp"), QString(), 0},
+        {QStringLiteral("RM_Cod_Movimento"), QStringLiteral("Tipo"), 800, centre},
+        {QStringLiteral("sum(RM_Vlr_Debito)"), QStringLiteral("Total"), 1800,
+         Qt::AlignRight | Qt::AlignVCenter,
+         [](const QVariant& v) {
+             return v.isNull() ? QString() : lots::Money::fromCentavos(v.toLongLong()).currency();
+         }},
+        // The order: highest lot first.
+        {QStringLiteral("-RM_NSA_Rem"), QString(), 0},
+    };
+    q.from = QStringLiteral("ZAV_Remessas");
+    q.where = QStringLiteral("RM_Cod_Emp = ?");
+    q.values = {company};
+    q.groupBy = QStringLiteral("RM_NSA_Rem, date(RM_Dta_Criacao), RM_Cod_Emp, RM_Cod_Movimento");
+    q.keyField = QStringLiteral("RM_NSA_Rem");
+    q.numericKey = true;
+    q.tieBreak = QStringLiteral("date(RM_Dta_Criacao)");
+    q.defaultSort = QStringLiteral("-RM_NSA_Rem");
+    return q;
+}
+
+ListaRegLote::ListaRegLote(QWidget* parent) : ListWindow(parent) {
     (void)kModes;
     setObjectName(QStringLiteral("Lista_Reg_Lote"));
     setWindowTitle(QStringLiteral("REGISTRO DE LOTES"));
-
-    auto* bar = new QHBoxLayout;
-    addBarButton(bar, 1, twoLineCaption(QString(), QStringLiteral("< F10 >")));
-    addBarButton(bar, 2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")))->hide();
-    addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
-    bar->addStretch();
-
-    m_model = new QStandardItemModel(this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Nr. do Lote"), QStringLiteral("Data de Geração"),
-                                        QStringLiteral("RM_Cod_Emp"), QStringLiteral("Tipo"),
-                                        QStringLiteral("Total")});
-    m_grid = new QTableView;
-    m_grid->setObjectName(QStringLiteral("DbGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->setMinimumSize(500, 300);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(m_grid);
-    layout->addWidget(redLabel(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."),
-                               QStringLiteral("Label1")));
-    button(2)->hide();  // the buttons are the window's children from here on
-
-    connect(button(1), &QPushButton::clicked, this, &ListaRegLote::ok);
-    connect(button(2), &QPushButton::clicked, this, &ListaRegLote::consult);
-    connect(button(0), &QPushButton::clicked, this, &QDialog::reject);
-    bindKey(this, Qt::Key_F10, 1);
-    bindKey(this, Qt::Key_F11, 2);
-    bindKey(this, Qt::Key_Escape, 0);
-    adjustColumns();
+    addButton(1, twoLineCaption(QString(), QStringLiteral("< F10 >")), [this] { ok(); });
+    addButton(2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")),
+              [this] { consult(); })->hide();
+    addExitButton(0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
+    bindKey(Qt::Key_F10, 1);
+    bindKey(Qt::Key_F11, 2);
+    bindKey(Qt::Key_Escape, 0);
+    // The register has no count and no sorting by headings.
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
+        hint->setText(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."));
+        hint->setStyleSheet(QStringLiteral("color: #c00000;"));
+    }
+    countLabel()->hide();
+    grid()->horizontalHeader()->setSectionsClickable(false);
 }
 
 void ListaRegLote::activate() {
@@ -88,43 +92,21 @@ void ListaRegLote::activate() {
     button(2)->setVisible(mode && mode->showsConsult);
     if (mode && mode->showsConsult)
         setButtonCaption(2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")));
-    reload();
-}
-
-void ListaRegLote::reload() {
-    m_lines = lots::registerLines(store::mainDb(), state().companyCode);
-    m_model->removeRows(0, m_model->rowCount());
-    for (const lots::RegisterLine& line : m_lines) {
-        QList<QStandardItem*> items;
-        items << centred(QStringLiteral("%1").arg(line.lot, 6, 10, QLatin1Char('0')))
-              << centred(line.created.toString(QStringLiteral("dd/MM/yyyy")))
-              << new QStandardItem(QString::number(line.company))
-              << centred(QString::number(line.movement));
-        auto* total = new QStandardItem(line.total ? line.total->currency() : QString());
-        total->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        items << total;
-        m_model->appendRow(items);
-    }
-    adjustColumns();
-    if (!m_lines.isEmpty()) m_grid->setCurrentIndex(m_model->index(0, 0));
-}
-
-void ListaRegLote::adjustColumns() {
-    const int widths[] = {2000, 2300, 0, 800, 1800};
-    for (int c = 0; c < 5; ++c) {
-        m_grid->setColumnHidden(c, widths[c] == 0);
-        if (widths[c]) m_grid->setColumnWidth(c, widths[c] / kTwipsPerPixel);
-    }
-    if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(m_grid->currentIndex().isValid()
-                                                                            ? m_grid->currentIndex().row()
-                                                                            : 0, 0));
-    m_grid->setFocus();
+    setListQuery(registerQuery(state().companyCode));
+    refill();
 }
 
 std::optional<lots::RegisterLine> ListaRegLote::currentLine() const {
-    const int row = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
-    if (row < 0 || row >= m_lines.size()) return std::nullopt;
-    return m_lines.at(row);
+    const int row = currentRow();
+    if (isEmpty() || row < 0) return std::nullopt;
+    lots::RegisterLine line;
+    line.lot = qint32(model()->value(row, Lot).toLongLong());
+    line.created = QDate::fromString(model()->value(row, Created).toString(), Qt::ISODate);
+    line.company = qint16(model()->value(row, Company).toInt());
+    line.movement = qint16(model()->value(row, Movement).toInt());
+    const QVariant total = model()->value(row, Total);
+    if (!total.isNull()) line.total = lots::Money::fromCentavos(total.toLongLong());
+    return line;
 }
 
 void ListaRegLote::ok() {

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "app/ui/ZavDialog.h"
+#include "app/ui/ListWindow.h"
 #include "lots/LotCreation.h"
 #include "lots/LotRegister.h"
-
-class QStandardItemModel;
-class QTableView;
 
 namespace zav::ui {
 
 // "REGISTRO DE LOTES": the current company's lots, one line per lot and creation date. What Ok
 // does depends on the mode in the Tag (RegisterModes.h): 1 consult, 2 delete, 3 repeat.
-class ListaRegLote : public ZavDialog {
+class ListaRegLote : public ListWindow {
     Q_OBJECT
 public:
     explicit ListaRegLote(QWidget* parent = nullptr);
+
+    // The grid's query for a company: highest lot first.
+    static ListQuery registerQuery(qint16 company);
 
     // Mode 3: the new lot's number, company and movement code, handed in by the lot type form.
     void setNewLot(const lots::NewLot& lot) { m_newLot = lot; }
@@ -22,10 +22,7 @@ public:
 
     // The line under the cursor; nothing when the grid is empty.
     std::optional<lots::RegisterLine> currentLine() const;
-    QTableView* grid() const { return m_grid; }
 
-    // Re-reads the lines; the cursor goes to the first line.
-    void reload();
     // Opens the line's lot in the lot editor ("Não há lote a consultar..." when empty).
     void consult();
     // Deletes the line's rows and the lot's files, after the question.
@@ -38,11 +35,7 @@ protected:
 
 private:
     void ok();
-    void adjustColumns();
 
-    QTableView* m_grid;
-    QStandardItemModel* m_model;
-    QList<lots::RegisterLine> m_lines;
     lots::NewLot m_newLot;
 };
 

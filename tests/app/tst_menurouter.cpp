@@ -13,7 +13,7 @@ namespace {
 
 const QString kNoConvenio = QStringLiteral(
     "Código de Convênio inválido.\r\nEntre em <Cadastrar> <Empresa>,\r\ne acerte a informação...");
-const QString kExit = QStringLiteral("Sai&r\n< Esc >");
+const QString kExit = QStringLiteral("Sai&r\r\n< Esc >");
 
 // The database as a test row describes it, one letter per fact:
 //   n  company 1 without agreement code      c  company 1 with agreement code 004321
@@ -64,6 +64,7 @@ private slots:
     void sairShowsClosingWindowThenCloses();
     void ediMissingProgram();
     void ediStartsWithoutWaiting();
+    void ediFileThatCannotRun_data();
     void ediFileThatCannotRun();
 };
 
@@ -121,7 +122,7 @@ void TestMenuRouter::routesEveryNode_data() {
     QTest::newRow("Processar Retorno")
         << 10 << "r" << 0 << none << "Processar_Retorno"
         << "1"
-        << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\n< F10 >")};
+        << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\r\n< F10 >")};
     QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno"
                              << "1"
                              << "CONSULTAR REMESSA" << noButtons;
@@ -144,7 +145,7 @@ void TestMenuRouter::routesEveryNode_data() {
     QTest::newRow("Importar Clientes")
         << 20 << none << 0 << none << "Processar_Retorno"
         << "2"
-        << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\n< F10 >")};
+        << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\r\n< F10 >")};
     QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none
                                 << noButtons;
 }
@@ -272,12 +273,21 @@ void TestMenuRouter::ediStartsWithoutWaiting() {
     QVERIFY2(!QFile::exists(second), "the menu waited for the program");
 }
 
+void TestMenuRouter::ediFileThatCannotRun_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file that is no program") << false;
+    // The first start's value: a folder with a final separator that holds a file passes the
+    // check, as at the parameter check, and fails when started.
+    QTest::newRow("folder with final separator holding a file") << true;
+}
+
 void TestMenuRouter::ediFileThatCannotRun() {
+    QFETCH(bool, folder);
     test::TestEnv env;
     test::FakeHost host;
     MenuRouter router(env.dialogs(), host);
-    state().params.arquivo =
-        writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    const QString file = writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
+    state().params.arquivo = folder ? env.folder() + QLatin1Char('/') : file;
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral(

@@ -109,6 +109,7 @@ void TestLotCreation::allClients() {
     addClient(db, validAccount(3), "CAIO", "", "");
 
     LotWriter writer(db);
+    writer.setClock([] { return QDateTime(QDate(2024, 3, 13), QTime(10, 0, 0)); });
     const LotOutcome out = writer.write({40, company, 1}, LotSource::allClients());
     QCOMPARE(out.status, LotOutcome::Status::Written);
     QCOMPARE(out.written, 3);
@@ -125,8 +126,8 @@ void TestLotCreation::allClients() {
         QCOMPARE(r.movement, qint16(1));
         QVERIFY(r.amount.isNull());
         QVERIFY(r.due.isNull());
-        QCOMPARE(r.created, QDate::currentDate().toString(Qt::ISODate));
-        QVERIFY(QTime::fromString(r.time, "HH:mm:ss").isValid());
+        QCOMPARE(r.created, QStringLiteral("2024-03-13"));
+        QCOMPARE(r.time, QStringLiteral("10:00:00"));
     }
 }
 

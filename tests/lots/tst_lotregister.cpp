@@ -21,7 +21,6 @@ private slots:
     void lock_data();
     void lock();
     void contentsCommands();
-    void gridLeavesOutRowsWithoutClient();
     void recordEditorStoresTheClientsCnpj();
 };
 
@@ -153,29 +152,6 @@ void TestLotRegister::contentsCommands() {
              QStringLiteral("LOTE = 000037 CRIADO EM: 10/03/2024 ÀS 14:05:00"));
 }
 
-void TestLotRegister::gridLeavesOutRowsWithoutClient() {
-    TestEnv env;
-    Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
-    addClient(db, validAccount(1), "ZECA");
-    addClient(db, validAccount(2), "ANA");
-    addRow(db, {4, company, validAccount(1)});
-    addRow(db, {4, company, validAccount(2)});
-    addRow(db, {4, company, validAccount(3)});
-    auto names = [&](const QString& sort) {
-        QStringList out;
-        zav::store::Statement st = db.prepare(LotContents::gridQuery(sort));
-        st.bind(1, 4).bind(2, company);
-        while (st.next()) out << st.text(1);
-        return out;
-    };
-    QCOMPARE(names(QString()), (QStringList{"ZECA", "ANA"}));  // by account
-    QCOMPARE(names("cl_nome"), (QStringList{"ANA", "ZECA"}));
-    // A sort text that is no grid field is never spliced into the query.
-    QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
-    QCOMPARE(LotContents(db, 4, company).rowCount(), 3);
-}
-
 void TestLotRegister::recordEditorStoresTheClientsCnpj() {
     TestEnv env;
     Database& db = env.withDatabase();
@@ -199,6 +175,10 @@ void TestLotRegister::recordEditorStoresTheClientsCnpj() {
     QCOMPARE(r->cnpj, QStringLiteral("98765432100"));
     QCOMPARE(r->dueDate, QStringLiteral("01/04/2024"));
     QCOMPARE(r->amount, std::optional<Money>(Money::fromCentavos(15000)));
+
+    db.exec("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01'");
+    QCOMPARE(loadDebitRecord(db, 4, validAccount(1))->returnDescription,
+             QStringLiteral("Débito não efetuado - Insuficiência de fundos"));
 }
 
 QTEST_GUILESS_MAIN(TestLotRegister)

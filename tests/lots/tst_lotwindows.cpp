@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,12 +11,14 @@
 
 #include "LotFixture.h"
 #include "app/ui/WindowCatalog.h"
+#include "app/ui/ListModel.h"
 #include "lots/Clock.h"
 #include "lots/ui/ListaLote.h"
 #include "lots/ui/ListaRegLote.h"
-#include "lots/ui/LotGridModel.h"
+#include "lots/ui/RegisterModes.h"
 #include "lots/ui/SelecionaClientes.h"
 #include "lots/ui/TipoSelecao.h"
+#include "registers/ui/Form2.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -35,7 +38,7 @@ void whenModal(const QString& name, std::function<void(QWidget*)> act) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == name && w->isActiveWindow()) {
+        if (w && (w->objectName() == name || w->inherits(qPrintable(name))) && w->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             QTest::qWait(30);  // the window's activation runs first
@@ -72,6 +75,7 @@ private slots:
     void cleanup() { lots::setClock({}); }
 
     void allClientsMakesTheLotAndOpensIt();
+    void selectionChainKeepsTheTypeFormOpen();
     void numberRefusals_data();
     void numberRefusals();
     void registerRefusesOnEmptyGrid_data();
@@ -82,6 +86,11 @@ private slots:
     void editorSameDueDateAndAmount();
     void editorLockedByTheTransferFile();
     void recordEditorByKeyboard();
+    void includeClientThroughThePicker();
+    void sortingByHeading();
+    void registerPagesHighestLotFirst();
+    void registerTakesAModeFromOutside();
+    void editorQueryLeavesOutRowsWithoutClient();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -104,6 +113,7 @@ void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
     whenModal("Lista_Lote", [&](QWidget* editor) {
         shoot(editor, "Lista_Lote");
         caption = editor->windowTitle();
+        QTRY_VERIFY(!editor->findChild<QLabel*>("Label4")->text().isEmpty());
         shownCount = editor->findChild<QLabel*>("Label4")->text();
         QTest::keyClick(editor, Qt::Key_Escape);
     });
@@ -112,6 +122,34 @@ void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
     QCOMPARE(shownCount, QStringLiteral("3 "));
     QVERIFY(!form.isVisible());  // closed once the editor closed
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 7 AND RM_Cod_Movimento = 1"), 3);
+}
+
+void TestLotWindows::selectionChainKeepsTheTypeFormOpen() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "1", "SIM");
+    addClient(db, validAccount(2), "BIA", "1", "NAO");
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    form.findChild<QRadioButton*>("Option2")->click();  // Selecionar
+    bool editorOpened = false;
+    whenModal("Seleciona_Clientes", [&](QWidget* selection) {
+        whenModal("Lista_Lote", [&](QWidget* editor) {
+            editorOpened = true;
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        env.dialogs().answer(Answer::Yes);
+        QTest::keyClick(selection, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(editorOpened);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 1"), 1);
+    // The type form stays and proposes the next number.
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.findChild<QLineEdit*>("txtNSA")->text(), QStringLiteral("2"));
+    QCOMPARE(state().sortColumn, QString());
 }
 
 void TestLotWindows::numberRefusals_data() {
@@ -181,7 +219,7 @@ void TestLotWindows::registerDeletesTheLine() {
     form.setTag("2");
     showActive(&form);
     shoot(&form, "Lista_Reg_Lote");
-    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\n< F10 >"));
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\r\n< F10 >"));
     auto* grid = form.findChild<QTableView*>("DbGrid1");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("000037"));
@@ -286,7 +324,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     form.setTag("4");
     showActive(&form);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
-    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
 
     ScriptedDialogs& d = env.dialogs();
     // Yesterday: retype; then a Saturday 100 days ahead: two confirmations.
@@ -302,7 +340,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
                                      "Você informou uma data superior a 90 dias. ( 22/06/2024 )\rConfirma esta data?",
                                      "A data informada é sábado. ( 22/06/2024 )\rConfirma esta data?"}));
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Dta_Vencimento = '2024-06-22'"), 3);
-    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::DueDate).data().toString(),
+    QCOMPARE(form.grid()->model()->index(0, ui::ListaLote::DueDate).data().toString(),
              QStringLiteral("22/06/2024"));
 
     // Zero: retype refused with No; nothing written.
@@ -319,7 +357,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     QTest::keyClick(&form, Qt::Key_F5);
     QCOMPARE(d.texts().size(), 1);
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Vlr_Debito = 500000"), 3);
-    QCOMPARE(form.grid()->model()->index(0, ui::LotGridModel::Amount).data().toString(),
+    QCOMPARE(form.grid()->model()->index(0, ui::ListaLote::Amount).data().toString(),
              QStringLiteral("5.000,00"));
 
     // A cancelled box.
@@ -334,7 +372,7 @@ void TestLotWindows::editorSameDueDateAndAmount() {
     QTest::keyClick(form.grid(), Qt::Key_Down);
     QTest::keyClick(&form, Qt::Key_Delete);
     QCOMPARE(d.lastText(), "Confirma a exclusão do cliente neste lote?\r\rNome : BIA\rConta: " + validAccount(2));
-    QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
     QCOMPARE(form.grid()->model()->rowCount(), 1);
 }
 
@@ -426,6 +464,149 @@ void TestLotWindows::recordEditorByKeyboard() {
     QTest::keyClick(&form, Qt::Key_F12);
     QCOMPARE(count(db, "SELECT RM_Vlr_Debito FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)}),
              15000);
+}
+
+void TestLotWindows::includeClientThroughThePicker() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "111");
+    addClient(db, validAccount(2), "BIA", "222");
+    addRow(db, {4, company, validAccount(1), QVariant(), QDate(2024, 3, 10), 1});
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    int offered = -1;
+    whenModal("zav::ui::Form2", [&](QWidget* w) {
+        auto* picker = static_cast<ui::Form2*>(w);
+        offered = picker->grid()->model()->rowCount();  // the lot's own client is not offered
+        picker->choose(0);
+    });
+    QTest::keyClick(&form, Qt::Key_Insert);
+    QCOMPARE(offered, 1);
+    QCOMPARE(form.tag(), QStringLiteral("4"));
+    QCOMPARE(form.grid()->model()->rowCount(), 2);
+    QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+    QCOMPARE(zav::store::queryValue(db, "SELECT RM_Cod_Movimento || '|' || RM_Dta_Criacao || '|' ||"
+                                        " RM_Hra_Criacao || '|' || coalesce(RM_CNPJ_CPF, 'null')"
+                                        " FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1", {validAccount(2)})
+                 .toString(),
+             QStringLiteral("1|2024-03-13|10:00:00|null"));
+
+    // Closed without a choice: nothing is added.
+    whenModal("zav::ui::Form2", [&](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    QTest::keyClick(&form, Qt::Key_Insert);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 2);
+}
+
+void TestLotWindows::sortingByHeading() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ZECA");
+    addClient(db, validAccount(2), "ANA");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2)});
+    {
+        ui::ListaLote form;
+        form.setTag("4");
+        showActive(&form);
+        QTableView* grid = form.grid();
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ZECA"));
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(ui::ListaLote::Name) + 5, header->height() / 2));
+        QCOMPARE(state().sortColumn, QStringLiteral("CL_Nome"));
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
+        // The order stays after the record editor.
+        whenModal("Consulta_Reg_Lote", [&](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+        QTest::keyClick(&form, Qt::Key_F12);
+        QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QTest::keyClick(&form, Qt::Key_Escape);
+    }
+    QCOMPARE(state().sortColumn, QString());  // forgotten once the editor closed
+}
+
+void TestLotWindows::registerPagesHighestLotFirst() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    {
+        store::Transaction tx(db);
+        for (int lot = 1; lot <= 60; ++lot) {
+            addRow(db, {lot, company, validAccount(lot), 100});
+            if (lot % 7 == 0) addRow(db, {lot, company, validAccount(lot + 100), 5, QDate(2024, 3, 12)});
+        }
+        QVERIFY(tx.commit());
+    }
+    ui::ListModel model;
+    model.setPageSize(8);
+    QVERIFY(model.setQuery(ui::ListaRegLote::registerQuery(company), QString()));
+    while (model.canFetchMore()) model.fetchMore();
+    QCOMPARE(model.rowCount(), 60 + 8);
+    QCOMPARE(model.total(), 68);
+    QList<QPair<qint64, QString>> lines;
+    for (int row = 0; row < model.rowCount(); ++row)
+        lines.append({model.value(row, 0).toLongLong(), model.value(row, 1).toString()});
+    QCOMPARE(lines.first(), (QPair<qint64, QString>(60, "2024-03-10")));
+    QCOMPARE(lines.at(4), (QPair<qint64, QString>(56, "2024-03-10")));
+    QCOMPARE(lines.at(5), (QPair<qint64, QString>(56, "2024-03-12")));
+    QCOMPARE(lines.last().first, 1);
+    for (int i = 1; i < lines.size(); ++i) QVERIFY(lines.at(i - 1).first >= lines.at(i).first);
+}
+
+void TestLotWindows::registerTakesAModeFromOutside() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {8, company, validAccount(1)});
+    qint32 actedOn = 0;
+    ui::registerLotRegisterMode(9, {QStringLiteral("&Teste"), true, [&](ui::ListaRegLote& form) {
+                                        actedOn = form.currentLine() ? form.currentLine()->lot : -1;
+                                    }});
+    ui::ListaRegLote form;
+    form.setTag("9");
+    showActive(&form);
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\r\n< F10 >"));
+    QVERIFY(bt(&form, 2)->isVisible());
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(actedOn, 8);
+    bool consulted = false;
+    whenModal("Lista_Lote", [&](QWidget* editor) {
+        consulted = editor->windowTitle().startsWith("LOTE = 000008");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F11);
+    QVERIFY(consulted);
+    QVERIFY(form.isVisible());
+}
+
+void TestLotWindows::editorQueryLeavesOutRowsWithoutClient() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
+    addClient(db, validAccount(1), "ZECA");
+    addClient(db, validAccount(2), "ANA");
+    addRow(db, {4, company, validAccount(1)});
+    addRow(db, {4, company, validAccount(2)});
+    addRow(db, {4, company, validAccount(3)});  // no client
+    addRow(db, {5, other, validAccount(2)});
+    auto names = [&](const QString& sort) {
+        ui::ListModel model;
+        model.setQuery(ui::ListaLote::lotQuery(4, company), sort);
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) out << model.value(row, ui::ListaLote::Name).toString();
+        return out;
+    };
+    QCOMPARE(names(QString()), (QStringList{"ZECA", "ANA"}));  // by account
+    QCOMPARE(names("cl_nome"), (QStringList{"ANA", "ZECA"}));
+    // A sort text that is no field of the grid never reaches the SQL.
+    QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 4);
 }
 
 QTEST_MAIN(TestLotWindows)
