@@ -15,7 +15,7 @@ namespace zav {
 namespace {
 
 QString twoLines(const QString& caption, const QString& key) {
-    return caption + QLatin1Char('\n') + key;
+    return caption + QStringLiteral("\r\n") + key;
 }
 
 // A failed check stops the command; a failed query is reported as "number - description".

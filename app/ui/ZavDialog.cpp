@@ -15,7 +15,7 @@ QFont windowFont() {
 }
 
 QString twoLineCaption(const QString& caption, const QString& key) {
-    return caption + QLatin1Char('\n') + key;
+    return caption + QStringLiteral("\r\n") + key;
 }
 
 ZavDialog::ZavDialog(QWidget* parent) : QDialog(parent) {

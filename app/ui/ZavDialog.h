@@ -38,7 +38,8 @@ private:
 // The program's window font.
 QFont windowFont();
 
-// A two-line button caption: "&Salvar" over "< F10 >".
+// A two-line button caption: "&Salvar" over "< F10 >", the two joined by CR LF (a button
+// draws CR LF as one line break).
 QString twoLineCaption(const QString& caption, const QString& key);
 
 }  // namespace zav::ui

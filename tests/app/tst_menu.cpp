@@ -276,11 +276,11 @@ void TestMenu::opensCatalogWindowsInTheirMode() {
     QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"),
                                    QStringLiteral("2"),
                                    QStringLiteral("CONSULTAR"),
-                                   {{1, QStringLiteral("&Processar\n< F10 >")}}}));
+                                   {{1, QStringLiteral("&Processar\r\n< F10 >")}}}));
     QCOMPARE(g_seen.tag, QStringLiteral("2"));
     QCOMPARE(g_seen.caption, QStringLiteral("CONSULTAR"));
     QCOMPARE(g_seen.bt0, QStringLiteral("own"));
-    QCOMPARE(g_seen.bt1, QStringLiteral("&Processar\n< F10 >"));
+    QCOMPARE(g_seen.bt1, QStringLiteral("&Processar\r\n< F10 >"));
     QVERIFY(g_seen.shownAsMenuChild);
     QVERIFY(!menu->isShown(QStringLiteral("Tst_Probe")));
 

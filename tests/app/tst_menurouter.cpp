@@ -13,7 +13,7 @@ namespace {
 
 const QString kNoConvenio = QStringLiteral(
     "Código de Convênio inválido.\r\nEntre em <Cadastrar> <Empresa>,\r\ne acerte a informação...");
-const QString kExit = QStringLiteral("Sai&r\n< Esc >");
+const QString kExit = QStringLiteral("Sai&r\r\n< Esc >");
 
 // The database as a test row describes it, one letter per fact:
 //   n  company 1 without agreement code      c  company 1 with agreement code 004321
@@ -122,7 +122,7 @@ void TestMenuRouter::routesEveryNode_data() {
     QTest::newRow("Processar Retorno")
         << 10 << "r" << 0 << none << "Processar_Retorno"
         << "1"
-        << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\n< F10 >")};
+        << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\r\n< F10 >")};
     QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno"
                              << "1"
                              << "CONSULTAR REMESSA" << noButtons;
@@ -145,7 +145,7 @@ void TestMenuRouter::routesEveryNode_data() {
     QTest::newRow("Importar Clientes")
         << 20 << none << 0 << none << "Processar_Retorno"
         << "2"
-        << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\n< F10 >")};
+        << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\r\n< F10 >")};
     QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none
                                 << noButtons;
 }

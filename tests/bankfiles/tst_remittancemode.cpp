@@ -47,7 +47,7 @@ void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
 
     auto form = openRegister();
     QVERIFY(form->button(2)->isVisible());
-    QVERIFY(form->button(1)->text().startsWith(QStringLiteral("&Gerar\n")));
+    QVERIFY(form->button(1)->text().startsWith(QStringLiteral("&Gerar\r\n")));
     auto* grid = form->findChild<QTableView*>(QStringLiteral("DbGrid1"));
     QVERIFY(grid);
     QTest::keyClick(grid, Qt::Key_Down);  // lot 38 is first, 37 under it

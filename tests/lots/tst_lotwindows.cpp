@@ -219,7 +219,7 @@ void TestLotWindows::registerDeletesTheLine() {
     form.setTag("2");
     showActive(&form);
     shoot(&form, "Lista_Reg_Lote");
-    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\n< F10 >"));
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\r\n< F10 >"));
     auto* grid = form.findChild<QTableView*>("DbGrid1");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("000037"));
@@ -570,7 +570,7 @@ void TestLotWindows::registerTakesAModeFromOutside() {
     ui::ListaRegLote form;
     form.setTag("9");
     showActive(&form);
-    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\n< F10 >"));
+    QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\r\n< F10 >"));
     QVERIFY(bt(&form, 2)->isVisible());
     QTest::keyClick(&form, Qt::Key_F10);
     QCOMPARE(actedOn, 8);

@@ -63,7 +63,7 @@ void TestCompanies::includeWritesRowAndFolder() {
     CadastrarEmpresa form;
     form.prepareInclude();
     form.show();
-    QTRY_COMPARE(form.button(1)->text(), QStringLiteral("&Salvar\n< F10 >"));
+    QTRY_COMPARE(form.button(1)->text(), QStringLiteral("&Salvar\r\n< F10 >"));
     typeInto(form.box(0), "acme ltda");
     typeInto(form.box(1), "43x21");
     typeInto(form.box(2), "ab");
@@ -346,7 +346,7 @@ void TestCompanies::sortAndRepositionSurviveTheForm() {
     QCOMPARE(gridColumn(list, 2), (QStringList{"ALFA", "MEIO", "ZETA"}));
     QCOMPARE(list.currentValue("EM_Nome").toString(), QStringLiteral("MEIO"));
     QCOMPARE(state().repositionKey, QStringLiteral("0"));
-    QCOMPARE(list.button(1)->text(), QStringLiteral("&Consultar\n< F12 >"));
+    QCOMPARE(list.button(1)->text(), QStringLiteral("&Consultar\r\n< F12 >"));
     QCOMPARE(list.button(5)->text(), QStringLiteral("&Seleciona(F2)"));
 }
 

@@ -127,8 +127,8 @@ void TestParametros::saveWritesRowAndMemory() {
     auto w = openWindow(QStringLiteral("Parametros"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("PARÂMETROS"));
-    QCOMPARE(w->button(1)->text(), QStringLiteral("&Salvar\n< F10 >"));
-    QCOMPARE(w->button(0)->text(), QStringLiteral("Sai&r\n< Esc >"));
+    QCOMPARE(w->button(1)->text(), QStringLiteral("&Salvar\r\n< F10 >"));
+    QCOMPARE(w->button(0)->text(), QStringLiteral("Sai&r\r\n< Esc >"));
     QCOMPARE(box(w.get(), 0)->text(), env.path(QStringLiteral("Remessas")));
     QCOMPARE(box(w.get(), 2)->text(), env.path(QStringLiteral("EDI/EDI.EXE")));
 
