@@ -1,5 +1,7 @@
 #include "lots/ui/TipoSelecao.h"
 
+#include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +45,12 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     m_all->setObjectName(QStringLiteral("Option0"));
     m_sameAsEarlier->setObjectName(QStringLiteral("Option1"));
     m_select->setObjectName(QStringLiteral("Option2"));
-    for (QRadioButton* r : {m_all, m_sameAsEarlier, m_select}) selLayout->addWidget(r);
+    auto* selGroup = new QButtonGroup(this);
+    m_groups << selGroup;
+    for (QRadioButton* r : {m_all, m_sameAsEarlier, m_select}) {
+        selLayout->addWidget(r);
+        selGroup->addButton(r);
+    }
     m_all->setChecked(true);
 
     auto* type = new QGroupBox(QStringLiteral("Tipo de Lote"));
@@ -52,8 +59,12 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     m_cancellation = new QRadioButton(QStringLiteral("Cancelamento de Débito"));
     m_normal->setObjectName(QStringLiteral("OptLote0"));
     m_cancellation->setObjectName(QStringLiteral("OptLote1"));
-    typeLayout->addWidget(m_normal);
-    typeLayout->addWidget(m_cancellation);
+    auto* typeGroup = new QButtonGroup(this);
+    m_groups << typeGroup;
+    for (QRadioButton* r : {m_normal, m_cancellation}) {
+        typeLayout->addWidget(r);
+        typeGroup->addButton(r);
+    }
     m_normal->setChecked(true);
 
     auto* numberRow = new QHBoxLayout;
@@ -76,11 +87,35 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     layout->addLayout(numberRow);
     layout->addWidget(m_progress);
 
+    for (QButtonGroup* group : std::as_const(m_groups))
+        for (QAbstractButton* r : group->buttons()) r->installEventFilter(this);
+
     connect(button(0), &QPushButton::clicked, this, &TipoSelecao::ok);
     connect(button(1), &QPushButton::clicked, this, &QDialog::reject);
     bindKey(this, Qt::Key_F10, 0);
     bindKey(this, Qt::Key_Escape, 1);
     m_nsa->setFocus();
+}
+
+// Tab or Backtab into a frame lands on its chosen option, so the arrow keys then change the
+// choice (from an option that is not chosen they would only move the focus).
+bool TipoSelecao::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* radio = qobject_cast<QAbstractButton*>(watched);
+        if (radio && !radio->isChecked() &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            for (QButtonGroup* group : std::as_const(m_groups)) {
+                if (group->buttons().contains(radio) && group->checkedButton()) {
+                    QAbstractButton* chosen = group->checkedButton();
+                    QMetaObject::invokeMethod(chosen, [chosen, reason] { chosen->setFocus(reason); },
+                                              Qt::QueuedConnection);
+                    break;
+                }
+            }
+        }
+    }
+    return ZavDialog::eventFilter(watched, event);
 }
 
 void TipoSelecao::activate() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+
 #include "app/ui/ZavDialog.h"
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -16,6 +19,7 @@ public:
 
 protected:
     void activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ok();
@@ -27,6 +31,7 @@ private:
     QRadioButton* m_cancellation;
     QLineEdit* m_nsa;
     QLabel* m_progress;
+    QList<QButtonGroup*> m_groups;
 };
 
 }  // namespace zav::ui

@@ -95,6 +95,7 @@ private slots:
     void redLabelsKeepTheWindowFont_data();
     void redLabelsKeepTheWindowFont();
     void proposalLongerThanTheBoxIsShownWhole();
+    void optionsChosenByKeyboard();
     void recordEditorSaveOrder_data();
     void recordEditorSaveOrder();
 };
@@ -732,6 +733,27 @@ void TestLotWindows::recordEditorSaveOrder() {
         db, "SELECT coalesce(RM_Dta_Vencimento, '') || '|' || coalesce(RM_Vlr_Debito, '')"
             " FROM ZAV_Remessas").toString();
     QCOMPARE(row, stored.isEmpty() ? QStringLiteral("|") : stored);
+}
+
+// Shift+Tab from the number goes into each frame on its chosen option; the arrows then choose.
+void TestLotWindows::optionsChosenByKeyboard() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    ui::TipoSelecao form;
+    showActive(&form);
+    auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+    form.findChild<QLineEdit*>("txtNSA")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focusName(), QStringLiteral("OptLote0"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(form.findChild<QRadioButton*>("OptLote1")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focusName(), QStringLiteral("Option0"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(form.findChild<QRadioButton*>("Option2")->isChecked());
+    QVERIFY(!form.findChild<QRadioButton*>("Option0")->isChecked());
 }
 
 QTEST_MAIN(TestLotWindows)
