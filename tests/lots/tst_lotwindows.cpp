@@ -96,6 +96,8 @@ private slots:
     void redLabelsKeepTheWindowFont();
     void proposalLongerThanTheBoxIsShownWhole();
     void optionsChosenByKeyboard();
+    void recordEditorReturnFrame_data();
+    void recordEditorReturnFrame();
     void recordEditorSaveOrder_data();
     void recordEditorSaveOrder();
 };
@@ -754,6 +756,52 @@ void TestLotWindows::optionsChosenByKeyboard() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QVERIFY(form.findChild<QRadioButton*>("Option2")->isChecked());
     QVERIFY(!form.findChild<QRadioButton*>("Option0")->isChecked());
+}
+
+// The "Retorno" frame shows the bank's answer as return processing left it in the row.
+void TestLotWindows::recordEditorReturnFrame_data() {
+    QTest::addColumn<QString>("update");  // applied to the row before the editor opens
+    QTest::addColumn<QStringList>("shown");  // code | description | date | file | sequence
+    QTest::newRow("no answer yet") << QString() << QStringList{"", "", "", "", ""};
+    QTest::newRow("unknown code") << "RM_Cod_Retorno = 'ZZ'" << QStringList{"ZZ", "", "", "", ""};
+    QTest::newRow("debited")
+        << "RM_Cod_Retorno = '01', RM_Dta_Processamento = '2024-03-20', RM_Nm_Arq_Ret = 'DBT0007.Dbt',"
+           " RM_NSA_Ret = 7"
+        << QStringList{"01", "Débito não efetuado - Insuficiência de fundos", "20/03/2024", "DBT0007.Dbt",
+                       "000007"};
+}
+
+void TestLotWindows::recordEditorReturnFrame() {
+    QFETCH(QString, update);
+    QFETCH(QStringList, shown);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {4, company, validAccount(1), 1500, QDate(2024, 3, 10), 1});
+    if (!update.isEmpty()) QVERIFY(db.exec("UPDATE ZAV_Remessas SET " + update));
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    QStringList got;
+    QString lot, movement, amount;
+    whenModal("Consulta_Reg_Lote", [&](QWidget* editor) {
+        for (const char* name : {"txtFields7", "Tx4", "txtFields9", "txtFields0", "Tx10"}) {
+            QWidget* box = editor->findChild<QWidget*>(name);
+            got << (box ? box->property(box->inherits("QLineEdit") ? "text" : "plainText").toString()
+                        : QStringLiteral("<missing>"));
+        }
+        lot = editor->findChild<QLineEdit*>("Tx1")->text();
+        movement = editor->findChild<QLineEdit*>("Tx6")->text();
+        amount = editor->findChild<QLineEdit*>("Tx16")->text();
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F12);
+    QCOMPARE(got, shown);
+    QCOMPARE(lot, QStringLiteral("000004"));
+    QCOMPARE(movement, QStringLiteral("CANCELAMENTO DE DÉBITO"));
+    QCOMPARE(amount, QStringLiteral("15,00"));
 }
 
 QTEST_MAIN(TestLotWindows)
