@@ -1,3 +1,4 @@
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,8 @@ const QString kInvalid = QString::fromUtf8("Conta corrente inválida...\r\nDesej
 class TestClients : public QObject {
     Q_OBJECT
 private slots:
+    void formBoxes_data();
+    void formBoxes();
     void accountFormattedOnLeavingTheBox();
     void includeSavesAndStartsANewClient();
     void invalidAccount_data();
@@ -66,6 +69,45 @@ private slots:
     void pickerListsClientsOutsideTheLot();
     void pickerFromTheKeyboard();
 };
+
+void TestClients::formBoxes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("trailing");
+    QTest::newRow("Tx0") << 0 << "Nome:" << 30 << true << "";
+    QTest::newRow("Tx1") << 1 << "Conta Corrente:" << 14 << true << "";
+    QTest::newRow("Tx2") << 2 << "Id. cliente:" << 25 << true << "";
+    QTest::newRow("Tx5") << 5 << "CPF/CNPF:" << 25 << true << "(SOMENTE NUMEROS)";
+    QTest::newRow("Tx4") << 4 << "Tipo:" << 1 << false << QString::fromUtf8("(1-Exclusão | 2-Inclusão) ");
+    QTest::newRow("Tx3") << 3 << "Data:" << 10 << false << "";
+}
+
+// Each box with its label and length; the authorisation fields, in their frame, are shown only.
+void TestClients::formBoxes() {
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(int, maxLength);
+    QFETCH(bool, editable);
+    QFETCH(QString, trailing);
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastraClientes form;
+    QLineEdit* box = form.findChild<QLineEdit*>(QStringLiteral("Tx%1").arg(index));
+    QVERIFY(box);
+    QStringList labels, others;
+    for (QLabel* l : form.findChildren<QLabel*>()) (l->buddy() == box ? labels : others) << l->text();
+    QCOMPARE(labels, QStringList{label});
+    QCOMPARE(box->maxLength(), maxLength);
+    QCOMPARE(!box->isReadOnly(), editable);
+    QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), editable);
+    if (!trailing.isEmpty()) QVERIFY(others.contains(trailing));
+    auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+    QCOMPARE(frame ? frame->title() : QString(),
+             editable ? QString() : QString::fromUtf8("Opção pelo Débito Automático"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("CLIENTES"));
+}
 
 void TestClients::accountFormattedOnLeavingTheBox() {
     test::TestEnv env;
