@@ -1,4 +1,5 @@
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,7 @@ private slots:
     void search();
     void deleteGuards();
     void emptyRegister();
+    void listLayout();
     void pickerListsClientsOutsideTheLot();
     void pickerFromTheKeyboard();
 };
@@ -297,6 +299,33 @@ void TestClients::emptyRegister() {
     QVERIFY(list.isVisible());
 }
 
+void TestClients::listLayout() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.234.566", "MARIA");
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.windowTitle(), QStringLiteral("CLIENTES"));
+    QStringList headings;
+    QList<int> widths;
+    for (int c = 0; c < list.model()->columnCount(); ++c) {
+        headings << list.model()->headerData(c, Qt::Horizontal).toString();
+        widths << list.grid()->columnWidth(c);
+    }
+    QCOMPARE(headings, (QStringList{"C. Corrente", "Nome", "Id. Na Empresa"}));
+    QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(5000), twipsToPixels(3500)}));
+    QStringList captions;
+    for (int b : {4, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Excluir\r\n< Del >", "&Consultar\r\n< F12 >",
+                                    "&Incluir\r\n< Ins >", "Sai&r\r\n< Esc >"}));
+    QVERIFY(!list.button(5));
+    QStringList texts;
+    for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
+    QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));
+    QVERIFY(texts.contains(QStringLiteral("Total de Clientes:")));
+}
+
 // Lot 37 of company 2: a client with a row in it is left out; rows in other lots, in the same
 // lot number of another company, or a debit row without an account hide nobody.
 void TestClients::pickerListsClientsOutsideTheLot() {
@@ -359,6 +388,14 @@ void TestClients::pickerFromTheKeyboard() {
     picker.show();
     QTRY_COMPARE(picker.model()->rowCount(), 6);
     QCoreApplication::processEvents();
+    QCOMPARE(picker.windowTitle(), QStringLiteral("Clientes"));
+    QCOMPARE(picker.findChild<QLabel*>("Label1")->text(), QStringLiteral("Dois cliques para selecionar"));
+    QCOMPARE(picker.findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Fechar"));
+    QCOMPARE(picker.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Conta Corrente"));
+    QCOMPARE(picker.grid()->columnWidth(0), twipsToPixels(2000));
+    QCOMPARE(picker.grid()->columnWidth(1), twipsToPixels(2300));
+    QCOMPARE(picker.grid()->verticalHeader()->defaultSectionSize(), twipsToPixels(261));
+    QVERIFY(picker.grid()->viewport()->height() >= 6 * picker.grid()->rowHeight(0));  // none cut off
     QVERIFY(qAbs(picker.geometry().center().y() - editor.geometry().center().y()) <= 2);
     QVERIFY(qAbs(picker.geometry().center().x() - editor.geometry().center().x()) <= 2);
     QTest::keyClick(picker.grid(), Qt::Key_Down);

@@ -47,6 +47,7 @@ private slots:
     void refusedRowOrFolderWritesNothing_data();
     void refusedRowOrFolderWritesNothing();
     void emptyRegisterOpensTheFormOnce();
+    void listLayout();
     void search_data();
     void search();
     void deleteGuards();
@@ -250,6 +251,35 @@ void TestCompanies::emptyRegisterOpensTheFormOnce() {
     QCOMPARE(forms, 1);
     QTest::keyClick(list.grid(), Qt::Key_Delete);
     QCOMPARE(env.dialogs().lastText(), QString::fromUtf8("Não há registro a ser excluído..."));
+}
+
+void TestCompanies::listLayout() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "ACME", "4321", "AB");
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.windowTitle(), QStringLiteral("EMPRESAS"));
+    QStringList headings;
+    QList<int> widths;
+    for (int c = 0; c < list.model()->columnCount(); ++c) {
+        headings << list.model()->headerData(c, Qt::Horizontal).toString();
+        widths << list.grid()->columnWidth(c);
+    }
+    QCOMPARE(headings, (QStringList{QString::fromUtf8("Código"), QString::fromUtf8("Convênio"),
+                                    "Nome", "Sigla"}));
+    QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(4000), twipsToPixels(3500),
+                                 twipsToPixels(1000)}));
+    QStringList captions;
+    for (int b : {5, 4, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Seleciona(F2)", "&Pesquisa(F4)", "&Excluir\r\n< Del >",
+                                    "&Consultar\r\n< F12 >", "&Incluir\r\n< Ins >",
+                                    "Sai&r\r\n< Esc >"}));
+    QStringList texts;
+    for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
+    QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));
+    QVERIFY(texts.contains(QStringLiteral("Total de Empresas")));
 }
 
 void TestCompanies::search_data() {
