@@ -57,6 +57,7 @@ class TestClients : public QObject {
 private slots:
     void formBoxes_data();
     void formBoxes();
+    void focusedBoxHighlighted();
     void accountFormattedOnLeavingTheBox();
     void includeSavesAndStartsANewClient();
     void invalidAccount_data();
@@ -109,6 +110,25 @@ void TestClients::formBoxes() {
     QCOMPARE(frame ? frame->title() : QString(),
              editable ? QString() : QString::fromUtf8("Opção pelo Débito Automático"));
     QCOMPARE(form.windowTitle(), QStringLiteral("CLIENTES"));
+}
+
+// The box with the focus takes the tooltip background; the one it left, the window's again.
+void TestClients::focusedBoxHighlighted() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QColor tip = form.palette().color(QPalette::ToolTipBase);
+    const QColor window = form.palette().color(QPalette::Window);
+    QVERIFY(tip != window);
+    QTRY_VERIFY(form.box(0)->hasFocus());
+    QCOMPARE(form.box(0)->palette().color(QPalette::Base), tip);
+    QCOMPARE(form.box(1)->palette().color(QPalette::Base), window);
+    QTest::keyClick(form.box(0), Qt::Key_Return);
+    QVERIFY(form.box(1)->hasFocus());
+    QCOMPARE(form.box(1)->palette().color(QPalette::Base), tip);
+    QCOMPARE(form.box(0)->palette().color(QPalette::Base), window);
 }
 
 void TestClients::accountFormattedOnLeavingTheBox() {
