@@ -11,6 +11,7 @@
 #include "app/ui/Menu.h"
 #include "app/ui/QtDialogs.h"
 #include "bankfiles/Batch.h"
+#include "bankfiles/Demo.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 
@@ -21,7 +22,7 @@ bool needsWindows(int argc, char* argv[]) {
     if (zav::bankfiles::isBatchRun(argc, argv)) return false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--create-database" || arg == "--help" || arg == "-h" || arg == "--version" ||
+        if (arg == "--create-database" || arg == "--create-demo" || arg == "--help" || arg == "-h" || arg == "--version" ||
             arg == "-v")
             return false;
     }
@@ -53,14 +54,29 @@ int main(int argc, char* argv[]) {
     QCommandLineOption createOption(QStringLiteral("create-database"),
                                     QStringLiteral("Cria o ZAV.mdb de instalação na pasta do "
                                                    "programa, se não existir, e termina."));
+    QCommandLineOption demoOption(QStringLiteral("create-demo"),
+                                  QStringLiteral("Prepara a pasta do programa como demonstração "
+                                                 "(empresa, clientes, pastas e um EDI de teste), "
+                                                 "se ainda não tiver ZAV.mdb, e termina."));
     parser.addOption(dataOption);
     parser.addOption(createOption);
+    parser.addOption(demoOption);
     parser.process(app);
 
     if (parser.isSet(dataOption))
         zav::store::setProgramFolder(parser.value(dataOption));
 
     QTextStream out(stdout);
+    if (parser.isSet(demoOption)) {
+        const auto demo = zav::bankfiles::createDemoFolder(zav::store::programFolder(),
+                                                           zav::store::databasePassword());
+        if (demo.status == zav::bankfiles::DemoOutcome::Status::Failed) {
+            QTextStream(stderr) << demo.error.code << " - " << demo.error.message << '\n';
+            return 1;
+        }
+        out << QDir::toNativeSeparators(demo.databasePath) << '\n';
+        return 0;
+    }
     if (parser.isSet(createOption)) {
         const QString path =
             zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));

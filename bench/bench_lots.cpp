@@ -2,8 +2,9 @@
 // sqlcipher command-line tool takes to write the same rows with one INSERT ... SELECT; and the
 // opening of the lot editor window on the large lot against the small one.
 //
-// Both writers start from the same file: the tool works on a copy taken before the program
-// writes, so each inserts into an empty ZAV_Remessas. Both open the file with the same password
+// Both writers start from the same file: each round gives each its own fresh copy of the built
+// database, so each inserts into an empty ZAV_Remessas; the figures are the best of three
+// rounds, the tool going first in every other one. Both open the file with the same password
 // and derive the key before their clock starts; both start with a cold page cache of their own
 // over a file the system has just written (warm in the system's cache).
 //
@@ -41,6 +42,7 @@ using namespace zav;
 namespace {
 
 constexpr int kOpenings = 5;
+constexpr int kRounds = 3;
 constexpr qint32 kLot = 1;
 
 // The database as a first start leaves it, with one company and `clients` clients, none chosen.
@@ -130,36 +132,57 @@ struct Run {
     Opening best{1e9, 1e9};  // the best of the later ones
 };
 
+// The program's writing of the lot on a fresh connection to `path`; -1 when it fails. The
+// connection stays open as the main one.
+double programSeconds(const QString& path, int clients) {
+    store::DbError error;
+    store::setMainDb(store::Database::open(path, store::databasePassword(), &error));
+    QElapsedTimer timer;
+    timer.start();
+    lots::LotWriter writer(store::mainDb());
+    const lots::LotOutcome out = writer.write({kLot, 1, 0}, lots::LotSource::allClients());
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (out.status != lots::LotOutcome::Status::Written || out.written != clients) {
+        std::fprintf(stderr, "the program wrote %lld of %d rows\n", out.written, clients);
+        return -1;
+    }
+    return seconds;
+}
+
 Run run(int clients) {
     Run r;
     QTemporaryDir dir;
     store::setProgramFolder(dir.path());
+    const QString built = dir.filePath(QStringLiteral("built.mdb"));
     const QString path = dir.filePath(QStringLiteral("ZAV.mdb"));
     const QString copy = dir.filePath(QStringLiteral("tool.mdb"));
-    if (!build(path, clients) || !QFile::copy(path, copy)) {
+    if (!build(built, clients)) {
         std::fprintf(stderr, "could not build the database of %d clients\n", clients);
         return r;
     }
 
-    store::DbError error;
-    store::setMainDb(store::Database::open(path, store::databasePassword(), &error));
+    // Best of kRounds for each writer, each round on fresh copies, the order changing.
+    r.ours = r.tool = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        store::closeMainDb();
+        QFile::remove(path);
+        QFile::remove(copy);
+        if (!QFile::copy(built, path) || !QFile::copy(built, copy)) return r;
+        qint64 toolRows = 0;
+        double tool = 0, ours = 0;
+        if (round % 2) tool = sqlcipherSeconds(copy, kLot, &toolRows);
+        ours = programSeconds(path, clients);
+        if (round % 2 == 0) tool = sqlcipherSeconds(copy, kLot, &toolRows);
+        if (ours < 0) return r;
+        if (tool < 0 || toolRows != clients) {
+            std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
+            return r;
+        }
+        r.ours = std::min(r.ours, ours);
+        r.tool = std::min(r.tool, tool);
+    }
     store::Database& db = store::mainDb();
     QElapsedTimer timer;
-    timer.start();
-    lots::LotWriter writer(db);
-    const lots::LotOutcome out = writer.write({kLot, 1, 0}, lots::LotSource::allClients());
-    r.ours = timer.nsecsElapsed() / 1e9;
-    if (out.status != lots::LotOutcome::Status::Written || out.written != clients) {
-        std::fprintf(stderr, "the program wrote %lld of %d rows\n", out.written, clients);
-        return r;
-    }
-
-    qint64 toolRows = 0;
-    r.tool = sqlcipherSeconds(copy, kLot, &toolRows);
-    if (r.tool < 0 || toolRows != clients) {
-        std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
-        return r;
-    }
 
     resetState();
     state().companyCode = 1;

@@ -182,8 +182,12 @@ int main(int argc, char** argv) {
     const ChildRun cli = runChild({QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
                                    QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile))},
                                   script);
-    if (!ours.ok || !cli.ok) {
-        std::fprintf(stderr, "a run failed (program %d, sqlcipher %d)\n", ours.ok, cli.ok);
+    if (!ours.ok) {
+        std::fprintf(stderr, "the program's generation failed\n");
+        return 1;
+    }
+    if (!cli.ok) {
+        std::fprintf(stderr, "the sqlcipher command-line tool failed or is not on PATH\n");
         return 1;
     }
     const qint64 fileLines =

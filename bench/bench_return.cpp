@@ -165,6 +165,11 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     cli.start(QStringLiteral("sqlcipher"), {dir.path() + QStringLiteral("/cli.mdb")});
+    if (!cli.waitForStarted(-1)) {
+        std::fprintf(stderr, "the sqlcipher command-line tool could not be started: %s\n",
+                     qPrintable(cli.errorString()));
+        return 1;
+    }
     if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
         std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
         return 1;

@@ -6,7 +6,8 @@ scripts/install-deps.sh
 scripts/build.sh
 data_dir=${ZAV_DATA:-$PWD/demo}
 mkdir -p "$data_dir"
-db=$(build/zav --data "$data_dir" --create-database)
+# A folder that holds a ZAV.mdb already is left as it is.
+db=$(build/zav --data "$data_dir" --create-demo)
 echo "Pasta de dados: $data_dir"
 echo "Banco de dados: $db"
 # The program wants the Brazilian short date (dd/mm/aaaa).

@@ -212,6 +212,9 @@ void ListWindow::reject() {
 }
 
 void ListWindow::showEvent(QShowEvent* event) {
+    // The grid's width comes from its columns: known before the window is sized and centred,
+    // so that the first filling does not widen the window off the centre.
+    setColumns();
     ZavDialog::showEvent(event);
     // Lists can be resized (the base fixes dialogs at their size).
     setMinimumSize(minimumSizeHint());

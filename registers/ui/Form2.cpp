@@ -1,6 +1,7 @@
 #include "registers/ui/Form2.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -44,6 +45,7 @@ Form2::Form2(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { choose(index.row()); });
+    m_grid->installEventFilter(this);
 
     auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
     close->setObjectName(QStringLiteral("Command1"));
@@ -72,14 +74,35 @@ void Form2::activate() {
         width += twipsToPixels(q.columns.at(i).widthTwips);
     }
     const int shown = int(qBound(qint64(1), m_model->total(), qint64(kMostRowsShown)));
-    m_grid->setFixedWidth(width + m_grid->verticalScrollBar()->sizeHint().width() +
+    // Room for the scroll bar only when the rows do not all fit.
+    const bool scrolls = m_model->total() > kMostRowsShown;
+    m_grid->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setFixedWidth(width + (scrolls ? m_grid->verticalScrollBar()->sizeHint().width() : 0) +
                           2 * m_grid->frameWidth());
-    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) + m_grid->horizontalHeader()->sizeHint().height() +
+    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) +
+                           m_grid->horizontalHeader()->sizeHint().height() +
                            2 * m_grid->frameWidth());
-    adjustSize();
-    setFixedSize(sizeHint());
+    // Sized for its rows, then centred again at that size.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    fixAndCentre();
     if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, 0));
     m_grid->setFocus();
+}
+
+// Enter on the grid chooses its current row, as a double click does, so that the picker can
+// be used from the keyboard alone.
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (m_grid->currentIndex().isValid()) choose(m_grid->currentIndex().row());
+            return true;
+        }
+    }
+    return ZavDialog::eventFilter(watched, event);
 }
 
 void Form2::choose(int row) {

@@ -19,9 +19,9 @@ class ListModel;
 //   picker.exec();
 //   // chosen: the lot editor's own Tag now holds the account; also picker.chosenAccount()
 //
-// A double click on a row chooses that row's account: it is written into the Tag of the
-// opener (the picker's parent, when that is a ZavDialog), kept in chosenAccount(), and the
-// picker closes (Accepted). "&Fechar" (Command1) or Esc closes it without a choice (Rejected;
+// A double click on a row (or Enter on it) chooses that row's account: it is written into the
+// Tag of the opener (the picker's parent, when that is a ZavDialog), kept in chosenAccount(),
+// and the picker closes (Accepted). "&Fechar" (Command1) or Esc closes it without a choice (Rejected;
 // the opener's Tag untouched, chosenAccount() empty).
 class Form2 : public ZavDialog {
     Q_OBJECT
@@ -36,6 +36,7 @@ public:
 
 protected:
     void activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTableView* m_grid = nullptr;

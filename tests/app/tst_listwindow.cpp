@@ -1,6 +1,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
@@ -81,6 +82,7 @@ private slots:
     void reloadAfterDelete();
     void rowCounterFollowsInsertsAndDeletes();
     void countLabelAndHeaderSort();
+    void centredAtItsFilledSize();
     void gridScrollsThroughALongList();
     void repositionKey();
     void keysClickTheirButtons_data();
@@ -234,6 +236,23 @@ void TestListWindow::countLabelAndHeaderSort() {
     w.reject();
     QCOMPARE(state().sortColumn, QString());
     QCOMPARE(state().repositionKey, QStringLiteral("0"));
+}
+
+// The window is sized for its columns before it is centred: filling the grid does not widen it
+// off the centre of the screen.
+void TestListWindow::centredAtItsFilledSize() {
+    test::TestEnv env;
+    addClients(env.withDatabase(), 3);
+    Window w;
+    w.show();
+    QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(qAbs(w.geometry().center().x() - screen.center().x()) <= 2,
+             qPrintable(QStringLiteral("window %1..%2, screen centre %3")
+                            .arg(w.geometry().left()).arg(w.geometry().right())
+                            .arg(screen.center().x())));
+    QVERIFY(w.grid()->viewport()->width() >= twipsToPixels(2000 + 5000 + 3500));
 }
 
 // The grid holds a few pages only; scrolling and the navigation keys read the rest.

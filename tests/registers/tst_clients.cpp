@@ -64,6 +64,7 @@ private slots:
     void deleteGuards();
     void emptyRegister();
     void pickerListsClientsOutsideTheLot();
+    void pickerFromTheKeyboard();
 };
 
 void TestClients::accountFormattedOnLeavingTheBox() {
@@ -298,6 +299,31 @@ void TestClients::pickerListsClientsOutsideTheLot() {
     QCOMPARE(closed.result(), int(QDialog::Rejected));
     QCOMPARE(closed.chosenAccount(), QString());
     QCOMPARE(editor.tag(), QStringLiteral("37"));
+}
+
+// Enter chooses the current row as a double click does; the picker, sized for its rows, stays
+// centred over its opener.
+void TestClients::pickerFromTheKeyboard() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    for (int i = 1; i <= 6; ++i)
+        test::addClient(db, QStringLiteral("1.000.00%1").arg(i), QStringLiteral("CLIENTE %1").arg(i));
+    state().companyCode = 1;
+    ZavDialog editor;
+    editor.setGeometry(100, 100, 600, 400);
+    editor.setTag("5");
+    Form2 picker(&editor);
+    picker.setTag("5");
+    picker.show();
+    QTRY_COMPARE(picker.model()->rowCount(), 6);
+    QCoreApplication::processEvents();
+    QVERIFY(qAbs(picker.geometry().center().y() - editor.geometry().center().y()) <= 2);
+    QVERIFY(qAbs(picker.geometry().center().x() - editor.geometry().center().x()) <= 2);
+    QTest::keyClick(picker.grid(), Qt::Key_Down);
+    QTest::keyClick(picker.grid(), Qt::Key_Return);
+    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.002"));
+    QCOMPARE(editor.tag(), QStringLiteral("1.000.002"));
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestClients)
