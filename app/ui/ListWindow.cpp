@@ -113,8 +113,7 @@ void ListWindow::setTotalCaption(const QString& caption) { m_totalCaption->setTe
 bool ListWindow::refill() {
     const bool ok = m_model->setQuery(m_query, state().sortColumn);
     if (!ok) {
-        const store::DbError e = m_model->lastError();
-        dialogs().plain(QString::number(e.code) + QStringLiteral(" - ") + e.message);
+        dialogs().plain(m_model->lastError().text());
     }
     updateCount();
     setColumns();
