@@ -19,11 +19,6 @@ bool finish(Statement& st, DbError* error) {
 
 }  // namespace
 
-bool LotContents::ensureIndexes(store::Database& db) {
-    return db.exec(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS IX_REMESSAS_LOTE_CONTA ON ZAV_Remessas (RM_NSA_Rem, RM_Cta_Corrente)"));
-}
-
 std::optional<QString> LotContents::sigla() const {
     Statement st = m_db.prepare(QStringLiteral(
         "SELECT EM_Sigla FROM ZAV_Empresa WHERE EM_Codigo = ?2 AND EXISTS ("

@@ -19,9 +19,6 @@ public:
 
     qint32 lot() const { return m_lot; }
 
-    // The index that lets the grid read a lot in account order a page at a time.
-    static bool ensureIndexes(store::Database& db);
-
     // EM_Sigla of the lot's company; empty when the lot has no row of the current company.
     std::optional<QString> sigla() const;
     // Locked while the lot's remittance file lies in the transfer folder.

@@ -64,6 +64,9 @@ bool upgradeSchema(Database& db) {
                                 "(CL_Nome, CL_Cta_Corrente)")) && ok;
     ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_ID ON ZAV_Clientes "
                                 "(CL_Id_Emp, CL_Cta_Corrente)")) && ok;
+    // The lot editor reads a lot's rows a page at a time in account order.
+    ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_REMESSAS_LOTE_CONTA ON ZAV_Remessas "
+                                "(RM_NSA_Rem, RM_Cta_Corrente)")) && ok;
     return ok;
 }
 

@@ -127,7 +127,6 @@ void ListaLote::activate() {
 }
 
 void ListaLote::fill() {
-    lots::LotContents::ensureIndexes(store::mainDb());
     ListQuery q = lotQuery(m_lot, state().companyCode);
     // Re-sorting keeps the count last made; the count itself follows each re-read.
     q.count = [this] { return m_lastCount; };

@@ -22,6 +22,7 @@ private slots:
     void lock();
     void contentsCommands();
     void recordEditorStoresTheClientsCnpj();
+    void firstStartIndexesLotsByAccount();
 };
 
 void TestLotRegister::linesPerCreationDate() {
@@ -179,6 +180,20 @@ void TestLotRegister::recordEditorStoresTheClientsCnpj() {
     db.exec("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01'");
     QCOMPARE(loadDebitRecord(db, 4, validAccount(1))->returnDescription,
              QStringLiteral("Débito não efetuado - Insuficiência de fundos"));
+}
+
+// The lot editor pages through a lot in account order; the index comes with the database, the
+// editor does not make it.
+void TestLotRegister::firstStartIndexesLotsByAccount() {
+    TestEnv env;
+    Database& db = env.withDatabase();
+    zav::store::Statement st = db.prepare("PRAGMA index_info(IX_REMESSAS_LOTE_CONTA)");
+    QStringList columns;
+    while (st.next()) columns << st.text(2);
+    QCOMPARE(columns, (QStringList{"RM_NSA_Rem", "RM_Cta_Corrente"}));
+    QCOMPARE(zav::store::queryValue(db, "SELECT tbl_name FROM sqlite_master WHERE name = "
+                                        "'IX_REMESSAS_LOTE_CONTA'").toString(),
+             QStringLiteral("ZAV_Remessas"));
 }
 
 QTEST_GUILESS_MAIN(TestLotRegister)
