@@ -39,6 +39,7 @@
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
+#include "tests/lots/LotFixture.h"
 
 using namespace zav;
 
@@ -47,19 +48,6 @@ namespace {
 constexpr int kOpenings = 5;
 constexpr int kRounds = 3;
 constexpr qint32 kLot = 1;
-
-QString account(int base) {
-    const QString six = QStringLiteral("%1").arg(base % 1000000, 6, 10, QLatin1Char('0'));
-    const QString padded = QLatin1Char('0') + six;
-    int sum = 0;
-    for (int i = 0; i < 7; ++i) {
-        int p = padded.at(i).digitValue() * (i % 2 == 0 ? 2 : 1);
-        if (p > 9) p -= 9;
-        sum += p;
-    }
-    const QString seven = six + QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10);
-    return seven.left(1) + QLatin1Char('.') + seven.mid(1, 3) + QLatin1Char('.') + seven.mid(4);
-}
 
 // The database as a first start leaves it, with one company and `clients` clients, none chosen.
 bool build(const QString& path, int clients) {
@@ -75,7 +63,8 @@ bool build(const QString& path, int clients) {
         " VALUES (?1, ?2, ?3, ?4, 'NAO')"));
     for (int i = 0; i < clients; ++i) {
         st.reset();
-        st.bindAll(account(i), QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("ID%1").arg(i),
+        st.bindAll(test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i),
+                   QStringLiteral("ID%1").arg(i),
                    QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
         if (!st.exec()) return false;
     }
