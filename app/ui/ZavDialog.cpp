@@ -1,6 +1,7 @@
 #include "app/ui/ZavDialog.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -16,6 +17,23 @@ QFont windowFont() {
 
 QString twoLineCaption(const QString& caption, const QString& key) {
     return caption + QStringLiteral("\r\n") + key;
+}
+
+ButtonBar newButtonBar(QWidget* parent, const QStringList& captions) {
+    ButtonBar bar;
+    bar.widget = new QWidget(parent);
+    bar.widget->setObjectName(QStringLiteral("picButtons"));
+    auto* layout = new QHBoxLayout(bar.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString& caption : captions) {
+        auto* b = new QPushButton(caption, bar.widget);
+        b->setObjectName(QStringLiteral("Bt%1").arg(bar.buttons.size()));
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        bar.buttons.append(b);
+    }
+    layout->addStretch();
+    return bar;
 }
 
 ZavDialog::ZavDialog(QWidget* parent) : QDialog(parent) {
@@ -52,6 +70,10 @@ void ZavDialog::showEvent(QShowEvent* event) {
 void ZavDialog::fixAndCentre() {
     adjustSize();
     setFixedSize(size());
+    centre();
+}
+
+void ZavDialog::centre() {
     const QWidget* over = parentWidget();
     QRect area = over ? over->window()->geometry()
                       : (QGuiApplication::primaryScreen()
