@@ -67,6 +67,9 @@ bool fill(Database& db, const QString& folder, DbError* error) {
         if (!registers::saveClient(db, client, QString(), &e)) return fail(e);
     }
 
+    // Unmarked, as clients arrive from an import, so that "Selecionar" starts from none.
+    if (!db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'NAO'")))
+        return fail(db.lastError());
     if (!transaction.commit()) return fail(db.lastError());
 
     const DemoPaths paths = demoPaths(folder);

@@ -10,13 +10,17 @@ mkdir -p "$data_dir"
 db=$(build/zav --data "$data_dir" --create-demo)
 echo "Pasta de dados: $data_dir"
 echo "Banco de dados: $db"
-# The program wants the Brazilian short date (dd/mm/aaaa).
+# The program wants the Brazilian short date (dd/mm/aaaa). Qt reads the locale from the
+# environment itself; it is handed to the program only, so that this shell does not complain
+# about a glibc locale that is not generated.
+locale_env=()
 case "${LC_ALL:-${LANG:-}}" in
     pt_BR*) ;;
-    *) export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 ;;
+    *) locale_env=(LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8) ;;
 esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Sem tela: o programa roda sob xvfb-run."
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" build/zav --data "$data_dir" "$@"
+    exec env "${locale_env[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" \
+        build/zav --data "$data_dir" "$@"
 fi
-exec build/zav --data "$data_dir" "$@"
+exec env "${locale_env[@]}" build/zav --data "$data_dir" "$@"

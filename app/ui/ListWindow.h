@@ -119,6 +119,7 @@ private:
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
     bool m_paging = false;
+    bool m_centredOnce = false;
 };
 
 // Grid width in pixels of a width in twips (15 twips per pixel on a 96-dpi screen).

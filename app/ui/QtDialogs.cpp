@@ -1,9 +1,13 @@
 #include "app/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace zav::ui {
 
@@ -62,6 +66,16 @@ QString displayText(const QString& text) {
 
 }  // namespace
 
+int QtDialogs::titleWidth(const QString& title) {
+    // Title bars draw in a bold face of about the application's size, next to an icon and up to
+    // three buttons: a window narrower than that gets its title elided by the window manager
+    // ("Compactação d... de Dados").
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kTitleBarExtra = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtra;
+}
+
 Answer QtDialogs::show(const Message& message) {
     QMessageBox box(iconOf(message.icon), message.title, displayText(message.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
@@ -75,6 +89,12 @@ Answer QtDialogs::show(const Message& message) {
         box.setEscapeButton(pushButtons.at(1));
     else
         box.setEscapeButton(pushButtons.last());
+    // A message box sizes itself to its text and buttons only; a row as wide as the title
+    // keeps a long title whole above a short text.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth(message.title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (int i = 0; i < pushButtons.size(); ++i) {
         if (box.clickedButton() == pushButtons.at(i)) return specs.at(i).answer;
@@ -89,6 +109,8 @@ std::optional<QString> QtDialogs::input(const InputRequest& request) {
     dialog.setTextValue(request.defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    // The dialog's layout fixes its size from its contents, so the width goes to the prompt.
+    if (auto* label = dialog.findChild<QLabel*>()) label->setMinimumWidth(titleWidth(request.title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }

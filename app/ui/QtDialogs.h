@@ -11,6 +11,9 @@ class QtDialogs : public Dialogs {
 public:
     Answer show(const Message& message) override;
     std::optional<QString> input(const InputRequest& request) override;
+
+    // The narrowest window whose title bar shows `title` whole.
+    static int titleWidth(const QString& title);
 };
 
 }  // namespace zav::ui

@@ -52,6 +52,10 @@ void ZavDialog::showEvent(QShowEvent* event) {
 void ZavDialog::fixAndCentre() {
     adjustSize();
     setFixedSize(size());
+    centre();
+}
+
+void ZavDialog::centre() {
     const QWidget* over = parentWidget();
     QRect area = over ? over->window()->geometry()
                       : (QGuiApplication::primaryScreen()

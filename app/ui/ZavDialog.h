@@ -29,6 +29,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Fixes the size at the layout's size and centres the window over its parent or screen.
     void fixAndCentre();
+    // Centres the window, at its present size, over its parent or the screen.
+    void centre();
 
 private:
     QString m_tag;
