@@ -10,9 +10,9 @@
 //
 // The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
 // and its "Total de Clientes" filled (the count follows the first screen, and the window takes
-// no input until it is there). The first opening on a database also builds the grid's index;
-// it is reported on its own, and the ratios are the best of five openings after it. That first
-// opening also times one re-sort by name (a heading click).
+// no input until it is there). The first opening, on a freshly opened connection, is reported on
+// its own, and the ratios are the best of five openings after it. That first opening also times
+// one re-sort by name (a heading click).
 
 #include <QApplication>
 #include <QElapsedTimer>

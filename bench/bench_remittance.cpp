@@ -1,7 +1,8 @@
 // Remittance of a lot of 1,000,000 debits: the program's generation (file and copy) beside the
 // sqlcipher command-line tool writing the E lines of the same encrypted database with one
-// SELECT and printf. Each runs as a child process, timed from start to exit (the key derived
-// from the same password on both sides), with its peak resident memory; best of three rounds.
+// SELECT and printf, in the same order through the same query plan. Each runs as a child
+// process, timed from start to exit (the key derived from the same password on both sides),
+// with its peak resident memory; best of three rounds.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Upgrade.h"
 
 extern char** environ;
 
@@ -87,7 +89,9 @@ bool buildDatabase(const QString& folder) {
     const QString file = QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile));
     if (!store::createDeliveredDatabase(file, kPassword, &error)) return false;
     store::Database db = store::Database::open(file, kPassword, &error);
-    if (!db.isOpen()) return false;
+    // The schema as the program leaves it at start, with the lot editor's index.
+    store::setProgramFolder(folder);
+    if (!db.isOpen() || !store::upgradeDatabase(db)) return false;
     store::Transaction tx(db);
     store::Statement company = db.prepare(
         QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
@@ -175,7 +179,7 @@ int main(int argc, char** argv) {
                 " ELSE '1' END,"
                 " CAST(ifnull(RM_CNPJ_CPF, '0') AS INTEGER), RM_Cod_Movimento)"
                 " FROM ZAV_Remessas WHERE RM_NSA_Rem = " + QByteArray::number(kLot) +
-                " ORDER BY RM_Cta_Corrente, RM_Id;\n");
+                " ORDER BY +RM_Cta_Corrente, RM_Id;\n");
     }
 
     // Best of three rounds for each side, the tool going first in every other one; the files
