@@ -1,6 +1,7 @@
 #include "app/ui/ZavDialog.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -45,19 +46,43 @@ void ZavDialog::showEvent(QShowEvent* event) {
         m_shownOnce = true;
         fixAndCentre();
         // After the window is on screen, as the first activation.
-        QTimer::singleShot(0, this, [this] { activate(); });
+        QTimer::singleShot(0, this, [this] {
+            activate();
+            settle();
+        });
     }
 }
 
 void ZavDialog::fixAndCentre() {
     adjustSize();
     setFixedSize(size());
+    centre();
+}
+
+void ZavDialog::centre() {
     const QWidget* over = parentWidget();
     QRect area = over ? over->window()->geometry()
                       : (QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1280, 1024));
     move(area.center() - rect().center());
+    m_centredSize = size();
+}
+
+void ZavDialog::settle() {
+    const bool fixed = minimumSize() == maximumSize();
+    // The layout applies what activate() changed now rather than at its next turn.
+    if (layout()) layout()->activate();
+    if (fixed) {
+        const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+        if (wanted.width() > m_centredSize.width() || wanted.height() > m_centredSize.height()) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            fixAndCentre();
+        }
+    } else if (size() != m_centredSize) {
+        centre();
+    }
 }
 
 }  // namespace zav::ui

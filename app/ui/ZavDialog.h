@@ -31,8 +31,14 @@ protected:
     void fixAndCentre();
 
 private:
+    void centre();
+    // The first activation fills in captions and rows: a fixed window grows to show them whole,
+    // and a window whose size changed is centred again.
+    void settle();
+
     QString m_tag;
     bool m_shownOnce = false;
+    QSize m_centredSize;
 };
 
 // The program's window font.
