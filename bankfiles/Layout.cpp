@@ -116,66 +116,60 @@ HeaderRecord readHeader(QStringView line) {
     return r;
 }
 
-AuthorisationRecord readAuthorisation(QStringView line) {
-    AuthorisationRecord r;
+namespace {
+
+void readClientFields(QStringView line, ClientRecordFields& r) {
     r.code = field(line, 1, 1);
     r.companyClientId = field(line, 2, 25);
     r.agency = field(line, 27, 4);
     r.bankClientId = field(line, 31, 14);
+    r.movementCode = field(line, 150, 1);
+}
+
+void readDebitLineFields(QStringView line, DebitLineFields& r) {
+    readClientFields(line, r);
+    r.amount = field(line, 53, 15);
+    r.companyUse = field(line, 70, 60);
+    r.idType = field(line, 130, 1);
+    r.fixed = field(line, 131, 1);
+    r.cnpjCpf = field(line, 132, 14);
+    r.reserved = field(line, 146, 4);
+}
+
+}  // namespace
+
+AuthorisationRecord readAuthorisation(QStringView line) {
+    AuthorisationRecord r;
+    readClientFields(line, r);
     r.optionDate = field(line, 45, 8);
     r.reserved = field(line, 53, 97);
-    r.movementCode = field(line, 150, 1);
     r.account = accountFromRecord(line);
     return r;
 }
 
 OccurrenceRecord readOccurrence(QStringView line) {
     OccurrenceRecord r;
-    r.code = field(line, 1, 1);
-    r.companyClientId = field(line, 2, 25);
-    r.agency = field(line, 27, 4);
-    r.bankClientId = field(line, 31, 14);
+    readClientFields(line, r);
     r.occurrence1 = field(line, 45, 40);
     r.occurrence2 = field(line, 85, 40);
     r.reserved = field(line, 125, 25);
-    r.movementCode = field(line, 150, 1);
     r.account = accountFromRecord(line);
     return r;
 }
 
 DebitRecord readDebit(QStringView line) {
     DebitRecord r;
-    r.code = field(line, 1, 1);
-    r.companyClientId = field(line, 2, 25);
-    r.agency = field(line, 27, 4);
-    r.bankClientId = field(line, 31, 14);
+    readDebitLineFields(line, r);
     r.dueDate = field(line, 45, 8);
-    r.amount = field(line, 53, 15);
     r.currency = field(line, 68, 2);
-    r.companyUse = field(line, 70, 60);
-    r.idType = field(line, 130, 1);
-    r.fixed = field(line, 131, 1);
-    r.cnpjCpf = field(line, 132, 14);
-    r.reserved = field(line, 146, 4);
-    r.movementCode = field(line, 150, 1);
     return r;
 }
 
 ResultRecord readResult(QStringView line) {
     ResultRecord r;
-    r.code = field(line, 1, 1);
-    r.companyClientId = field(line, 2, 25);
-    r.agency = field(line, 27, 4);
-    r.bankClientId = field(line, 31, 14);
+    readDebitLineFields(line, r);
     r.debitDate = field(line, 45, 8);
-    r.amount = field(line, 53, 15);
     r.returnCode = field(line, 68, 2);
-    r.companyUse = field(line, 70, 60);
-    r.idType = field(line, 130, 1);
-    r.fixed = field(line, 131, 1);
-    r.cnpjCpf = field(line, 132, 14);
-    r.reserved = field(line, 146, 4);
-    r.movementCode = field(line, 150, 1);
     return r;
 }
 

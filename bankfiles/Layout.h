@@ -76,66 +76,54 @@ struct HeaderRecord {
 };
 HeaderRecord readHeader(QStringView line);
 
-// B: debit authorisation (return).
-struct AuthorisationRecord {
+// The fields a B, C, E or F record opens and closes with.
+struct ClientRecordFields {
     QString code;             // 1
     QString companyClientId;  // 2-26
     QString agency;           // 27-30
     QString bankClientId;     // 31-44
+    QString movementCode;     // 150
+};
+
+// B: debit authorisation (return). Its movement code is the kind of change (1 exclusion,
+// 2 inclusion).
+struct AuthorisationRecord : ClientRecordFields {
     QString optionDate;       // 45-52, yyyymmdd
     QString reserved;         // 53-149
-    QString movementCode;     // 150: the kind of change (1 exclusion, 2 inclusion)
     QString account;          // from 31-44 by accountFromRecord()
 };
 AuthorisationRecord readAuthorisation(QStringView line);
 
 // C: account occurrence (return).
-struct OccurrenceRecord {
-    QString code;             // 1
-    QString companyClientId;  // 2-26
-    QString agency;           // 27-30
-    QString bankClientId;     // 31-44
+struct OccurrenceRecord : ClientRecordFields {
     QString occurrence1;      // 45-84
     QString occurrence2;      // 85-124
     QString reserved;         // 125-149
-    QString movementCode;     // 150
     QString account;          // from 31-44 by accountFromRecord()
 };
 OccurrenceRecord readOccurrence(QStringView line);
 
-// E: debit (remittance).
-struct DebitRecord {
-    QString code;             // 1
-    QString companyClientId;  // 2-26
-    QString agency;           // 27-30
-    QString bankClientId;     // 31-44
-    QString dueDate;          // 45-52, yyyymmdd
+// The positions E and F share: all but the date at 45-52 and the two characters at 68-69.
+struct DebitLineFields : ClientRecordFields {
     QString amount;           // 53-67, centavos
-    QString currency;         // 68-69
     QString companyUse;       // 70-129: the RM_Id
     QString idType;           // 130
     QString fixed;            // 131
     QString cnpjCpf;          // 132-145
     QString reserved;         // 146-149
-    QString movementCode;     // 150
+};
+
+// E: debit (remittance).
+struct DebitRecord : DebitLineFields {
+    QString dueDate;          // 45-52, yyyymmdd
+    QString currency;         // 68-69
 };
 DebitRecord readDebit(QStringView line);
 
 // F: debit result (return); same positions as E.
-struct ResultRecord {
-    QString code;             // 1
-    QString companyClientId;  // 2-26
-    QString agency;           // 27-30
-    QString bankClientId;     // 31-44
+struct ResultRecord : DebitLineFields {
     QString debitDate;        // 45-52, yyyymmdd
-    QString amount;           // 53-67, centavos
     QString returnCode;       // 68-69
-    QString companyUse;       // 70-129
-    QString idType;           // 130
-    QString fixed;            // 131
-    QString cnpjCpf;          // 132-145
-    QString reserved;         // 146-149
-    QString movementCode;     // 150
 
     // The RM_Id the result answers: the company's use trimmed of blanks (may be empty or not a
     // number; the caller looks it up as it is).

@@ -11,11 +11,15 @@
 // The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
 // and its "Total de Clientes" filled (the count follows the first screen, and the window takes
 // no input until it is there). The first opening on a database also builds the grid's index;
-// it is reported on its own, and the ratios are the best of five openings after it.
+// it is reported on its own, and the ratios are the best of five openings after it. That first
+// opening also times one re-sort by name (a heading click).
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,6 +39,7 @@
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
+#include "tests/lots/LotFixture.h"
 
 using namespace zav;
 
@@ -43,19 +48,6 @@ namespace {
 constexpr int kOpenings = 5;
 constexpr int kRounds = 3;
 constexpr qint32 kLot = 1;
-
-QString account(int base) {
-    const QString six = QStringLiteral("%1").arg(base % 1000000, 6, 10, QLatin1Char('0'));
-    const QString padded = QLatin1Char('0') + six;
-    int sum = 0;
-    for (int i = 0; i < 7; ++i) {
-        int p = padded.at(i).digitValue() * (i % 2 == 0 ? 2 : 1);
-        if (p > 9) p -= 9;
-        sum += p;
-    }
-    const QString seven = six + QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10);
-    return seven.left(1) + QLatin1Char('.') + seven.mid(1, 3) + QLatin1Char('.') + seven.mid(4);
-}
 
 // The database as a first start leaves it, with one company and `clients` clients, none chosen.
 bool build(const QString& path, int clients) {
@@ -71,7 +63,8 @@ bool build(const QString& path, int clients) {
         " VALUES (?1, ?2, ?3, ?4, 'NAO')"));
     for (int i = 0; i < clients; ++i) {
         st.reset();
-        st.bindAll(account(i), QStringLiteral("CLIENTE %1").arg(i), QStringLiteral("ID%1").arg(i),
+        st.bindAll(test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i),
+                   QStringLiteral("ID%1").arg(i),
                    QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
         if (!st.exec()) return false;
     }
@@ -116,10 +109,20 @@ double sqlcipherSeconds(const QString& path, qint32 lot, qint64* written) {
 struct Opening {
     double firstScreen = 0;  // the first screen of rows painted
     double complete = 0;     // and "Total de Clientes" filled: the window is the user's
+    double sortByName = 0;   // then a click on the heading "Nome", until repainted
 };
 
-// One opening of the lot editor.
-Opening openEditor() {
+void click(QWidget* widget, const QPoint& at) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(widget, &release);
+}
+
+// One opening of the lot editor; with `sort`, then a re-sort by name.
+Opening openEditor(bool sort = false) {
     Opening o;
     QElapsedTimer timer;
     timer.start();
@@ -132,6 +135,18 @@ Opening openEditor() {
     while (editor.countLabel()->text().isEmpty()) QCoreApplication::processEvents();
     editor.grab();
     o.complete = timer.nsecsElapsed() / 1e9;
+    if (sort) {
+        QHeaderView* header = editor.grid()->horizontalHeader();
+        const QPoint name(header->sectionViewportPosition(ui::ListaLote::Name) + 5,
+                          header->height() / 2);
+        timer.restart();
+        click(header->viewport(), name);
+        QCoreApplication::processEvents();
+        editor.grab();
+        o.sortByName = timer.nsecsElapsed() / 1e9;
+        if (state().sortColumn != QLatin1String("CL_Nome"))
+            std::fprintf(stderr, "the heading click did not order by name\n");
+    }
     editor.reject();
     return o;
 }
@@ -140,7 +155,7 @@ struct Run {
     bool ok = false;
     double ours = 0, tool = 0, count = 0;
     Opening first;           // the first opening on the database
-    Opening best{1e9, 1e9};  // the best of the later ones
+    Opening best{1e9, 1e9, 0};  // the best of the later ones
 };
 
 // The program's writing of the lot on a fresh connection to `path`; -1 when it fails. The
@@ -189,6 +204,8 @@ Run run(int clients) {
             std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
             return r;
         }
+        std::fprintf(stderr, "%d clients, round %d: program %.2f s, sqlcipher %.2f s\n", clients,
+                     round + 1, ours, tool);
         r.ours = std::min(r.ours, ours);
         r.tool = std::min(r.tool, tool);
     }
@@ -198,7 +215,7 @@ Run run(int clients) {
     resetState();
     state().companyCode = 1;
     state().params.remessa = dir.filePath(QStringLiteral("EDI"));
-    r.first = openEditor();
+    r.first = openEditor(true);
     for (int i = 0; i < kOpenings; ++i) {
         const Opening o = openEditor();
         r.best.firstScreen = std::min(r.best.firstScreen, o.firstScreen);
@@ -243,6 +260,8 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("lot.open.first.10k.ms"), small.first.complete * 1000, ms);
     bench::print(QStringLiteral("lot.open.first.1m.ms"), large.first.complete * 1000, ms);
     bench::print(QStringLiteral("lot.count.1m.ms"), large.count * 1000, ms);
+    bench::print(QStringLiteral("lot.sort.10k.ms"), small.first.sortByName * 1000, ms);
+    bench::print(QStringLiteral("lot.sort.1m.ms"), large.first.sortByName * 1000, ms);
     bench::print(QStringLiteral("lot.open.first_screen.ratio"),
                  large.best.firstScreen / small.best.firstScreen, QStringLiteral("x"));
     bench::print(QStringLiteral("lot.open.ratio"), large.best.complete / small.best.complete,

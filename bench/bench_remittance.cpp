@@ -1,7 +1,7 @@
 // Remittance of a lot of 1,000,000 debits: the program's generation (file and copy) beside the
 // sqlcipher command-line tool writing the E lines of the same encrypted database with one
-// SELECT and printf. Each runs as a child process, timed from start to exit, with its peak
-// resident memory.
+// SELECT and printf. Each runs as a child process, timed from start to exit (the key derived
+// from the same password on both sides), with its peak resident memory; best of three rounds.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +31,7 @@ namespace {
 
 constexpr qint32 kLot = 4242;
 constexpr int kRows = 1000000;
+constexpr int kRounds = 3;
 const QString kPassword = QStringLiteral("QTZN83");
 
 struct ChildRun {
@@ -177,21 +178,37 @@ int main(int argc, char** argv) {
                 " ORDER BY RM_Cta_Corrente, RM_Id;\n");
     }
 
+    // Best of three rounds for each side, the tool going first in every other one; the files
+    // of a round are removed before the next, so each generation writes anew.
     const QString self = QCoreApplication::applicationFilePath();
-    const ChildRun ours = runChild({self, QStringLiteral("--generate"), folder});
-    const ChildRun cli = runChild({QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
-                                   QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile))},
-                                  script);
-    if (!ours.ok) {
-        std::fprintf(stderr, "the program's generation failed\n");
-        return 1;
+    const QString file = QDir(folder).filePath(QStringLiteral("Remessas/CV004321/DABX4242.txt"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("EDI/DABX4242.Txt"));
+    const QStringList tool = {QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
+                              QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile))};
+    ChildRun ours, cli;
+    ours.seconds = cli.seconds = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(file);
+        QFile::remove(copy);
+        QFile::remove(cliOut);
+        ChildRun o, c;
+        if (round % 2) c = runChild(tool, script);
+        o = runChild({self, QStringLiteral("--generate"), folder});
+        if (round % 2 == 0) c = runChild(tool, script);
+        if (!o.ok) {
+            std::fprintf(stderr, "the program's generation failed\n");
+            return 1;
+        }
+        if (!c.ok) {
+            std::fprintf(stderr, "the sqlcipher command-line tool failed or is not on PATH\n");
+            return 1;
+        }
+        std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, o.seconds,
+                     c.seconds);
+        if (o.seconds < ours.seconds) ours = o;
+        if (c.seconds < cli.seconds) cli = c;
     }
-    if (!cli.ok) {
-        std::fprintf(stderr, "the sqlcipher command-line tool failed or is not on PATH\n");
-        return 1;
-    }
-    const qint64 fileLines =
-        countLinesOf(QDir(folder).filePath(QStringLiteral("Remessas/CV004321/DABX4242.txt")));
+    const qint64 fileLines = countLinesOf(file);
     const qint64 cliLines = countLinesOf(cliOut);
     if (fileLines != kRows + 2 || cliLines != kRows) {
         std::fprintf(stderr, "unexpected line counts: %lld, %lld\n", fileLines, cliLines);

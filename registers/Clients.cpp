@@ -1,14 +1,11 @@
 #include "registers/Clients.h"
 
+#include "registers/StatementValues.h"
 #include "store/Suporte.h"
 
 namespace zav::registers {
 
 using store::Statement;
-
-namespace {
-QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-}  // namespace
 
 std::optional<Client> loadClient(store::Database& db, const QString& account) {
     Statement st = db.prepare(QStringLiteral(
@@ -36,7 +33,7 @@ bool clientHasDebits(store::Database& db, const QString& account) {
 bool deleteClient(store::Database& db, const QString& account, store::DbError* error) {
     Statement st = db.prepare(QStringLiteral("DELETE FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?"));
     if (st.bindAll(account).exec()) return true;
-    if (error) *error = st.isValid() ? st.error() : db.lastError();
+    if (error) *error = statementError(db, st);
     return false;
 }
 
@@ -53,7 +50,7 @@ bool saveClient(store::Database& db, const Client& client, const QString& origin
     if (!inserting) st.bind(5, originalAccount);
     if (st.exec() && (inserting || db.changes() == 1)) return true;
     if (error) {
-        *error = st.isValid() ? st.error() : db.lastError();
+        *error = statementError(db, st);
         if (!error->isError()) *error = {1, QStringLiteral("client not found")};
     }
     return false;

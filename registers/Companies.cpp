@@ -4,15 +4,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "registers/StatementValues.h"
 #include "store/Upgrade.h"
 
 namespace zav::registers {
 
 using store::Statement;
-
-namespace {
-QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-}  // namespace
 
 std::optional<Company> loadCompany(store::Database& db, qint64 code) {
     Statement st = db.prepare(QStringLiteral(
@@ -47,7 +44,7 @@ bool companyHasDebits(store::Database& db, qint64 code) {
 bool deleteCompany(store::Database& db, qint64 code, store::DbError* error) {
     Statement st = db.prepare(QStringLiteral("DELETE FROM ZAV_Empresa WHERE EM_Codigo = ?"));
     if (st.bindAll(code).exec()) return true;
-    if (error) *error = st.isValid() ? st.error() : db.lastError();
+    if (error) *error = statementError(db, st);
     return false;
 }
 
@@ -85,7 +82,7 @@ CompanySaveResult saveCompany(store::Database& db, Company& company) {
     st.bindAll(textOrNull(company.nome), company.convenio.trimmed(), company.sigla.trimmed());
     if (!inserting) st.bind(4, company.code);
     if (!st.exec()) {
-        result.error = st.isValid() ? st.error() : db.lastError();
+        result.error = statementError(db, st);
         return result;
     }
     const qint64 code = inserting ? db.lastInsertId() : company.code;

@@ -10,11 +10,12 @@ struct sqlite3_stmt;
 
 namespace zav::store {
 
-// An engine error as the windows show it: "number - description".
+// An engine error; text() is how the windows show it: "number - description".
 struct DbError {
     int code = 0;
     QString message;
     bool isError() const { return code != 0; }
+    QString text() const { return QString::number(code) + QStringLiteral(" - ") + message; }
 };
 
 class Statement;

@@ -19,6 +19,18 @@ namespace zav::ui {
 
 int twipsToPixels(int twips) { return (twips + 7) / 15; }
 
+QTableView* newListGrid(ListModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QStringLiteral("DbGrid1"));
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    return grid;
+}
+
 ListWindow::ListWindow(QWidget* parent) : ZavDialog(parent) {
     auto* layout = new QVBoxLayout(this);
 
@@ -30,17 +42,10 @@ ListWindow::ListWindow(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(m_bar);
 
     m_model = new ListModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DbGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = newListGrid(m_model, this);
     m_grid->setTabKeyNavigation(false);
     m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -108,8 +113,7 @@ void ListWindow::setTotalCaption(const QString& caption) { m_totalCaption->setTe
 bool ListWindow::refill() {
     const bool ok = m_model->setQuery(m_query, state().sortColumn);
     if (!ok) {
-        const store::DbError e = m_model->lastError();
-        dialogs().plain(QString::number(e.code) + QStringLiteral(" - ") + e.message);
+        dialogs().plain(m_model->lastError().text());
     }
     updateCount();
     setColumns();
@@ -210,10 +214,20 @@ void ListWindow::showEvent(QShowEvent* event) {
     // The grid's width comes from its columns: known before the window is sized and centred,
     // so that the first filling does not widen the window off the centre.
     setColumns();
+    const bool first = !m_centredOnce;
+    m_centredOnce = true;
     ZavDialog::showEvent(event);
     // Lists can be resized (the base fixes dialogs at their size).
     setMinimumSize(minimumSizeHint());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A list that learns its columns only when it is activated (its mode in the Tag) grows
+    // then: centred again at that size, once.
+    if (first) {
+        QTimer::singleShot(0, this, [this] {
+            if (layout()) layout()->activate();  // the new size now, not at the next layout pass
+            centre();
+        });
+    }
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTableView;
 class QHBoxLayout;
 
 namespace zav::ui {
@@ -119,9 +120,14 @@ private:
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
     bool m_paging = false;
+    bool m_centredOnce = false;
 };
 
 // Grid width in pixels of a width in twips (15 twips per pixel on a 96-dpi screen).
 int twipsToPixels(int twips);
+
+// The grid "DbGrid1" of a list over model: read-only, whole rows selected one at a time, no row
+// headings, columns of fixed width.
+QTableView* newListGrid(ListModel* model, QWidget* parent);
 
 }  // namespace zav::ui

@@ -1,6 +1,7 @@
 #include "app/ui/ZavDialog.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +18,23 @@ QFont windowFont() {
 
 QString twoLineCaption(const QString& caption, const QString& key) {
     return caption + QStringLiteral("\r\n") + key;
+}
+
+ButtonBar newButtonBar(QWidget* parent, const QStringList& captions) {
+    ButtonBar bar;
+    bar.widget = new QWidget(parent);
+    bar.widget->setObjectName(QStringLiteral("picButtons"));
+    auto* layout = new QHBoxLayout(bar.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString& caption : captions) {
+        auto* b = new QPushButton(caption, bar.widget);
+        b->setObjectName(QStringLiteral("Bt%1").arg(bar.buttons.size()));
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+        bar.buttons.append(b);
+    }
+    layout->addStretch();
+    return bar;
 }
 
 ZavDialog::ZavDialog(QWidget* parent) : QDialog(parent) {

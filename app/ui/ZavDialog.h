@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 
 class QPushButton;
 
@@ -29,9 +31,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Fixes the size at the layout's size and centres the window over its parent or screen.
     void fixAndCentre();
+    // Centres the window, at its present size, over its parent or the screen.
+    void centre();
 
 private:
-    void centre();
     // The first activation fills in captions and rows: a fixed window grows to show them whole,
     // and a window whose size changed is centred again.
     void settle();
@@ -47,5 +50,13 @@ QFont windowFont();
 // A two-line button caption: "&Salvar" over "< F10 >", the two joined by CR LF (a button
 // draws CR LF as one line break).
 QString twoLineCaption(const QString& caption, const QString& key);
+
+// A window's button bar "picButtons" (no margins): Bt0, Bt1, ... with these captions, left to
+// right, none of them an auto-default button, then a stretch.
+struct ButtonBar {
+    QWidget* widget = nullptr;
+    QList<QPushButton*> buttons;  // Bt0, Bt1, ...
+};
+ButtonBar newButtonBar(QWidget* parent, const QStringList& captions);
 
 }  // namespace zav::ui

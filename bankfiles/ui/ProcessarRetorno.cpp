@@ -37,23 +37,12 @@ ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
     setWindowTitle(QStringLiteral("PROCESSAR RETORNO"));
     setTag(QStringLiteral("1"));
 
-    auto* exit =
-        new QPushButton(twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
-    exit->setObjectName(QStringLiteral("Bt0"));
-    auto* run =
-        new QPushButton(twoLineCaption(QStringLiteral("&Processar"), QStringLiteral("< F10 >")));
-    run->setObjectName(QStringLiteral("Bt1"));
-    for (QPushButton* b : {exit, run}) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(90, 44);
-    }
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("picButtons"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addWidget(exit);
-    barLayout->addWidget(run);
-    barLayout->addStretch();
+    const ButtonBar bar =
+        newButtonBar(this, {twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")),
+                            twoLineCaption(QStringLiteral("&Processar"), QStringLiteral("< F10 >"))});
+    QPushButton* exit = bar.buttons.at(0);
+    QPushButton* run = bar.buttons.at(1);
+    for (QPushButton* b : bar.buttons) b->setMinimumSize(90, 44);
 
     m_drives = new QComboBox;
     m_drives->setObjectName(QStringLiteral("lista_unidades"));
@@ -78,7 +67,7 @@ ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
     lists->addWidget(framed(QStringLiteral("Nome do Arquivo"), m_files), 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
+    layout->addWidget(bar.widget);
     layout->addLayout(lists, 1);
     layout->addWidget(m_progress);
     layout->addWidget(m_counter);

@@ -90,7 +90,7 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
 
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
         hint->setText(QStringLiteral(" Clique sobre o título da coluna para Ordena-la."));
-        hint->setStyleSheet(QStringLiteral("color: #c00000;"));
+        paintRed(hint);
         // The legend under the hint.
         if (auto* box = qobject_cast<QBoxLayout*>(layout()))
             box->addWidget(redLabel(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."),

@@ -79,7 +79,7 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ListWindow(parent) {
     // The register has no count and no sorting by headings.
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
         hint->setText(QStringLiteral(" Tipo 0 - Débito normal ; 1 - Cancelamento."));
-        hint->setStyleSheet(QStringLiteral("color: #c00000;"));
+        paintRed(hint);
     }
     countLabel()->hide();
     grid()->horizontalHeader()->setSectionsClickable(false);

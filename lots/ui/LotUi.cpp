@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -32,9 +33,17 @@ void showFailure(const store::DbError& error, const QString& separator) {
     dialogs().plain(QString::number(error.code) + separator + error.message);
 }
 
+void paintRed(QLabel* label) {
+    // A palette, not a style sheet: a style sheet set before the label joins its window would
+    // fix the label's font at the application's default instead of the window's.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+    label->setPalette(palette);
+}
+
 QLabel* redLabel(const QString& text, const QString& objectName) {
     auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #c00000;"));
+    paintRed(label);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
     return label;
 }

@@ -25,7 +25,8 @@ void bindKey(ZavDialog* window, const QKeySequence& key, int index);
 // title).
 void showFailure(const store::DbError& error, const QString& separator);
 
-// A red label.
+// A red label, in the font of the window it is put in.
+void paintRed(QLabel* label);
 QLabel* redLabel(const QString& text, const QString& objectName = QString());
 
 }  // namespace zav::ui

@@ -41,7 +41,7 @@ SelecionaClientes::SelecionaClientes(QWidget* parent) : ListWindow(parent) {
 
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
         hint->setText(QStringLiteral("Clique sobre o título da coluna para Ordena-la."));
-        hint->setStyleSheet(QStringLiteral("color: #c00000;"));
+        paintRed(hint);
     }
     m_progress = redLabel(QString(), QStringLiteral("Lb"));
     if (auto* box = qobject_cast<QBoxLayout*>(layout())) {

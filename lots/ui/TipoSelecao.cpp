@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/Dialogs.h"
 #include "app/State.h"
 #include "app/ui/WindowCatalog.h"
@@ -19,6 +21,10 @@
 #include "store/Connection.h"
 
 namespace zav::ui {
+
+namespace {
+constexpr int kNsaChars = 5;
+}  // namespace
 
 TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Tipo_Selecao"));
@@ -54,7 +60,7 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     numberRow->addWidget(new QLabel(QStringLiteral("Próximo Nº Lote")));
     m_nsa = new QLineEdit;
     m_nsa->setObjectName(QStringLiteral("txtNSA"));
-    m_nsa->setMaxLength(5);
+    m_nsa->setMaxLength(kNsaChars);
     m_nsa->setFixedWidth(80);
     numberRow->addWidget(m_nsa);
     numberRow->addStretch();
@@ -87,7 +93,11 @@ void TipoSelecao::activate() {
         showFailure(error, QStringLiteral(" - "));
         return;
     }
-    m_nsa->setText(QString::number(*proposal));
+    // Five characters is what the user types; a longer proposal (lot 100000 on) is shown whole,
+    // not cut to a number that may belong to another lot.
+    const QString text = QString::number(*proposal);
+    m_nsa->setMaxLength(std::max(kNsaChars, int(text.size())));
+    m_nsa->setText(text);
     m_nsa->selectAll();
 }
 

@@ -38,6 +38,9 @@ Form2::Form2(QWidget* parent) : ZavDialog(parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    // 261 twips a row; the header would otherwise raise it to a minimum of its own.
+    m_grid->verticalHeader()->setMinimumSectionSize(qMin(twipsToPixels(kRowTwips),
+                                                          m_grid->fontMetrics().height() + 2));
     m_grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowTwips));
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionsClickable(false);
@@ -80,7 +83,7 @@ void Form2::activate() {
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setFixedWidth(width + (scrolls ? m_grid->verticalScrollBar()->sizeHint().width() : 0) +
                           2 * m_grid->frameWidth());
-    m_grid->setFixedHeight(shown * twipsToPixels(kRowTwips) +
+    m_grid->setFixedHeight(shown * m_grid->verticalHeader()->defaultSectionSize() +
                            m_grid->horizontalHeader()->sizeHint().height() +
                            2 * m_grid->frameWidth());
     // Sized for its rows, then centred again at that size.

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,21 +58,12 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Parametros"));
     setWindowTitle(QStringLiteral("PARÂMETROS"));
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("picButtons"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    auto* sairButton = new QPushButton(QStringLiteral("&Sair(Esc)"), bar);
-    sairButton->setObjectName(QStringLiteral("Bt0"));
-    auto* salvarButton = new QPushButton(QStringLiteral("&Salvar"), bar);
-    salvarButton->setObjectName(QStringLiteral("Bt1"));
-    for (QPushButton* b : {sairButton, salvarButton}) {
-        b->setAutoDefault(false);
-        // Room for the two-line captions of the activation.
-        b->setMinimumHeight(2 * b->fontMetrics().height() + 12);
-        barLayout->addWidget(b);
-    }
-    barLayout->addStretch();
+    const ButtonBar bar =
+        newButtonBar(this, {QStringLiteral("&Sair(Esc)"), QStringLiteral("&Salvar")});
+    QPushButton* sairButton = bar.buttons.at(0);
+    QPushButton* salvarButton = bar.buttons.at(1);
+    // Room for the two-line captions of the activation.
+    for (QPushButton* b : bar.buttons) b->setMinimumHeight(2 * b->fontMetrics().height() + 12);
 
     auto* grid = new QGridLayout;
     const QStringList labels{QStringLiteral("Remessa:"), QStringLiteral("Retorno:"),
@@ -96,7 +86,7 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
         connect(plus, &QPushButton::clicked, this, [this, i] { pick(i); });
     }
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
+    layout->addWidget(bar.widget);
     layout->addLayout(grid);
 
     connect(sairButton, &QPushButton::clicked, this, &Parametros::sair);

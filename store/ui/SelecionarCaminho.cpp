@@ -75,19 +75,10 @@ SelecionarCaminho::SelecionarCaminho(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Selecionar_Caminho"));
     setWindowTitle(QStringLiteral("SELECIONAR..."));
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("picButtons"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    auto* sair = new QPushButton(QStringLiteral("&Sair (Esc)"), bar);
-    sair->setObjectName(QStringLiteral("Bt0"));
-    auto* selecionar = new QPushButton(QStringLiteral("&Selecionar"), bar);
-    selecionar->setObjectName(QStringLiteral("Bt1"));
-    for (QPushButton* b : {sair, selecionar}) {
-        b->setAutoDefault(false);
-        barLayout->addWidget(b);
-    }
-    barLayout->addStretch();
+    const ButtonBar bar =
+        newButtonBar(this, {QStringLiteral("&Sair (Esc)"), QStringLiteral("&Selecionar")});
+    QPushButton* sair = bar.buttons.at(0);
+    QPushButton* selecionar = bar.buttons.at(1);
 
     auto* driveFrame = new QGroupBox(QStringLiteral("Unidade de disco"), this);
     m_drives = new QComboBox(driveFrame);
@@ -116,7 +107,7 @@ SelecionarCaminho::SelecionarCaminho(QWidget* parent) : ZavDialog(parent) {
     lists->addLayout(left);
     lists->addWidget(m_fileFrame);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
+    layout->addWidget(bar.widget);
     layout->addLayout(lists);
 
     for (const QString& root : driveRoots())

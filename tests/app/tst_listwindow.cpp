@@ -70,6 +70,23 @@ public:
     }
 };
 
+// A list that sets its query when activated instead of when built.
+class LateWindow : public Window {
+public:
+    explicit LateWindow(bool late) : m_late(late) {
+        if (late) setListQuery(ListQuery{});
+    }
+
+protected:
+    void activate() override {
+        if (m_late) setListQuery(clientsQuery());
+        Window::activate();
+    }
+
+private:
+    bool m_late;
+};
+
 }  // namespace
 
 class TestListWindow : public QObject {
@@ -82,6 +99,7 @@ private slots:
     void reloadAfterDelete();
     void rowCounterFollowsInsertsAndDeletes();
     void countLabelAndHeaderSort();
+    void centredAtItsFilledSize_data();
     void centredAtItsFilledSize();
     void gridScrollsThroughALongList();
     void repositionKey();
@@ -238,12 +256,19 @@ void TestListWindow::countLabelAndHeaderSort() {
     QCOMPARE(state().repositionKey, QStringLiteral("0"));
 }
 
-// The window is sized for its columns before it is centred: filling the grid does not widen it
-// off the centre of the screen.
+void TestListWindow::centredAtItsFilledSize_data() {
+    QTest::addColumn<bool>("queryOnActivation");
+    QTest::newRow("columns known when shown") << false;
+    QTest::newRow("columns set by the activation") << true;
+}
+
+// Filling the grid widens the window to its columns; it stays centred on the screen, also when
+// the list learns its columns only when it is activated (a mode read from its Tag).
 void TestListWindow::centredAtItsFilledSize() {
+    QFETCH(bool, queryOnActivation);
     test::TestEnv env;
     addClients(env.withDatabase(), 3);
-    Window w;
+    LateWindow w(queryOnActivation);
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
     QCoreApplication::processEvents();

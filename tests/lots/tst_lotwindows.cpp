@@ -20,6 +20,7 @@
 #include "lots/ui/TipoSelecao.h"
 #include "registers/ui/Form2.h"
 #include "support/TestEnv.h"
+#include "app/ui/ZavDialog.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -91,6 +92,11 @@ private slots:
     void registerPagesHighestLotFirst();
     void registerTakesAModeFromOutside();
     void editorQueryLeavesOutRowsWithoutClient();
+    void redLabelsKeepTheWindowFont_data();
+    void redLabelsKeepTheWindowFont();
+    void proposalLongerThanTheBoxIsShownWhole();
+    void recordEditorSaveOrder_data();
+    void recordEditorSaveOrder();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -607,6 +613,125 @@ void TestLotWindows::editorQueryLeavesOutRowsWithoutClient() {
     // A sort text that is no field of the grid never reaches the SQL.
     QCOMPARE(names("CL_Nome; DROP TABLE ZAV_Remessas"), (QStringList{"ZECA", "ANA"}));
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 4);
+}
+
+// The red hints and the progress label are labels of the window like the others: same font.
+void TestLotWindows::redLabelsKeepTheWindowFont_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("lot editor legend") << "Lista_Lote" << "Label2";
+    QTest::newRow("selection hint") << "Seleciona_Clientes" << "Label2";
+    QTest::newRow("selection progress") << "Seleciona_Clientes" << "Lb";
+    QTest::newRow("lot type progress") << "Tipo_Selecao" << "Lb";
+}
+
+void TestLotWindows::redLabelsKeepTheWindowFont() {
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    QVERIFY(w);
+    w->setTag("1");
+    showActive(w.get());
+    auto* red = w->findChild<QLabel*>(label);
+    QVERIFY(red);
+    red->setText("Gerando... Reg: 1 de 1");
+    QCOMPARE(QFontInfo(red->font()).family(), QFontInfo(ui::windowFont()).family());
+    QCOMPARE(red->font().pointSize(), ui::windowFont().pointSize());
+    QCOMPARE(red->palette().color(QPalette::WindowText), QColor(0xc0, 0x00, 0x00));
+}
+
+// Lot numbers go beyond the box's five characters; the proposal is shown whole.
+void TestLotWindows::proposalLongerThanTheBoxIsShownWhole() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {99999, company, validAccount(1)});
+    addRow(db, {10000, company, validAccount(1)});
+
+    ui::TipoSelecao form;
+    showActive(&form);
+    auto* nsa = form.findChild<QLineEdit*>("txtNSA");
+    QCOMPARE(nsa->text(), QStringLiteral("100000"));
+    whenModal("Lista_Lote", [&](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(env.dialogs().texts().isEmpty());
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 100000"), 1);
+}
+
+// Salvar tests the date before the amount and stops at the first refusal or No.
+void TestLotWindows::recordEditorSaveOrder_data() {
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QString>("focus");  // the box given the focus after a Yes to retype
+    QTest::addColumn<QString>("stored"); // RM_Dta_Vencimento|RM_Vlr_Debito, empty: nothing saved
+    const QString r = QStringLiteral("\rDeseja redigitar?");
+    const QString c = QStringLiteral("\rConfirma esta data?");
+    QTest::newRow("bad date before bad amount")
+        << "31/02/2024" << "0" << QList<Answer>{Answer::Yes}
+        << QStringList{"Você informou uma data inválida. ( 31/02/2024 )" + r} << "Tx15" << "";
+    QTest::newRow("past date, no retype")
+        << "12/03/2024" << "150" << QList<Answer>{Answer::No}
+        << QStringList{"Você informou uma data inferior a atual. ( 12/03/2024 )" + r} << "" << "";
+    QTest::newRow("sunday 95 days ahead, then the amount warning")
+        << "16/06/2024" << "5000,01" << QList<Answer>{Answer::Yes, Answer::Yes, Answer::Yes}
+        << QStringList{"Você informou uma data superior a 90 dias. ( 16/06/2024 )" + c,
+                       "A data informada é domingo. ( 16/06/2024 )" + c,
+                       "Você informou um valor superior a 5.000,00 ( 5000,01 )"}
+        << "" << "2024-06-16|500001";
+    QTest::newRow("no to the saturday")
+        << "16/03/2024" << "150" << QList<Answer>{Answer::No}
+        << QStringList{"A data informada é sábado. ( 16/03/2024 )" + c} << "" << "";
+    QTest::newRow("invalid amount after a good date")
+        << "13/03/2024" << "1,2,3" << QList<Answer>{Answer::Yes}
+        << QStringList{"Você informou um valor inválido. ( 1,2,3 )" + r} << "Tx16" << "";
+    QTest::newRow("no to the amount warning")
+        << "13/03/2024" << "5000,01" << QList<Answer>{Answer::No}
+        << QStringList{"Você informou um valor superior a 5.000,00 ( 5000,01 )"} << "" << "";
+    QTest::newRow("today, 90 days, 5000: no question")
+        << "11/06/2024" << "5.000,00" << QList<Answer>{} << QStringList{} << "" << "2024-06-11|500000";
+}
+
+void TestLotWindows::recordEditorSaveOrder() {
+    QFETCH(QString, due);
+    QFETCH(QString, amount);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QString, focus);
+    QFETCH(QString, stored);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addRow(db, {4, company, validAccount(1)});
+
+    ui::ListaLote form;
+    form.setTag("4");
+    showActive(&form);
+    bool closed = false;
+    QString focused;
+    whenModal("Consulta_Reg_Lote", [&](QWidget* editor) {
+        editor->findChild<QLineEdit*>("Tx15")->setText(due);
+        editor->findChild<QLineEdit*>("Tx16")->setText(amount);
+        for (Answer a : answers) env.dialogs().answer(a);
+        bt(editor, 1)->click();  // Salvar
+        closed = !editor->isVisible();
+        if (QWidget* w = QApplication::focusWidget()) focused = w->objectName();
+        if (!closed) QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F12);
+    QCOMPARE(env.dialogs().texts(), questions);
+    QCOMPARE(closed, !stored.isEmpty());
+    if (!focus.isEmpty()) QCOMPARE(focused, focus);
+    const QString row = zav::store::queryValue(
+        db, "SELECT coalesce(RM_Dta_Vencimento, '') || '|' || coalesce(RM_Vlr_Debito, '')"
+            " FROM ZAV_Remessas").toString();
+    QCOMPARE(row, stored.isEmpty() ? QStringLiteral("|") : stored);
 }
 
 QTEST_MAIN(TestLotWindows)

@@ -1,3 +1,5 @@
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +55,9 @@ const QString kInvalid = QString::fromUtf8("Conta corrente inválida...\r\nDesej
 class TestClients : public QObject {
     Q_OBJECT
 private slots:
+    void formBoxes_data();
+    void formBoxes();
+    void focusedBoxHighlighted();
     void accountFormattedOnLeavingTheBox();
     void includeSavesAndStartsANewClient();
     void invalidAccount_data();
@@ -63,9 +68,68 @@ private slots:
     void search();
     void deleteGuards();
     void emptyRegister();
+    void listLayout();
     void pickerListsClientsOutsideTheLot();
     void pickerFromTheKeyboard();
 };
+
+void TestClients::formBoxes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("trailing");
+    QTest::newRow("Tx0") << 0 << "Nome:" << 30 << true << "";
+    QTest::newRow("Tx1") << 1 << "Conta Corrente:" << 14 << true << "";
+    QTest::newRow("Tx2") << 2 << "Id. cliente:" << 25 << true << "";
+    QTest::newRow("Tx5") << 5 << "CPF/CNPF:" << 25 << true << "(SOMENTE NUMEROS)";
+    QTest::newRow("Tx4") << 4 << "Tipo:" << 1 << false << QString::fromUtf8("(1-Exclusão | 2-Inclusão) ");
+    QTest::newRow("Tx3") << 3 << "Data:" << 10 << false << "";
+}
+
+// Each box with its label and length; the authorisation fields, in their frame, are shown only.
+void TestClients::formBoxes() {
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(int, maxLength);
+    QFETCH(bool, editable);
+    QFETCH(QString, trailing);
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastraClientes form;
+    QLineEdit* box = form.findChild<QLineEdit*>(QStringLiteral("Tx%1").arg(index));
+    QVERIFY(box);
+    QStringList labels, others;
+    for (QLabel* l : form.findChildren<QLabel*>()) (l->buddy() == box ? labels : others) << l->text();
+    QCOMPARE(labels, QStringList{label});
+    QCOMPARE(box->maxLength(), maxLength);
+    QCOMPARE(!box->isReadOnly(), editable);
+    QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), editable);
+    if (!trailing.isEmpty()) QVERIFY(others.contains(trailing));
+    auto* frame = qobject_cast<QGroupBox*>(box->parentWidget());
+    QCOMPARE(frame ? frame->title() : QString(),
+             editable ? QString() : QString::fromUtf8("Opção pelo Débito Automático"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("CLIENTES"));
+}
+
+// The box with the focus takes the tooltip background; the one it left, the window's again.
+void TestClients::focusedBoxHighlighted() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastraClientes form;
+    QVERIFY(openForm(form));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QColor tip = form.palette().color(QPalette::ToolTipBase);
+    const QColor window = form.palette().color(QPalette::Window);
+    QVERIFY(tip != window);
+    QTRY_VERIFY(form.box(0)->hasFocus());
+    QCOMPARE(form.box(0)->palette().color(QPalette::Base), tip);
+    QCOMPARE(form.box(1)->palette().color(QPalette::Base), window);
+    QTest::keyClick(form.box(0), Qt::Key_Return);
+    QVERIFY(form.box(1)->hasFocus());
+    QCOMPARE(form.box(1)->palette().color(QPalette::Base), tip);
+    QCOMPARE(form.box(0)->palette().color(QPalette::Base), window);
+}
 
 void TestClients::accountFormattedOnLeavingTheBox() {
     test::TestEnv env;
@@ -255,6 +319,33 @@ void TestClients::emptyRegister() {
     QVERIFY(list.isVisible());
 }
 
+void TestClients::listLayout() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addClient(db, "1.234.566", "MARIA");
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.windowTitle(), QStringLiteral("CLIENTES"));
+    QStringList headings;
+    QList<int> widths;
+    for (int c = 0; c < list.model()->columnCount(); ++c) {
+        headings << list.model()->headerData(c, Qt::Horizontal).toString();
+        widths << list.grid()->columnWidth(c);
+    }
+    QCOMPARE(headings, (QStringList{"C. Corrente", "Nome", "Id. Na Empresa"}));
+    QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(5000), twipsToPixels(3500)}));
+    QStringList captions;
+    for (int b : {4, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Excluir\r\n< Del >", "&Consultar\r\n< F12 >",
+                                    "&Incluir\r\n< Ins >", "Sai&r\r\n< Esc >"}));
+    QVERIFY(!list.button(5));
+    QStringList texts;
+    for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
+    QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));
+    QVERIFY(texts.contains(QStringLiteral("Total de Clientes:")));
+}
+
 // Lot 37 of company 2: a client with a row in it is left out; rows in other lots, in the same
 // lot number of another company, or a debit row without an account hide nobody.
 void TestClients::pickerListsClientsOutsideTheLot() {
@@ -317,6 +408,14 @@ void TestClients::pickerFromTheKeyboard() {
     picker.show();
     QTRY_COMPARE(picker.model()->rowCount(), 6);
     QCoreApplication::processEvents();
+    QCOMPARE(picker.windowTitle(), QStringLiteral("Clientes"));
+    QCOMPARE(picker.findChild<QLabel*>("Label1")->text(), QStringLiteral("Dois cliques para selecionar"));
+    QCOMPARE(picker.findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Fechar"));
+    QCOMPARE(picker.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Conta Corrente"));
+    QCOMPARE(picker.grid()->columnWidth(0), twipsToPixels(2000));
+    QCOMPARE(picker.grid()->columnWidth(1), twipsToPixels(2300));
+    QCOMPARE(picker.grid()->verticalHeader()->defaultSectionSize(), twipsToPixels(261));
+    QVERIFY(picker.grid()->viewport()->height() >= 6 * picker.grid()->rowHeight(0));  // none cut off
     QVERIFY(qAbs(picker.geometry().center().y() - editor.geometry().center().y()) <= 2);
     QVERIFY(qAbs(picker.geometry().center().x() - editor.geometry().center().x()) <= 2);
     QTest::keyClick(picker.grid(), Qt::Key_Down);

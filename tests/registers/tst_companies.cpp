@@ -38,6 +38,8 @@ QStringList gridColumn(const ListWindow& w, int column) {
 class TestCompanies : public QObject {
     Q_OBJECT
 private slots:
+    void formBoxes_data();
+    void formBoxes();
     void includeWritesRowAndFolder();
     void saveRefusals_data();
     void saveRefusals();
@@ -45,6 +47,7 @@ private slots:
     void refusedRowOrFolderWritesNothing_data();
     void refusedRowOrFolderWritesNothing();
     void emptyRegisterOpensTheFormOnce();
+    void listLayout();
     void search_data();
     void search();
     void deleteGuards();
@@ -52,6 +55,46 @@ private slots:
     void selectSetsCurrentCompany();
     void sortAndRepositionSurviveTheForm();
 };
+
+void TestCompanies::formBoxes_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("trailing");
+    QTest::newRow("Tx0") << 0 << "Empresa:" << 20 << true << "";
+    QTest::newRow("Tx1") << 1 << QString::fromUtf8("Nº Convênio:") << 6 << true << "";
+    QTest::newRow("Tx2") << 2 << "Sigla:" << 2 << true << "";
+    QTest::newRow("Tx4") << 4 << QString::fromUtf8("Cód. Banco:") << 3 << false << "";
+    QTest::newRow("Tx11") << 11 << "Nome do Banco:" << 15 << false << "";
+    QTest::newRow("Tx5") << 5 << "Lay-Out:" << 2 << false << "";
+    QTest::newRow("Tx10") << 10 << QString::fromUtf8("Tipo de Serviço:") << 32767 << false << "";
+    QTest::newRow("Tx7") << 7 << "Moeda:" << 2 << false << " - Real";
+}
+
+// Each box with its label and length; the bank fields are shown only, out of the Enter cycle.
+void TestCompanies::formBoxes() {
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(int, maxLength);
+    QFETCH(bool, editable);
+    QFETCH(QString, trailing);
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    CadastrarEmpresa form;
+    QLineEdit* box = form.findChild<QLineEdit*>(QStringLiteral("Tx%1").arg(index));
+    QVERIFY(box);
+    QStringList labels, others;
+    for (QLabel* l : form.findChildren<QLabel*>()) (l->buddy() == box ? labels : others) << l->text();
+    QCOMPARE(labels, QStringList{label});
+    QCOMPARE(box->maxLength(), maxLength);
+    QCOMPARE(!box->isReadOnly(), editable);
+    QCOMPARE(bool(box->focusPolicy() & Qt::TabFocus), editable);
+    if (!trailing.isEmpty()) QVERIFY(others.contains(trailing));
+    QCOMPARE(form.windowTitle(), QStringLiteral("EMPRESA"));
+    QCOMPARE(form.button(0)->text(), QStringLiteral("&Sair(Esc)"));
+    QCOMPARE(form.button(1)->text(), QStringLiteral("&Salvar"));
+}
 
 // Typed lower-case and with letters in the agreement box: the filters make it "AB" and 4321.
 // F10 writes the row, creates CV004321 (and Remessas, which is missing here) and leaves the form
@@ -208,6 +251,35 @@ void TestCompanies::emptyRegisterOpensTheFormOnce() {
     QCOMPARE(forms, 1);
     QTest::keyClick(list.grid(), Qt::Key_Delete);
     QCOMPARE(env.dialogs().lastText(), QString::fromUtf8("Não há registro a ser excluído..."));
+}
+
+void TestCompanies::listLayout() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    test::addCompany(db, "ACME", "4321", "AB");
+    ListaEmpresas list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.windowTitle(), QStringLiteral("EMPRESAS"));
+    QStringList headings;
+    QList<int> widths;
+    for (int c = 0; c < list.model()->columnCount(); ++c) {
+        headings << list.model()->headerData(c, Qt::Horizontal).toString();
+        widths << list.grid()->columnWidth(c);
+    }
+    QCOMPARE(headings, (QStringList{QString::fromUtf8("Código"), QString::fromUtf8("Convênio"),
+                                    "Nome", "Sigla"}));
+    QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(4000), twipsToPixels(3500),
+                                 twipsToPixels(1000)}));
+    QStringList captions;
+    for (int b : {5, 4, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Seleciona(F2)", "&Pesquisa(F4)", "&Excluir\r\n< Del >",
+                                    "&Consultar\r\n< F12 >", "&Incluir\r\n< Ins >",
+                                    "Sai&r\r\n< Esc >"}));
+    QStringList texts;
+    for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
+    QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));
+    QVERIFY(texts.contains(QStringLiteral("Total de Empresas")));
 }
 
 void TestCompanies::search_data() {
