@@ -86,9 +86,13 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    if (section < 0 || section >= m_query.columns.size()) return {};
-    return m_query.columns.at(section).caption;
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_query.columns.size()) return {};
+    const ListColumn& column = m_query.columns.at(section);
+    if (role == Qt::DisplayRole) return column.caption;
+    // A heading stands where its cells stand (centred over centred cells).
+    if (role == Qt::TextAlignmentRole)
+        return int((column.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    return {};
 }
 
 bool ListModel::canFetchMore(const QModelIndex& parent) const {

@@ -141,7 +141,15 @@ void ListWindow::setColumns() {
         const int twips = m_query.columns.at(i).widthTwips;
         m_grid->setColumnHidden(i, twips <= 0);
         if (twips > 0) {
-            m_grid->setColumnWidth(i, twipsToPixels(twips));
+            if (i >= m_grid->horizontalHeader()->count()) {
+                // Not read yet: only the width counts.
+            } else if (i == m_fillColumn) {
+                // The grid's minimum width below keeps the column at least at its width.
+                m_grid->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+            } else {
+                m_grid->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+                m_grid->setColumnWidth(i, twipsToPixels(twips));
+            }
             width += twipsToPixels(twips);
         }
     }

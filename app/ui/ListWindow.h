@@ -67,6 +67,9 @@ public:
     // F12 -> Bt(1), Insert -> Bt(3), Delete -> Bt(2), F4 -> Bt(4), Esc -> Bt(0).
     void bindStandardKeys();
     void setTotalCaption(const QString& caption);
+    // The column that also takes the grid's width the other columns leave free (a button bar
+    // wider than the columns); it is never narrower than its own width. -1: none.
+    void setFillColumn(int column) { m_fillColumn = column; }
     void setListQuery(const ListQuery& query) { m_query = query; }
     const ListQuery& listQuery() const { return m_query; }
 
@@ -119,6 +122,7 @@ private:
     QLabel* m_count = nullptr;
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
+    int m_fillColumn = -1;
     bool m_paging = false;
     bool m_centredOnce = false;
 };

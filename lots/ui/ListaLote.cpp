@@ -87,6 +87,7 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
     bindKey(Qt::Key_Delete, 0);
     bindKey(Qt::Key_Escape, 3);
     setTotalCaption(QStringLiteral("Total de Clientes:"));
+    setFillColumn(Name);  // the button bar is wider than the columns
 
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
         hint->setText(QStringLiteral(" Clique sobre o título da coluna para Ordena-la."));

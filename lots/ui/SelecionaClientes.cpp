@@ -39,15 +39,27 @@ SelecionaClientes::SelecionaClientes(QWidget* parent) : ListWindow(parent) {
     setTotalCaption(QStringLiteral("Total de Clientes:"));
     setListQuery(clientsQuery());
 
-    if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
+    setFillColumn(Name);
+
+    // The two hints go under the button bar; the progress label takes the first hint's place
+    // at the bottom, beside the count, so the window has no empty line under the count.
+    m_progress = redLabel(QString(), QStringLiteral("Lb"));
+    auto* box = qobject_cast<QBoxLayout*>(layout());
+    auto* hint = findChild<QLabel*>(QStringLiteral("Label1"));
+    if (box && hint) {
         hint->setText(QStringLiteral("Clique sobre o título da coluna para Ordena-la."));
         paintRed(hint);
-    }
-    m_progress = redLabel(QString(), QStringLiteral("Lb"));
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-        box->insertWidget(1, redLabel(QStringLiteral("Clique na linha para selecionar o cliente."),
+        for (int i = 0; i < box->count(); ++i) {
+            if (auto* foot = qobject_cast<QBoxLayout*>(box->itemAt(i)->layout());
+                foot && foot->indexOf(hint) >= 0) {
+                foot->removeWidget(hint);
+                foot->insertWidget(0, m_progress);
+                break;
+            }
+        }
+        box->insertWidget(1, hint);
+        box->insertWidget(2, redLabel(QStringLiteral("Clique na linha para selecionar o cliente."),
                                       QStringLiteral("Label2")));
-        box->addWidget(m_progress);
     }
 
     connect(grid(), &QTableView::clicked, this, [this](const QModelIndex& index) { toggle(index.row()); });

@@ -74,9 +74,10 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     m_nsa->setMaxLength(kNsaChars);
     m_nsa->setFixedWidth(80);
     numberRow->addWidget(m_nsa);
-    numberRow->addStretch();
-
+    // The progress label beside the number: an empty line of its own would leave a gap under it.
+    numberRow->addSpacing(12);
     m_progress = redLabel(QString(), QStringLiteral("Lb"));
+    numberRow->addWidget(m_progress, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -85,7 +86,6 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     frames->addWidget(type);
     layout->addLayout(frames);
     layout->addLayout(numberRow);
-    layout->addWidget(m_progress);
 
     for (QButtonGroup* group : std::as_const(m_groups))
         for (QAbstractButton* r : group->buttons()) r->installEventFilter(this);

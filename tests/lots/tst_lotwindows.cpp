@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,6 +101,10 @@ private slots:
     void recordEditorReturnFrame();
     void recordEditorSaveOrder_data();
     void recordEditorSaveOrder();
+    void gridLayout_data();
+    void gridLayout();
+    void noEmptyLineAtTheBottom_data();
+    void noEmptyLineAtTheBottom();
 };
 
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
@@ -806,3 +811,82 @@ void TestLotWindows::recordEditorReturnFrame() {
 
 QTEST_MAIN(TestLotWindows)
 #include "tst_lotwindows.moc"
+
+// The lot lists' grids: each heading stands where its cells stand, and the columns cover the
+// grid's width (the button bar may be wider than the columns) without going under their widths.
+void TestLotWindows::gridLayout_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("lot register") << "Lista_Reg_Lote";
+    QTest::newRow("lot editor") << "Lista_Lote";
+    QTest::newRow("client selection") << "Seleciona_Clientes";
+}
+
+void TestLotWindows::gridLayout() {
+    QFETCH(QString, window);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addClient(db, validAccount(2), "BIA");
+    addRow(db, {1, company, validAccount(1), 1500, QDate(2024, 3, 10), 0, "111", QDate(2024, 4, 1)});
+    addRow(db, {1, company, validAccount(2)});
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    QVERIFY(w);
+    w->setTag("1");
+    showActive(w.get());
+    shoot(w.get(), window + "-grid");
+    auto* grid = w->findChild<QTableView*>("DbGrid1");
+    QVERIFY(grid && grid->model()->rowCount() > 0);
+    const auto* model = qobject_cast<const ui::ListModel*>(grid->model());
+    QVERIFY(model);
+    int covered = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid->isColumnHidden(column)) continue;
+        const auto horizontal = [](const QVariant& v) {
+            return Qt::Alignment(v.toInt()) & Qt::AlignHorizontal_Mask;
+        };
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(horizontal(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)),
+                 horizontal(model->index(0, column).data(Qt::TextAlignmentRole)));
+        QVERIFY2(grid->columnWidth(column) >= ui::twipsToPixels(model->query().columns.at(column).widthTwips),
+                 qPrintable(caption));
+        covered += grid->columnWidth(column);
+    }
+    if (window != "Lista_Reg_Lote")  // the register's bar is narrower than its columns
+        QCOMPARE(covered, grid->viewport()->width());
+}
+
+// The windows end with their last line of content: the progress label, empty until a lot is
+// written, has no line of its own.
+void TestLotWindows::noEmptyLineAtTheBottom_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("lot type") << "Tipo_Selecao";
+    QTest::newRow("client selection") << "Seleciona_Clientes";
+}
+
+void TestLotWindows::noEmptyLineAtTheBottom() {
+    QFETCH(QString, window);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    QVERIFY(w);
+    w->setTag("1");
+    showActive(w.get());
+    int bottom = 0;
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->parentWidget() != w.get()) continue;
+        if (auto* label = qobject_cast<QLabel*>(child); label && label->text().isEmpty()) continue;
+        bottom = qMax(bottom, child->geometry().bottom() + 1);
+    }
+    QVERIFY(bottom > 0);
+    QVERIFY2(w->height() - bottom <= w->layout()->contentsMargins().bottom(),
+             qPrintable(QStringLiteral("%1 px under the last line").arg(w->height() - bottom)));
+    // The progress shows whole where it stands.
+    auto* progress = w->findChild<QLabel*>("Lb");
+    QVERIFY(progress);
+    progress->setText("Gerando... Reg: 1000 de 1000");
+    QTRY_VERIFY(progress->width() >= progress->sizeHint().width());
+    QVERIFY(w->rect().contains(QRect(progress->mapTo(w.get(), QPoint(0, 0)), progress->size())));
+}
