@@ -1,7 +1,8 @@
 // Return processing of a 1,000,000-record file (F records answering a 1,000,000-row lot) against
 // the sqlcipher command-line tool running the same updates by RM_Id as one script in one
-// transaction on a copy of the same encrypted database; and the memory a return costs, from a
-// 10,000-record file to the 1,000,000-record one.
+// transaction on a copy of the same encrypted database (best of three rounds, each side on a
+// fresh copy); and the memory a return costs, from a 10,000-record file to the 1,000,000-record
+// one.
 //
 // The database and the files are prepared by a child run of this program (--prepare DIR), so the
 // measuring process's peak memory is its own.
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BenchSupport.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr qint64 kRows = 1000000;
 constexpr qint64 kSmall = 10000;
+constexpr int kRounds = 3;
 const QString kPassword = QStringLiteral("QTZN83");
 
 QByteArray header() {
@@ -114,21 +117,32 @@ int prepare(const QString& dir) {
             return 1;
     }
     db.close();
-    if (!QFile::copy(dbPath, dir + QStringLiteral("/cli.mdb")))
+    if (!QFile::rename(dbPath, dir + QStringLiteral("/base.mdb")))
         return 1;
+    QDir().mkpath(dir + QStringLiteral("/src"));
     QDir().mkpath(dir + QStringLiteral("/edi"));
     QDir().mkpath(dir + QStringLiteral("/Retornos"));
     QDir().mkpath(dir + QStringLiteral("/Ret_Proc"));
-    if (!writeReturn(dir + QStringLiteral("/edi/R10K.Dbt"), kSmall))
+    if (!writeReturn(dir + QStringLiteral("/src/R10K.Dbt"), kSmall))
         return 1;
-    if (!writeReturn(dir + QStringLiteral("/edi/R1M.Dbt"), kRows))
+    if (!writeReturn(dir + QStringLiteral("/src/R1M.Dbt"), kRows))
         return 1;
     if (!writeScript(dir + QStringLiteral("/updates.sql"), QStringLiteral("R1M.Dbt")))
         return 1;
     return 0;
 }
 
-double runReturn(const QString& path, ScriptedDialogs& dialogs) {
+// One return run of src/<name>, put into the EDI folder first; the copies an earlier run left
+// in the program's folders are removed, so every run does the same work. -1 when it fails.
+double runReturn(const QString& dir, const QString& name, ScriptedDialogs& dialogs) {
+    const QString path = dir + QStringLiteral("/edi/") + name;
+    for (const QString& folder : {QStringLiteral("/edi/"), QStringLiteral("/Retornos/"),
+                                  QStringLiteral("/Ret_Proc/")})
+        QFile::remove(dir + folder + name);
+    if (!QFile::copy(dir + QStringLiteral("/src/") + name, path)) {
+        std::fprintf(stderr, "copying %s failed\n", qPrintable(name));
+        return -1;
+    }
     bankfiles::ReturnProcessor processor(store::mainDb(), dialogs);
     QElapsedTimer timer;
     timer.start();
@@ -139,6 +153,26 @@ double runReturn(const QString& path, ScriptedDialogs& dialogs) {
         return -1;
     }
     return seconds;
+}
+
+// The command-line tool running the update script on `database`; -1 when it fails.
+double runTool(const QString& database, const QString& script) {
+    QProcess cli;
+    cli.setStandardInputFile(script);
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    cli.start(QStringLiteral("sqlcipher"), {database});
+    if (!cli.waitForStarted(-1)) {
+        std::fprintf(stderr, "the sqlcipher command-line tool could not be started: %s\n",
+                     qPrintable(cli.errorString()));
+        return -1;
+    }
+    if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
+        std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e9;
 }
 
 }  // namespace
@@ -158,52 +192,63 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The command-line tool on its copy of the database.
-    QProcess cli;
-    cli.setStandardInputFile(dir.path() + QStringLiteral("/updates.sql"));
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cli.start(QStringLiteral("sqlcipher"), {dir.path() + QStringLiteral("/cli.mdb")});
-    if (!cli.waitForStarted(-1)) {
-        std::fprintf(stderr, "the sqlcipher command-line tool could not be started: %s\n",
-                     qPrintable(cli.errorString()));
-        return 1;
-    }
-    if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
-        return 1;
-    }
-    const double cliSeconds = timer.nsecsElapsed() / 1e9;
-
+    const QString base = dir.path() + QStringLiteral("/base.mdb");
+    const QString ourDb = dir.path() + QStringLiteral("/ZAV.mdb");
+    const QString cliDb = dir.path() + QStringLiteral("/cli.mdb");
     store::setProgramFolder(dir.path());
     store::setDatabasePassword(kPassword);
-    store::DbError error;
-    store::setMainDb(
-        store::Database::open(dir.path() + QStringLiteral("/ZAV.mdb"), kPassword, &error));
     ScriptedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
     state().companyCode = 1;
     state().params.retorno = dir.path() + QStringLiteral("/edi");
 
-    const double baseline = bench::peakRssMb();
-    const double smallSeconds = runReturn(dir.path() + QStringLiteral("/edi/R10K.Dbt"), dialogs);
-    const double peakSmall = bench::peakRssMb();
-    const double seconds = runReturn(dir.path() + QStringLiteral("/edi/R1M.Dbt"), dialogs);
-    const double peakLarge = bench::peakRssMb();
-    if (smallSeconds < 0 || seconds < 0)
-        return 1;
+    // Best of three rounds for each side, each round on fresh copies of the same database, the
+    // tool going first in every other one. The program's first round also runs the small file
+    // before the large one, for the memory figures.
+    double seconds = 1e9, cliSeconds = 1e9, smallSeconds = 0;
+    double baseline = 0, peakSmall = 0, peakLarge = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        store::closeMainDb();
+        for (const QString& f : {ourDb, cliDb}) {
+            QFile::remove(f);
+            if (!QFile::copy(base, f)) {
+                std::fprintf(stderr, "copying the database failed\n");
+                return 1;
+            }
+        }
+        double ours = -1, theirs = -1;
+        if (round % 2) theirs = runTool(cliDb, dir.path() + QStringLiteral("/updates.sql"));
+        store::DbError error;
+        store::setMainDb(store::Database::open(ourDb, kPassword, &error));
+        if (round == 0) {
+            baseline = bench::peakRssMb();
+            smallSeconds = runReturn(dir.path(), QStringLiteral("R10K.Dbt"), dialogs);
+            peakSmall = bench::peakRssMb();
+            ours = runReturn(dir.path(), QStringLiteral("R1M.Dbt"), dialogs);
+            peakLarge = bench::peakRssMb();
+            if (smallSeconds < 0) return 1;
+        } else {
+            ours = runReturn(dir.path(), QStringLiteral("R1M.Dbt"), dialogs);
+        }
+        if (round % 2 == 0) theirs = runTool(cliDb, dir.path() + QStringLiteral("/updates.sql"));
+        if (ours < 0 || theirs < 0)
+            return 1;
+        std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, ours, theirs);
+        seconds = std::min(seconds, ours);
+        cliSeconds = std::min(cliSeconds, theirs);
+    }
 
     // Both ended with the same rows.
     const QVariant ours = store::queryValue(
         store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Ret = 77 "
                                         "AND RM_Nm_Arq_Ret = 'R1M.Dbt'"));
     store::closeMainDb();
-    store::Database cliDb =
-        store::Database::open(dir.path() + QStringLiteral("/cli.mdb"), kPassword, &error);
+    Dialogs::setInstance(nullptr);
+    store::DbError error;
+    store::Database cliCheck = store::Database::open(cliDb, kPassword, &error);
     const QVariant theirs = store::queryValue(
-        cliDb, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Ret = 77 "
-                              "AND RM_Nm_Arq_Ret = 'R1M.Dbt'"));
+        cliCheck, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Ret = 77 "
+                                 "AND RM_Nm_Arq_Ret = 'R1M.Dbt'"));
     if (ours.toLongLong() != kRows || theirs.toLongLong() != kRows) {
         std::fprintf(stderr, "rows updated: %lld here, %lld by sqlcipher\n", ours.toLongLong(),
                      theirs.toLongLong());

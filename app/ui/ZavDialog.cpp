@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -69,7 +70,10 @@ void ZavDialog::showEvent(QShowEvent* event) {
         applyCaptionStyle(this);  // before sizing: two-line captions take a little more height
         fixAndCentre();
         // After the window is on screen, as the first activation.
-        QTimer::singleShot(0, this, [this] { activate(); });
+        QTimer::singleShot(0, this, [this] {
+            activate();
+            settle();
+        });
     }
 }
 
@@ -86,6 +90,23 @@ void ZavDialog::centre() {
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1280, 1024));
     move(area.center() - rect().center());
+    m_centredSize = size();
+}
+
+void ZavDialog::settle() {
+    const bool fixed = minimumSize() == maximumSize();
+    // The layout applies what activate() changed now rather than at its next turn.
+    if (layout()) layout()->activate();
+    if (fixed) {
+        const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+        if (wanted.width() > m_centredSize.width() || wanted.height() > m_centredSize.height()) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            fixAndCentre();
+        }
+    } else if (size() != m_centredSize) {
+        centre();
+    }
 }
 
 }  // namespace zav::ui

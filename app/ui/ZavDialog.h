@@ -35,8 +35,13 @@ protected:
     void centre();
 
 private:
+    // The first activation fills in captions and rows: a fixed window grows to show them whole,
+    // and a window whose size changed is centred again.
+    void settle();
+
     QString m_tag;
     bool m_shownOnce = false;
+    QSize m_centredSize;
 };
 
 // The program's window font.
