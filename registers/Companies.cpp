@@ -30,6 +30,34 @@ std::optional<Company> loadCompany(store::Database& db, qint64 code) {
     return c;
 }
 
+namespace {
+
+// A column default as PRAGMA table_info gives it: a quoted literal ('857') or a bare number.
+QString defaultText(const QString& expression) {
+    const QString e = expression.trimmed();
+    if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
+        return e.mid(1, e.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (e.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) return {};
+    return e;
+}
+
+}  // namespace
+
+Company newCompany(store::Database& db) {
+    Company c;
+    const std::pair<const char*, QString*> bankFields[] = {
+        {"EM_Cod_Banco", &c.codBanco}, {"EM_Nme_Banco", &c.nmeBanco}, {"EM_Lay_Out", &c.layOut},
+        {"EM_Servico", &c.servico},    {"EM_Moeda", &c.moeda}};
+    Statement st = db.prepare(QStringLiteral("PRAGMA table_info(ZAV_Empresa)"));
+    while (st.next()) {
+        const QString column = st.text(1);
+        for (const auto& [name, value] : bankFields)
+            if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                *value = defaultText(st.text(4));
+    }
+    return c;
+}
+
 qint64 companyCount(store::Database& db) {
     return store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Empresa")).toLongLong();
 }

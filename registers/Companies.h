@@ -19,6 +19,9 @@ struct Company {
 };
 
 std::optional<Company> loadCompany(store::Database& db, qint64 code);
+// A company not yet written, its bank fields as the table will fill them (the column defaults),
+// for the form to show while the company is typed.
+Company newCompany(store::Database& db);
 qint64 companyCount(store::Database& db);
 // A company with any debit row (RM_Cod_Emp) cannot be deleted.
 bool companyHasDebits(store::Database& db, qint64 code);

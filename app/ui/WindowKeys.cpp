@@ -23,6 +23,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
     const auto found = m_actions.constFind(key->key());
     if (found == m_actions.constEnd()) return false;
+    // A key held down repeats: one press, one action (F10 must not save again at once).
+    if (key->isAutoRepeat()) return true;
     const std::function<void()> action = found.value();  // the action may close the window
     action();
     return true;

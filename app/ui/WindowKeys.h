@@ -10,8 +10,9 @@ class QWidget;
 namespace zav::ui {
 
 // Keys of one window that act before its focused control sees them (F10 "Salvar" in a form
-// whose boxes have the focus), only while that window is the active modal one. Lives as the
-// window's child:  auto* keys = new WindowKeys(this); keys->bind(Qt::Key_F10, [this] { ... });
+// whose boxes have the focus), only while that window is the active modal one. A held key acts
+// once: its repeats are swallowed. Lives as the window's child:
+//   auto* keys = new WindowKeys(this); keys->bind(Qt::Key_F10, [this] { ... });
 class WindowKeys : public QObject {
 public:
     explicit WindowKeys(QWidget* window);

@@ -1,5 +1,7 @@
 #include "app/ui/ZavDialog.h"
 
+#include "app/ui/CaptionStyle.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -49,7 +51,10 @@ QPushButton* ZavDialog::button(int index) const {
 }
 
 void ZavDialog::setButtonCaption(int index, const QString& caption) {
-    if (QPushButton* b = button(index)) b->setText(caption);
+    if (QPushButton* b = button(index)) {
+        b->setText(caption);
+        if (b->style() != captionStyle()) b->setStyle(captionStyle());
+    }
 }
 
 int ZavDialog::execChild(QDialog* child) {
@@ -62,6 +67,7 @@ void ZavDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        applyCaptionStyle(this);  // before sizing: two-line captions take a little more height
         fixAndCentre();
         // After the window is on screen, as the first activation.
         QTimer::singleShot(0, this, [this] {

@@ -72,7 +72,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
 
 void CadastrarEmpresa::prepareInclude() {
     m_include = true;
-    m_company = {};
+    m_company = registers::newCompany(store::mainDb());
     // The hourglass until the form is on screen.
     if (!m_waitCursor && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -140,7 +140,7 @@ void CadastrarEmpresa::salvar() {
     m_company = company;  // the row is written: a second save edits it
     if (result.status == registers::CompanySave::FolderExisted) return;
     if (m_include) {
-        m_company = {};
+        m_company = registers::newCompany(store::mainDb());
         showCompany();
         box(0)->setFocus();
     } else {

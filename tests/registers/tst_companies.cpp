@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,8 @@ private slots:
     void formBoxes_data();
     void formBoxes();
     void includeWritesRowAndFolder();
+    void includeAgainAfterSave();
+    void includeWithExistingFolderSavesOnce();
     void saveRefusals_data();
     void saveRefusals();
     void consultWithExistingFolderStaysOpen();
@@ -125,6 +129,76 @@ void TestCompanies::includeWritesRowAndFolder() {
     QVERIFY(form.box(0)->hasFocus() || !form.isActiveWindow());
     // The read-only fields took the table's defaults.
     QVERIFY(!store::queryValue(db, "SELECT EM_Cod_Banco FROM ZAV_Empresa").toString().isEmpty());
+}
+
+// After a save the include form holds a new row showing the table's bank defaults. One F10 is
+// one save, even held down; F10 on the empty new row asks for the agreement code rather than
+// writing anything, and the next company typed is a new row.
+void TestCompanies::includeAgainAfterSave() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    CadastrarEmpresa form;
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    QCOMPARE(form.box(4)->text(), QStringLiteral("857"));
+    QCOMPARE(form.box(10)->text(), QStringLiteral("DEBITO AUTOMATICO"));
+    typeInto(form.box(0), "acme");
+    typeInto(form.box(1), "4321");
+    typeInto(form.box(2), "ab");
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(form.box(2), &repeat);
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+    const QStringList bankDefaults{"857", "CORVELTA", "04", "DEBITO AUTOMATICO", "03"};
+    QStringList shown;
+    for (int i : {4, 11, 5, 10, 7}) shown << form.box(i)->text();
+    QCOMPARE(shown, bankDefaults);
+
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QString::fromUtf8("Nº de Convênio inválido...\r\nDeseja Corrigir ? ")});
+    QVERIFY(form.isVisible());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+
+    typeInto(form.box(0), "beta");
+    typeInto(form.box(1), "5555");
+    typeInto(form.box(2), "bc");
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts().size(), 1);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa WHERE EM_Cod_Convenio IN ('4321', '5555')"), 2);
+    QCOMPARE(form.box(1)->text(), QString());
+    QVERIFY(form.isVisible());
+}
+
+// The agreement's folder is there already: the row is written and the form keeps it. F10 again
+// with nothing changed writes no second row and reports nothing.
+void TestCompanies::includeWithExistingFolderSavesOnce() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    QVERIFY(QDir().mkpath(env.path("Remessas/CV004321")));
+    CadastrarEmpresa form;
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    typeInto(form.box(0), "acme");
+    typeInto(form.box(1), "4321");
+    typeInto(form.box(2), "ab");
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+    const qint64 code = form.companyCode();
+    QVERIFY(code > 0);
+    QCOMPARE(form.box(1)->text(), QStringLiteral("4321"));
+
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa WHERE EM_Codigo = ? AND "
+                         "EM_Nome = 'ACME' AND EM_Sigla = 'AB'", {code}),
+             1);
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 1);
+    QVERIFY(form.isVisible());
 }
 
 void TestCompanies::saveRefusals_data() {
