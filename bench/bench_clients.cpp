@@ -2,7 +2,8 @@
 // screen of rows, ordering by name (a heading click) and finding an account ("Pesquisa"), each
 // for 10,000 and 1,000,000 clients. Prints the times and the million-over-ten-thousand ratios,
 // and how much the peak memory grew from the small register to the large one. Times are the
-// best of five runs; the registers are built by a child process, outside the measured memory.
+// best of five rounds, each round measuring both sizes on a freshly opened connection; the
+// registers are built by a child process, outside the measured memory.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,19 +77,24 @@ bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
     return true;
 }
 
-// Builds the register in a child process and opens it as the main connection.
-bool openBuiltRegister(const QString& folder, int clients, QString* middleAccount) {
+// Builds the register in a child process; the middle client's account through middleAccount.
+bool buildInChild(const QString& folder, int clients, QString* middleAccount) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--build"), folder, QString::number(clients)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) return false;
     *middleAccount = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    return !middleAccount->isEmpty();
+}
+
+// Opens the register in folder as the main connection, as a start of the program does.
+bool openRegister(const QString& folder) {
     store::setProgramFolder(folder);
     store::DbError error;
     store::setMainDb(store::Database::open(
         store::programPath(QString::fromLatin1(store::kDatabaseFile)), store::databasePassword(),
         &error));
-    return store::mainDb().isOpen() && !middleAccount->isEmpty();
+    return store::mainDb().isOpen();
 }
 
 void click(QWidget* widget, const QPoint& at) {
@@ -114,62 +120,52 @@ void settle(QWidget* window) {
 
 double minOf(std::vector<double> values) { return *std::min_element(values.begin(), values.end()); }
 
-struct Figures {
-    double openMs = 0, sortMs = 0, searchMs = 0, rssMb = 0;
-    double firstOpenMs = 0;  // the first opening on a freshly opened connection
+struct Times {
+    double openMs = 0, sortMs = 0, searchMs = 0;
 };
 
-Figures measure(int clients, ScriptedDialogs& dialogs) {
-    Figures f;
+// One opening of the list on the main connection, a click on the heading "Nome" and a search
+// for `middle`.
+Times measureOnce(int clients, const QString& middle, ScriptedDialogs& dialogs) {
+    Times t;
+    resetState();
+    QElapsedTimer timer;
+    timer.start();
+    ui::ListaClientes list;
+    list.show();
+    while (list.model()->rowCount() == 0 || list.countLabel()->text().isEmpty())
+        QCoreApplication::processEvents();
+    settle(&list);
+    t.openMs = timer.nsecsElapsed() / 1e6;
+
+    QHeaderView* header = list.grid()->horizontalHeader();
+    const QPoint nameHeading(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    timer.restart();
+    click(header->viewport(), nameHeading);
+    settle(&list);
+    t.sortMs = timer.nsecsElapsed() / 1e6;
+    if (state().sortColumn != QLatin1String("CL_Nome"))
+        bench::print(QStringLiteral("clients.error.sort"), clients, QStringLiteral("rows"));
+
+    dialogs.answerInput(middle);
+    timer.restart();
+    press(list.grid(), Qt::Key_F4);
+    settle(&list);
+    t.searchMs = timer.nsecsElapsed() / 1e6;
+    if (list.currentKey().toString() != middle)
+        bench::print(QStringLiteral("clients.error.search"), clients, QStringLiteral("rows"));
+    list.reject();
+    return t;
+}
+
+struct Register {
+    int clients = 0;
     QTemporaryDir dir;
     QString middle;
-    QElapsedTimer build;
-    build.start();
-    if (!openBuiltRegister(dir.path(), clients, &middle)) {
-        bench::print(QStringLiteral("clients.error"), clients, QStringLiteral("rows"));
-        return f;
-    }
-    bench::print(QStringLiteral("clients.build.%1").arg(clients), build.elapsed() / 1000.0,
-                 QStringLiteral("s"));
-
     std::vector<double> open, sort, search;
-    for (int run = 0; run < kRuns; ++run) {
-        resetState();
-        QElapsedTimer t;
-        t.start();
-        ui::ListaClientes list;
-        list.show();
-        while (list.model()->rowCount() == 0 || list.countLabel()->text().isEmpty())
-            QCoreApplication::processEvents();
-        settle(&list);
-        open.push_back(t.nsecsElapsed() / 1e6);
-
-        QHeaderView* header = list.grid()->horizontalHeader();
-        const QPoint nameHeading(header->sectionViewportPosition(1) + 5, header->height() / 2);
-        t.restart();
-        click(header->viewport(), nameHeading);
-        settle(&list);
-        sort.push_back(t.nsecsElapsed() / 1e6);
-        if (state().sortColumn != QLatin1String("CL_Nome"))
-            bench::print(QStringLiteral("clients.error.sort"), clients, QStringLiteral("rows"));
-
-        dialogs.answerInput(middle);
-        t.restart();
-        press(list.grid(), Qt::Key_F4);
-        settle(&list);
-        search.push_back(t.nsecsElapsed() / 1e6);
-        if (list.currentKey().toString() != middle)
-            bench::print(QStringLiteral("clients.error.search"), clients, QStringLiteral("rows"));
-        list.reject();
-    }
-    f.openMs = minOf(open);
-    f.firstOpenMs = open.front();
-    f.sortMs = minOf(sort);
-    f.searchMs = minOf(search);
-    store::closeMainDb();
-    f.rssMb = bench::peakRssMb();
-    return f;
-}
+    double firstOpenMs = 0;  // the first opening, on a freshly opened connection
+    double rssMb = 0;        // peak memory after its first round
+};
 
 }  // namespace
 
@@ -188,20 +184,55 @@ int main(int argc, char* argv[]) {
     ScriptedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
 
-    const Figures small = measure(10000, dialogs);
-    const Figures large = measure(1000000, dialogs);
+    // Both registers are built first; then each round opens the connection to one and measures,
+    // then the other, so that the two sizes meet the same conditions of the machine. Times are
+    // the best of kRuns rounds.
+    Register small, large;
+    small.clients = 10000;
+    large.clients = 1000000;
+    for (Register* r : {&small, &large}) {
+        QElapsedTimer build;
+        build.start();
+        if (!buildInChild(r->dir.path(), r->clients, &r->middle)) {
+            bench::print(QStringLiteral("clients.error"), r->clients, QStringLiteral("rows"));
+            return 1;
+        }
+        bench::print(QStringLiteral("clients.build.%1").arg(r->clients), build.elapsed() / 1000.0,
+                     QStringLiteral("s"));
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        for (Register* r : {&small, &large}) {
+            if (!openRegister(r->dir.path())) {
+                bench::print(QStringLiteral("clients.error"), r->clients, QStringLiteral("rows"));
+                return 1;
+            }
+            const Times t = measureOnce(r->clients, r->middle, dialogs);
+            store::closeMainDb();
+            if (run == 0) {
+                r->firstOpenMs = t.openMs;
+                r->rssMb = bench::peakRssMb();
+            }
+            r->open.push_back(t.openMs);
+            r->sort.push_back(t.sortMs);
+            r->search.push_back(t.searchMs);
+        }
+    }
+    // Memory: what the large register added over the small one, and anything the later rounds
+    // kept.
+    large.rssMb = std::max(large.rssMb, bench::peakRssMb());
+
     const auto ms = QStringLiteral("ms");
-    bench::print(QStringLiteral("clients.open.10k"), small.openMs, ms);
-    bench::print(QStringLiteral("clients.open.1m"), large.openMs, ms);
+    bench::print(QStringLiteral("clients.open.10k"), minOf(small.open), ms);
+    bench::print(QStringLiteral("clients.open.1m"), minOf(large.open), ms);
     bench::print(QStringLiteral("clients.open.first.10k"), small.firstOpenMs, ms);
     bench::print(QStringLiteral("clients.open.first.1m"), large.firstOpenMs, ms);
-    bench::print(QStringLiteral("clients.sort.10k"), small.sortMs, ms);
-    bench::print(QStringLiteral("clients.sort.1m"), large.sortMs, ms);
-    bench::print(QStringLiteral("clients.search.10k"), small.searchMs, ms);
-    bench::print(QStringLiteral("clients.search.1m"), large.searchMs, ms);
-    bench::print(QStringLiteral("clients.open.ratio"), large.openMs / small.openMs, QStringLiteral("x"));
-    bench::print(QStringLiteral("clients.sort.ratio"), large.sortMs / small.sortMs, QStringLiteral("x"));
-    bench::print(QStringLiteral("clients.search.ratio"), large.searchMs / small.searchMs,
+    bench::print(QStringLiteral("clients.sort.10k"), minOf(small.sort), ms);
+    bench::print(QStringLiteral("clients.sort.1m"), minOf(large.sort), ms);
+    bench::print(QStringLiteral("clients.search.10k"), minOf(small.search), ms);
+    bench::print(QStringLiteral("clients.search.1m"), minOf(large.search), ms);
+    bench::print(QStringLiteral("clients.open.ratio"), minOf(large.open) / minOf(small.open), QStringLiteral("x"));
+    bench::print(QStringLiteral("clients.sort.ratio"), minOf(large.sort) / minOf(small.sort), QStringLiteral("x"));
+    bench::print(QStringLiteral("clients.search.ratio"), minOf(large.search) / minOf(small.search),
                  QStringLiteral("x"));
     bench::print(QStringLiteral("clients.rss.growth"), large.rssMb - small.rssMb, QStringLiteral("MB"));
     for (const ScriptedDialogs::Shown& shown : dialogs.shown())

@@ -10,9 +10,9 @@
 //
 // The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
 // and its "Total de Clientes" filled (the count follows the first screen, and the window takes
-// no input until it is there). The first opening, on a freshly opened connection, is reported on
-// its own, and the ratios are the best of five openings after it. That first opening also times
-// one re-sort by name (a heading click).
+// no input until it is there). The two sizes are opened in alternating rounds, each on a freshly
+// opened connection; the first round is reported on its own and the ratios are the best of the
+// five after it. The first round also times one re-sort by name (a heading click).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,8 +153,10 @@ Opening openEditor(bool sort = false) {
 
 struct Run {
     bool ok = false;
+    int clients = 0;
+    QTemporaryDir dir;
     double ours = 0, tool = 0, count = 0;
-    Opening first;           // the first opening on the database
+    Opening first;              // the first opening
     Opening best{1e9, 1e9, 0};  // the best of the later ones
 };
 
@@ -175,16 +177,18 @@ double programSeconds(const QString& path, int clients) {
     return seconds;
 }
 
-Run run(int clients) {
-    Run r;
-    QTemporaryDir dir;
+// Builds the database and writes the lot both ways; leaves the program's database, with the
+// lot, as the folder's ZAV.mdb.
+bool create(Run& r) {
+    const int clients = r.clients;
+    QTemporaryDir& dir = r.dir;
     store::setProgramFolder(dir.path());
     const QString built = dir.filePath(QStringLiteral("built.mdb"));
     const QString path = dir.filePath(QStringLiteral("ZAV.mdb"));
     const QString copy = dir.filePath(QStringLiteral("tool.mdb"));
     if (!build(built, clients)) {
         std::fprintf(stderr, "could not build the database of %d clients\n", clients);
-        return r;
+        return false;
     }
 
     // Best of kRounds for each writer, each round on fresh copies, the order changing.
@@ -193,43 +197,64 @@ Run run(int clients) {
         store::closeMainDb();
         QFile::remove(path);
         QFile::remove(copy);
-        if (!QFile::copy(built, path) || !QFile::copy(built, copy)) return r;
+        if (!QFile::copy(built, path) || !QFile::copy(built, copy)) return false;
         qint64 toolRows = 0;
         double tool = 0, ours = 0;
         if (round % 2) tool = sqlcipherSeconds(copy, kLot, &toolRows);
         ours = programSeconds(path, clients);
         if (round % 2 == 0) tool = sqlcipherSeconds(copy, kLot, &toolRows);
-        if (ours < 0) return r;
+        if (ours < 0) return false;
         if (tool < 0 || toolRows != clients) {
             std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
-            return r;
+            return false;
         }
         std::fprintf(stderr, "%d clients, round %d: program %.2f s, sqlcipher %.2f s\n", clients,
                      round + 1, ours, tool);
         r.ours = std::min(r.ours, ours);
         r.tool = std::min(r.tool, tool);
     }
-    store::Database& db = store::mainDb();
-    QElapsedTimer timer;
+    store::closeMainDb();
+    QFile::remove(copy);
+    QFile::remove(built);
+    return true;
+}
 
+// Opens the folder's database as the main connection, as a start of the program does.
+bool openDatabase(const Run& r) {
+    store::setProgramFolder(r.dir.path());
+    store::DbError error;
+    store::setMainDb(store::Database::open(r.dir.filePath(QStringLiteral("ZAV.mdb")),
+                                           store::databasePassword(), &error));
     resetState();
     state().companyCode = 1;
-    state().params.remessa = dir.filePath(QStringLiteral("EDI"));
-    r.first = openEditor(true);
-    for (int i = 0; i < kOpenings; ++i) {
-        const Opening o = openEditor();
-        r.best.firstScreen = std::min(r.best.firstScreen, o.firstScreen);
-        r.best.complete = std::min(r.best.complete, o.complete);
+    state().params.remessa = r.dir.filePath(QStringLiteral("EDI"));
+    return store::mainDb().isOpen();
+}
+
+// The editor on both lots in alternating rounds, each on a freshly opened connection, so that
+// both sizes meet the same conditions of the machine.
+bool openings(Run& small, Run& large) {
+    for (int i = 0; i <= kOpenings; ++i) {
+        for (Run* r : {&small, &large}) {
+            if (!openDatabase(*r)) return false;
+            const Opening o = openEditor(i == 0);
+            if (i == 0) {
+                r->first = o;
+            } else {
+                r->best.firstScreen = std::min(r->best.firstScreen, o.firstScreen);
+                r->best.complete = std::min(r->best.complete, o.complete);
+            }
+            if (i == kOpenings) {
+                // The count under the grid, part of every opening.
+                QElapsedTimer timer;
+                timer.start();
+                (void)lots::LotContents(store::mainDb(), kLot, 1).rowCount();
+                r->count = timer.nsecsElapsed() / 1e9;
+            }
+            store::closeMainDb();
+        }
     }
-
-    // The count under the grid, part of every opening.
-    timer.restart();
-    (void)lots::LotContents(db, kLot, 1).rowCount();
-    r.count = timer.nsecsElapsed() / 1e9;
-
-    store::closeMainDb();
-    r.ok = true;
-    return r;
+    return true;
 }
 
 }  // namespace
@@ -238,10 +263,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ScriptedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
-    const Run small = run(10000);
-    const Run large = run(1000000);
+    Run small, large;
+    small.clients = 10000;
+    large.clients = 1000000;
+    const bool ok = create(small) && create(large) && openings(small, large);
     Dialogs::setInstance(nullptr);
-    if (!small.ok || !large.ok) return 1;
+    if (!ok) return 1;
     if (!dialogs.shown().isEmpty()) {
         std::fprintf(stderr, "the editor showed: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
