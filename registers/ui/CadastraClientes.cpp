@@ -1,12 +1,9 @@
 #include "registers/ui/CadastraClientes.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Dialogs.h"
@@ -24,25 +21,7 @@ CadastraClientes::CadastraClientes(QWidget* parent) : ZavDialog(parent) {
     setWindowTitle(QStringLiteral("CLIENTES"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("picButtons"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    auto* exit = new QPushButton(QStringLiteral("&Sair(Esc)"), bar);
-    exit->setObjectName(QStringLiteral("Bt0"));
-    auto* save = new QPushButton(QStringLiteral("&Salvar"), bar);
-    save->setObjectName(QStringLiteral("Bt1"));
-    for (QPushButton* b : {exit, save}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
-        barLayout->addWidget(b);
-    }
-    barLayout->addStretch();
-    layout->addWidget(bar);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &CadastraClientes::salvar);
+    addFormButtons(this, layout, [this] { salvar(); });
 
     auto* grid = new QGridLayout;
     m_boxes.insert(0, addFormBox(this, grid, 0, 0, QStringLiteral("Nome:"), 30, true));
@@ -78,10 +57,7 @@ CadastraClientes::~CadastraClientes() { disconnect(box(1), nullptr, this, nullpt
 
 void CadastraClientes::prepareInclude() {
     m_original.clear();
-    if (!m_waitCursor && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_waitCursor = true;
-    }
+    m_waitCursor.start();
     clear();
 }
 
@@ -100,12 +76,8 @@ void CadastraClientes::prepareConsult(const QString& account) {
 }
 
 void CadastraClientes::activate() {
-    if (m_waitCursor) {
-        QApplication::restoreOverrideCursor();
-        m_waitCursor = false;
-    }
-    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
-    setButtonCaption(1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
+    m_waitCursor.stop();
+    showFormButtonCaptions(this);
     box(0)->setFocus();
 }
 
@@ -123,13 +95,7 @@ void CadastraClientes::salvar() {
     formatAccount();
     const QString account = box(1)->text();
     if (account.isEmpty() || !Valida_Conta(account)) {
-        if (dialogs().ask(QStringLiteral("Conta corrente inválida...\r\nDeseja Corrigir ? "),
-                          kMessageTitle, false, Icon::Critical)) {
-            box(1)->setFocus();
-            box(1)->selectAll();
-        } else {
-            reject();
-        }
+        askToCorrect(this, QStringLiteral("Conta corrente inválida..."), box(1));
         return;
     }
     registers::Client client;

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "app/ui/ZavDialog.h"
+#include "registers/ui/FormSupport.h"
 
 class QLineEdit;
 
@@ -36,7 +37,7 @@ private:
 
     QHash<int, QLineEdit*> m_boxes;
     QString m_original;  // the account of the row being edited; empty in include mode
-    bool m_waitCursor = false;
+    FormWaitCursor m_waitCursor;
 };
 
 }  // namespace zav::ui

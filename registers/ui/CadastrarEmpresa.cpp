@@ -1,11 +1,8 @@
 #include "registers/ui/CadastrarEmpresa.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Dialogs.h"
@@ -21,25 +18,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
     setWindowTitle(QStringLiteral("EMPRESA"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("picButtons"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    auto* exit = new QPushButton(QStringLiteral("&Sair(Esc)"), bar);
-    exit->setObjectName(QStringLiteral("Bt0"));
-    auto* save = new QPushButton(QStringLiteral("&Salvar"), bar);
-    save->setObjectName(QStringLiteral("Bt1"));
-    for (QPushButton* b : {exit, save}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);  // Enter cycles through the boxes only
-        b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
-        barLayout->addWidget(b);
-    }
-    barLayout->addStretch();
-    layout->addWidget(bar);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &CadastrarEmpresa::salvar);
+    addFormButtons(this, layout, [this] { salvar(); });
 
     auto* grid = new QGridLayout;
     struct Field {
@@ -73,11 +52,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
 void CadastrarEmpresa::prepareInclude() {
     m_include = true;
     m_company = registers::newCompany(store::mainDb());
-    // The hourglass until the form is on screen.
-    if (!m_waitCursor && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_waitCursor = true;
-    }
+    m_waitCursor.start();
     showCompany();
 }
 
@@ -88,12 +63,8 @@ void CadastrarEmpresa::prepareConsult(qint64 code) {
 }
 
 void CadastrarEmpresa::activate() {
-    if (m_waitCursor) {
-        QApplication::restoreOverrideCursor();
-        m_waitCursor = false;
-    }
-    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
-    setButtonCaption(1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
+    m_waitCursor.stop();
+    showFormButtonCaptions(this);
     box(0)->setFocus();
 }
 
@@ -105,27 +76,16 @@ void CadastrarEmpresa::showCompany() {
     for (const auto& [index, text] : values) box(index)->setText(text);
 }
 
-bool CadastrarEmpresa::askToCorrect(const QString& text, int boxIndex) {
-    if (dialogs().ask(text + QStringLiteral("\r\nDeseja Corrigir ? "), kMessageTitle, false,
-                      Icon::Critical)) {
-        box(boxIndex)->setFocus();
-        box(boxIndex)->selectAll();
-    } else {
-        reject();
-    }
-    return false;
-}
-
 void CadastrarEmpresa::salvar() {
     const QString convenio = box(1)->text();
     // An agreement code that is no number could name no folder: refused like an empty one,
     // before anything is written.
     if (convenio.trimmed().isEmpty() || !registers::convenioNumber(convenio)) {
-        askToCorrect(QStringLiteral("Nº de Convênio inválido..."), 1);
+        askToCorrect(this, QStringLiteral("Nº de Convênio inválido..."), box(1));
         return;
     }
     if (box(2)->text().trimmed().isEmpty()) {
-        askToCorrect(QStringLiteral("Sigla inválida..."), 2);
+        askToCorrect(this, QStringLiteral("Sigla inválida..."), box(2));
         return;
     }
     registers::Company company = m_company;

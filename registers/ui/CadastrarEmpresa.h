@@ -4,6 +4,7 @@
 
 #include "app/ui/ZavDialog.h"
 #include "registers/Companies.h"
+#include "registers/ui/FormSupport.h"
 
 class QLineEdit;
 
@@ -38,12 +39,11 @@ protected:
 
 private:
     void showCompany();
-    bool askToCorrect(const QString& text, int boxIndex);
 
     QHash<int, QLineEdit*> m_boxes;
     registers::Company m_company;
     bool m_include = true;
-    bool m_waitCursor = false;
+    FormWaitCursor m_waitCursor;
 };
 
 }  // namespace zav::ui

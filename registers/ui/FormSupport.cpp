@@ -1,11 +1,17 @@
 #include "registers/ui/FormSupport.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Dialogs.h"
+#include "app/ui/ZavDialog.h"
 
 namespace zav::ui {
 
@@ -63,6 +69,47 @@ void installFocusHighlight(QLineEdit* box) {
     p.setColor(QPalette::Base, box->palette().color(QPalette::Window));
     box->setPalette(p);
     box->installEventFilter(new FocusHighlight(box));
+}
+
+void addFormButtons(ZavDialog* form, QVBoxLayout* layout, std::function<void()> save) {
+    const ButtonBar bar =
+        newButtonBar(form, {QStringLiteral("&Sair(Esc)"), QStringLiteral("&Salvar")});
+    for (QPushButton* b : bar.buttons) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(2 * b->fontMetrics().height() + 10);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("&Salvar(F10)")) + 16);
+    }
+    layout->addWidget(bar.widget);
+    QObject::connect(bar.buttons.at(0), &QPushButton::clicked, form, &QDialog::reject);
+    QObject::connect(bar.buttons.at(1), &QPushButton::clicked, form, std::move(save));
+}
+
+void showFormButtonCaptions(ZavDialog* form) {
+    form->setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    form->setButtonCaption(1,
+                           twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
+}
+
+void askToCorrect(ZavDialog* form, const QString& text, QLineEdit* box) {
+    if (dialogs().ask(text + QStringLiteral("\r\nDeseja Corrigir ? "), kMessageTitle, false,
+                      Icon::Critical)) {
+        box->setFocus();
+        box->selectAll();
+    } else {
+        form->reject();
+    }
+}
+
+void FormWaitCursor::start() {
+    if (m_shown || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_shown = true;
+}
+
+void FormWaitCursor::stop() {
+    if (!m_shown) return;
+    QApplication::restoreOverrideCursor();
+    m_shown = false;
 }
 
 }  // namespace zav::ui
