@@ -8,6 +8,7 @@
 #include "app/ui/WindowCatalog.h"
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
+#include "registers/ui/ListSupport.h"
 #include "store/Connection.h"
 
 namespace zav::ui {
@@ -37,10 +38,7 @@ ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
 }
 
 void ListaClientes::activate() {
-    setButtonCaption(3, twoLineCaption(QStringLiteral("&Incluir"), QStringLiteral("< Ins >")));
-    setButtonCaption(2, twoLineCaption(QStringLiteral("&Excluir"), QStringLiteral("< Del >")));
-    setButtonCaption(1, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F12 >")));
-    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    showRegisterListCaptions(this);
     refill();
     applyRepositionKey();
 }
@@ -82,21 +80,15 @@ void ListaClientes::consultar() {
 }
 
 void ListaClientes::excluir() {
-    if (isEmpty()) {
-        dialogs().critical(QStringLiteral("Não há registro a ser excluído..."));
-        return;
-    }
     store::Database& db = store::mainDb();
-    const QString account = currentKey().toString();
-    if (registers::clientHasDebits(db, account)) {
-        dialogs().critical(QStringLiteral("Não é possivel a exclusão do cliente.\r\n"
-                                          "Há registro de movimentação para esta Conta Corrente."));
-    } else if (dialogs().ask(QStringLiteral("Confirma a exclusão do registro marcado?"))) {
-        store::DbError error;
-        if (!registers::deleteClient(db, account, &error))
-            dialogs().plain(QString::number(error.code) + QStringLiteral(" - ") + error.message);
-    }
-    reload();
+    removeCurrentRow(
+        this,
+        QStringLiteral("Não é possivel a exclusão do cliente.\r\n"
+                       "Há registro de movimentação para esta Conta Corrente."),
+        [&db](const QVariant& key) { return registers::clientHasDebits(db, key.toString()); },
+        [&db](const QVariant& key, store::DbError* error) {
+            return registers::deleteClient(db, key.toString(), error);
+        });
 }
 
 ZAV_REGISTER_WINDOW(Lista_Clientes, [](QWidget* parent) { return new ListaClientes(parent); });

@@ -9,6 +9,7 @@
 #include "app/ui/WindowCatalog.h"
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
+#include "registers/ui/ListSupport.h"
 #include "store/Connection.h"
 
 namespace zav::ui {
@@ -60,10 +61,7 @@ void ListaEmpresas::activate() {
         return;
     }
 
-    setButtonCaption(3, twoLineCaption(QStringLiteral("&Incluir"), QStringLiteral("< Ins >")));
-    setButtonCaption(2, twoLineCaption(QStringLiteral("&Excluir"), QStringLiteral("< Del >")));
-    setButtonCaption(1, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F12 >")));
-    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    showRegisterListCaptions(this);
     refill();
     applyRepositionKey();
 }
@@ -109,21 +107,15 @@ void ListaEmpresas::consultar() {
 }
 
 void ListaEmpresas::excluir() {
-    if (isEmpty()) {
-        dialogs().critical(QStringLiteral("Não há registro a ser excluído..."));
-        return;
-    }
     store::Database& db = store::mainDb();
-    const qint64 code = currentKey().toLongLong();
-    if (registers::companyHasDebits(db, code)) {
-        dialogs().critical(QStringLiteral("Não é possivel a exclusão de Empresa.\r\n"
-                                          "Há registro de movimentação para esta Empresa."));
-    } else if (dialogs().ask(QStringLiteral("Confirma a exclusão do registro marcado?"))) {
-        store::DbError error;
-        if (!registers::deleteCompany(db, code, &error))
-            dialogs().plain(QString::number(error.code) + QStringLiteral(" - ") + error.message);
-    }
-    reload();
+    removeCurrentRow(
+        this,
+        QStringLiteral("Não é possivel a exclusão de Empresa.\r\n"
+                       "Há registro de movimentação para esta Empresa."),
+        [&db](const QVariant& key) { return registers::companyHasDebits(db, key.toLongLong()); },
+        [&db](const QVariant& key, store::DbError* error) {
+            return registers::deleteCompany(db, key.toLongLong(), error);
+        });
 }
 
 ZAV_REGISTER_WINDOW(Lista_Empresas, [](QWidget* parent) { return new ListaEmpresas(parent); });
