@@ -31,18 +31,11 @@ Form2::Form2(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(caption);
 
     m_model = new ListModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DbGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    m_grid = newListGrid(m_model, this);
     // 261 twips a row; the header would otherwise raise it to a minimum of its own.
     m_grid->verticalHeader()->setMinimumSectionSize(qMin(twipsToPixels(kRowTwips),
                                                           m_grid->fontMetrics().height() + 2));
     m_grid->verticalHeader()->setDefaultSectionSize(twipsToPixels(kRowTwips));
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     layout->addWidget(m_grid);
@@ -68,8 +61,7 @@ void Form2::activate() {
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
     if (!m_model->setQuery(q, QString())) {
-        const store::DbError e = m_model->lastError();
-        dialogs().plain(QString::number(e.code) + QStringLiteral(" - ") + e.message);
+        dialogs().plain(m_model->lastError().text());
     }
     int width = 0;
     for (int i = 0; i < q.columns.size(); ++i) {
