@@ -6,6 +6,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 #include "app/Dialogs.h"
 #include "app/State.h"
 #include "app/ui/WindowCatalog.h"
@@ -32,6 +35,29 @@ const int kChanging[] = {4, 2, 1, 5, 0};
 QString shownDate(const QVariant& v) {
     const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
+
+// The value every row of the lot is to take, asked again while the user chooses to retype it;
+// nothing when no text is given ("not done" shown) or the user stops at a question.
+template <typename Value>
+std::optional<Value> askValueForAll(
+    const QString& prompt, const std::function<lots::DebitVerdict<Value>(const QString&)>& check) {
+    for (;;) {
+        const std::optional<QString> text = dialogs().input({prompt, kUpdateTitle, QString()});
+        if (!text || text->isEmpty()) {
+            dialogs().critical(kNotDone);
+            return std::nullopt;
+        }
+        const lots::DebitVerdict<Value> verdict = check(*text);
+        switch (lots::askDebitQuestions(verdict.questions)) {
+        case lots::DebitAnswer::Retype:
+            continue;
+        case lots::DebitAnswer::Stopped:
+            return std::nullopt;
+        case lots::DebitAnswer::Accepted:
+            return verdict.value;
+        }
+    }
 }
 
 }  // namespace
@@ -159,28 +185,14 @@ void ListaLote::sameDueDate() {
         dialogs().inform(QStringLiteral("Não há registros a atualizar..."));
         return;
     }
-    for (;;) {
-        const std::optional<QString> text = dialogs().input(
-            {QStringLiteral("Informe a data no formato (dd/mm/aaaa)"), kUpdateTitle, QString()});
-        if (!text || text->isEmpty()) {
-            dialogs().critical(kNotDone);
-            return;
-        }
-        const lots::DateVerdict verdict = lots::checkDueDate(*text, lots::today());
-        switch (lots::askDebitQuestions(verdict.questions)) {
-        case lots::DebitAnswer::Retype:
-            continue;
-        case lots::DebitAnswer::Stopped:
-            return;
-        case lots::DebitAnswer::Accepted:
-            break;
-        }
-        store::DbError error;
-        if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setDueDate(*verdict.value, &error))
-            showFailure(error, QStringLiteral(" - "));
-        again();
-        return;
-    }
+    const std::optional<QDate> date = askValueForAll<QDate>(
+        QStringLiteral("Informe a data no formato (dd/mm/aaaa)"),
+        [](const QString& text) { return lots::checkDueDate(text, lots::today()); });
+    if (!date) return;
+    store::DbError error;
+    if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setDueDate(*date, &error))
+        showFailure(error, QStringLiteral(" - "));
+    again();
 }
 
 void ListaLote::sameAmount() {
@@ -188,28 +200,13 @@ void ListaLote::sameAmount() {
         dialogs().inform(QStringLiteral("Não há registros a atualizar..."));
         return;
     }
-    for (;;) {
-        const std::optional<QString> text = dialogs().input(
-            {QStringLiteral("Informe a valor no formato (99999,99)"), kUpdateTitle, QString()});
-        if (!text || text->isEmpty()) {
-            dialogs().critical(kNotDone);
-            return;
-        }
-        const lots::AmountVerdict verdict = lots::checkAmount(*text);
-        switch (lots::askDebitQuestions(verdict.questions)) {
-        case lots::DebitAnswer::Retype:
-            continue;
-        case lots::DebitAnswer::Stopped:
-            return;
-        case lots::DebitAnswer::Accepted:
-            break;
-        }
-        store::DbError error;
-        if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setAmount(*verdict.value, &error))
-            showFailure(error, QStringLiteral(" - "));
-        again();
-        return;
-    }
+    const std::optional<lots::Money> amount = askValueForAll<lots::Money>(
+        QStringLiteral("Informe a valor no formato (99999,99)"), &lots::checkAmount);
+    if (!amount) return;
+    store::DbError error;
+    if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setAmount(*amount, &error))
+        showFailure(error, QStringLiteral(" - "));
+    again();
 }
 
 void ListaLote::excludeClient() {
