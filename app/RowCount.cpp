@@ -21,7 +21,15 @@ bool triggerExists(store::Database& db, const QString& name) {
                .toLongLong() > 0;
 }
 
+const char* const kCreateCounterTable =
+    "CREATE TABLE IF NOT EXISTS ZAV_Contagem (Tabela TEXT PRIMARY KEY, Linhas INTEGER NOT NULL)";
+
 }  // namespace
+
+bool ensureCounterTable(store::Database& db) {
+    return db.tableExists(QStringLiteral("ZAV_Contagem")) ||
+           db.exec(QString::fromLatin1(kCreateCounterTable));
+}
 
 bool ensureRowCounter(store::Database& db, const QString& table) {
     if (!isPlainName(table) || !db.isOpen()) return false;
@@ -40,8 +48,7 @@ bool ensureRowCounter(store::Database& db, const QString& table) {
     if (!tx.isActive()) return false;
     const QString quoted = QStringLiteral("'%1'").arg(table);  // a plain name: no quote inside
     const QStringList steps = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ZAV_Contagem (Tabela TEXT PRIMARY KEY, "
-                       "Linhas INTEGER NOT NULL)"),
+        QString::fromLatin1(kCreateCounterTable),
         QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(insertTrigger),
         QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(deleteTrigger),
         QStringLiteral("DELETE FROM ZAV_Contagem WHERE Tabela = %1").arg(quoted),

@@ -13,6 +13,9 @@ namespace zav {
 // Counting a million clients takes a tenth of a second; reading the counter takes nothing, so a
 // list window opens as fast on a large register as on a small one.
 //
+// ensureCounterTable() creates the table ZAV_Contagem when it is missing.
+bool ensureCounterTable(store::Database& db);
+
 // ensureRowCounter() creates the counter table, the two triggers and the table's row (from one
 // real count) when any of them is missing, in one transaction; it is cheap when all are there.
 // `table` is a table name of this program's own code (letters, digits, '_').

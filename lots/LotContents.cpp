@@ -1,6 +1,9 @@
 #include "lots/LotContents.h"
 
+#include <algorithm>
+
 #include "lots/DebitRules.h"
+#include "lots/LotCount.h"
 #include "lots/LotFiles.h"
 #include "store/Suporte.h"
 
@@ -14,6 +17,12 @@ namespace {
 bool finish(Statement& st, DbError* error) {
     const bool ok = st.exec();
     if (error) *error = ok ? DbError{} : st.error();
+    return ok;
+}
+
+bool finishCommit(store::Transaction& tx, store::Database& db, DbError* error) {
+    const bool ok = tx.commit();
+    if (error) *error = ok ? DbError{} : db.lastError();
     return ok;
 }
 
@@ -34,9 +43,7 @@ bool LotContents::isLocked(const QString& transferFolder) const {
 }
 
 qint64 LotContents::rowCount() const {
-    Statement st = m_db.prepare(QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1"));
-    st.bind(1, m_lot);
-    return st.next() ? st.integer(0) : 0;
+    return std::max<qint64>(lotRows(m_db, m_lot), 0);
 }
 
 bool LotContents::setDueDate(const QDate& date, DbError* error) {
@@ -58,7 +65,9 @@ bool LotContents::excludeAccount(const QString& account, DbError* error) {
         "DELETE FROM ZAV_Remessas WHERE RM_Id = (SELECT RM_Id FROM ZAV_Remessas"
         " WHERE RM_NSA_Rem = ?1 AND RM_Cta_Corrente = ?2 ORDER BY RM_Id LIMIT 1)"));
     st.bind(1, m_lot).bind(2, account);
-    return finish(st, error);
+    store::Transaction tx(m_db);
+    if (!finish(st, error) || !addLotRows(m_db, m_lot, -m_db.changes())) return false;
+    return finishCommit(tx, m_db, error);
 }
 
 bool LotContents::includeClient(const QString& account, qint16 movement, const QDateTime& now) {
@@ -69,7 +78,9 @@ bool LotContents::includeClient(const QString& account, qint16 movement, const Q
         " FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?6 LIMIT 1"));
     st.bind(1, m_company).bind(2, m_lot).bind(3, movement).bind(4, now.date())
         .bind(5, now.time()).bind(6, account);
-    return st.exec() && m_db.changes() == 1;
+    store::Transaction tx(m_db);
+    if (!st.exec() || m_db.changes() != 1 || !addLotRows(m_db, m_lot, 1)) return false;
+    return tx.commit();
 }
 
 QString LotContents::caption(qint32 lot, const QString& createdDate, const QString& createdTime) {

@@ -3,6 +3,8 @@
 #include "LotFixture.h"
 #include "lots/DebitRecord.h"
 #include "lots/LotContents.h"
+#include "lots/LotCount.h"
+#include "lots/LotCreation.h"
 #include "lots/LotFiles.h"
 #include "lots/LotRegister.h"
 #include "store/Installation.h"
@@ -23,6 +25,7 @@ private slots:
     void contentsCommands();
     void recordEditorStoresTheClientsCnpj();
     void firstStartIndexesLotsByAccount();
+    void lotCountFollowsEveryChange();
 };
 
 void TestLotRegister::linesPerCreationDate() {
@@ -198,3 +201,39 @@ void TestLotRegister::firstStartIndexesLotsByAccount() {
 
 QTEST_GUILESS_MAIN(TestLotRegister)
 #include "tst_lotregister.moc"
+
+// The lot editor's count is a kept counter: after each command that adds or removes rows it must
+// still equal a real count, also when the counter was made before the change.
+void TestLotRegister::lotCountFollowsEveryChange() {
+    TestEnv env;
+    Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    for (int i = 1; i <= 4; ++i) addClient(db, validAccount(i), "CLIENTE", QString::number(i), "NAO", "");
+    auto real = [&](qint32 lot) {
+        return count(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = %1").arg(lot));
+    };
+
+    QCOMPARE(lotRows(db, 9), 0);  // counted before the lot exists
+    LotWriter writer(db);
+    QCOMPARE(writer.write({9, company, 0}, LotSource::allClients()).written, 4);
+    QCOMPARE(lotRows(db, 9), 4);
+    QCOMPARE(writer.write({10, company, 0}, LotSource::repeatLot(9, false)).written, 4);
+    QCOMPARE(lotRows(db, 10), real(10));
+
+    LotContents lot(db, 9, company);
+    zav::store::DbError error;
+    QVERIFY(lot.excludeAccount(validAccount(1), &error));
+    QCOMPARE(lotRows(db, 9), real(9));
+    QVERIFY(lot.includeClient(validAccount(1), 0, QDateTime(QDate(2030, 1, 2), QTime(9, 0))));
+    QCOMPARE(lotRows(db, 9), 4);
+    QCOMPARE(lotRows(db, 9), real(9));
+
+    // Deleting one creation date's line removes just those rows from the count.
+    const QList<RegisterLine> lines = registerLines(db, company);
+    for (const RegisterLine& line : lines) {
+        if (line.lot == 9 && line.created == QDate(2030, 1, 2))
+            QVERIFY(deleteRegisterLine(db, line, companyFolder("4321"), "AB", &error));
+    }
+    QCOMPARE(real(9), 3);
+    QCOMPARE(lotRows(db, 9), 3);
+}
