@@ -1,6 +1,9 @@
 #include "BenchSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QTextStream>
 
 #include <cstdio>
@@ -22,6 +25,16 @@ double peakRssMb() {
 void print(const QString& name, double value, const QString& unit) {
     std::printf("%s %.2f %s\n", qPrintable(name), value, qPrintable(unit));
     std::fflush(stdout);
+}
+
+void click(QWidget* widget, const QPoint& at) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        {});
+    QApplication::sendEvent(widget, &release);
 }
 
 }  // namespace zav::bench

@@ -2,11 +2,16 @@
 
 #include <QString>
 
+class QPoint;
+class QWidget;
+
 namespace zav::bench {
 
 // Peak resident memory of this process so far, in MB (VmHWM).
 double peakRssMb();
 // Prints one figure as "name value unit".
 void print(const QString& name, double value, const QString& unit);
+// A left click at `at` (widget coordinates), delivered at once without the event loop.
+void click(QWidget* widget, const QPoint& at);
 
 }  // namespace zav::bench

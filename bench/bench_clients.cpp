@@ -97,15 +97,6 @@ bool openRegister(const QString& folder) {
     return store::mainDb().isOpen();
 }
 
-void click(QWidget* widget, const QPoint& at) {
-    const QPointF local(at);
-    const QPointF global(widget->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
-    QApplication::sendEvent(widget, &release);
-}
-
 void press(QWidget* widget, int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
@@ -141,7 +132,7 @@ Times measureOnce(int clients, const QString& middle, ScriptedDialogs& dialogs) 
     QHeaderView* header = list.grid()->horizontalHeader();
     const QPoint nameHeading(header->sectionViewportPosition(1) + 5, header->height() / 2);
     timer.restart();
-    click(header->viewport(), nameHeading);
+    bench::click(header->viewport(), nameHeading);
     settle(&list);
     t.sortMs = timer.nsecsElapsed() / 1e6;
     if (state().sortColumn != QLatin1String("CL_Nome"))

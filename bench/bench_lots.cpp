@@ -112,15 +112,6 @@ struct Opening {
     double sortByName = 0;   // then a click on the heading "Nome", until repainted
 };
 
-void click(QWidget* widget, const QPoint& at) {
-    const QPointF local(at);
-    const QPointF global(widget->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
-    QApplication::sendEvent(widget, &release);
-}
-
 // One opening of the lot editor; with `sort`, then a re-sort by name.
 Opening openEditor(bool sort = false) {
     Opening o;
@@ -140,7 +131,7 @@ Opening openEditor(bool sort = false) {
         const QPoint name(header->sectionViewportPosition(ui::ListaLote::Name) + 5,
                           header->height() / 2);
         timer.restart();
-        click(header->viewport(), name);
+        bench::click(header->viewport(), name);
         QCoreApplication::processEvents();
         editor.grab();
         o.sortByName = timer.nsecsElapsed() / 1e9;
