@@ -81,7 +81,7 @@ Answer QtDialogs::show(const Message& message) {
                     QApplication::activeWindow());
     const QList<ButtonSpec> specs = buttonsOf(message.buttons);
     QList<QPushButton*> pushButtons;
-    for (const ButtonSpec& spec : specs) pushButtons << box.addButton(spec.caption, spec.role);
+    for (const ButtonSpec& button : specs) pushButtons << box.addButton(button.caption, button.role);
     const int index = qBound(1, message.defaultButton, int(specs.size())) - 1;
     box.setDefaultButton(pushButtons.at(index));
     // Esc answers as the box's cancel choice: "Não" of a Yes/No question, "OK" of a message.

@@ -11,8 +11,8 @@ QHash<int, LotRegisterMode>& modes() {
 }
 }  // namespace
 
-bool registerLotRegisterMode(int mode, LotRegisterMode spec) {
-    modes().insert(mode, std::move(spec));
+bool registerLotRegisterMode(int mode, LotRegisterMode settings) {
+    modes().insert(mode, std::move(settings));
     return true;
 }
 

@@ -18,8 +18,8 @@ struct LotRegisterMode {
     std::function<void(ListaRegLote&)> ok;  // Ok (Bt(1), F10) on the line under the cursor
 };
 
-bool registerLotRegisterMode(int mode, LotRegisterMode spec);
-// The mode's spec; nothing for a Tag no mode answers to (Ok then does nothing).
+bool registerLotRegisterMode(int mode, LotRegisterMode settings);
+// The mode's settings; nothing for a Tag no mode answers to (Ok then does nothing).
 std::optional<LotRegisterMode> lotRegisterMode(const QString& tag);
 
 }  // namespace zav::ui
