@@ -39,6 +39,22 @@ QLineEdit* readOnlyBox(const QString& name) {
     return box;
 }
 
+// Asks a rule's questions about the value in box: true to go on. A user who chooses to retype
+// finds the box focused with its text selected.
+bool acceptedIn(QLineEdit* box, const QList<lots::DebitQuestion>& questions) {
+    switch (lots::askDebitQuestions(questions)) {
+    case lots::DebitAnswer::Retype:
+        box->setFocus();
+        box->selectAll();
+        return false;
+    case lots::DebitAnswer::Stopped:
+        return false;
+    case lots::DebitAnswer::Accepted:
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QLineEdit* ConsultaRegLote::addBox(int index, int maxLength, bool editable) {
@@ -202,27 +218,9 @@ void ConsultaRegLote::save() {
     if (amountBox->hasFocus()) leaveAmount();
 
     const lots::DateVerdict date = lots::checkDueDate(dueBox->text(), lots::today());
-    switch (lots::askDebitQuestions(date.questions)) {
-    case lots::DebitAnswer::Retype:
-        dueBox->setFocus();
-        dueBox->selectAll();
-        return;
-    case lots::DebitAnswer::Stopped:
-        return;
-    case lots::DebitAnswer::Accepted:
-        break;
-    }
+    if (!acceptedIn(dueBox, date.questions)) return;
     const lots::AmountVerdict amount = lots::checkAmount(amountBox->text());
-    switch (lots::askDebitQuestions(amount.questions)) {
-    case lots::DebitAnswer::Retype:
-        amountBox->setFocus();
-        amountBox->selectAll();
-        return;
-    case lots::DebitAnswer::Stopped:
-        return;
-    case lots::DebitAnswer::Accepted:
-        break;
-    }
+    if (!acceptedIn(amountBox, amount.questions)) return;
     if (!m_record) return;
     store::DbError error;
     if (!lots::saveDebitRecord(store::mainDb(), m_record->id, *date.value, *amount.value,
