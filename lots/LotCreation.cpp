@@ -1,5 +1,6 @@
 #include "lots/LotCreation.h"
 
+#include "app/RowCount.h"
 #include "lots/LotCount.h"
 
 #include <QLocale>
@@ -130,7 +131,19 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
     }
 
     Range range;
-    {
+    if (fromClients && source.markAllClients) {
+        // Every client is marked now: the register's kept count and its first and last row
+        // numbers give the range without reading the table.
+        qint64 clients = countedRows(m_db, QStringLiteral("ZAV_Clientes"));
+        if (clients < 0) {
+            clients = store::queryValue(m_db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes"))
+                          .toLongLong();
+        }
+        Statement st =
+            m_db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ZAV_Clientes"));
+        if (!st.next()) return failed(st.error());
+        range = Range{clients, st.integer(0), st.integer(1)};
+    } else {
         Statement st = fromClients
             ? m_db.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ZAV_Clientes "
                                           "WHERE CL_Selecionado = 'SIM'"))

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "LotFixture.h"
+#include "app/RowCount.h"
 #include "lots/DebitRecord.h"
 #include "lots/LotContents.h"
 #include "lots/LotCount.h"
@@ -208,7 +209,9 @@ void TestLotRegister::lotCountFollowsEveryChange() {
     TestEnv env;
     Database& db = env.withDatabase();
     const qint16 company = addCompany(db, "AB", "4321");
-    for (int i = 1; i <= 4; ++i) addClient(db, validAccount(i), "CLIENTE", QString::number(i), "NAO", "");
+    for (int i = 1; i <= 3; ++i) addClient(db, validAccount(i), "CLIENTE", QString::number(i), "NAO", "");
+    QVERIFY(zav::ensureRowCounter(db, QStringLiteral("ZAV_Clientes")));  // as a client list leaves it
+    addClient(db, validAccount(4), "CLIENTE", "4", "NAO", "");
     auto real = [&](qint32 lot) {
         return count(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = %1").arg(lot));
     };
