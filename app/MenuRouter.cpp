@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/WindowHost.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
 

@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <cerrno>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/Version.h"
 #include "app/WindowHost.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "app/State.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/Retorno.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Store.h"

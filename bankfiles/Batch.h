@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace zav::bankfiles {
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/State.h"
 #include "bankfiles/Layout.h"
 #include "lots/LotFiles.h"
+#include "services/State.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {

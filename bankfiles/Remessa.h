@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/State.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
+#include "services/State.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {

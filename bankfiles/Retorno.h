@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/Dialogs.h"
-#include "app/RowCount.h"
-#include "app/State.h"
 #include "registers/ui/ListaClientes.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "store/RowCount.h"
 #include "store/Schema.h"
 #include "store/Suporte.h"
 #include "store/Upgrade.h"

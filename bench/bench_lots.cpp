@@ -29,11 +29,11 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaLote.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"

@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "app/Dialogs.h"
 #include "bankfiles/Remessa.h"
+#include "services/Dialogs.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"

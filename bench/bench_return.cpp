@@ -18,9 +18,9 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "bankfiles/Retorno.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace zav::lots {
 

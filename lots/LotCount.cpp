@@ -1,6 +1,6 @@
 #include "lots/LotCount.h"
 
-#include "app/RowCount.h"
+#include "store/RowCount.h"
 
 namespace zav::lots {
 

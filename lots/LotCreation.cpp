@@ -1,7 +1,7 @@
 #include "lots/LotCreation.h"
 
-#include "app/RowCount.h"
 #include "lots/LotCount.h"
+#include "store/RowCount.h"
 
 #include <QLocale>
 

@@ -55,7 +55,7 @@ struct ListQuery {
     QString defaultSort;   // the sort field when the shared sort column names none of ours
     bool numericKey = false;  // keyField holds integers (the repositioning key is text)
     // The number of rows when the database can tell it without counting them (a maintained
-    // row counter, app/RowCount.h); empty: SELECT count(*) over the query.
+    // row counter, store/RowCount.h); empty: SELECT count(*) over the query.
     std::function<qint64()> count;
 };
 

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 
 namespace zav::ui {
 

@@ -18,12 +18,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/CurrentCompany.h"
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/ZavDialog.h"
+#include "services/CurrentCompany.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 class QWidget;
 

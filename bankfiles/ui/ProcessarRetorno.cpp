@@ -12,9 +12,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "bankfiles/ui/FolderList.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/ui/KeyFilter.h"

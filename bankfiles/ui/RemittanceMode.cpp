@@ -1,7 +1,7 @@
 // Mode 4 of the lot register ("Gerar Remessa"): Ok writes the remittance of the lot under the
 // cursor; Bt(2) "&Consultar" opens it in the lot editor. The register stays open afterwards.
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 #include "bankfiles/Remessa.h"
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/RegisterModes.h"

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/Clock.h"
 #include "lots/DebitRules.h"
 #include "lots/ui/LotUi.h"
+#include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 #include "store/ui/KeyFilter.h"

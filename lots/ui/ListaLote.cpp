@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/Clock.h"
 #include "lots/DebitRules.h"
@@ -19,6 +17,8 @@
 #include "lots/ui/ConsultaRegLote.h"
 #include "lots/ui/LotUi.h"
 #include "registers/ui/Form2.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 

@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/LotFiles.h"
 #include "lots/Money.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
 #include "lots/ui/RegisterModes.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 
 namespace zav::ui {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "app/Dialogs.h"
 #include "app/ui/ZavDialog.h"
+#include "services/Dialogs.h"
 
 namespace zav::ui {
 

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/ZavDialog.h"
 #include "lots/ui/LotUi.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 
 namespace zav::ui {

@@ -6,13 +6,13 @@
 #include <QShortcut>
 #include <QTableView>
 
-#include "app/Dialogs.h"
-#include "app/RowCount.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
+#include "store/RowCount.h"
 
 namespace zav::ui {
 

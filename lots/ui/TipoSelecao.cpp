@@ -12,14 +12,14 @@
 
 #include <algorithm>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
 #include "lots/ui/SelecionaClientes.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 
 namespace zav::ui {

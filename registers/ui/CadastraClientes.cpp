@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/WindowKeys.h"
 #include "registers/Clients.h"
 #include "registers/ui/FormSupport.h"
+#include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 #include "store/ui/KeyFilter.h"

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/WindowKeys.h"
 #include "registers/ui/FormSupport.h"
+#include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/ui/KeyFilter.h"
 

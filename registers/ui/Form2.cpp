@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/ListModel.h"
 #include "app/ui/ListWindow.h"
 #include "app/ui/WindowCatalog.h"
 #include "registers/Clients.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 
 namespace zav::ui {
 

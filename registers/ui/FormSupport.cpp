@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
 #include "app/ui/ZavDialog.h"
+#include "services/Dialogs.h"
 
 namespace zav::ui {
 

@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "app/Dialogs.h"
-#include "app/RowCount.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
 #include "registers/ui/ListSupport.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
+#include "store/RowCount.h"
 
 namespace zav::ui {
 

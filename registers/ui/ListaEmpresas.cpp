@@ -2,15 +2,15 @@
 
 #include <QPushButton>
 
-#include "app/CurrentCompany.h"
-#include "app/Dialogs.h"
-#include "app/RowCount.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListSupport.h"
+#include "services/CurrentCompany.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
+#include "store/RowCount.h"
 
 namespace zav::ui {
 

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
 

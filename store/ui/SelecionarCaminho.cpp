@@ -13,9 +13,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/Dialogs.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/ParameterTable.h"
 
 namespace zav::ui {

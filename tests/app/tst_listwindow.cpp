@@ -6,9 +6,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/RowCount.h"
-#include "app/State.h"
+#include "store/RowCount.h"
 #include "app/ui/ListWindow.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "support/TestEnv.h"
 

@@ -10,13 +10,13 @@
 
 #include <memory>
 
-#include "app/CurrentCompany.h"
+#include "services/CurrentCompany.h"
 #include "app/Startup.h"
-#include "app/State.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/ZavDialog.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"

@@ -4,7 +4,7 @@
 
 #include "FakeHost.h"
 #include "app/MenuRouter.h"
-#include "app/State.h"
+#include "services/State.h"
 #include "support/TestEnv.h"
 
 using namespace zav;

@@ -4,7 +4,7 @@
 
 #include "FakeHost.h"
 #include "app/Startup.h"
-#include "app/State.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "store/Database.h"
 #include "support/TestEnv.h"
 

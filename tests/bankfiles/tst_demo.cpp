@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
 #include "lots/LotCreation.h"

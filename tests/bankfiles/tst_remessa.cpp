@@ -5,7 +5,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "bankfiles/Remessa.h"
 #include "support/TestEnv.h"
 

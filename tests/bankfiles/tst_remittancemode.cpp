@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/ZavDialog.h"
 #include "lots/LotFixture.h"

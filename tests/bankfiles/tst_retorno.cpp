@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "ReturnFixture.h"
-#include "app/State.h"
 #include "bankfiles/Retorno.h"
+#include "services/State.h"
 #include "store/Connection.h"
 
 using namespace zav;

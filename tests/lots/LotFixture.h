@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTime>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Database.h"
 

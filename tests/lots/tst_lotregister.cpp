@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "LotFixture.h"
-#include "app/RowCount.h"
 #include "lots/DebitRecord.h"
 #include "lots/LotContents.h"
 #include "lots/LotCount.h"
@@ -9,6 +8,7 @@
 #include "lots/LotFiles.h"
 #include "lots/LotRegister.h"
 #include "store/Installation.h"
+#include "store/RowCount.h"
 #include "support/TestEnv.h"
 
 using namespace zav::lots;

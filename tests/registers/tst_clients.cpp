@@ -7,11 +7,11 @@
 #include <QtTest>
 
 #include "RegistersFixture.h"
-#include "app/State.h"
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
 #include "registers/ui/Form2.h"
 #include "registers/ui/ListaClientes.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 

@@ -9,12 +9,12 @@
 #include <QtTest>
 
 #include "RegistersFixture.h"
-#include "app/CurrentCompany.h"
-#include "app/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListaEmpresas.h"
+#include "services/CurrentCompany.h"
+#include "services/State.h"
 #include "store/Connection.h"
 
 using namespace zav;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "app/ui/WindowCatalog.h"
 #include "app/ui/ZavDialog.h"
 #include "store/Connection.h"

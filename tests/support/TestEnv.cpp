@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/State.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"

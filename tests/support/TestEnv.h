@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 #include "store/Database.h"
 #include "store/Parameters.h"
 

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "services/Dialogs.h"
 
 #include <QStringList>
 

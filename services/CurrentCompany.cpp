@@ -1,6 +1,6 @@
-#include "app/CurrentCompany.h"
+#include "services/CurrentCompany.h"
 
-#include "app/State.h"
+#include "services/State.h"
 
 namespace zav {
 

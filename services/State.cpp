@@ -1,4 +1,4 @@
-#include "app/State.h"
+#include "services/State.h"
 
 namespace zav {
 

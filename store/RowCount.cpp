@@ -1,4 +1,4 @@
-#include "app/RowCount.h"
+#include "store/RowCount.h"
 
 #include <QRegularExpression>
 
