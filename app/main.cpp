@@ -9,11 +9,11 @@
 
 #include "app/Version.h"
 #include "app/ui/Menu.h"
-#include "app/ui/QtDialogs.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "widgets/QtDialogs.h"
 
 namespace {
 

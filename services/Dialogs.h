@@ -8,7 +8,7 @@
 namespace zav {
 
 // Every message, question and input box of the program goes through this service. On screen it
-// is a real message box (app/ui/QtDialogs); in tests a script answers and keeps every text; in
+// is a real message box (widgets/QtDialogs); in tests a script answers and keeps every text; in
 // batch runs the console prints and options answer.
 enum class Icon { None, Information, Question, Exclamation, Critical };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };

@@ -19,13 +19,13 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Artwork.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
 #include "services/CurrentCompany.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 namespace zav::ui {
 

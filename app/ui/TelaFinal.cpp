@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Artwork.h"
-#include "app/ui/WindowCatalog.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

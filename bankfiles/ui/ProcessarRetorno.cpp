@@ -12,12 +12,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/ui/WindowCatalog.h"
 #include "bankfiles/ui/FolderList.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
-#include "store/ui/KeyFilter.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

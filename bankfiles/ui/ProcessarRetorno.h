@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ZavDialog.h"
 #include "bankfiles/Retorno.h"
+#include "widgets/ZavDialog.h"
 
 class QComboBox;
 class QLabel;

@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/WindowCatalog.h"
 #include "lots/Clock.h"
 #include "lots/DebitRules.h"
 #include "lots/ui/LotUi.h"
 #include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
-#include "store/ui/KeyFilter.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

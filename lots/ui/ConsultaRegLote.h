@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "app/ui/ZavDialog.h"
 #include "lots/DebitRecord.h"
+#include "widgets/ZavDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;

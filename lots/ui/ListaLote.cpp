@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-#include "app/ui/WindowCatalog.h"
 #include "lots/Clock.h"
 #include "lots/DebitRules.h"
 #include "lots/LotContents.h"
@@ -21,6 +20,7 @@
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/ui/WindowCatalog.h"
 #include "lots/LotFiles.h"
 #include "lots/Money.h"
 #include "lots/ui/LotUi.h"
@@ -14,6 +13,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ui/ListWindow.h"
 #include "lots/LotCreation.h"
 #include "lots/LotRegister.h"
+#include "widgets/ListWindow.h"
 
 namespace zav::ui {
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "app/ui/ZavDialog.h"
 #include "services/Dialogs.h"
+#include "widgets/ZavDialog.h"
 
 namespace zav::ui {
 

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
 #include "lots/ui/LotUi.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 namespace zav::ui {
 

@@ -6,13 +6,13 @@
 #include <QShortcut>
 #include <QTableView>
 
-#include "app/ui/WindowCatalog.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/RowCount.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ListWindow.h"
 #include "lots/LotCreation.h"
+#include "widgets/ListWindow.h"
 
 class QLabel;
 

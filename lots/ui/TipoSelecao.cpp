@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-#include "app/ui/WindowCatalog.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/LotUi.h"
@@ -21,6 +20,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/WindowKeys.h"
 #include "registers/Clients.h"
 #include "registers/ui/FormSupport.h"
 #include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
-#include "store/ui/KeyFilter.h"
+#include "widgets/KeyFilter.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/WindowKeys.h"
 
 namespace zav::ui {
 

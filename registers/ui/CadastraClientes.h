@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "app/ui/ZavDialog.h"
 #include "registers/ui/FormSupport.h"
+#include "widgets/ZavDialog.h"
 
 class QLineEdit;
 

@@ -2,9 +2,9 @@
 
 #include <QHash>
 
-#include "app/ui/ZavDialog.h"
 #include "registers/Companies.h"
 #include "registers/ui/FormSupport.h"
+#include "widgets/ZavDialog.h"
 
 class QLineEdit;
 

@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/ListModel.h"
-#include "app/ui/ListWindow.h"
-#include "app/ui/WindowCatalog.h"
 #include "registers/Clients.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "widgets/ListModel.h"
+#include "widgets/ListWindow.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
 class QTableView;
 class QPushButton;

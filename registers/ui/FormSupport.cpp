@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ZavDialog.h"
 #include "services/Dialogs.h"
+#include "widgets/ZavDialog.h"
 
 namespace zav::ui {
 

@@ -1,7 +1,7 @@
 #include "registers/ui/ListSupport.h"
 
-#include "app/ui/ListWindow.h"
 #include "services/Dialogs.h"
+#include "widgets/ListWindow.h"
 
 namespace zav::ui {
 

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "app/ui/WindowCatalog.h"
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
 #include "registers/ui/ListSupport.h"
@@ -10,6 +9,7 @@
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/RowCount.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 
-#include "app/ui/WindowCatalog.h"
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListSupport.h"
@@ -11,6 +10,7 @@
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/RowCount.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

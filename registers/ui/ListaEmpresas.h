@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/ListWindow.h"
+#include "widgets/ListWindow.h"
 
 namespace zav::ui {
 

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "app/ui/WindowCatalog.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
 class QLineEdit;
 

@@ -13,10 +13,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/WindowCatalog.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/ParameterTable.h"
+#include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 

@@ -10,17 +10,17 @@
 
 #include <memory>
 
-#include "services/CurrentCompany.h"
 #include "app/Startup.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
+#include "services/CurrentCompany.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav;
 using zav::ui::Menu;

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "ReturnFixture.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
 #include "bankfiles/ui/FolderList.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav;
 using namespace zav::test;

@@ -4,12 +4,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "services/State.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
 #include "lots/LotFixture.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav;
 

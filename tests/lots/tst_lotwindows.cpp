@@ -11,8 +11,6 @@
 #include <functional>
 
 #include "LotFixture.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ListModel.h"
 #include "lots/Clock.h"
 #include "lots/ui/ListaLote.h"
 #include "lots/ui/ListaRegLote.h"
@@ -21,7 +19,9 @@
 #include "lots/ui/TipoSelecao.h"
 #include "registers/ui/Form2.h"
 #include "support/TestEnv.h"
-#include "app/ui/ZavDialog.h"
+#include "widgets/ListModel.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav;
 using namespace zav::test;

@@ -9,13 +9,13 @@
 #include <QtTest>
 
 #include "RegistersFixture.h"
-#include "app/ui/WindowCatalog.h"
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListaEmpresas.h"
 #include "services/CurrentCompany.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
 
 using namespace zav;
 using namespace zav::ui;

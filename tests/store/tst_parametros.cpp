@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "services/State.h"
-#include "app/ui/WindowCatalog.h"
-#include "app/ui/ZavDialog.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
 #include "store/ui/SelecionarCaminho.h"
 #include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav;
 using zav::ui::SelecionarCaminho;

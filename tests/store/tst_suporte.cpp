@@ -1,11 +1,7 @@
-#include <QLineEdit>
 #include <QStringDecoder>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <QtTest>
 
 #include "store/Suporte.h"
-#include "store/ui/KeyFilter.h"
 
 using namespace zav;
 
@@ -17,15 +13,6 @@ char16_t tecla(char16_t c) {
 char16_t numero(char16_t c) {
     Filtra_Numero(c);
     return c;
-}
-// Types characters QTest's key tables do not know (accented letters).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
 }
 }  // namespace
 
@@ -45,10 +32,6 @@ private slots:
     void filtraTecla();
     void filtraNumero_data();
     void filtraNumero();
-
-    void formFilterCapitalisesAndDropsQuotes();
-    void formFilterEnterMovesFocusAndSelects();
-    void numberFilterKeepsDigitsAndEditingKeys();
 };
 
 void TestSuporte::validaConta_data() {
@@ -215,80 +198,6 @@ void TestSuporte::filtraNumero() {
     QFETCH(int, key);
     QFETCH(bool, kept);
     QCOMPARE(int(numero(char16_t(key))), kept ? key : 0);
-}
-
-namespace {
-struct Form {
-    QWidget window;
-    QLineEdit* first = new QLineEdit(&window);
-    QLineEdit* second = new QLineEdit(&window);
-    QLineEdit* number = new QLineEdit(&window);
-    Form() {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        layout->addWidget(second);
-        layout->addWidget(number);
-        first->setObjectName(QStringLiteral("Tx0"));
-        second->setObjectName(QStringLiteral("Tx1"));
-        number->setObjectName(QStringLiteral("Tx2"));
-        ui::installFormKeyFilter(&window);
-        ui::installNumberFilter(number);
-        window.show();
-    }
-};
-}  // namespace
-
-void TestSuporte::formFilterCapitalisesAndDropsQuotes() {
-    Form form;
-    QTest::keyClicks(form.first, QStringLiteral("a'b\""));
-    typeText(form.first, QStringLiteral("ção"));
-    QCOMPARE(form.first->text(), QStringLiteral("ABÇÃO"));
-    // Editing keys still work.
-    QTest::keyClick(form.first, Qt::Key_Backspace);
-    QTest::keyClick(form.first, Qt::Key_Home);
-    QTest::keyClick(form.first, Qt::Key_Delete);
-    QCOMPARE(form.first->text(), QStringLiteral("BÇÃ"));
-    // A decomposed character arriving as one key text is composed and capitalised.
-    QKeyEvent decomposed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("e\u0301"));
-    QCoreApplication::sendEvent(form.first, &decomposed);
-    QCOMPARE(form.first->text(), QStringLiteral("ÉBÇÃ"));
-}
-
-void TestSuporte::formFilterEnterMovesFocusAndSelects() {
-    Form form;
-    form.second->setText(QStringLiteral("TEXTO"));
-    form.first->setFocus();
-    QTest::keyClicks(form.first, QStringLiteral("x"));
-    QTest::keyClick(form.first, Qt::Key_Return);
-    QCOMPARE(form.first->text(), QStringLiteral("X"));  // Enter left no trace
-    QCOMPARE(form.window.focusWidget(), form.second);
-    QCOMPARE(form.second->selectedText(), QStringLiteral("TEXTO"));
-    // Typing replaces the selected text.
-    QTest::keyClicks(form.second, QStringLiteral("n"));
-    QCOMPARE(form.second->text(), QStringLiteral("N"));
-    QTest::keyClick(form.second, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(form.window.focusWidget(), form.number);
-    QTest::keyClick(form.number, Qt::Key_Return);
-    QCOMPARE(form.window.focusWidget(), form.first);  // round to the first box
-}
-
-void TestSuporte::numberFilterKeepsDigitsAndEditingKeys() {
-    Form form;
-    QTest::keyClicks(form.number, QStringLiteral("1a2,5'-x.9"));
-    QCOMPARE(form.number->text(), QStringLiteral("12,5-.9"));
-    QTest::keyClick(form.number, Qt::Key_Backspace);
-    QTest::keyClick(form.number, Qt::Key_Left);
-    QTest::keyClick(form.number, Qt::Key_Left);
-    QTest::keyClick(form.number, Qt::Key_Delete);
-    QTest::keyClick(form.number, Qt::Key_Home);
-    QTest::keyClick(form.number, Qt::Key_Delete);
-    QTest::keyClick(form.number, Qt::Key_End);
-    QTest::keyClicks(form.number, QStringLiteral("7"));
-    QCOMPARE(form.number->text(), QStringLiteral("2,5.7"));
-    // Tab still leaves the box.
-    form.number->setFocus();
-    QTest::keyClick(form.number, Qt::Key_Tab);
-    QVERIFY(form.window.focusWidget() != form.number);
 }
 
 QTEST_MAIN(TestSuporte)

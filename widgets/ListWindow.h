@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "app/ui/ListModel.h"
-#include "app/ui/ZavDialog.h"
+#include "widgets/ListModel.h"
+#include "widgets/ZavDialog.h"
 
 class QLabel;
 class QPushButton;

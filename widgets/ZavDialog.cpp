@@ -1,6 +1,6 @@
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
-#include "app/ui/CaptionStyle.h"
+#include "widgets/CaptionStyle.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

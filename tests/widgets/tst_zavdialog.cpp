@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav::ui;
 

@@ -1,4 +1,4 @@
-#include "store/ui/KeyFilter.h"
+#include "widgets/KeyFilter.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

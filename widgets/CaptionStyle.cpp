@@ -1,4 +1,4 @@
-#include "app/ui/CaptionStyle.h"
+#include "widgets/CaptionStyle.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -6,11 +6,11 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "store/RowCount.h"
-#include "app/ui/ListWindow.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/RowCount.h"
 #include "support/TestEnv.h"
+#include "widgets/ListWindow.h"
 
 using namespace zav;
 using namespace zav::ui;

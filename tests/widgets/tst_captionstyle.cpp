@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
 using namespace zav::ui;
 

@@ -1,8 +1,8 @@
-#include "app/ui/WindowCatalog.h"
+#include "widgets/WindowCatalog.h"
 
 #include <QHash>
 
-#include "app/ui/ZavDialog.h"
+#include "widgets/ZavDialog.h"
 
 namespace zav::ui {
 

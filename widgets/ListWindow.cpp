@@ -1,4 +1,4 @@
-#include "app/ui/ListWindow.h"
+#include "widgets/ListWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/ui/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>

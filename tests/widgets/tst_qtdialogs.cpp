@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/ui/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 
 using namespace zav;
 

@@ -1,4 +1,4 @@
-#include "app/ui/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/ui/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <algorithm>
 
