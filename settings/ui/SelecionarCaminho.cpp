@@ -1,4 +1,4 @@
-#include "store/ui/SelecionarCaminho.h"
+#include "settings/ui/SelecionarCaminho.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "services/State.h"
+#include "settings/ui/SelecionarCaminho.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
-#include "store/ui/SelecionarCaminho.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"

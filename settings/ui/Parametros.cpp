@@ -1,4 +1,4 @@
-#include "store/ui/Parametros.h"
+#include "settings/ui/Parametros.h"
 
 #include <QDir>
 #include <QGridLayout>
