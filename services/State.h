@@ -26,6 +26,7 @@ struct SharedState {
     // Handed by the file chooser to the record viewer and the reports.
     QString nmArquivo;
     qint32 nrRemessa = 0;
+    qint32 borderoRemessa = 0;  // the borderô's lot (its query's "remessa" parameter)
     int sta = 0;
     int semDados = 0;
 };

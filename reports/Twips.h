@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+class QPaintDevice;
+
+// Reports and the code-drawn critique pages are laid out in twips (1/1440 inch, 20 per point),
+// the unit their layouts are written in. Every surface (screen image, printer, PDF) draws through
+// a painter scaled to twips, and every font is sized in twips, so a text measures the same on all
+// of them.
+namespace zav::reports {
+
+using Twips = int;
+
+constexpr Twips kTwipsPerPoint = 20;
+constexpr Twips kTwipsPerInch = 1440;
+// A4 portrait.
+constexpr Twips kA4Width = 11906;
+constexpr Twips kA4Height = 16838;
+
+// A font of the given family and size in points, sized in twips (pixel size = points x 20), with
+// kerning off and no hinting, so widths are the same on every device. "Arial" and "Courier New"
+// resolve to their metric-compatible Liberation faces.
+QFont reportFont(const QString& family, double points, bool bold = false);
+
+// Scales the painter so one logical unit is one twip on the device (call on a fresh painter).
+void beginTwips(QPainter& painter, const QPaintDevice& device);
+
+// Makes sure the layouts' font families resolve to metric-compatible faces (once per process).
+void installFontSubstitutions();
+
+}  // namespace zav::reports
