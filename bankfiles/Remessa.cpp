@@ -12,6 +12,7 @@
 #include "bankfiles/Layout.h"
 #include "lots/LotFiles.h"
 #include "services/State.h"
+#include "store/CompanyFolder.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {
@@ -225,9 +226,7 @@ QString remittanceBaseFolder(const QString& programFolder) {
 }
 
 QString companyRemittanceFolder(const QString& programFolder, const QString& agreementCode) {
-    const qint64 number = digitsOf(agreementCode).left(18).toLongLong();
-    return remittanceBaseFolder(programFolder) + QStringLiteral("/CV") +
-           QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+    return store::companyFolderIn(programFolder, agreementCode);
 }
 
 QString remittanceFileName(const QString& acronym, qint64 lotNumber) {

@@ -13,7 +13,7 @@ namespace zav::bankfiles {
 // programFolder + "/Remessas".
 QString remittanceBaseFolder(const QString& programFolder);
 // programFolder + "/Remessas/CV" + the agreement code's numeric value formatted "000000"
-// (4321 -> CV004321; "12.345" -> CV012345: separators are dropped like thousands separators).
+// (store::companyFolderIn, the one rule for company folders).
 QString companyRemittanceFolder(const QString& programFolder, const QString& agreementCode);
 // "DA" + acronym + lot formatted "0000" + ".txt" (lot 37 of "AB": DAAB0037.txt).
 QString remittanceFileName(const QString& acronym, qint64 lotNumber);

@@ -16,14 +16,6 @@ QString plainRemittanceFileName(qint32 lot) {
     return QStringLiteral("DA%1.txt").arg(lot, 6, 10, QLatin1Char('0'));
 }
 
-QString companyFolder(const QString& convenio) {
-    qint64 code = 0;
-    for (QChar c : convenio)
-        if (c.isDigit() && code < 100000000) code = code * 10 + c.digitValue();
-    return store::programPath(
-        QStringLiteral("Remessas/CV%1").arg(code, 6, 10, QLatin1Char('0')));
-}
-
 QStringList filesNamedNoCase(const QString& folder, const QString& name) {
     QStringList found;
     if (folder.isEmpty() || name.isEmpty()) return found;

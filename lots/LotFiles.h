@@ -14,10 +14,6 @@ QString remittanceFileName(const QString& sigla, qint32 lot);
 // The older spelling without acronym: "DA" + lot number formatted "000000" + ".txt".
 QString plainRemittanceFileName(qint32 lot);
 
-// The company's remittance folder: programPath("Remessas/CV" + agreement code formatted
-// "000000"); the code is taken as the number its digits make ("12.345" names CV012345).
-QString companyFolder(const QString& convenio);
-
 // Every file of the folder whose name equals `name` without regard to letter case (a
 // case-sensitive file system may hold several).
 QStringList filesNamedNoCase(const QString& folder, const QString& name);

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "registers/StatementValues.h"
-#include "store/Upgrade.h"
+#include "store/CompanyFolder.h"
 
 namespace zav::registers {
 

@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include "store/CompanyFolder.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "store/LotRowCount.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -145,17 +147,6 @@ bool migrateAcronymsAndFolders(Database& db) {
 
 }  // namespace
 
-QString companyFolder(const QString& convenio) {
-    // The numeric value: the leading digits, as the agreement code holds digits only.
-    qint64 value = 0;
-    for (QChar c : convenio.trimmed()) {
-        if (!c.isDigit()) break;
-        value = value * 10 + c.digitValue();
-        if (value > 999999999) break;
-    }
-    return programPath(QStringLiteral("Remessas/CV%1").arg(value, 6, 10, QLatin1Char('0')));
-}
-
 bool upgradeDatabase(Database& db) {
     if (!db.isOpen()) return false;
     const int version = db.userVersion();
@@ -168,9 +159,16 @@ bool upgradeDatabase(Database& db) {
         if (!tx.commit()) return false;
     }
     if (!schemaOk) return false;
-    if (version >= kSchemaVersion) return true;
-    if (!migrateAcronymsAndFolders(db)) return false;
-    return db.setUserVersion(kSchemaVersion);
+    // Numbered steps, each run once and then recorded in the version.
+    if (version < 2) {
+        if (!migrateAcronymsAndFolders(db) || !db.setUserVersion(2)) return false;
+    }
+    if (version < 3) {
+        Transaction tx(db);
+        if (!tx.isActive() || !ensureLotRowCounters(db) || !db.setUserVersion(3) || !tx.commit())
+            return false;
+    }
+    return true;
 }
 
 void Atualiza_Banco() {

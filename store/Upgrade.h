@@ -10,8 +10,4 @@ namespace zav::store {
 // change could not be made; the database then keeps its older shape (and version).
 bool upgradeDatabase(Database& db);
 
-// The company folder under the program's folder: "Remessas/CV" + the numeric value of the
-// agreement code formatted "000000".
-QString companyFolder(const QString& convenio);
-
 }  // namespace zav::store

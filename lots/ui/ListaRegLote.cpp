@@ -12,6 +12,7 @@
 #include "lots/ui/RegisterModes.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "store/CompanyFolder.h"
 #include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
@@ -133,7 +134,7 @@ void ListaRegLote::deleteLine() {
                        kMessageTitle, false, Icon::Information))
         return;
     store::DbError error;
-    if (!lots::deleteRegisterLine(store::mainDb(), *line, lots::companyFolder(state().companyConvenio),
+    if (!lots::deleteRegisterLine(store::mainDb(), *line, store::companyFolder(state().companyConvenio),
                                   state().companySigla, &error))
         showFailure(error, QStringLiteral(" - "));
     reload();

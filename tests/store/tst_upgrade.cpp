@@ -185,12 +185,15 @@ void TestUpgrade::companyFoldersReceiveRemittanceFiles() {
         Database db = openFile(file);
         addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
         addCompany(db, QStringLiteral("ACRE"), QStringLiteral("000077"));
+        // Separators are dropped: the folder is the one the remittance writes into.
+        addCompany(db, QStringLiteral("AMAPA"), QStringLiteral("12.345"));
     }
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "remessa");
     writeFile(env.path(QStringLiteral("Remessas/RL0001.txt")), "outro");
     writeFile(env.path(QStringLiteral("Remessas/CV000077/DA0001.txt")), "antigo");
     Atualiza_Banco();
-    for (const char* folder : {"Remessas/CV004321", "Remessas/CV000077"}) {
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV000012"))));
+    for (const char* folder : {"Remessas/CV004321", "Remessas/CV000077", "Remessas/CV012345"}) {
         const QDir dir(env.path(QString::fromLatin1(folder)));
         QCOMPARE(dir.entryList(QDir::Files), QStringList{"DA0001.txt"});
         QCOMPARE(readFile(dir.filePath(QStringLiteral("DA0001.txt"))), QByteArray("remessa"));
