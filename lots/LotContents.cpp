@@ -20,12 +20,6 @@ bool finish(Statement& st, DbError* error) {
     return ok;
 }
 
-bool finishCommit(store::Transaction& tx, store::Database& db, DbError* error) {
-    const bool ok = tx.commit();
-    if (error) *error = ok ? DbError{} : db.lastError();
-    return ok;
-}
-
 }  // namespace
 
 std::optional<QString> LotContents::sigla() const {
@@ -65,9 +59,7 @@ bool LotContents::excludeAccount(const QString& account, DbError* error) {
         "DELETE FROM ZAV_Remessas WHERE RM_Id = (SELECT RM_Id FROM ZAV_Remessas"
         " WHERE RM_NSA_Rem = ?1 AND RM_Cta_Corrente = ?2 ORDER BY RM_Id LIMIT 1)"));
     st.bind(1, m_lot).bind(2, account);
-    store::Transaction tx(m_db);
-    if (!finish(st, error) || !addLotRows(m_db, m_lot, -m_db.changes())) return false;
-    return finishCommit(tx, m_db, error);
+    return finish(st, error);
 }
 
 bool LotContents::includeClient(const QString& account, qint16 movement, const QDateTime& now) {
@@ -78,9 +70,7 @@ bool LotContents::includeClient(const QString& account, qint16 movement, const Q
         " FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?6 LIMIT 1"));
     st.bind(1, m_company).bind(2, m_lot).bind(3, movement).bind(4, now.date())
         .bind(5, now.time()).bind(6, account);
-    store::Transaction tx(m_db);
-    if (!st.exec() || m_db.changes() != 1 || !addLotRows(m_db, m_lot, 1)) return false;
-    return tx.commit();
+    return st.exec() && m_db.changes() == 1;
 }
 
 QString LotContents::caption(qint32 lot, const QString& createdDate, const QString& createdTime) {

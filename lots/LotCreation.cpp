@@ -1,6 +1,5 @@
 #include "lots/LotCreation.h"
 
-#include "lots/LotCount.h"
 #include "store/RowCount.h"
 
 #include <QLocale>
@@ -159,10 +158,6 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
         return outcome;  // the transaction rolls back: nothing was asked to change
     }
 
-    // The lot's counter starts from the rows the number already has (none, for a new lot: one
-    // look into the index) and takes every row written below.
-    if (lotRows(m_db, lot.number) < 0) return failed(m_db.lastError());
-
     Statement insert = m_db.prepare(QString::fromLatin1(fromClients ? kFromClients : kFromLot));
     if (!insert.isValid()) return failed(insert.error());
 
@@ -180,7 +175,6 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
         if (progress) progress->rowsWritten(outcome.written, range.count);
     }
 
-    if (!addLotRows(m_db, lot.number, outcome.written)) return failed(m_db.lastError());
     if (!tx.commit()) return failed(m_db.lastError());
     outcome.status = LotOutcome::Status::Written;
     return outcome;

@@ -1,6 +1,5 @@
 #include "lots/LotRegister.h"
 
-#include "lots/LotCount.h"
 
 #include "lots/LotFiles.h"
 
@@ -42,8 +41,7 @@ bool deleteRegisterLine(store::Database& db, const RegisterLine& line, const QSt
     Statement st = db.prepare(QStringLiteral(
         "DELETE FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 AND date(RM_Dta_Criacao) IS date(?2)"));
     st.bind(1, line.lot).bind(2, line.created.isValid() ? QVariant(line.created) : QVariant());
-    store::Transaction tx(db);
-    const bool ok = st.exec() && addLotRows(db, line.lot, -db.changes()) && tx.commit();
+    const bool ok = st.exec();
     if (error) *error = ok ? store::DbError{} : (st.error().isError() ? st.error() : db.lastError());
     return ok;
 }

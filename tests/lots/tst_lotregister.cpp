@@ -7,6 +7,7 @@
 #include "lots/LotCreation.h"
 #include "lots/LotFiles.h"
 #include "lots/LotRegister.h"
+#include "store/CompanyFolder.h"
 #include "store/Installation.h"
 #include "store/RowCount.h"
 #include "support/TestEnv.h"
@@ -27,6 +28,7 @@ private slots:
     void recordEditorStoresTheClientsCnpj();
     void firstStartIndexesLotsByAccount();
     void lotCountFollowsEveryChange();
+    void lotCountBuiltFromExistingRows();
 };
 
 void TestLotRegister::linesPerCreationDate() {
@@ -64,7 +66,7 @@ void TestLotRegister::deletingOneLineKeepsTheOthers() {
     const RegisterLine added = registerLines(db, company).at(1);
     QCOMPARE(added.created, d12);
     zav::store::DbError error;
-    QVERIFY(deleteRegisterLine(db, added, companyFolder("4321"), "AB", &error));
+    QVERIFY(deleteRegisterLine(db, added, zav::store::companyFolder("4321"), "AB", &error));
     const QList<RegisterLine> lines = registerLines(db, company);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].created, d10);
@@ -76,7 +78,7 @@ void TestLotRegister::deletingRemovesTheCompanyFiles() {
     Database& db = env.withDatabase();
     const qint16 company = addCompany(db, "AB", "4321");
     addRow(db, {37, company, validAccount(1)});
-    const QString folder = companyFolder("4321");
+    const QString folder = zav::store::companyFolder("4321");
     QCOMPARE(folder, env.path("Remessas/CV004321"));
     const QString transfer = env.path("edi/envio");
     touch(folder + "/DAAB0037.Txt");  // another letter case
@@ -203,17 +205,20 @@ void TestLotRegister::firstStartIndexesLotsByAccount() {
 QTEST_GUILESS_MAIN(TestLotRegister)
 #include "tst_lotregister.moc"
 
-// The lot editor's count is a kept counter: after each command that adds or removes rows it must
-// still equal a real count, also when the counter was made before the change.
+// The lot editor's count is kept by the database: after each kind of change, by the program's
+// commands or by any other writer of ZAV_Remessas, it must equal a real count of every lot.
 void TestLotRegister::lotCountFollowsEveryChange() {
     TestEnv env;
     Database& db = env.withDatabase();
     const qint16 company = addCompany(db, "AB", "4321");
-    for (int i = 1; i <= 3; ++i) addClient(db, validAccount(i), "CLIENTE", QString::number(i), "NAO", "");
-    QVERIFY(zav::ensureRowCounter(db, QStringLiteral("ZAV_Clientes")));  // as a client list leaves it
-    addClient(db, validAccount(4), "CLIENTE", "4", "NAO", "");
+    for (int i = 1; i <= 4; ++i) addClient(db, validAccount(i), "CLIENTE", QString::number(i), "NAO", "");
     auto real = [&](qint32 lot) {
-        return count(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = %1").arg(lot));
+        return count(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1"), {lot});
+    };
+    auto allAgree = [&]() {
+        for (qint32 lot : {9, 10, 11, 12})
+            if (lotRows(db, lot) != real(lot)) return false;
+        return true;
     };
 
     QCOMPARE(lotRows(db, 9), 0);  // counted before the lot exists
@@ -221,22 +226,70 @@ void TestLotRegister::lotCountFollowsEveryChange() {
     QCOMPARE(writer.write({9, company, 0}, LotSource::allClients()).written, 4);
     QCOMPARE(lotRows(db, 9), 4);
     QCOMPARE(writer.write({10, company, 0}, LotSource::repeatLot(9, false)).written, 4);
-    QCOMPARE(lotRows(db, 10), real(10));
+    QCOMPARE(lotRows(db, 10), 4);
 
     LotContents lot(db, 9, company);
     zav::store::DbError error;
     QVERIFY(lot.excludeAccount(validAccount(1), &error));
-    QCOMPARE(lotRows(db, 9), real(9));
+    QCOMPARE(lotRows(db, 9), 3);
     QVERIFY(lot.includeClient(validAccount(1), 0, QDateTime(QDate(2030, 1, 2), QTime(9, 0))));
     QCOMPARE(lotRows(db, 9), 4);
-    QCOMPARE(lotRows(db, 9), real(9));
 
     // Deleting one creation date's line removes just those rows from the count.
-    const QList<RegisterLine> lines = registerLines(db, company);
-    for (const RegisterLine& line : lines) {
+    for (const RegisterLine& line : registerLines(db, company)) {
         if (line.lot == 9 && line.created == QDate(2030, 1, 2))
-            QVERIFY(deleteRegisterLine(db, line, companyFolder("4321"), "AB", &error));
+            QVERIFY(deleteRegisterLine(db, line, zav::store::companyFolder("4321"), "AB", &error));
     }
     QCOMPARE(real(9), 3);
     QCOMPARE(lotRows(db, 9), 3);
+
+    // Writers that know nothing of the counter: a bulk insert (as an import writes), rows moved
+    // to another lot or out of any lot, a rolled-back change, a whole lot deleted.
+    QVERIFY(db.exec(QStringLiteral(
+        "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente) "
+        "SELECT %1, 11, CL_Cta_Corrente FROM ZAV_Clientes").arg(company)));
+    QCOMPARE(lotRows(db, 11), 4);
+    zav::store::Statement move = db.prepare(QStringLiteral(
+        "UPDATE ZAV_Remessas SET RM_NSA_Rem = 12 WHERE RM_NSA_Rem = 11 AND RM_Cta_Corrente <> ?1"));
+    QVERIFY(move.bindAll(validAccount(2)).exec());
+    QCOMPARE(lotRows(db, 11), 1);
+    QCOMPARE(lotRows(db, 12), 3);
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_NSA_Rem = NULL WHERE RM_NSA_Rem = 11")));
+    QCOMPARE(lotRows(db, 11), 0);
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_NSA_Rem = 12 WHERE RM_NSA_Rem IS NULL")));
+    QCOMPARE(lotRows(db, 12), 4);
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Vlr_Debito = 100 WHERE RM_NSA_Rem = 12")));
+    QCOMPARE(lotRows(db, 12), 4);
+    {
+        zav::store::Transaction tx(db);
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Remessas WHERE RM_NSA_Rem = 10")));
+        QCOMPARE(lotRows(db, 10), 0);
+    }  // not committed
+    QCOMPARE(lotRows(db, 10), 4);
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Remessas WHERE RM_NSA_Rem = 10")));
+    QVERIFY(allAgree());
+}
+
+// A database from before the counters gets them from one count of the rows it already holds.
+void TestLotRegister::lotCountBuiltFromExistingRows() {
+    TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        zav::store::DbError error;
+        Database db = Database::open(file, zav::store::databasePassword(), &error);
+        QVERIFY(db.isOpen());
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, "
+                                           "RM_Cta_Corrente) VALUES (1, %1, 'C%2')")
+                                .arg(i <= 3 ? 7 : 8).arg(i)));
+        // A row whose lot number is not a number belongs to no lot.
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO ZAV_Remessas (RM_NSA_Rem, RM_Cta_Corrente) VALUES ('X', 'C9')")));
+    }
+    Database& db = env.withDatabase();
+    QCOMPARE(lotRows(db, 7), 3);
+    QCOMPARE(lotRows(db, 8), 2);
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Remessas WHERE RM_NSA_Rem = 'X'")));
+    QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Remessas WHERE RM_Cta_Corrente = 'C1'")));
+    QCOMPARE(lotRows(db, 7), 2);
 }
