@@ -1,5 +1,7 @@
 #include "widgets/ListModel.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 #include "store/Connection.h"
@@ -96,11 +98,14 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 bool ListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_atEnd && !m_rows.isEmpty();
+    return !parent.isValid() && !m_atEnd && !m_rows.isEmpty() && !m_moving;
 }
 
 void ListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
+    // A view answering the rows put in or dropped here (its current row dropped, its scroll bar
+    // moved to the bottom) asks for more at once: it waits until this page is done.
+    const QScopedValueRollback<bool> moving(m_moving, true);
     const Row last = m_rows.last();
     QVector<Row> rows;
     if (!readAfter(&last, false, m_pageSize, rows)) return;
@@ -114,7 +119,8 @@ void ListModel::fetchMore(const QModelIndex& parent) {
 }
 
 int ListModel::fetchBefore() {
-    if (m_atStart || m_rows.isEmpty()) return 0;
+    if (m_atStart || m_rows.isEmpty() || m_moving) return 0;
+    const QScopedValueRollback<bool> moving(m_moving, true);
     const Row first = m_rows.first();
     QVector<Row> rows;
     if (!readBefore(first, m_pageSize, rows)) return 0;

@@ -150,6 +150,7 @@ private:
     bool m_atEnd = true;
     int m_pageSize = 200;
     int m_maxRows = 2000;
+    bool m_moving = false;  // a page is being put in or dropped
     store::DbError m_error;
 };
 

@@ -10,10 +10,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "widgets/GridPaging.h"
 
 namespace zav::ui {
 
@@ -28,6 +28,7 @@ QTableView* newListGrid(ListModel* model, QWidget* parent) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    pageBothWays(grid, model);
     return grid;
 }
 
@@ -69,14 +70,6 @@ ListWindow::ListWindow(QWidget* parent) : ZavDialog(parent) {
 
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ListWindow::headerClicked);
-    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &ListWindow::scrolled);
-    // Rows dropped at the top while reading further down: keep the same rows on screen.
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                if (first != 0) return;
-                QScrollBar* bar = m_grid->verticalScrollBar();
-                bar->setValue(qMax(bar->minimum(), bar->value() - (last + 1)));
-            });
 
     qApp->installEventFilter(this);
 }
@@ -239,13 +232,6 @@ void ListWindow::showEvent(QShowEvent* event) {
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel && watched == m_grid->viewport()) {
-        // Wheel up with the held rows already at their top: read the rows before them.
-        QScrollBar* bar = m_grid->verticalScrollBar();
-        if (static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 && bar->value() == bar->minimum())
-            scrolled(bar->value());
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isVisible())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -261,35 +247,6 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (widget == m_grid || m_grid->isAncestorOf(widget)) return handleGridKey(key->key(), mods);
-    return false;
-}
-
-// Moves the held window of rows when the grid's cursor would leave it. Returns true when the
-// key is done with (the first / last row of the whole list made current); otherwise the grid
-// then handles the key itself.
-bool ListWindow::handleGridKey(int key, Qt::KeyboardModifiers modifiers) {
-    const int row = currentRow();
-    if (modifiers == Qt::ControlModifier && key == Qt::Key_Home && !m_model->atStart()) {
-        m_model->toStart();
-        setCurrentRow(0);
-        return true;
-    }
-    if (modifiers == Qt::ControlModifier && key == Qt::Key_End && !m_model->atEnd()) {
-        m_model->toEnd();
-        setCurrentRow(m_model->rowCount() - 1);
-        return true;
-    }
-    if (modifiers != Qt::NoModifier) return false;
-    if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && row == 0 && !m_model->atStart()) {
-        m_model->fetchBefore();  // the current row moves down with the rows put before it
-        return false;
-    }
-    if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && row == m_model->rowCount() - 1 &&
-        m_model->canFetchMore()) {
-        m_model->fetchMore();
-        return false;
-    }
     return false;
 }
 
@@ -297,20 +254,6 @@ void ListWindow::headerClicked(int section) {
     if (isEmpty() || section < 0 || section >= m_query.columns.size()) return;
     state().sortColumn = m_query.columns.at(section).field;
     refill();
-}
-
-void ListWindow::scrolled(int value) {
-    QScrollBar* bar = m_grid->verticalScrollBar();
-    if (value != bar->minimum() || m_model->atStart() || m_paging) return;
-    // Later, so the grid is done with its own scrolling first.
-    QTimer::singleShot(0, this, [this] {
-        if (m_paging) return;
-        m_paging = true;
-        const int added = m_model->fetchBefore();
-        QScrollBar* bar = m_grid->verticalScrollBar();
-        if (added > 0) bar->setValue(bar->value() + added);
-        m_paging = false;
-    });
 }
 
 }  // namespace zav::ui

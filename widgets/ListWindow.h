@@ -49,9 +49,8 @@ namespace zav::ui {
 // box) does nothing while the exit button is disabled (the company list's forced mode).
 //
 // Large results: the model holds a window of rows; the grid reads further rows as it is
-// scrolled (down through fetchMore, up through ListModel::fetchBefore, Ctrl+Home / Ctrl+End to
-// the first / last row), so the grid's row numbers are positions in the held window, not in the
-// table. Use currentKey() / currentValue() to learn which row is current.
+// scrolled, both ways (widgets/GridPaging.h), so the grid's row numbers are positions in the held
+// window, not in the table. Use currentKey() / currentValue() to learn which row is current.
 class ListWindow : public ZavDialog {
     Q_OBJECT
 public:
@@ -109,8 +108,6 @@ protected:
 
 private:
     void headerClicked(int section);
-    void scrolled(int value);
-    bool handleGridKey(int key, Qt::KeyboardModifiers modifiers);
 
     ListQuery m_query;
     ListModel* m_model = nullptr;
@@ -123,7 +120,6 @@ private:
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
     int m_fillColumn = -1;
-    bool m_paging = false;
     bool m_centredOnce = false;
 };
 
@@ -131,7 +127,8 @@ private:
 int twipsToPixels(int twips);
 
 // The grid "DbGrid1" of a list over model: read-only, whole rows selected one at a time, no row
-// headings, columns of fixed width.
+// headings, columns of fixed width, paging both ways (pageBothWays). Every grid over a ListModel
+// is made here.
 QTableView* newListGrid(ListModel* model, QWidget* parent);
 
 }  // namespace zav::ui
