@@ -116,7 +116,7 @@ bool Startup::load(const Hooks& hooks) {
         return false;
     if (hooks.buildTree)
         hooks.buildTree();
-    if (!checkInstance())
+    if (!Verifica_Instancia())
         return false;
     if (!checkDateFormat())
         return false;
@@ -175,7 +175,7 @@ bool Startup::offerCompaction() {
     return false;
 }
 
-bool Startup::checkInstance() {
+bool Startup::Verifica_Instancia() {
     if (m_instanceClaimed)
         return true;
     m_dialogs.critical(secondInstanceMessage());

@@ -54,7 +54,8 @@ public:
 
 private:
     bool offerCompaction();
-    bool checkInstance();
+    // Verifica_Instancia: refuses a second instance on this machine.
+    bool Verifica_Instancia();
     bool checkDateFormat();
     bool openDatabase();
     bool createFolders();

@@ -153,6 +153,14 @@ QVariant ListModel::value(int row, int column) const {
     return m_rows.at(row).at(column);
 }
 
+bool ListModel::setHeldValue(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_query.columns.size())
+        return false;
+    m_rows[row][column] = value;
+    emit dataChanged(index(row, column), index(row, column));
+    return true;
+}
+
 QVariant ListModel::value(int row, const QString& field) const {
     if (row < 0 || row >= m_rows.size()) return {};
     const int column = columnOf(field);

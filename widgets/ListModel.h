@@ -110,6 +110,9 @@ public:
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& field) const;
     QVariant key(int row) const;
+    // Shows `value` in a held row's column until the rows are read again; the row keeps its
+    // place (its order is the one read). For a change stored meanwhile that must not move rows.
+    bool setHeldValue(int row, int column, const QVariant& value);
 
     // Finds the first row, in the current order, whose `field` (a column field or keyField)
     // equals `value`, moves the window there when it is not held, and returns its row; -1 when

@@ -103,11 +103,13 @@ public:
 
 protected:
     void activate() override;
+    // A click on a column heading: when the grid is not empty, order by that column (the shared
+    // sort column) and fill again. A list that does more on a heading click overrides it.
+    virtual void headerClicked(int section);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void headerClicked(int section);
 
     ListQuery m_query;
     ListModel* m_model = nullptr;

@@ -151,6 +151,7 @@ void ListaLote::activate() {
                                                   model()->value(0, CreatedTime).toString()));
     }
     applyRepositionKey();
+    AjustaGrade();
 }
 
 void ListaLote::fill() {
@@ -164,7 +165,21 @@ void ListaLote::fill() {
 
 void ListaLote::again() {
     reload();
+    AjustaGrade();
     countLater();
+}
+
+// AjustaGrade: the column table, "Nome" the current column, the focus on the grid.
+void ListaLote::AjustaGrade() {
+    setColumns();
+    if (const int row = currentRow(); row >= 0) grid()->setCurrentIndex(model()->index(row, Name));
+    grid()->setFocus();
+}
+
+void ListaLote::headerClicked(int section) {
+    if (isEmpty()) reload();
+    else ListWindow::headerClicked(section);
+    AjustaGrade();
 }
 
 // AjustaTotais: every row with the lot number, also those whose client left the register.

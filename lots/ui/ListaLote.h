@@ -25,8 +25,10 @@ public:
 
 protected:
     void activate() override;
+    void headerClicked(int section) override;
 
 private:
+    void AjustaGrade();
     void fill();
     void again();
     void countLater();

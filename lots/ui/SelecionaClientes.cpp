@@ -63,6 +63,12 @@ SelecionaClientes::SelecionaClientes(QWidget* parent) : ListWindow(parent) {
     }
 
     connect(grid(), &QTableView::clicked, this, [this](const QModelIndex& index) { toggle(index.row()); });
+    // A turned mark is stored when the cursor leaves its row.
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_pending && model()->value(current.row(), Account).toString() != m_pending->account)
+                    storePending();
+            });
     auto* space = new QShortcut(Qt::Key_Space, grid());
     space->setContext(Qt::WidgetShortcut);
     connect(space, &QShortcut::activated, this, [this] { toggle(currentRow()); });
@@ -72,48 +78,71 @@ void SelecionaClientes::activate() {
     setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
     m_progress->clear();
     if (state().sortColumn.isEmpty()) state().sortColumn = QStringLiteral("CL_Cta_Corrente");
+    storePending();
     refill();
-    adjustColumns();
+    AjustaColunas();
     applyRepositionKey();
 }
 
-// AjustaColunas: the "Selecionado" column is the current one.
-void SelecionaClientes::adjustColumns() {
+// AjustaColunas: the column layout, the "Selecionado" column current, the focus on the grid.
+void SelecionaClientes::AjustaColunas() {
+    setColumns();
     const int row = currentRow();
     if (row >= 0) grid()->setCurrentIndex(model()->index(row, Selected));
     grid()->setFocus();
 }
 
+void SelecionaClientes::headerClicked(int section) {
+    storePending();
+    if (isEmpty()) reload();
+    else ListWindow::headerClicked(section);
+    AjustaColunas();
+}
+
+// A click turns the row's mark on the screen only ("SIM" becomes "NAO", anything else "SIM"): the
+// rows keep their places, so a second click on the same row turns the same client back. The
+// mark is stored when the cursor leaves the row or the list is read again.
 void SelecionaClientes::toggle(int row) {
     if (row < 0 || row >= model()->rowCount()) return;
+    const QString account = model()->value(row, Account).toString();
+    if (m_pending && m_pending->account != account) storePending();
     const QString mark = model()->value(row, Selected).toString() == QStringLiteral("SIM")
                              ? QStringLiteral("NAO")
                              : QStringLiteral("SIM");
+    model()->setHeldValue(row, Selected, mark);
+    m_pending = Pending{account, mark};
+}
+
+void SelecionaClientes::storePending() {
+    if (!m_pending) return;
+    const Pending pending = *m_pending;
+    m_pending.reset();
     store::Statement st = store::mainDb().prepare(
         QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = ?1 WHERE CL_Cta_Corrente = ?2"));
-    st.bind(1, mark).bind(2, model()->value(row, Account));
-    if (!st.exec()) {
-        showFailure(st.error(), QStringLiteral(" - "));
-        return;
-    }
-    reload();
-    setCurrentRow(row);
-    adjustColumns();
+    st.bind(1, pending.mark).bind(2, pending.account);
+    if (!st.exec()) showFailure(st.error(), QStringLiteral(" - "));
+}
+
+void SelecionaClientes::done(int result) {
+    storePending();
+    ListWindow::done(result);
 }
 
 void SelecionaClientes::markAll(const QString& mark) {
     if (isEmpty()) return;
+    m_pending.reset();  // every listed client gets the same mark
     store::Statement st = store::mainDb().prepare(QStringLiteral(
         "UPDATE ZAV_Clientes SET CL_Selecionado = ?1 WHERE CL_Selecionado IS NOT ?1"));
     st.bind(1, mark);
     if (!st.exec()) showFailure(st.error(), QStringLiteral(" - "));
     refill();
-    adjustColumns();
+    AjustaColunas();
 }
 
 void SelecionaClientes::leave() {
+    storePending();
     reload();
-    adjustColumns();
+    AjustaColunas();
     if (!dialogs().ask(QStringLiteral("Deseja criar um novo lote agora?\r\nUsando os clientes selecionados."))) {
         reject();
         return;

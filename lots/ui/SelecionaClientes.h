@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "lots/LotCreation.h"
 #include "widgets/ListWindow.h"
 
@@ -19,15 +21,24 @@ public:
 
     void setNewLot(const lots::NewLot& lot) { m_newLot = lot; }
 
+    void done(int result) override;
+
 protected:
     void activate() override;
+    void headerClicked(int section) override;
 
 private:
-    void adjustColumns();
+    void AjustaColunas();
     void toggle(int row);
+    void storePending();
     void markAll(const QString& mark);
     void leave();
 
+    struct Pending {
+        QString account;
+        QString mark;
+    };
+    std::optional<Pending> m_pending;  // a mark turned on the screen, not stored yet
     QLabel* m_progress;
     lots::NewLot m_newLot;
 };

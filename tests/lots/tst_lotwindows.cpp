@@ -85,6 +85,7 @@ private slots:
     void registerDeletesTheLine();
     void repeatFromTheRegister();
     void selectionTogglesAndRefuses();
+    void selectionRowStaysUnderTheCursor();
     void editorSameDueDateAndAmount();
     void editorLockedByTheTransferFile();
     void recordEditorByKeyboard();
@@ -302,10 +303,12 @@ void TestLotWindows::selectionTogglesAndRefuses() {
     };
     const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QCOMPARE(flag(), QStringLiteral("SIM"));
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("SIM"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QCOMPARE(flag(), QStringLiteral("NAO"));
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("NAO"));
     QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(flag(), QStringLiteral("NAO"));  // stored once the cursor leaves the row
+    QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(flag(), QStringLiteral("SIM"));
 
     bt(&form, 1)->click();  // NÃO <Todos>
@@ -322,6 +325,59 @@ void TestLotWindows::selectionTogglesAndRefuses() {
     env.dialogs().answer(Answer::No);
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+}
+
+// Sorted by the mark, a click does not move the row: a second click on it turns the same client
+// back, another client is never changed, and a heading click leaves "Selecionado" current.
+void TestLotWindows::selectionRowStaysUnderTheCursor() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    addClient(db, validAccount(1), "ANA", "1", "NAO");
+    addClient(db, validAccount(2), "BIA", "1", "NAO");
+    addClient(db, validAccount(3), "CAIO", "1", "SIM");
+    auto marks = [&] {
+        QStringList out;
+        store::Statement st = db.prepare("SELECT CL_Selecionado FROM ZAV_Clientes ORDER BY CL_Cta_Corrente");
+        while (st.next()) out << st.text(0);
+        return out;
+    };
+
+    ui::SelecionaClientes form;
+    form.setNewLot({3, company, 0});
+    showActive(&form);
+    QTableView* grid = form.grid();
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ui::SelecionaClientes::Selected) + 5,
+                             header->height() / 2));
+    QCOMPARE(state().sortColumn, QStringLiteral("CL_Selecionado"));
+    QCOMPARE(grid->currentIndex().column(), int(ui::SelecionaClientes::Selected));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("ANA"));
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("SIM"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("ANA"));
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("NAO"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);  // ANA marked, cursor stays
+    QCOMPARE(marks(), (QStringList{"NAO", "NAO", "SIM"}));
+    // Leaving the row stores the mark; the rows stay where they were until the list is read again.
+    const QPoint second = grid->visualRect(grid->model()->index(1, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(marks(), (QStringList{"SIM", "NAO", "SIM"}));
+    QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("BIA"));
+    QCOMPARE(grid->model()->index(1, 3).data().toString(), QStringLiteral("SIM"));
+    // A heading click reads the list again: the pending mark is stored first.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ui::SelecionaClientes::Name) + 5,
+                             header->height() / 2));
+    QCOMPARE(marks(), (QStringList{"SIM", "SIM", "SIM"}));
+    QCOMPARE(grid->currentIndex().column(), int(ui::SelecionaClientes::Selected));
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(&form, Qt::Key_Escape);
 }
 
 void TestLotWindows::editorSameDueDateAndAmount() {
@@ -533,11 +589,13 @@ void TestLotWindows::sortingByHeading() {
                           QPoint(header->sectionViewportPosition(ui::ListaLote::Name) + 5, header->height() / 2));
         QCOMPARE(state().sortColumn, QStringLiteral("CL_Nome"));
         QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QCOMPARE(grid->currentIndex().column(), int(ui::ListaLote::Name));
         QCOMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
         // The order stays after the record editor.
         whenModal("Consulta_Reg_Lote", [&](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); });
         QTest::keyClick(&form, Qt::Key_F12);
         QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ANA"));
+        QCOMPARE(grid->currentIndex().column(), int(ui::ListaLote::Name));
         QTest::keyClick(&form, Qt::Key_Escape);
     }
     QCOMPARE(state().sortColumn, QString());  // forgotten once the editor closed
