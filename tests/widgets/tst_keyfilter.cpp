@@ -1,4 +1,7 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -25,6 +28,8 @@ private slots:
     void formFilterCapitalisesAndDropsQuotes();
     void formFilterEnterMovesFocusAndSelects();
     void numberFilterKeepsDigitsAndEditingKeys();
+    void arrivingTextIsFiltered_data();
+    void arrivingTextIsFiltered();
 };
 
 namespace {
@@ -99,6 +104,52 @@ void TestKeyFilter::numberFilterKeepsDigitsAndEditingKeys() {
     form.number->setFocus();
     QTest::keyClick(form.number, Qt::Key_Tab);
     QVERIFY(form.window.focusWidget() != form.number);
+}
+
+void TestKeyFilter::arrivingTextIsFiltered_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("arriving");
+    QTest::addColumn<QString>("after");
+    for (const char* way : {"ctrl+v", "menu", "drop"}) {
+        QTest::newRow(qPrintable(QStringLiteral("digits, %1").arg(way)))
+            << "number" << way << "" << "12ab'x" << "12";
+        QTest::newRow(qPrintable(QStringLiteral("form, %1").arg(way)))
+            << "first" << way << "" << "joão d'arc \"x\"" << "JOÃO DARC X";
+    }
+    // Only what arrives is filtered: text the box held stays as it was.
+    QTest::newRow("into held text") << "first" << "menu" << "abc" << "d'e" << "abcDE";
+    QTest::newRow("digits with a tab and separators") << "number" << "ctrl+v" << "9" << "1.2\t3,4" << "91.23,4";
+}
+
+void TestKeyFilter::arrivingTextIsFiltered() {
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, before);
+    QFETCH(QString, arriving);
+    QFETCH(QString, after);
+    Form form;
+    QLineEdit* target = box == "number" ? form.number : form.first;
+    target->setText(before);  // put there by the program: no filter
+    target->setFocus();
+    target->end(false);
+    QGuiApplication::clipboard()->setText(arriving);
+    if (way == "ctrl+v") {
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "menu") {
+        target->paste();  // what the context menu's "Paste" does
+    } else {
+        auto* mime = new QMimeData;
+        mime->setText(arriving);
+        const QPointF at(target->width() - 2, target->height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        delete mime;
+    }
+    QCOMPARE(target->text(), after);
 }
 
 QTEST_MAIN(TestKeyFilter)
