@@ -213,8 +213,13 @@ void ConsultaRegLote::leaveAmount() {
 void ConsultaRegLote::save() {
     QLineEdit* dueBox = box(15);
     QLineEdit* amountBox = box(16);
-    // A box still being typed in is left first, as a click on the button would.
-    if (dueBox->hasFocus()) leaveDueDate();
+    // A box still being typed in is left first, as a click on the button would; but digits that
+    // make no date stay as typed for the question below: saving never turns a typo into today.
+    if (dueBox->hasFocus() && digitsOnly(dueBox->text())) {
+        QString message;
+        const QString normalised = Normaliza_Data(dueBox->text(), lots::today(), &message);
+        if (message.isEmpty()) dueBox->setText(normalised);
+    }
     if (amountBox->hasFocus()) leaveAmount();
 
     const lots::DateVerdict date = lots::checkDueDate(dueBox->text(), lots::today());

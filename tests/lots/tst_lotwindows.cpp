@@ -759,6 +759,13 @@ void TestLotWindows::recordEditorSaveOrder_data() {
     QTest::newRow("no to the amount warning")
         << "13/03/2024" << "5000,01" << QList<Answer>{Answer::No}
         << QStringList{"Você informou um valor superior a 5.000,00 ( 5000,01 )"} << "" << "";
+    // Salvar (F10) while the digits are still in the box: a date that exists is normalised and
+    // saved, one that does not is asked about and never becomes today's date.
+    QTest::newRow("digits of a date, saved from the box")
+        << "01042024" << "150" << QList<Answer>{} << QStringList{} << "" << "2024-04-01|15000";
+    QTest::newRow("digits of no date, saved from the box")
+        << "31042024" << "150" << QList<Answer>{Answer::Yes}
+        << QStringList{"Você informou uma data inválida. ( 31042024 )" + r} << "Tx15" << "";
     QTest::newRow("today, 90 days, 5000: no question")
         << "11/06/2024" << "5.000,00" << QList<Answer>{} << QStringList{} << "" << "2024-06-11|500000";
 }
