@@ -144,8 +144,14 @@ void SelecionarCaminho::activate() {
         const QString absolute = QDir::cleanPath(QDir(parameter).absolutePath());
         setDrive(driveOf(absolute));
         if (mode() == 4) {
-            const int cut = absolute.lastIndexOf(QLatin1Char('/'));
-            if (cut >= 0) setFolder(cut == 0 ? root : absolute.left(cut));
+            // The text before the parameter's last separator: a parameter that ends in one
+            // names that folder itself.
+            const QString written = QDir::fromNativeSeparators(parameter);
+            const int cut = written.lastIndexOf(QLatin1Char('/'));
+            if (cut >= 0) {
+                const QString before = written.left(cut);
+                setFolder(before.isEmpty() ? root : QDir::cleanPath(QDir(before).absolutePath()));
+            }
         } else {
             setFolder(absolute);
         }

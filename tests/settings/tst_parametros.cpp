@@ -304,6 +304,11 @@ void TestParametros::pickerFileMode() {
     QTest::keyClick(picker, Qt::Key_F10);
     QVERIFY(!picker->isVisible());
     QCOMPARE(state().pickerResult, env.path(QStringLiteral("EDI/OUTRO.EXE")));
+
+    // A parameter that ends in a separator opens that folder, not the one above it.
+    state().params.arquivo = env.path(QStringLiteral("EDI/"));
+    auto again = openWindow(QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+    QCOMPARE(qobject_cast<SelecionarCaminho*>(again.get())->folder(), env.path(QStringLiteral("EDI")));
 }
 
 void TestParametros::pickerShortParameterGivesRoot() {
