@@ -18,6 +18,31 @@ const QString kGoodDate = QStringLiteral("25/12/2013");
 const QString kCompactQuestion =
     QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?");
 
+// The startup messages as the user reads them, written out in full so that a typo in the
+// program fails here.
+const QString kFirstRunMessage = QStringLiteral(
+    "Esta é a primeira vez que este programa é executado.\r\r"
+    "Se o motivo desta instalação, foi problemas técnicos\r"
+    "ocorridos com a instalação anterior, você deverá restaurar\r"
+    "sua Cópia de Segurança do Banco de Dados ( ZAV.Mdb ).\r\r"
+    "Copie a segurança para a pasta na qual este programa foi instalado.\r\r"
+    "Nota: Caso sua segurança tenha sido gravada em CD,\r"
+    "         você deverá retirar do Banco de Dados a propriedade\r"
+    "         de 'Somente Leitura', só então será possível sua utilização...\r\r"
+    "Deseja fechar o programa para restaurar a segurança?");
+const QString kDateFormatMessage = QStringLiteral(
+    "A data do sistema de sua máquina não está no formato adequado para este programa.\r"
+    "O formato deverá ser ajustado para DD/MM/AAAA.\r\r"
+    "Para ajustá-la use a opção CONFIGURAÇÕES REGIONAIS no PAINEL DE CONTROLE.\r"
+    "e siga as instruções abaixo:\r\r"
+    "1) Clique na guia de DATA. \r"
+    "2) No campo ESTILO DA DATA ABREVIADA, selecione o formato dd/MM/aaaa.\r"
+    "3) Clique no botão OK para aplicar e finalizar a alteração.\r"
+    "4) Feche as janelas e execute novamente o programa.");
+const QString kSecondInstanceMessage = QStringLiteral(
+    "Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
+    "Esta 2ª chamada  será abortada.");
+
 // A program folder holding the delivered database, not yet opened.
 void deliverDatabase(const test::TestEnv& env) {
     store::DbError error;
@@ -101,7 +126,7 @@ void TestStartup::loadsInOrder() {
     QCOMPARE(steps.done, (QStringList{QStringLiteral("tree"),
                                       QStringLiteral("version ZAV ( Versão 2.8.3 - 14/11/2013 )"),
                                       QStringLiteral("banners")}));
-    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::firstRunMessage()}));
+    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, kFirstRunMessage}));
     const Message& compact = env.dialogs().shown().at(0).message;
     QCOMPARE(compact.title, QStringLiteral("Compactação do Banco de Dados"));
     QCOMPARE(compact.buttons, Buttons::YesNo);
@@ -155,10 +180,8 @@ void TestStartup::refusedDateFormatEnds() {
     deliverDatabase(env);
     Startup startup(env.dialogs(), QStringLiteral("2013-12-25"), env.path(QStringLiteral("lock")));
     QVERIFY(!startup.load({}));
-    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, Startup::dateFormatMessage()}));
+    QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, kDateFormatMessage}));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
-    QVERIFY(Startup::dateFormatMessage().contains(
-        QStringLiteral("programa.\rO formato deverá ser ajustado para DD/MM/AAAA.\r\rPara")));
     QVERIFY(!store::mainDb().isOpen());
 }
 
@@ -212,11 +235,7 @@ void TestStartup::secondInstanceRefused() {
     Startup second(env.dialogs(), kGoodDate, lock);
     QVERIFY(!second.load({}));
     QCOMPARE(env.dialogs().texts(),
-             (QStringList{kCompactQuestion, Startup::secondInstanceMessage()}));
-    QCOMPARE(
-        Startup::secondInstanceMessage(),
-        QStringLiteral("Atenção! Já existe uma chamada para este programa ativa nesta máquina. \r"
-                       "Esta 2ª chamada  será abortada."));
+             (QStringList{kCompactQuestion, kSecondInstanceMessage}));
 
     env.dialogs().clear();
     env.dialogs().answer(Answer::Yes);
