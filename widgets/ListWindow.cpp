@@ -214,21 +214,10 @@ void ListWindow::reject() {
 void ListWindow::showEvent(QShowEvent* event) {
     // The grid's width comes from its columns: known before the window is sized and centred,
     // so that the first filling does not widen the window off the centre.
+    // A list that learns its columns only when it is activated (its mode in the Tag) grows then
+    // and is centred again at that size (ZavDialog).
     setColumns();
-    const bool first = !m_centredOnce;
-    m_centredOnce = true;
     ZavDialog::showEvent(event);
-    // Lists can be resized (the base fixes dialogs at their size).
-    setMinimumSize(minimumSizeHint());
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // A list that learns its columns only when it is activated (its mode in the Tag) grows
-    // then: centred again at that size, once.
-    if (first) {
-        QTimer::singleShot(0, this, [this] {
-            if (layout()) layout()->activate();  // the new size now, not at the next layout pass
-            centre();
-        });
-    }
 }
 
 bool ListWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -42,8 +42,39 @@ ButtonBar newButtonBar(QWidget* parent, const QStringList& captions) {
 ZavDialog::ZavDialog(QWidget* parent) : QDialog(parent) {
     setFont(windowFont());
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setResizable(false);
+}
+
+void ZavDialog::setResizable(bool resizable) {
+    m_resizable = resizable;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (resizable) flags |= Qt::WindowMaximizeButtonHint;
+    const bool shown = isVisible();
+    setWindowFlags(flags);
+    if (shown) show();  // new flags hide a shown window
+}
+
+namespace {
+
+QRect freeArea(const QWidget* w) {
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The size the layout asks for, within the screen's free area (the frame takes a little more).
+QSize wantedSize(const QWidget* w) {
+    const QSize wanted = w->sizeHint().expandedTo(w->minimumSizeHint());
+    const QRect area = freeArea(w);
+    return wanted.boundedTo(QSize(area.width() - 8, area.height() - 32));
+}
+
+}  // namespace
+
+void ZavDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
 }
 
 QPushButton* ZavDialog::button(int index) const {
@@ -78,8 +109,18 @@ void ZavDialog::showEvent(QShowEvent* event) {
 }
 
 void ZavDialog::fixAndCentre() {
-    adjustSize();
-    setFixedSize(size());
+    if (layout()) layout()->activate();
+    if (m_resizable) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QSize wanted = wantedSize(this);
+        setMinimumSize(minimumSizeHint().boundedTo(wanted));
+        resize(size().expandedTo(wanted));
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setFixedSize(wantedSize(this));
+    }
     centre();
 }
 
@@ -94,16 +135,11 @@ void ZavDialog::centre() {
 }
 
 void ZavDialog::settle() {
-    const bool fixed = minimumSize() == maximumSize();
     // The layout applies what activate() changed now rather than at its next turn.
     if (layout()) layout()->activate();
-    if (fixed) {
-        const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
-        if (wanted.width() > m_centredSize.width() || wanted.height() > m_centredSize.height()) {
-            setMinimumSize(0, 0);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            fixAndCentre();
-        }
+    const QSize wanted = wantedSize(this);
+    if (wanted.width() > m_centredSize.width() || wanted.height() > m_centredSize.height()) {
+        fixAndCentre();
     } else if (size() != m_centredSize) {
         centre();
     }

@@ -11,10 +11,23 @@ namespace zav::ui {
 // Base of every modal window: fixed, centred, font "Lucida Console" 9, a mode in its Tag set by
 // the opener before the window is shown. activate() runs when the window is first shown and again
 // each time a window it opened with execChild() closes (the window "becomes active again").
+//
+// Size and frame, the rule every window follows: a window opens at least as large as its layout
+// asks for once its first activation has filled it (every grid column and every button whole),
+// never larger than the screen's free area, and centred at that size. It has a title and a close
+// box and no minimise box; a fixed window (the default) keeps its size and has no maximise box, a
+// resizable one (setResizable(true), only where the window's description says it is resizable)
+// has a maximise box and can grow but not shrink below its layout's minimum. A window that is
+// minimised anyway (a window manager that always offers the box) comes straight back. So a new
+// window needs nothing of its own: lay it out with a layout, fill it in activate(), and call
+// setResizable(true) only if it is meant to be resizable.
 class ZavDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ZavDialog(QWidget* parent = nullptr);
+
+    void setResizable(bool resizable);
+    bool isResizable() const { return m_resizable; }
 
     void setTag(const QString& tag) { m_tag = tag; }
     QString tag() const { return m_tag; }
@@ -29,6 +42,7 @@ public:
 protected:
     virtual void activate() {}
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Fixes the size at the layout's size and centres the window over its parent or screen.
     void fixAndCentre();
     // Centres the window, at its present size, over its parent or the screen.
@@ -40,6 +54,7 @@ private:
     void settle();
 
     QString m_tag;
+    bool m_resizable = false;
     bool m_shownOnce = false;
     QSize m_centredSize;
 };

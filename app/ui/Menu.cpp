@@ -348,6 +348,14 @@ void Menu::showEvent(QShowEvent* event) {
     });
 }
 
+// The window has no minimise box; one a window manager draws anyway brings it straight back,
+// maximised as it opened.
+void Menu::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+}
+
 void Menu::closeEvent(QCloseEvent* event) {
     m_closing = true;
     // Every other window first, from the last loaded back, then the database.

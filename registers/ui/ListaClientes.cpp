@@ -26,6 +26,7 @@ ListQuery ListaClientes::clientsQuery() {
 }
 
 ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
+    setResizable(true);
     setWindowTitle(QStringLiteral("CLIENTES"));
     addButton(4, QStringLiteral("&Pesquisa(F4)"), [this] { pesquisa(); });
     addButton(2, QStringLiteral("&Excluir(Del)"), [this] { excluir(); });

@@ -33,6 +33,7 @@ ListQuery companiesQuery() {
 }  // namespace
 
 ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
+    setResizable(true);
     setWindowTitle(QStringLiteral("EMPRESAS"));
     addButton(5, QStringLiteral("&Seleciona(F2)"), [this] { seleciona(); });
     addButton(4, QStringLiteral("&Pesquisa(F4)"), [this] { pesquisa(); });

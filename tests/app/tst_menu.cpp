@@ -181,6 +181,11 @@ void TestMenu::treeNodes() {
              tree->palette().color(QPalette::Active, QPalette::Highlight));
     QCOMPARE(menu->windowTitle(), QStringLiteral("DÉBITO AUTOMÁTICO"));
     QVERIFY(!(menu->windowFlags() & Qt::WindowMinimizeButtonHint));
+    // A window manager that draws the box anyway: the window comes straight back.
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    menu->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!(menu->windowState() & Qt::WindowMinimized));
 }
 
 void TestMenu::statusBar() {

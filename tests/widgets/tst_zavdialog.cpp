@@ -13,7 +13,8 @@ namespace {
 // they set their captions and fill their grids on activation.
 class GrowingDialog : public ZavDialog {
 public:
-    GrowingDialog(QWidget* parent, bool resizable) : ZavDialog(parent), m_resizable(resizable) {
+    GrowingDialog(QWidget* parent, bool resizable) : ZavDialog(parent) {
+        setResizable(resizable);
         auto* layout = new QHBoxLayout(this);
         m_button = new QPushButton(QStringLiteral("&Ok"), this);
         m_button->setObjectName(QStringLiteral("Bt1"));
@@ -26,13 +27,6 @@ public:
     int activations = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override {
-        ZavDialog::showEvent(event);
-        if (m_resizable) {  // as the list windows do
-            setMinimumSize(minimumSizeHint());
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
-    }
     void activate() override {
         ++activations;
         setButtonCaption(1, twoLineCaption(QStringLiteral("&Confirmar a geração"),
@@ -41,7 +35,6 @@ protected:
     }
 
 private:
-    bool m_resizable;
     QPushButton* m_button;
     QLabel* m_label;
 };
