@@ -7,10 +7,13 @@
 
 #include <memory>
 
+#include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "widgets/QtDialogs.h"
@@ -20,6 +23,9 @@ namespace {
 // Runs that open no window (tools, batch runs, help) need no window system.
 bool needsWindows(int argc, char* argv[]) {
     if (zav::bankfiles::isBatchRun(argc, argv)) return false;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (zav::isToolRun(arguments)) return false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--create-database" || arg == "--create-demo" || arg == "--help" || arg == "-h" || arg == "--version" ||
@@ -27,6 +33,45 @@ bool needsWindows(int argc, char* argv[]) {
             return false;
     }
     return true;
+}
+
+QString installationUsage() {
+    return QStringLiteral(
+        "Instalação: --create-database e --create-demo criam o ZAV.mdb com uma senha (chave)\n"
+        "aleatória desta instalação, gravada em ZAV.ini (só o dono lê). Guarde ZAV.ini com as\n"
+        "cópias de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
+        "Saída do programa: 0 feito; 1 falhou; 3 pasta do programa em uso por outra execução.");
+}
+
+// --create-database and --create-demo, the data folder's lock held.
+int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
+    const QString path = zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
+    if (QFile::exists(path)) {
+        // An existing installation keeps its database and its key.
+        out << QDir::toNativeSeparators(path) << '\n';
+        return 0;
+    }
+    zav::store::DbError error;
+    const std::optional<zav::store::DatabaseKey> key = zav::store::ensureInstallationKey(&error);
+    if (!key) {
+        err << error.code << " - " << error.message << '\n';
+        return 1;
+    }
+    if (demo) {
+        const auto made = zav::bankfiles::createDemoFolder(zav::store::programFolder(), *key);
+        if (made.status == zav::bankfiles::DemoOutcome::Status::Failed) {
+            err << made.error.code << " - " << made.error.message << '\n';
+            return 1;
+        }
+        out << QDir::toNativeSeparators(made.databasePath) << '\n';
+        return 0;
+    }
+    if (!zav::store::createDeliveredDatabase(path, *key, &error)) {
+        err << error.code << " - " << error.message << '\n';
+        return 1;
+    }
+    out << QDir::toNativeSeparators(path) << '\n';
+    return 0;
 }
 
 }  // namespace
@@ -42,10 +87,17 @@ int main(int argc, char* argv[]) {
                                                 .arg(zav::kVersionRevision));
 
     if (auto rc = zav::bankfiles::runBatch(QCoreApplication::arguments())) return *rc;
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (auto rc = zav::runTool(QCoreApplication::arguments(), out, err)) return *rc;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
-                                     zav::bankfiles::batchUsage());
+                                     zav::bankfiles::batchUsage() + QStringLiteral("\n\n") +
+                                     zav::toolUsage() + QStringLiteral("\n\n") +
+                                     installationUsage());
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
@@ -67,31 +119,23 @@ int main(int argc, char* argv[]) {
         zav::store::setProgramFolder(parser.value(dataOption));
 
     QTextStream out(stdout);
-    if (parser.isSet(demoOption)) {
-        const auto demo = zav::bankfiles::createDemoFolder(zav::store::programFolder(),
-                                                           zav::store::databasePassword());
-        if (demo.status == zav::bankfiles::DemoOutcome::Status::Failed) {
-            QTextStream(stderr) << demo.error.code << " - " << demo.error.message << '\n';
-            return 1;
-        }
-        out << QDir::toNativeSeparators(demo.databasePath) << '\n';
-        return 0;
-    }
-    if (parser.isSet(createOption)) {
-        const QString path =
-            zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
-        if (QFile::exists(path)) {
-            out << QDir::toNativeSeparators(path) << '\n';
-            return 0;
-        }
+    QTextStream err(stderr);
+    if (parser.isSet(demoOption) || parser.isSet(createOption)) {
+        // A new installation: its own key in ZAV.ini (owner-only), under the data folder's lock.
         QDir().mkpath(zav::store::programFolder());
-        zav::store::DbError error;
-        if (!zav::store::createDeliveredDatabase(path, zav::store::databasePassword(), &error)) {
-            QTextStream(stderr) << error.code << " - " << error.message << '\n';
-            return 1;
+        const zav::store::FolderClaim claim = zav::store::claimProgramFolder();
+        if (claim.status != zav::store::FolderLock::Status::Held) {
+            if (claim.status == zav::store::FolderLock::Status::Busy)
+                err << zav::store::folderInUseText().replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                    << '\n';
+            else
+                err << claim.error.code << " - " << claim.error.message << '\n';
+            return claim.status == zav::store::FolderLock::Status::Busy ? zav::bankfiles::kExitInUse
+                                                                        : 1;
         }
-        out << QDir::toNativeSeparators(path) << '\n';
-        return 0;
+        const int rc = createInstallation(parser.isSet(demoOption), out, err);
+        zav::store::closeMainDb();
+        return rc;
     }
 
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
