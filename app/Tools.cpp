@@ -1,13 +1,16 @@
 #include "app/Tools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "bankfiles/Batch.h"
+#include "bankfiles/Demo.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
+#include "store/Schema.h"
 #include "store/Store.h"
 
 namespace zav {
@@ -128,6 +131,35 @@ int check(QTextStream& out, QTextStream& err) {
 }
 
 }  // namespace
+
+int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
+    QDir().mkpath(store::programFolder());
+    FolderScope scope;
+    if (const auto refused = scope.claim(err)) return *refused;
+    const QString path = store::programPath(QString::fromLatin1(store::kDatabaseFile));
+    if (QFile::exists(path)) {
+        out << QDir::toNativeSeparators(path) << Qt::endl;
+        return kDone;
+    }
+    store::DbError error;
+    const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
+    if (!key) {
+        err << error.code << " - " << error.message << Qt::endl;
+        return kRefused;
+    }
+    if (demo) {
+        const auto made = bankfiles::createDemoFolder(store::programFolder(), *key);
+        if (made.status == bankfiles::DemoOutcome::Status::Failed) {
+            err << made.error.code << " - " << made.error.message << Qt::endl;
+            return kRefused;
+        }
+    } else if (!store::createDeliveredDatabase(path, *key, &error)) {
+        err << error.code << " - " << error.message << Qt::endl;
+        return kRefused;
+    }
+    out << QDir::toNativeSeparators(path) << Qt::endl;
+    return kDone;
+}
 
 bool isToolRun(const QStringList& arguments) {
     const QString command = parse(arguments).command;

@@ -17,6 +17,11 @@ namespace zav {
 bool isToolRun(const QStringList& arguments);
 // Runs the command the arguments name; nothing when they name none.
 std::optional<int> runTool(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// --create-database (demo false) and --create-demo: a new installation in the program's folder,
+// under the data folder's lock, its database under a random installation key written to ZAV.ini
+// (owner-only). A folder that holds a ZAV.mdb keeps it and its key. Prints the database's path.
+int createInstallation(bool demo, QTextStream& out, QTextStream& err);
+
 // The commands' part of the program's --help.
 QString toolUsage();
 

@@ -12,8 +12,6 @@
 #include "app/ui/Menu.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
-#include "store/Connection.h"
-#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "widgets/QtDialogs.h"
@@ -41,37 +39,6 @@ QString installationUsage() {
         "aleatória desta instalação, gravada em ZAV.ini (só o dono lê). Guarde ZAV.ini com as\n"
         "cópias de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
         "Saída do programa: 0 feito; 1 falhou; 3 pasta do programa em uso por outra execução.");
-}
-
-// --create-database and --create-demo, the data folder's lock held.
-int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
-    const QString path = zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
-    if (QFile::exists(path)) {
-        // An existing installation keeps its database and its key.
-        out << QDir::toNativeSeparators(path) << '\n';
-        return 0;
-    }
-    zav::store::DbError error;
-    const std::optional<zav::store::DatabaseKey> key = zav::store::ensureInstallationKey(&error);
-    if (!key) {
-        err << error.code << " - " << error.message << '\n';
-        return 1;
-    }
-    if (demo) {
-        const auto made = zav::bankfiles::createDemoFolder(zav::store::programFolder(), *key);
-        if (made.status == zav::bankfiles::DemoOutcome::Status::Failed) {
-            err << made.error.code << " - " << made.error.message << '\n';
-            return 1;
-        }
-        out << QDir::toNativeSeparators(made.databasePath) << '\n';
-        return 0;
-    }
-    if (!zav::store::createDeliveredDatabase(path, *key, &error)) {
-        err << error.code << " - " << error.message << '\n';
-        return 1;
-    }
-    out << QDir::toNativeSeparators(path) << '\n';
-    return 0;
 }
 
 }  // namespace
@@ -120,23 +87,8 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (parser.isSet(demoOption) || parser.isSet(createOption)) {
-        // A new installation: its own key in ZAV.ini (owner-only), under the data folder's lock.
-        QDir().mkpath(zav::store::programFolder());
-        const zav::store::FolderClaim claim = zav::store::claimProgramFolder();
-        if (claim.status != zav::store::FolderLock::Status::Held) {
-            if (claim.status == zav::store::FolderLock::Status::Busy)
-                err << zav::store::folderInUseText().replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                    << '\n';
-            else
-                err << claim.error.code << " - " << claim.error.message << '\n';
-            return claim.status == zav::store::FolderLock::Status::Busy ? zav::bankfiles::kExitInUse
-                                                                        : 1;
-        }
-        const int rc = createInstallation(parser.isSet(demoOption), out, err);
-        zav::store::closeMainDb();
-        return rc;
-    }
+    if (parser.isSet(demoOption) || parser.isSet(createOption))
+        return zav::createInstallation(parser.isSet(demoOption), out, err);
 
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
