@@ -102,6 +102,8 @@ Database Database::open(const QString& path, const DatabaseKey& key, DbError* er
     QByteArray text = key.engineText();
     rc = sqlite3_key(handle, text.constData(), int(text.size()));
     std::memset(text.data(), 0, size_t(text.size()));
+    // Settings the engine needs before it reads a page (a cipher page size) go here, the
+    // per-connection ones (page cache) after the first read.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
