@@ -264,35 +264,38 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
 std::optional<int> openForBatch(QTextStream& err) {
     resetState();
     const store::OpenOutcome opened = store::Abrir_Banco();
+    int refused = kRefused;
     switch (opened.status) {
         case store::OpenOutcome::Status::Opened:
-            break;
+            state().params = opened.params;
+            state().paramsInvalid = opened.paramsInvalid;
+            store::Atualiza_Banco();
+            return std::nullopt;
         case store::OpenOutcome::Status::Missing:
             err << QDir::toNativeSeparators(
                        store::programPath(QString::fromLatin1(store::kDatabaseFile)))
                 << ": banco de dados não encontrado." << Qt::endl;
-            return kRefused;
+            break;
         case store::OpenOutcome::Status::Damaged:
             for (const store::DbError& e : opened.repairErrors)
                 err << e.code << " - " << e.message << Qt::endl;
-            return kRefused;
+            break;
         case store::OpenOutcome::Status::Failed:
         case store::OpenOutcome::Status::LockFailed:
             err << opened.error.code << " - " << opened.error.message << Qt::endl;
-            store::closeMainDb();
-            return kRefused;
+            break;
         case store::OpenOutcome::Status::InUse:
             err << consoleText(store::folderInUseText()) << Qt::endl;
-            return kExitInUse;
+            refused = kExitInUse;
+            break;
         case store::OpenOutcome::Status::Busy:
             err << consoleText(store::databaseBusyText()) << Qt::endl;
-            store::closeMainDb();
-            return kExitInUse;
+            refused = kExitInUse;
+            break;
     }
-    state().params = opened.params;
-    state().paramsInvalid = opened.paramsInvalid;
-    store::Atualiza_Banco();
-    return std::nullopt;
+    // Nothing more is done: the connection and the data folder are let go at once.
+    store::closeMainDb();
+    return refused;
 }
 
 bool isBatchRun(int argc, char* argv[]) {

@@ -77,10 +77,11 @@ FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbErro
     const QByteArray path =
         QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kFolderLockFile));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    const int refusal = errno;
+    if (fd < 0 && (refusal == EACCES || refusal == EROFS))
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a folder one may only read
     if (fd < 0) {
-        if (error) *error = systemError(errno, QString::fromLatin1(kFolderLockFile));
+        if (error) *error = systemError(refusal, QString::fromLatin1(kFolderLockFile));
         return Status::Failed;
     }
     const QDeadlineTimer deadline(waitMs);
@@ -135,6 +136,8 @@ void FolderLock::writeRecord(bool open) {
 }
 
 void FolderLock::recordCheck(const QString& identity, const QDate& day) {
+    // A sound check answers for an unclean end before it.
+    m_previousClean = true;
     m_checkedIdentity = identity;
     m_checkedOn = day;
     writeRecord(true);

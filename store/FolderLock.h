@@ -32,12 +32,12 @@ public:
     QString folder() const { return m_folder; }
 
     // What the previous holder left: false when it ended while holding the lock (killed, crashed)
-    // or left no record.
+    // or left no record, until a sound check is recorded.
     bool previousEndedCleanly() const { return m_previousClean; }
     // The database file last checked (its identity, see databaseIdentity()) and when.
     QString checkedIdentity() const { return m_checkedIdentity; }
     QDate checkedOn() const { return m_checkedOn; }
-    // Records a sound check of the database file with this identity, today.
+    // Records a sound check of the database file with this identity on that day.
     void recordCheck(const QString& identity, const QDate& day);
 
 private:
