@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "store/Compact.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -58,6 +59,7 @@ private slots:
     void newInstallationKeyIsOwnerOnly();
     void keyedDatabaseNeedsItsIni();
     void oldPasswordStillOpens();
+    void compactionKeepsTheKey();
     void changeKeyOfAnOldInstallation();
     void interruptedChangeLeavesAKeyThatOpens_data();
     void interruptedChangeLeavesAKeyThatOpens();
@@ -120,6 +122,26 @@ void TestInstallationKey::oldPasswordStillOpens() {
     closeMainDb();
     Database other = openInstallationDatabase(file, &error);
     QVERIFY(other.isOpen());
+}
+
+void TestInstallationKey::compactionKeepsTheKey() {
+    zav::test::TestEnv env;
+    DbError error;
+    const DatabaseKey key = *ensureInstallationKey(&error);
+    const QString file = env.path(QStringLiteral("ZAV.mdb"));
+    QVERIFY(createDeliveredDatabase(file, key, &error));
+    addClient(file, key);
+    const QString before = databaseIdentity(file);
+    QCOMPARE(compactDatabase().status, CompactOutcome::Status::Compacted);
+    QVERIFY(databaseIdentity(file) != before);  // a new file
+    QVERIFY(opensWith(file, key));
+    QVERIFY(!opensWith(file, DatabaseKey(kLegacy)));
+    QCOMPARE(clients(file), 1);
+    // It was checked whole on the way: the next opening has nothing due.
+    closeMainDb();
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Opened);
+    QVERIFY(!out.quickChecked);
 }
 
 void TestInstallationKey::changeKeyOfAnOldInstallation() {
