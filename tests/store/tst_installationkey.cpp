@@ -79,12 +79,21 @@ void TestInstallationKey::rawKeyText() {
 
 void TestInstallationKey::newInstallationKeyIsOwnerOnly() {
     zav::test::TestEnv env;
+    // An older installation's ZAV.ini, readable by all, with its password.
+    {
+        QFile old(env.path(QStringLiteral("ZAV.ini")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[Banco]\nSenha=ANTIGA\n");
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFile::ReadOther | QFile::ReadGroup));
+    }
     DbError error;
     const std::optional<DatabaseKey> key = ensureInstallationKey(&error);
     QVERIFY2(key, qPrintable(error.message));
     const QString ini = env.path(QStringLiteral("ZAV.ini"));
     QVERIFY(ownerOnly(ini));
     QCOMPARE(iniValue(env, QStringLiteral("Banco/Chave")), key->hex());
+    QCOMPARE(iniValue(env, QStringLiteral("Banco/Senha")), QStringLiteral("ANTIGA"));
     // Asked again, the installation keeps its key.
     QVERIFY(*ensureInstallationKey(&error) == *key);
     // Other settings of the file survive a key write.
