@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 
@@ -84,6 +85,8 @@ void TestFolderLock::oneHolderAtATime() {
 }
 
 void TestFolderLock::anotherProcessHoldsTheFolder() {
+    if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty())
+        QSKIP("the system's flock tool is not installed");
     zav::test::TestEnv env;
     writeRecord(env, "estado=fechado\n");
     OtherProcess other;
