@@ -53,6 +53,7 @@ public:
     static QString secondInstanceMessage();
 
 private:
+    bool loadSteps(const Hooks& hooks);
     bool offerCompaction();
     // Verifica_Instancia: refuses a second instance on this machine.
     bool Verifica_Instancia();
