@@ -110,16 +110,14 @@ void ZavDialog::showEvent(QShowEvent* event) {
 
 void ZavDialog::fixAndCentre() {
     if (layout()) layout()->activate();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize wanted = wantedSize(this);
     if (m_resizable) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        const QSize wanted = wantedSize(this);
         setMinimumSize(minimumSizeHint().boundedTo(wanted));
         resize(size().expandedTo(wanted));
     } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setFixedSize(wantedSize(this));
+        setFixedSize(wanted);
     }
     centre();
 }
@@ -130,7 +128,12 @@ void ZavDialog::centre() {
                       : (QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1280, 1024));
-    move(area.center() - rect().center());
+    QPoint at = area.center() - rect().center();
+    // Centred over a small or off-screen parent, the window still lies within the screen.
+    const QRect free = freeArea(this);
+    at.setX(qBound(free.left(), at.x(), qMax(free.left(), free.right() + 1 - width())));
+    at.setY(qBound(free.top(), at.y(), qMax(free.top(), free.bottom() + 1 - height())));
+    move(at);
     m_centredSize = size();
 }
 

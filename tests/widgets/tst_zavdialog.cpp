@@ -57,7 +57,7 @@ void TestZavDialog::firstActivationKeepsTheWindowWholeAndCentred_data() {
 void TestZavDialog::firstActivationKeepsTheWindowWholeAndCentred() {
     QFETCH(bool, resizable);
     QWidget main;
-    main.setGeometry(0, 20, 1280, 1000);
+    main.setGeometry(0, 20, 780, 560);  // within the 800x600 test screen
     main.show();
     GrowingDialog dialog(&main, resizable);
     dialog.show();
