@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+class QCryptographicHash;
 class QIODevice;
 
 namespace zav::bankfiles {
@@ -26,16 +27,20 @@ void writeWindows1252(char* out, int width, QStringView text);
 QString fromWindows1252(QByteArrayView bytes);
 
 // Reads a text file line by line without holding it whole (a return of a million lines streams
-// through a 64 KB buffer). A line ends at LF; a CR just before the LF is dropped, so files with
-// CR LF and with LF alone read the same. The last line needs no line end. Nothing is trimmed and
+// through a 64 KB buffer). A line ends at CR LF, at LF alone or at CR alone, so files written
+// with any of the three read the same. The last line needs no line end. Nothing is trimmed and
 // no length is imposed: short and long lines come as they are.
 class LineReader {
 public:
-    explicit LineReader(QIODevice& device);
+    // With a hash, every byte read (line ends included) is added to it as its line is returned:
+    // at the end of the device it holds the whole file's.
+    explicit LineReader(QIODevice& device, QCryptographicHash* hash = nullptr);
 
     // The next line's bytes, without its line end. False at the end of the device (or on a read
     // error: see hasError()).
     bool readLine(QByteArray& line);
+    // The same without a copy: the view is valid until the next call.
+    bool readLine(QByteArrayView& line);
     // The next line decoded from Windows-1252.
     bool readLine(QString& line);
 
@@ -48,7 +53,9 @@ private:
     bool fill();
 
     QIODevice& m_device;
+    QCryptographicHash* m_hash;
     QByteArray m_buffer;
+    qsizetype m_hashed = 0;  // bytes of the buffer before this were added to the hash
     qsizetype m_start = 0;
     qsizetype m_end = 0;
     qint64 m_lineNumber = 0;
