@@ -46,8 +46,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
                                      zav::bankfiles::batchUsage());
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
                                   QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
                                   QStringLiteral("pasta"));
@@ -61,7 +61,13 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataOption);
     parser.addOption(createOption);
     parser.addOption(demoOption);
-    parser.process(app);
+    // A wrong command line ends with status 2, as the batch runs' does (see --help).
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << "zav: " << parser.errorText() << '\n';
+        return 2;
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
+    if (parser.isSet(versionOption)) parser.showVersion();
 
     if (parser.isSet(dataOption))
         zav::store::setProgramFolder(parser.value(dataOption));
