@@ -213,7 +213,7 @@ ReturnScan scanReturn(QFile& file) {
 
 // Why a return is not whole, or empty when it is: its last record must be the trailer Z, and
 // the trailer's count (positions 2-7: every record, header and trailer included) must be the
-// number of records the file holds.
+// number of records the file holds. Lines with nothing but blanks are no records.
 QString incompleteReason(const ReturnScan& scan) {
     if (!scan.lastRecord.startsWith('Z'))
         return QStringLiteral("falta o registro Z (trailler) no fim do arquivo");
@@ -221,7 +221,9 @@ QString incompleteReason(const ReturnScan& scan) {
     bool ok = count.size() == 6;
     for (char c : count) ok = ok && c >= '0' && c <= '9';
     const qint64 expected = ok ? count.toLongLong() : -1;
-    if (expected == scan.records) return {};
+    // Six digits carry a count up to 999 999; a longer one keeps its last six, as the
+    // remittance writer writes it.
+    if (expected == scan.records % 1000000) return {};
     return QStringLiteral("o trailler conta ") +
            (ok ? QString::number(expected) : QStringLiteral("\"") +
                                                   fromWindows1252(count) + QStringLiteral("\"")) +
