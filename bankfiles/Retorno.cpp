@@ -180,7 +180,7 @@ struct ReturnScan {
     qint64 lines = 0;       // every line, as the counter shows them
     qint64 records = 0;     // lines that hold a record (not empty, not only blanks)
     qint64 size = 0;        // bytes
-    QString hash;           // SHA-256 of the bytes, in hex
+    QString hash;           // the records' content hash (RecordHash)
     bool readFailed = false;
 };
 
@@ -191,14 +191,31 @@ bool holdsRecord(QByteArrayView line) {
     return false;
 }
 
+// What makes two files the same return: SHA-256 over its records, each followed by LF. Line
+// ends (CR LF, LF, CR) and lines without a record do not count, so the same return saved
+// another way is still known.
+class RecordHash {
+public:
+    void add(QByteArrayView line) {
+        if (!holdsRecord(line)) return;
+        m_hash.addData(line);
+        m_hash.addData(QByteArrayView("\n", 1));
+    }
+    QString result() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
 ReturnScan scanReturn(QFile& file) {
     ReturnScan scan;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    LineReader reader(file, &hash);
+    RecordHash hash;
+    LineReader reader(file);
     QByteArrayView line;
     while (reader.readLine(line)) {
         if (scan.lines == 0) scan.header = line.toByteArray();
         ++scan.lines;
+        hash.add(line);
         if (holdsRecord(line)) {
             ++scan.records;
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
@@ -207,7 +224,7 @@ ReturnScan scanReturn(QFile& file) {
     }
     scan.readFailed = reader.hasError();
     scan.size = file.pos();
-    scan.hash = QString::fromLatin1(hash.result().toHex());
+    scan.hash = hash.result();
     return scan;
 }
 
@@ -398,8 +415,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
 
     store::Statement applied = m_db.prepare(QStringLiteral(
         "SELECT RA_Nm_Arquivo, RA_Dta_Processamento, RA_Hra_Processamento FROM ZAV_Ret_Aplicado "
-        "WHERE RA_Hash = ?1 AND RA_Tamanho = ?2"));
-    applied.bindAll(scan.hash, scan.size);
+        "WHERE RA_Hash = ?1"));
+    applied.bindAll(scan.hash);
     if (applied.next()) {
         const QString earlier = alreadyAppliedText(fileName, applied.text(0),
                                                    applied.text(1), applied.text(2));
@@ -427,8 +444,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    LineReader reader(file, &hash);
+    RecordHash hash;
+    LineReader reader(file);
     QByteArrayView bytes;
     qint64 counter = 0;
     QElapsedTimer sinceReport;
@@ -437,6 +454,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         if (m_failAfter > 0 && counter >= m_failAfter)
             return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
                           QStringLiteral("Erro de leitura do arquivo."));
+        hash.add(bytes);
         if (!applier.apply(fromWindows1252(bytes)))
             return failed(dbErrorText(applier.error()));
         ++counter;
@@ -448,7 +466,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (reader.hasError())
         return failed(fileError(file));
     // What was applied must be what was checked: a file rewritten meanwhile is refused whole.
-    if (QString::fromLatin1(hash.result().toHex()) != scan.hash || counter != scan.lines)
+    if (hash.result() != scan.hash || counter != scan.lines)
         return failed(changedText(fileName));
 
     store::Statement record = m_db.prepare(QStringLiteral(

@@ -29,7 +29,7 @@ enum class ReturnStatus {
     Refused,    // a header check refused the file: nothing changed
     Incomplete, // no trailer at the end, or a trailer whose count is not the file's: nothing
                 // changed, the file is where it was
-    AlreadyApplied,  // the same file (size and content) was applied before: nothing applied
+    AlreadyApplied,  // the same records were applied before: nothing applied
                      // again; moved into Ret_Proc as a processed file is
     Failed,     // the file could not be read or the database refused a write: nothing changed,
                 // the file is where it was
@@ -53,8 +53,8 @@ struct ReturnOutcome {
 // read: a run that fails half-way leaves the database as it was and the file where it was, so
 // running it again gives the result of one uninterrupted run (a C record marks the next
 // unanswered debit of its account, so applying part of a file twice would mark two). The same
-// transaction records the file in ZAV_Ret_Aplicado (name, size, SHA-256); a file found there is
-// not applied again, only moved. A return cut short (its last record is not the trailer Z, or
+// transaction records the file in ZAV_Ret_Aplicado (name, size, SHA-256 of its records); a file
+// whose records are found there is not applied again, only moved. A return cut short (its last record is not the trailer Z, or
 // the trailer's count is not the number of records) is refused whole. Every copy and move goes
 // through store::copyFile/moveFile; one that fails is shown.
 class ReturnProcessor {

@@ -1,6 +1,5 @@
 #include "bankfiles/TextFile.h"
 
-#include <QCryptographicHash>
 #include <QIODevice>
 
 #include <cstring>
@@ -74,10 +73,7 @@ QString fromWindows1252(QByteArrayView bytes) {
     return out;
 }
 
-LineReader::LineReader(QIODevice& device, QCryptographicHash* hash)
-    : m_device(device), m_hash(hash) {
-    m_buffer.resize(kChunk);
-}
+LineReader::LineReader(QIODevice& device) : m_device(device) { m_buffer.resize(kChunk); }
 
 QString LineReader::errorString() const { return m_device.errorString(); }
 
@@ -85,7 +81,6 @@ bool LineReader::fill() {
     if (m_start > 0) {
         std::memmove(m_buffer.data(), m_buffer.constData() + m_start, size_t(m_end - m_start));
         m_end -= m_start;
-        m_hashed -= m_start;
         m_start = 0;
     }
     if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);  // a very long line
@@ -136,8 +131,6 @@ bool LineReader::readLine(QByteArrayView& line) {
             line = QByteArrayView(base + m_start, stop - m_start);
             m_start = next;
             ++m_lineNumber;
-            if (m_hash) m_hash->addData(QByteArrayView(base + m_hashed, m_start - m_hashed));
-            m_hashed = m_start;
             return true;
         }
         const qsizetype scanned = (found ? found - base : m_end) - m_start;

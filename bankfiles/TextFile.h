@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringView>
 
-class QCryptographicHash;
 class QIODevice;
 
 namespace zav::bankfiles {
@@ -32,9 +31,7 @@ QString fromWindows1252(QByteArrayView bytes);
 // no length is imposed: short and long lines come as they are.
 class LineReader {
 public:
-    // With a hash, every byte read (line ends included) is added to it as its line is returned:
-    // at the end of the device it holds the whole file's.
-    explicit LineReader(QIODevice& device, QCryptographicHash* hash = nullptr);
+    explicit LineReader(QIODevice& device);
 
     // The next line's bytes, without its line end. False at the end of the device (or on a read
     // error: see hasError()).
@@ -53,9 +50,7 @@ private:
     bool fill();
 
     QIODevice& m_device;
-    QCryptographicHash* m_hash;
     QByteArray m_buffer;
-    qsizetype m_hashed = 0;  // bytes of the buffer before this were added to the hash
     qsizetype m_start = 0;
     qsizetype m_end = 0;
     qint64 m_lineNumber = 0;

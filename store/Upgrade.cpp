@@ -71,8 +71,8 @@ bool upgradeSchema(Database& db) {
     return ok;
 }
 
-// Version 3. A return is known by its size and the SHA-256 of its bytes (hex), whatever its
-// name: the same file under another name is the same return.
+// Version 3. A return is known by the SHA-256 (hex) of its records, whatever its name and its
+// line ends: the same file under another name is the same return. Its size is kept beside.
 bool addAppliedReturns(Database& db) {
     Transaction tx(db);
     if (!tx.isActive()) return false;
@@ -84,7 +84,7 @@ bool addAppliedReturns(Database& db) {
                                " RA_Dta_Processamento DATE,"
                                " RA_Hra_Processamento TIME)")) &&
         db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ID_RET_APLICADO ON "
-                               "ZAV_Ret_Aplicado (RA_Hash, RA_Tamanho)"));
+                               "ZAV_Ret_Aplicado (RA_Hash)"));
     return ok && tx.commit();
 }
 

@@ -1,5 +1,4 @@
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QtTest>
 
 #include "bankfiles/Layout.h"
@@ -337,15 +336,15 @@ void TestLayout::lineEndsAndCodePages() {
     QFETCH(QStringList, lines);
     QCOMPARE(readAll(bytes), lines);
     QCOMPARE(countOf(bytes), qint64(lines.size()));
-    // A hash given to the reader sees every byte, line ends included.
+    // The copy-free reading gives the same lines.
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    LineReader reader(buffer, &hash);
+    LineReader reader(buffer);
     QByteArrayView line;
-    while (reader.readLine(line)) {}
-    QCOMPARE(hash.result(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    QStringList viewed;
+    while (reader.readLine(line)) viewed << fromWindows1252(line);
+    QCOMPARE(viewed, lines);
 }
 
 void TestLayout::streamsAcrossBuffers() {

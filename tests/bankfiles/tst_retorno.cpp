@@ -49,9 +49,12 @@ QStringList appliedRows(store::Database& db) {
     return rows;
 }
 
-QString sha256(const QByteArray& bytes) {
+// The hash a return is known by: SHA-256 of its records, each ended by LF.
+QString recordsHash(const QByteArray& crlfLines) {
     return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        QCryptographicHash::hash(QByteArray(crlfLines).replace("\r\n", "\n"),
+                                 QCryptographicHash::Sha256)
+            .toHex());
 }
 
 struct Seams {
@@ -398,6 +401,11 @@ void TestRetorno::appliedFileIsNotAppliedAgain_data() {
         << "O arquivo R1-COPIA.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
            "de novo."
         << true;
+    QTest::newRow("the same records with CR line ends and a blank line")
+        << "line ends" << "R1-CR.Dbt"
+        << "O arquivo R1-CR.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
+           "de novo."
+        << true;
 }
 
 void TestRetorno::appliedFileIsNotAppliedAgain() {
@@ -419,14 +427,17 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
                                           "2|01|2024-03-15|2024-03-15|90|R1.Dbt",
                                           "3|NULL|NULL|NULL|NULL|NULL"}));
     const QStringList recorded{QStringLiteral("R1.Dbt|") + QString::number(bytes.size()) +
-                               QLatin1Char('|') + sha256(bytes)};
+                               QLatin1Char('|') + recordsHash(bytes)};
     QCOMPARE(appliedRows(db), recorded);
 
     const QString second = retorno(secondName);
+    const QByteArray secondBytes = how == QLatin1String("line ends")
+                                       ? QByteArray(bytes).replace("\r\n", "\r") + "  \r"
+                                       : bytes;
     if (how == QLatin1String("crash"))  // as if the run had ended between commit and move
         QVERIFY(QFile::rename(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), second));
-    else if (how == QLatin1String("renamed"))
-        writeFile(second, bytes);
+    else if (how != QLatin1String("stayed"))
+        writeFile(second, secondBytes);
     QCOMPARE(QFile::exists(second), true);
     env.dialogs().clear();
     const ReturnOutcome again = processor.process(second);
@@ -447,7 +458,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QCOMPARE(again.moved, secondMoved);
     QCOMPARE(QFile::exists(second), !secondMoved);
     if (secondMoved)
-        QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/")) + secondName), bytes);
+        QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
 }
 
 void TestRetorno::incompleteFileIsRefusedWhole_data() {

@@ -239,12 +239,12 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
     QCOMPARE(db.userVersion(), 3);
     QCOMPARE(::acronyms(db), QStringList{""});
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0009.txt"))));
-    // One row per content: the same size and hash twice is refused, another hash is not.
+    // One row per content: the same hash twice is refused, another hash is not.
     Statement insert = db.prepare(QStringLiteral(
         "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash) VALUES (?1, ?2, ?3)"));
     QVERIFY(insert.bindAll(QStringLiteral("A.Dbt"), 302, QStringLiteral("ab12")).exec());
     insert.reset();
-    QVERIFY(!insert.bindAll(QStringLiteral("B.Dbt"), 302, QStringLiteral("ab12")).exec());
+    QVERIFY(!insert.bindAll(QStringLiteral("B.Dbt"), 300, QStringLiteral("ab12")).exec());
     insert.reset();
     QVERIFY(insert.bindAll(QStringLiteral("A.Dbt"), 302, QStringLiteral("ab13")).exec());
 }
