@@ -328,7 +328,7 @@ QString batchUsage() {
         "  1  recusado ou falhou: uma verificação recusou, uma pergunta ficou sem resposta,\n"
         "     uma gravação, cópia ou movimentação de arquivo falhou (--create-database e\n"
         "     --create-demo também terminam com 1 quando falham)\n"
-        "  2  uso errado da linha de comando (também sem comando de lote)\n"
+        "  2  uso errado da linha de comando (opção desconhecida, valor que falta ou errado)\n"
         "  3  nada a processar: retorno sem --arquivo e sem arquivo na pasta de retorno");
 }
 
