@@ -29,10 +29,10 @@ enum class ReturnStatus {
     Refused,    // a header check refused the file: nothing changed
     Incomplete, // no trailer at the end, or a trailer whose count is not the file's: nothing
                 // changed, the file is where it was
-    AlreadyApplied,  // the same records were applied before: nothing applied
-                     // again; moved into Ret_Proc as a processed file is
-    Failed,     // the file could not be read or the database refused a write: nothing changed,
-                // the file is where it was
+    AlreadyApplied,  // the same records were applied before: nothing applied again; moved
+                     // into Ret_Proc as a processed file is
+    Failed,     // the file could not be read or copied into Retornos, or the database refused a
+                // write: nothing changed, the file is where it was
     NotHandled  // another extension, or a cad/dbt file in another mode than 1
 };
 
@@ -54,9 +54,10 @@ struct ReturnOutcome {
 // running it again gives the result of one uninterrupted run (a C record marks the next
 // unanswered debit of its account, so applying part of a file twice would mark two). The same
 // transaction records the file in ZAV_Ret_Aplicado (name, size, SHA-256 of its records); a file
-// whose records are found there is not applied again, only moved. A return cut short (its last record is not the trailer Z, or
-// the trailer's count is not the number of records) is refused whole. Every copy and move goes
-// through store::copyFile/moveFile; one that fails is shown.
+// whose records are found there is not applied again, only moved. A return cut short (its last
+// record is not the trailer Z, or the trailer's count is not the number of records) is refused
+// whole. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
+// failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:
     ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress = nullptr);
