@@ -55,12 +55,11 @@ void TestDebitRules::moneyParse_data() {
     row("sign only", "-", std::nullopt);
     row("exponent", "1e3", std::nullopt);
     row("too large", "99999999999999999", std::nullopt);
-    // The bank file's 15-digit field: 9.999.999.999.999,99 is the largest amount.
-    row("largest amount", "9.999.999.999.999,99", 999999999999999);
-    row("largest amount, rounded down", "9999999999999,994", 999999999999999);
+    row("largest the field carries", "9.999.999.999.999,99", 999999999999999);
+    row("largest, third decimal rounds down", "9999999999999,994", 999999999999999);
+    row("rounding past the largest", "9999999999999,995", std::nullopt);
+    row("negative rounding past the largest", "-9999999999999,999", std::nullopt);
     row("largest negative amount", "-9999999999999,99", -999999999999999);
-    row("rounds past the largest amount", "9999999999999,995", std::nullopt);
-    row("rounds past the largest, negative", "-9999999999999,999", std::nullopt);
     row("one real past the largest", "10.000.000.000.000", std::nullopt);
 }
 
