@@ -12,8 +12,10 @@ namespace zav::store {
 inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 2: ZAV_Parametro, ZAV_Linha, CL_Dta_Opcao, CL_Tp_Opcao, EM_Sigla with ID_SIGLA, and
 // the companies' acronyms and folders migrated.
-// Version 3: the per-lot row counters ZAV_Contagem_Lote and their triggers on ZAV_Remessas.
-inline constexpr int kSchemaVersion = 3;
+// Version 3: ZAV_Ret_Aplicado, one row per return file applied (name, size, hash of its
+// records, date and time), so that a file applied once is never applied again.
+// Version 4: the per-lot row counters ZAV_Contagem_Lote and their triggers on ZAV_Remessas.
+inline constexpr int kSchemaVersion = 4;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);
