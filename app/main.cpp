@@ -52,8 +52,9 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
                                   QStringLiteral("pasta"));
     QCommandLineOption createOption(QStringLiteral("create-database"),
-                                    QStringLiteral("Cria o ZAV.mdb de instalação na pasta do "
-                                                   "programa, se não existir, e termina."));
+                                    QStringLiteral("Cria o ZAV.mdb e o Import.Mdb de instalação "
+                                                   "na pasta do programa, se não existirem, e "
+                                                   "termina."));
     QCommandLineOption demoOption(QStringLiteral("create-demo"),
                                   QStringLiteral("Prepara a pasta do programa como demonstração "
                                                  "(empresa, clientes, pastas e um EDI de teste), "
@@ -78,19 +79,24 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (parser.isSet(createOption)) {
-        const QString path =
-            zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
-        if (QFile::exists(path)) {
-            out << QDir::toNativeSeparators(path) << '\n';
-            return 0;
-        }
+        // The delivered databases: ZAV.mdb and the client import's Import.Mdb; one already
+        // there is kept as it is.
         QDir().mkpath(zav::store::programFolder());
+        const QString main = zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
+        const QString import =
+            zav::store::programPath(QString::fromLatin1(zav::store::kImportDatabaseFile));
         zav::store::DbError error;
-        if (!zav::store::createDeliveredDatabase(path, zav::store::databasePassword(), &error)) {
+        if (!QFile::exists(main) &&
+            !zav::store::createDeliveredDatabase(main, zav::store::databasePassword(), &error)) {
             QTextStream(stderr) << error.code << " - " << error.message << '\n';
             return 1;
         }
-        out << QDir::toNativeSeparators(path) << '\n';
+        if (!QFile::exists(import) &&
+            !zav::store::createImportDatabase(import, zav::store::databasePassword(), &error)) {
+            QTextStream(stderr) << error.code << " - " << error.message << '\n';
+            return 1;
+        }
+        out << QDir::toNativeSeparators(main) << '\n';
         return 0;
     }
 

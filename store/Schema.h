@@ -20,4 +20,10 @@ bool createDeliveredSchema(Database& db);
 // Creates a new encrypted delivered database file. Refuses to touch an existing file.
 bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error);
 
+// Creates the import database Import.Mdb: one table ZAV_Clientes with the columns of the main
+// one (no unique account: it stages the valid lines of a client list as they come). Encrypted
+// like ZAV.mdb; refuses to touch an existing file.
+inline constexpr const char* kImportDatabaseFile = "Import.Mdb";
+bool createImportDatabase(const QString& path, const QString& password, DbError* error);
+
 }  // namespace zav::store
