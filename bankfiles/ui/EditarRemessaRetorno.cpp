@@ -118,8 +118,10 @@ void EditarRemessaRetorno::performChosen() {
     if (m_busy)
         return;
     m_busy = true;
+    // A copy: the list, and with it the choice, is rebuilt when a window opened here closes.
+    const QString chosen = m_chosen;
     const bankfiles::ChooserResult result = bankfiles::performChooserAction(
-        tag().toInt(), m_chosen, store::mainDb(), dialogs(),
+        tag().toInt(), chosen, store::mainDb(), dialogs(),
         [this](const QString& name, const QString& tag) { return openWindow(name, tag); });
     if (result.moved && isVisible())
         fillList();
