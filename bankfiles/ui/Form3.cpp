@@ -25,6 +25,8 @@ namespace {
 
 // Width of a tab's rows of boxes; a box wider than this scrolls within it.
 constexpr int kRowWidth = 900;
+// Room between two boxes of a row, so each caption reads apart from the next.
+constexpr int kCellGap = 16;
 // The table load takes this much of the window's time per turn of the event loop.
 constexpr int kSliceMs = 15;
 
@@ -44,16 +46,17 @@ QWidget* tabPage(const bankfiles::ViewerTab& tab, QList<QLineEdit*>* boxes, cons
         edit->setObjectName(tab.array + QLatin1Char('_') + QString::number(b.index));
         edit->setMaxLength(b.maxLength);
         const int width =
-            std::min(kRowWidth, std::max(charWidth * b.maxLength + 12, charWidth * 2 + 12));
+            std::min(kRowWidth, std::max(charWidth * b.maxLength + 16, charWidth * 2 + 16));
         edit->setFixedWidth(width);
         caption->setBuddy(edit);
         cell->addWidget(caption);
         cell->addWidget(edit);
-        const int cellWidth = std::max(width, metrics.horizontalAdvance(b.caption)) + 10;
+        const int cellWidth = std::max(width, metrics.horizontalAdvance(b.caption)) + kCellGap;
         if (used + cellWidth > kRowWidth) {
             if (row)
                 row->addStretch();
             row = new QHBoxLayout;
+            row->setSpacing(kCellGap);
             rows->addLayout(row);
             used = 0;
         }
