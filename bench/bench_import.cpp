@@ -122,18 +122,14 @@ int prepare(const QString& dir) {
     return 0;
 }
 
-bool freshCopy(const QString& from, const QString& to) {
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
 
 // One import of src/<name>, with a fresh Import.Mdb; -1 when it fails.
 double runImport(const QString& dir, const QString& name, ScriptedDialogs& dialogs,
                  qint64* added) {
     const QString path = dir + QStringLiteral("/") + name;
     QFile::remove(dir + QStringLiteral("/Ret_Proc/") + name);
-    if (!freshCopy(dir + QStringLiteral("/src/") + name, path) ||
-        !freshCopy(dir + QStringLiteral("/import-base.mdb"), dir + QStringLiteral("/Import.Mdb")))
+    if (!bench::freshCopy(dir + QStringLiteral("/src/") + name, path) ||
+        !bench::freshCopy(dir + QStringLiteral("/import-base.mdb"), dir + QStringLiteral("/Import.Mdb")))
         return -1;
     bankfiles::ClientImporter importer(store::mainDb(), dialogs);
     QElapsedTimer timer;
@@ -148,19 +144,6 @@ double runImport(const QString& dir, const QString& name, ScriptedDialogs& dialo
     return seconds;
 }
 
-double runTool(const QString& database, const QString& script) {
-    QProcess cli;
-    cli.setStandardInputFile(script);
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cli.start(QStringLiteral("sqlcipher"), {database});
-    if (!cli.waitForStarted(-1) || !cli.waitForFinished(-1) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
-        return -1;
-    }
-    return timer.nsecsElapsed() / 1e9;
-}
 
 qint64 clientCount(const QString& database) {
     store::DbError error;
@@ -199,11 +182,11 @@ int main(int argc, char* argv[]) {
     qint64 added = 0;
     for (int round = 0; round < kRounds; ++round) {
         store::closeMainDb();
-        if (!freshCopy(base, ourDb) || !freshCopy(base, cliDb))
+        if (!bench::freshCopy(base, ourDb) || !bench::freshCopy(base, cliDb))
             return 1;
         double ours = -1, theirs = -1;
         if (round % 2)
-            theirs = runTool(cliDb, script);
+            theirs = bench::runSqlcipher(cliDb, script);
         store::DbError error;
         store::setMainDb(store::Database::open(ourDb, kPassword, &error));
         if (round == 0) {
@@ -213,7 +196,7 @@ int main(int argc, char* argv[]) {
             peakSmall = bench::peakRssMb();
             // The large list into the same register as a fresh one would: start from the copy.
             store::closeMainDb();
-            if (!freshCopy(base, ourDb))
+            if (!bench::freshCopy(base, ourDb))
                 return 1;
             store::setMainDb(store::Database::open(ourDb, kPassword, &error));
             ours = runImport(dir.path(), QStringLiteral("C1M.Cad"), dialogs, &added);
@@ -222,7 +205,7 @@ int main(int argc, char* argv[]) {
             ours = runImport(dir.path(), QStringLiteral("C1M.Cad"), dialogs, &added);
         }
         if (round % 2 == 0)
-            theirs = runTool(cliDb, script);
+            theirs = bench::runSqlcipher(cliDb, script);
         if (ours < 0 || theirs < 0)
             return 1;
         std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, ours,

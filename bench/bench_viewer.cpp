@@ -74,24 +74,7 @@ bool writeRemittance(const QString& path, const QString& script) {
     return file.error() == QFileDevice::NoError && sql.error() == QFileDevice::NoError;
 }
 
-double runTool(const QString& database, const QString& script) {
-    QProcess cli;
-    cli.setStandardInputFile(script);
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cli.start(QStringLiteral("sqlcipher"), {database});
-    if (!cli.waitForStarted(-1) || !cli.waitForFinished(-1) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
-        return -1;
-    }
-    return timer.nsecsElapsed() / 1e9;
-}
 
-bool freshCopy(const QString& from, const QString& to) {
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
 
 struct Viewing {
     double openMs = -1, lastMs = -1, tableSeconds = -1;
@@ -164,16 +147,16 @@ int main(int argc, char* argv[]) {
     double cliSeconds = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         store::closeMainDb();
-        if (!freshCopy(base, ourDb) || !freshCopy(base, cliDb))
+        if (!bench::freshCopy(base, ourDb) || !bench::freshCopy(base, cliDb))
             return 1;
         double theirs = -1;
         if (round % 2)
-            theirs = runTool(cliDb, script);
+            theirs = bench::runSqlcipher(cliDb, script);
         store::DbError error;
         store::setMainDb(store::Database::open(ourDb, kPassword, &error));
         const Viewing v = view();
         if (round % 2 == 0)
-            theirs = runTool(cliDb, script);
+            theirs = bench::runSqlcipher(cliDb, script);
         if (v.openMs < 0 || v.lastMs < 0 || v.tableSeconds < 0 || theirs < 0) {
             std::fprintf(stderr, "round %d failed (%s)\n", round + 1, qPrintable(dialogs.lastText()));
             return 1;

@@ -94,10 +94,7 @@ bool createDeliveredDatabase(const QString& path, const QString& password, DbErr
     return true;
 }
 
-}  // namespace zav::store
-
-namespace zav::store {
-
+// The import database: the clients table alone, created like the delivered one.
 bool createImportDatabase(const QString& path, const QString& password, DbError* error) {
     if (QFile::exists(path)) {
         if (error) *error = DbError{17, QStringLiteral("file already exists")};
