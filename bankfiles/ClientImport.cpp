@@ -34,6 +34,35 @@ QString upperName(QStringView name) {
     return out;
 }
 
+// The page cache of a connection raised for one bulk step and set back after it. The accounts of
+// a client list come in no order, so each new entry of the unique account index lands on another
+// page; a cache that holds more of the index saves most of the page reads.
+class BulkCache {
+public:
+    BulkCache(store::Database& db, int kilobytes) : m_db(db) {
+        m_previous = store::queryValue(db, QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const qint64 pageSize =
+            store::queryValue(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+        // Positive: pages; negative: kilobytes. A larger cache already set is kept.
+        const qint64 previousKb = m_previous < 0 ? -m_previous : m_previous * pageSize / 1024;
+        m_raised = previousKb < kilobytes;
+        if (m_raised)
+            db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kilobytes));
+    }
+    ~BulkCache() {
+        if (m_raised)
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+    }
+
+private:
+    store::Database& m_db;
+    qint64 m_previous = 0;
+    bool m_raised = false;
+};
+
+// Kept small enough that a list of a million clients costs little more memory than a short one.
+constexpr int kBulkCacheKb = 12 * 1024;
+
 }  // namespace
 
 ImportedAccount importAccount(QStringView positions56to69) {
@@ -129,6 +158,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
 
     // Into ZAV.mdb, all or nothing; an account already registered is skipped.
     {
+        const BulkCache cache(m_db, kBulkCacheKb);
         store::Transaction tx(m_db);
         if (!tx.isActive())
             return fail(outcome, m_db.lastError().text());

@@ -179,7 +179,5 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("viewer.last_1m"), best.lastMs, QStringLiteral("ms"));
     bench::print(QStringLiteral("viewer.table_1m"), best.tableSeconds, QStringLiteral("s"));
     bench::print(QStringLiteral("viewer.sqlcipher_load_1m"), cliSeconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("viewer.open_vs_sqlcipher_load"), best.openMs / 1000 / cliSeconds,
-                 QStringLiteral("x"));
     return 0;
 }
