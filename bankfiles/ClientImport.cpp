@@ -103,10 +103,9 @@ ImportOutcome ClientImporter::run(const QString& path) {
         outcome.status = ImportStatus::NoDatabase;
         return outcome;
     }
-    // Opened with the same password setting as ZAV.mdb.
+    // Opened with the installation's keys, as ZAV.mdb is.
     store::DbError openError;
-    store::Database staging =
-        store::Database::open(importDatabasePath(), store::databasePassword(), &openError);
+    store::Database staging = store::openInstallationDatabase(importDatabasePath(), &openError);
     if (!staging.isOpen())
         return fail(outcome, openError.text());
 

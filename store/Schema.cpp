@@ -78,7 +78,7 @@ bool createDeliveredSchema(Database& db) {
     return tx.commit();
 }
 
-bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error) {
+bool createDeliveredDatabase(const QString& path, const DatabaseKey& password, DbError* error) {
     if (QFile::exists(path)) {
         if (error) *error = DbError{17, QStringLiteral("file already exists")};
         return false;
@@ -95,12 +95,12 @@ bool createDeliveredDatabase(const QString& path, const QString& password, DbErr
 }
 
 // The import database: the clients table alone, created like the delivered one.
-bool createImportDatabase(const QString& path, const QString& password, DbError* error) {
+bool createImportDatabase(const QString& path, const DatabaseKey& key, DbError* error) {
     if (QFile::exists(path)) {
         if (error) *error = DbError{17, QStringLiteral("file already exists")};
         return false;
     }
-    Database db = Database::open(path, password, error, Database::Mode::Create);
+    Database db = Database::open(path, key, error, Database::Mode::Create);
     if (!db.isOpen()) return false;
     if (!db.exec(QStringLiteral("CREATE TABLE ZAV_Clientes ("
                                 " CL_Cta_Corrente TEXT(14) NOT NULL,"

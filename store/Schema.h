@@ -18,12 +18,11 @@ inline constexpr int kSchemaVersion = 2;
 bool createDeliveredSchema(Database& db);
 
 // Creates a new encrypted delivered database file. Refuses to touch an existing file.
-bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error);
+bool createDeliveredDatabase(const QString& path, const DatabaseKey& key, DbError* error);
 
 // Creates the import database Import.Mdb: one table ZAV_Clientes with the columns of the main
 // one (no unique account: it stages the valid lines of a client list as they come). Encrypted
 // like ZAV.mdb; refuses to touch an existing file.
-inline constexpr const char* kImportDatabaseFile = "Import.Mdb";
-bool createImportDatabase(const QString& path, const QString& password, DbError* error);
+bool createImportDatabase(const QString& path, const DatabaseKey& key, DbError* error);
 
 }  // namespace zav::store

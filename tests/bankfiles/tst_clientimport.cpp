@@ -45,8 +45,8 @@ QStringList clients(store::Database& db) {
 
 QStringList staged(const TestEnv& env) {
     store::DbError error;
-    store::Database db = store::Database::open(env.path(QStringLiteral("Import.Mdb")),
-                                               store::databasePassword(), &error);
+    store::Database db =
+        store::openInstallationDatabase(env.path(QStringLiteral("Import.Mdb")), &error);
     QStringList rows;
     store::Statement st =
         db.prepare(QStringLiteral("SELECT CL_Cta_Corrente FROM ZAV_Clientes ORDER BY rowid"));
@@ -86,6 +86,7 @@ private slots:
     void importsValidClientsAndLogsTheRest();
     void cleanImportLeavesNoLog();
     void missingImportDatabase();
+    void importDatabaseUnderTheInstallationKey();
     void interruptedImportLeavesTheDatabase();
     void windowImportsAndMovesReports();
     void batchRun_data();
@@ -187,6 +188,20 @@ void TestClientImport::missingImportDatabase() {
     QCOMPARE(readFile(env.path(QStringLiteral("Cliente.log"))), QByteArray("kept"));
     QVERIFY(QFile::exists(file));
     QVERIFY(clients(db).isEmpty());
+}
+
+void TestClientImport::importDatabaseUnderTheInstallationKey() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    store::DbError error;
+    const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
+    QVERIFY(key);
+    QVERIFY(store::createImportDatabase(env.path(QStringLiteral("Import.Mdb")), *key, &error));
+    const QString file = env.path(QStringLiteral("A.Cad"));
+    writeFile(file, clientLine("ana", "1", "1234566") + "\n");
+    const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    QCOMPARE(outcome.status, bankfiles::ImportStatus::Imported);
+    QCOMPARE(staged(env), QStringList{"1.234.566"});
 }
 
 void TestClientImport::interruptedImportLeavesTheDatabase() {
