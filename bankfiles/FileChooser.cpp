@@ -272,9 +272,13 @@ ChooserResult performChooserAction(int mode, const QString& fileName, store::Dat
             } else {
                 return result;
             }
-            if (mode == 4)
-                result.moved =
-                    moveFileInto(joined(processedFolder(), fileName), state().params.reimpressao);
+            if (mode == 4) {
+                QString error;
+                result.moved = moveFileInto(joined(processedFolder(), fileName),
+                                            state().params.reimpressao, &error);
+                if (!result.moved)
+                    dialogs.plain(error);
+            }
             return result;
         }
         default:

@@ -221,6 +221,9 @@ void TestFileChooser::critiqueAndMove_data() {
     QTest::newRow("header number not a number")
         << 4 << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << 0 << "" << false
         << "Arquivo com numeração de remessa ou de retorno invalida";
+    QTest::newRow("reprint folder cannot be made: the file stays, the failure is shown")
+        << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
+        << "5 - Caminho não encontrado: %R";
     QTest::newRow("reprint moves nothing")
         << 5 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 5 RET1.Dbt" << false << "";
 }
@@ -236,6 +239,14 @@ void TestFileChooser::critiqueAndMove() {
     QFETCH(QString, message);
     TestEnv env;
     store::Database& db = returnFixture(env);
+    if (message.contains(QLatin1String("%R"))) {
+        // A file where the reprint folder should be.
+        Parameters params = state().params;
+        params.reimpressao = env.path(QStringLiteral("ocupado/Reimpressao"));
+        env.setParameters(params);
+        writeFile(env.path(QStringLiteral("ocupado")), "a file");
+        message.replace(QStringLiteral("%R"), params.reimpressao);
+    }
     const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : state().params.reimpressao;
     const QByteArray bytes = joinLines({header, trailer(2)});
     writeFile(from + QLatin1Char('/') + file, bytes);
