@@ -133,7 +133,7 @@ ChooserFolder prepareChooserFolder(int mode, Dialogs& dialogs) {
 
 QList<ChooserEntry> chooserEntries(const QString& folder, const QStringList& patterns) {
     const QFileInfoList files =
-        QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden, QDir::NoSort);
+        QDir(folder).entryInfoList(patterns, QDir::Files, QDir::NoSort);
     qsizetype longest = 0;
     for (const QFileInfo& f : files) longest = std::max(longest, f.fileName().size());
 
