@@ -157,6 +157,12 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
         err << error.code << " - " << error.message << Qt::endl;
         return kRefused;
     }
+    // The client import's staging database comes with the installation too, under its key.
+    const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));
+    if (!QFile::exists(import) && !store::createImportDatabase(import, *key, &error)) {
+        err << error.code << " - " << error.message << Qt::endl;
+        return kRefused;
+    }
     out << QDir::toNativeSeparators(path) << Qt::endl;
     return kDone;
 }

@@ -71,8 +71,9 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
                                   QStringLiteral("pasta"));
     QCommandLineOption createOption(QStringLiteral("create-database"),
-                                    QStringLiteral("Cria o ZAV.mdb de instalação na pasta do "
-                                                   "programa, se não existir, e termina."));
+                                    QStringLiteral("Cria o ZAV.mdb e o Import.Mdb de instalação "
+                                                   "na pasta do programa, se não existirem, e "
+                                                   "termina."));
     QCommandLineOption demoOption(QStringLiteral("create-demo"),
                                   QStringLiteral("Prepara a pasta do programa como demonstração "
                                                  "(empresa, clientes, pastas e um EDI de teste), "

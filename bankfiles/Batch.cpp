@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "bankfiles/ClientImport.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
@@ -28,6 +29,11 @@ constexpr int kNothingToDo = 3;
 
 const QString kRemessa = QStringLiteral("remessa");
 const QString kRetorno = QStringLiteral("retorno");
+const QString kImportar = QStringLiteral("importar");
+
+bool isSubcommand(const QString& command) {
+    return command == kRemessa || command == kRetorno || command == kImportar;
+}
 
 // Message boxes break lines at CR and CR LF; the console at LF.
 QString consoleText(QString text) {
@@ -90,6 +96,7 @@ private:
     bool chooseCompany(const QString& agreement);
     int remessa(const QCommandLineParser& parser, const QCommandLineOption& lot);
     int retorno(const QCommandLineParser& parser, const QCommandLineOption& file);
+    int importar(const QCommandLineParser& parser, const QCommandLineOption& file);
     int outcome(bool done) const { return done && !m_dialogs.unanswered() ? kDone : kRefused; }
 
     QTextStream& m_out;
@@ -123,8 +130,16 @@ int BatchRun::run(const QStringList& arguments) {
     const QString command = positional.value(0);
     if (positional.size() != 1)
         return usage(QStringLiteral("argumento inesperado: ") + positional.value(1));
-    if (!parser.isSet(agreement) || parser.value(agreement).trimmed().isEmpty())
+    if (command == kImportar) {
+        // Clients belong to no company.
+        if (parser.isSet(agreement) || parser.isSet(lot) || parser.isSet(replace) ||
+            parser.isSet(folders))
+            return usage(QStringLiteral("importar aceita só --arquivo"));
+        if (!parser.isSet(file) || parser.value(file).trimmed().isEmpty())
+            return usage(QStringLiteral("falta --arquivo"));
+    } else if (!parser.isSet(agreement) || parser.value(agreement).trimmed().isEmpty()) {
         return usage(QStringLiteral("falta --convenio"));
+    }
     if (command == kRetorno && (parser.isSet(lot) || parser.isSet(replace)))
         return usage(QStringLiteral("--lote e --substituir valem só para remessa"));
     if (command == kRemessa && parser.isSet(file))
@@ -150,6 +165,8 @@ int BatchRun::run(const QStringList& arguments) {
         store::setProgramFolder(parser.value(data));
     if (!openDatabase())
         return m_openRefusal;
+    if (command == kImportar)
+        return importar(parser, file);
     if (!chooseCompany(parser.value(agreement).trimmed()))
         return kRefused;
     return command == kRemessa ? remessa(parser, lot) : retorno(parser, file);
@@ -266,6 +283,30 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
     return outcome(allDone);
 }
 
+int BatchRun::importar(const QCommandLineParser& parser, const QCommandLineOption& fileOption) {
+    const QString given = parser.value(fileOption);
+    const QString path = QDir(m_callerFolder).absoluteFilePath(given);
+    if (!QFileInfo(path).isFile()) {
+        m_err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado."
+              << Qt::endl;
+        return kRefused;
+    }
+    const QString kind = QFileInfo(path).fileName().right(3).toLower();
+    if (kind != QLatin1String("cad") && kind != QLatin1String("dbt") &&
+        kind != QLatin1String("rap") && kind != QLatin1String("rel")) {
+        m_err << "zav: " << QDir::toNativeSeparators(given)
+              << ": não é um arquivo de importação (Cad, Dbt; Rap e Rel são só transferidos)."
+              << Qt::endl;
+        return kRefused;
+    }
+    ImportOutcome result;
+    const bool done = importChosenFile(store::mainDb(), m_dialogs, path, &result);
+    if (done && (kind == QLatin1String("cad") || kind == QLatin1String("dbt")))
+        m_out << result.added << " cliente(s) incluído(s), " << result.refused
+              << " conta(s) recusada(s)." << Qt::endl;
+    return outcome(done);
+}
+
 }  // namespace
 
 std::optional<int> openForBatch(QTextStream& err) {
@@ -308,8 +349,7 @@ std::optional<int> openForBatch(QTextStream& err) {
 bool isBatchRun(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const QString command = subcommandOf(arguments);
-    return command == kRemessa || command == kRetorno;
+    return isSubcommand(subcommandOf(arguments));
 }
 
 std::optional<int> runBatch(const QStringList& arguments) {
@@ -319,8 +359,7 @@ std::optional<int> runBatch(const QStringList& arguments) {
 }
 
 std::optional<int> runBatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const QString command = subcommandOf(arguments);
-    if (command != kRemessa && command != kRetorno)
+    if (!isSubcommand(subcommandOf(arguments)))
         return std::nullopt;
     BatchRun run(out, err);
     const int code = run.run(arguments);
@@ -331,13 +370,17 @@ std::optional<int> runBatch(const QStringList& arguments, QTextStream& out, QTex
 
 QString batchUsage() {
     return QStringLiteral(
-        "Execuções em lote (sem janelas), para a empresa do convênio dado:\n"
+        "Execuções em lote (sem janelas); remessa e retorno para a empresa do convênio\n"
+        "dado:\n"
         "  zav [--data PASTA] remessa --convenio N --lote N [--substituir sim|nao]\n"
         "                             [--criar-pastas sim|nao]\n"
         "      gera o arquivo de remessa do lote e sua cópia na pasta de remessa do EDI.\n"
         "  zav [--data PASTA] retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]\n"
         "      processa o arquivo F (um nome sozinho é procurado na pasta de retorno do EDI)\n"
         "      ou, sem --arquivo, todos os arquivos Cad, Dbt, Rap e Rel dessa pasta.\n"
+        "  zav [--data PASTA] importar --arquivo F\n"
+        "      importa os clientes do arquivo F (Cad ou Dbt); as contas recusadas ficam em\n"
+        "      Cliente.log na pasta do programa.\n"
         "  As mensagens são impressas; as perguntas são respondidas pelas opções\n"
         "  (--substituir: substituir a remessa já gerada; --criar-pastas: criar uma pasta\n"
         "  que falta). A confirmação da remessa é o próprio comando. Pergunta sem resposta\n"

@@ -15,6 +15,7 @@ namespace zav::bankfiles {
 //
 //   zav [--data DIR] remessa --convenio N --lote N [--substituir sim|nao] [--criar-pastas sim|nao]
 //   zav [--data DIR] retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]
+//   zav [--data DIR] importar --arquivo F        (the client import; no company needed)
 //
 // Exit codes (batchUsage() lists them for --help): 0 done; 1 refused or failed (a check refused,
 // a question had no answer, a write, copy or move failed); 2 wrong use of the command line;

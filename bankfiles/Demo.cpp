@@ -1,5 +1,7 @@
 #include "bankfiles/Demo.h"
 
+#include "bankfiles/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -32,6 +34,40 @@ QString demoAccount(int index) {
         if (Valida_Conta(account)) return account;
     }
     return {};
+}
+
+// A client list for "Importar Clientes": new clients with valid accounts (one written with
+// separators, one with its leading zeros, one with an accented name), two whose check digit is
+// wrong, one with no account and one already registered. Windows-1252, CR LF.
+QByteArray demoClientList() {
+    struct Line {
+        const char* name;
+        const char* id;
+        QString account;
+    };
+    const QString ok1 = demoAccount(kDemoClientCount + 1);
+    const QString ok2 = demoAccount(kDemoClientCount + 2);
+    const QString ok3 = demoAccount(kDemoClientCount + 3);
+    const QString ok4 = demoAccount(kDemoClientCount + 4);
+    QString wrong = demoAccount(kDemoClientCount + 5).remove(QLatin1Char('.'));
+    wrong[wrong.size() - 1] = QChar(u'0' + (wrong.back().digitValue() + 1) % 10);
+    const QList<Line> lines = {
+        {"Roberto Carvalho", "IMP-001", ok1},
+        {"Conceição Araújo", "IMP-002", QStringLiteral("000") + QString(ok2).remove(QLatin1Char('.'))},
+        {"Sérgio Lima", "IMP-003", QString(ok3).remove(QLatin1Char('.'))},
+        {"Vânia Prado", "IMP-004", QString(ok4).remove(QLatin1Char('.')) + QStringLiteral("-")},
+        {"Conta Errada", "IMP-005", wrong},
+        {"Sem Conta", "IMP-006", QStringLiteral("ABC")},
+        {"Repetido", "IMP-007", demoAccount(1)},
+    };
+    QByteArray out;
+    for (const Line& l : lines) {
+        const QString text = QString::fromUtf8(l.name).leftJustified(30, QLatin1Char(' '), true) +
+                             QString::fromLatin1(l.id).leftJustified(25, QLatin1Char(' '), true) +
+                             l.account.leftJustified(14, QLatin1Char(' '), true);
+        out += toWindows1252(text) + "\r\n";
+    }
+    return out;
 }
 
 // A CPF-shaped number (11 digits); the program stores it as typed and checks nothing in it.
@@ -158,6 +194,11 @@ DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& pa
         QFile::remove(partial);
         return outcome;
     }
+    const QString import = dir.filePath(QString::fromLatin1(store::kImportDatabaseFile));
+    if (!QFile::exists(import) && !store::createImportDatabase(import, password, &outcome.error))
+        return outcome;
+    QFile list(dir.filePath(QStringLiteral("CLIENTES.Cad")));
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(demoClientList());
     outcome.status = DemoOutcome::Status::Created;
     return outcome;
 }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QWidget>
 #include <QTextStream>
 
@@ -25,6 +27,26 @@ double peakRssMb() {
 void print(const QString& name, double value, const QString& unit) {
     std::printf("%s %.2f %s\n", qPrintable(name), value, qPrintable(unit));
     std::fflush(stdout);
+}
+
+double runSqlcipher(const QString& database, const QString& script) {
+    QProcess cli;
+    cli.setStandardInputFile(script);
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    cli.start(QStringLiteral("sqlcipher"), {database});
+    if (!cli.waitForStarted(-1) || !cli.waitForFinished(-1) || cli.exitCode() != 0) {
+        std::fprintf(stderr, "sqlcipher failed: %s %s\n", qPrintable(cli.errorString()),
+                     cli.readAllStandardError().constData());
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+bool freshCopy(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
 }
 
 void click(QWidget* widget, const QPoint& at) {

@@ -94,4 +94,28 @@ bool createDeliveredDatabase(const QString& path, const DatabaseKey& password, D
     return true;
 }
 
+// The import database: the clients table alone, created like the delivered one.
+bool createImportDatabase(const QString& path, const DatabaseKey& key, DbError* error) {
+    if (QFile::exists(path)) {
+        if (error) *error = DbError{17, QStringLiteral("file already exists")};
+        return false;
+    }
+    Database db = Database::open(path, key, error, Database::Mode::Create);
+    if (!db.isOpen()) return false;
+    if (!db.exec(QStringLiteral("CREATE TABLE ZAV_Clientes ("
+                                " CL_Cta_Corrente TEXT(14) NOT NULL,"
+                                " CL_Nome TEXT(30),"
+                                " CL_Id_Emp TEXT(25),"
+                                " CL_CNPJ_CPF TEXT(25),"
+                                " CL_Selecionado TEXT(3),"
+                                " CL_Dta_Opcao DATE,"
+                                " CL_Tp_Opcao INTEGER)"))) {
+        if (error) *error = db.lastError();
+        db.close();
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace zav::store

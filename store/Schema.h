@@ -23,4 +23,9 @@ bool createDeliveredSchema(Database& db);
 // Creates a new encrypted delivered database file. Refuses to touch an existing file.
 bool createDeliveredDatabase(const QString& path, const DatabaseKey& key, DbError* error);
 
+// Creates the import database Import.Mdb: one table ZAV_Clientes with the columns of the main
+// one (no unique account: it stages the valid lines of a client list as they come). Encrypted
+// like ZAV.mdb; refuses to touch an existing file.
+bool createImportDatabase(const QString& path, const DatabaseKey& key, DbError* error);
+
 }  // namespace zav::store

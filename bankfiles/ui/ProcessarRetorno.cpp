@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "bankfiles/ClientImport.h"
 #include "bankfiles/ui/FolderList.h"
 #include "services/State.h"
 #include "store/Connection.h"
@@ -149,8 +150,12 @@ void ProcessarRetorno::processChosen() {
                                                               m_folders->path(), chosen->text())
                                                         : QString();
     setCursor(Qt::WaitCursor);
-    bankfiles::ReturnProcessor processor(store::mainDb(), dialogs(), this);
-    processor.process(path, tag().toInt());
+    if (tag() == QLatin1String("2")) {
+        bankfiles::importChosenFile(store::mainDb(), dialogs(), path);
+    } else {
+        bankfiles::ReturnProcessor processor(store::mainDb(), dialogs(), this);
+        processor.process(path, tag().toInt());
+    }
     unsetCursor();
     refreshFiles();
     m_busy = false;

@@ -12,8 +12,9 @@ namespace zav::ui {
 
 class FolderList;
 
-// Processar_Retorno: chooses a file of the EDI's return folder and processes it (mode "1"; the
-// menu sets the mode, the caption and the button captions). Drive, folder and file lists, a
+// Processar_Retorno: chooses a file of the EDI's return folder and processes it (mode "1"), or a
+// client list file and imports it (mode "2"); the menu sets the mode, the caption and the button
+// captions. Drive, folder and file lists, a
 // progress bar and a counter label; the work is ReturnProcessor's.
 class ProcessarRetorno : public ZavDialog, private bankfiles::ReturnProgress {
     Q_OBJECT

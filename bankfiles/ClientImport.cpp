@@ -1,0 +1,215 @@
+#include "bankfiles/ClientImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "bankfiles/FileMove.h"
+#include "bankfiles/Layout.h"
+#include "bankfiles/Retorno.h"
+#include "bankfiles/TextFile.h"
+#include "store/Installation.h"
+#include "store/Suporte.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+const QString kNoDatabase = QStringLiteral(
+    "O Banco de Dados ( Import.Mdb ) não foi encontrado.\rNão será possível a importação...");
+const QString kSeeLog = QStringLiteral(
+    "Abra o Arquivo < Cliente.log > que se\rencontrar na mesma pasta do programa.\r"
+    "Verifique as Contas Correntes não importadas\rpor inconsistência...");
+const QString kImported =
+    QStringLiteral("Os clientes com Contas Correntes válidas foram importadas...");
+
+QString fileError(const QFileDevice& file) {
+    return QString::number(int(file.error())) + QStringLiteral(" - ") + file.errorString();
+}
+
+// Upper case letter by letter, so the name keeps its length ("ß" has no single capital).
+QString upperName(QStringView name) {
+    QString out(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i) out[i] = name[i].toUpper();
+    return out;
+}
+
+// The page cache of a connection raised for one bulk step and set back after it. The accounts of
+// a client list come in no order, so each new entry of the unique account index lands on another
+// page; a cache that holds more of the index saves most of the page reads.
+class BulkCache {
+public:
+    BulkCache(store::Database& db, int kilobytes) : m_db(db) {
+        m_previous = store::queryValue(db, QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const qint64 pageSize =
+            store::queryValue(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+        // Positive: pages; negative: kilobytes. A larger cache already set is kept.
+        const qint64 previousKb = m_previous < 0 ? -m_previous : m_previous * pageSize / 1024;
+        m_raised = previousKb < kilobytes;
+        if (m_raised)
+            db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kilobytes));
+    }
+    ~BulkCache() {
+        if (m_raised)
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+    }
+
+private:
+    store::Database& m_db;
+    qint64 m_previous = 0;
+    bool m_raised = false;
+};
+
+// Kept small enough that a list of a million clients costs little more memory than a short one.
+constexpr int kBulkCacheKb = 12 * 1024;
+
+}  // namespace
+
+ImportedAccount importAccount(QStringView positions56to69) {
+    QString digits;
+    for (QChar c : positions56to69) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    QString kept = digits.right(8);
+    if (kept.startsWith(QLatin1Char('0')))
+        kept = digits.right(7);
+    ImportedAccount result;
+    result.account = Formata_Conta(kept);
+    result.valid = Valida_Conta(result.account);
+    return result;
+}
+
+ClientImporter::ClientImporter(store::Database& db, Dialogs& dialogs)
+    : m_db(db), m_dialogs(dialogs) {}
+
+QString ClientImporter::importDatabasePath() {
+    return store::programPath(QStringLiteral("Import.Mdb"));
+}
+
+QString ClientImporter::logPath() { return store::programPath(QStringLiteral("Cliente.log")); }
+
+ImportOutcome ClientImporter::fail(ImportOutcome outcome, const QString& error) {
+    outcome.status = ImportStatus::Failed;
+    outcome.error = error;
+    m_dialogs.critical(error);
+    return outcome;
+}
+
+ImportOutcome ClientImporter::run(const QString& path) {
+    ImportOutcome outcome;
+    if (!QFileInfo(importDatabasePath()).isFile()) {
+        m_dialogs.critical(kNoDatabase);
+        outcome.status = ImportStatus::NoDatabase;
+        return outcome;
+    }
+    // Opened with the installation's keys, as ZAV.mdb is.
+    store::DbError openError;
+    store::Database staging = store::openInstallationDatabase(importDatabasePath(), &openError);
+    if (!staging.isOpen())
+        return fail(outcome, openError.text());
+
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(outcome, fileError(source));
+
+    // The staging table holds the valid clients of this file alone.
+    {
+        store::Transaction tx(staging);
+        if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
+            return fail(outcome, staging.lastError().text());
+        QFile::remove(logPath());
+        store::Statement insert = staging.prepare(
+            QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                           "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
+        if (!insert.isValid())
+            return fail(outcome, staging.lastError().text());
+        QFile log(logPath());
+        LineReader reader(source);
+        QString line;
+        while (reader.readLine(line)) {
+            ++outcome.lines;
+            const QString accountField = field(line, 56, 14);
+            const ImportedAccount account = importAccount(accountField);
+            if (!account.valid) {
+                if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    return fail(outcome, fileError(log));
+                log.write(toWindows1252(QStringLiteral("A conta: ") + accountField +
+                                        QStringLiteral(" é inválida.\r\n")));
+                ++outcome.refused;
+                continue;
+            }
+            insert.reset();
+            // A row the staging table refuses is skipped, as the line of a refused account.
+            if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account)
+                    .exec())
+                ++outcome.staged;
+        }
+        if (reader.hasError())
+            return fail(outcome, fileError(source));
+        if (log.isOpen() && (!log.flush() || log.error() != QFileDevice::NoError))
+            return fail(outcome, fileError(log));
+        insert = store::Statement();
+        if (!tx.commit())
+            return fail(outcome, staging.lastError().text());
+    }
+    source.close();
+
+    // Into ZAV.mdb, all or nothing; an account already registered is skipped.
+    {
+        const BulkCache cache(m_db, kBulkCacheKb);
+        store::Transaction tx(m_db);
+        if (!tx.isActive())
+            return fail(outcome, m_db.lastError().text());
+        store::Statement rows = staging.prepare(QStringLiteral(
+            "SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes ORDER BY rowid"));
+        store::Statement insert = m_db.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                           "CL_Cta_Corrente, CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
+        if (!rows.isValid() || !insert.isValid())
+            return fail(outcome, (rows.isValid() ? m_db : staging).lastError().text());
+        qint64 copied = 0;
+        while (rows.next()) {
+            if (m_failAfter > 0 && copied >= m_failAfter)
+                return fail(outcome, QStringLiteral("5 - Erro de gravação no banco de dados."));
+            insert.reset();
+            if (!insert.bindAll(rows.value(0), rows.value(1), rows.value(2)).exec())
+                return fail(outcome, insert.error().text());
+            outcome.added += m_db.changes();
+            ++copied;
+        }
+        if (!rows.ok())
+            return fail(outcome, rows.error().text());
+        insert = store::Statement();
+        if (!tx.commit())
+            return fail(outcome, m_db.lastError().text());
+    }
+    outcome.status = ImportStatus::Imported;
+
+    if (outcome.refused > 0)
+        m_dialogs.inform(kSeeLog);
+    m_dialogs.inform(kImported);
+
+    const QString processed = ReturnProcessor::processedFolder();
+    if (!QFileInfo::exists(QDir(processed).filePath(QFileInfo(path).fileName())))
+        outcome.moved = moveFileInto(path, processed);
+    return outcome;
+}
+
+bool importChosenFile(store::Database& db, Dialogs& dialogs, const QString& path,
+                      ImportOutcome* outcome) {
+    const QString kind = QFileInfo(path).fileName().right(3).toLower();
+    if (path.isEmpty() || kind == QLatin1String("rap") || kind == QLatin1String("rel")) {
+        const ReturnOutcome moved = ReturnProcessor(db, dialogs).process(path, 2);
+        return moved.status == ReturnStatus::Moved;
+    }
+    if (kind != QLatin1String("cad") && kind != QLatin1String("dbt"))
+        return false;
+    ClientImporter importer(db, dialogs);
+    const ImportOutcome result = importer.run(path);
+    if (outcome)
+        *outcome = result;
+    return result.status == ImportStatus::Imported;
+}
+
+}  // namespace zav::bankfiles

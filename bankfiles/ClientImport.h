@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include "services/Dialogs.h"
+#include "store/Database.h"
+
+namespace zav::bankfiles {
+
+// The account of a client list line (positions 56-69 as read): its digits "0" to "9", the last
+// eight of them (all when fewer), the last seven when the first kept is "0", then Formata_Conta;
+// valid when Valida_Conta accepts it.
+struct ImportedAccount {
+    QString account;
+    bool valid = false;
+};
+ImportedAccount importAccount(QStringView positions56to69);
+
+enum class ImportStatus {
+    NoDatabase,  // Import.Mdb is not in the program's folder: nothing changed
+    Failed,      // a database or file failure: ZAV.mdb as it was, the file where it was
+    Imported     // the valid clients were added (duplicates of existing accounts skipped)
+};
+
+struct ImportOutcome {
+    ImportStatus status = ImportStatus::Failed;
+    qint64 lines = 0;     // lines read
+    qint64 refused = 0;   // written to Cliente.log
+    qint64 staged = 0;    // rows put into Import.Mdb
+    qint64 added = 0;     // rows added to ZAV.mdb
+    bool moved = false;   // the file went into Ret_Proc
+    QString error;        // Failed: "number - description", as shown
+};
+
+// Client import from a client list file, one client a line: name at 1-30 (stored upper-cased),
+// identification at the company at 31-55 (as read), account at 56-69. The file is read as
+// Windows-1252 (ISO-8859-1 reads the same letters), with CR LF or LF line ends; a line shorter
+// than 69 characters gives what it has.
+//
+// Refused accounts are listed in Cliente.log in the program's folder ("A conta: " + positions
+// 56-69 + " é inválida.", Windows-1252, CR LF), created at the first refusal; an import without
+// refusals leaves none. The valid clients are staged in Import.Mdb (opened like ZAV.mdb, emptied
+// first) and then copied, in their stored order, into ZAV.mdb's ZAV_Clientes in ONE transaction:
+// a row whose account is already there is skipped, and an import that fails half-way adds none.
+// The file is moved into Ret_Proc only after that commit (not when a file of its name is there).
+class ClientImporter {
+public:
+    ClientImporter(store::Database& db, Dialogs& dialogs);
+
+    ImportOutcome run(const QString& path);
+
+    // Test hook: the copy into ZAV.mdb fails after this many rows, as a failing disk would
+    // (0: never).
+    void setFailureAfterRows(qint64 rows) { m_failAfter = rows; }
+
+    static QString importDatabasePath();  // programFolder + "/Import.Mdb"
+    static QString logPath();             // programFolder + "/Cliente.log"
+
+private:
+    ImportOutcome fail(ImportOutcome outcome, const QString& error);
+
+    store::Database& m_db;
+    Dialogs& m_dialogs;
+    qint64 m_failAfter = 0;
+};
+
+// Button 1 of Processar_Retorno in mode "2" and the batch import: a rap or rel file is moved into
+// Ret_Proc as a return run does and nothing is imported; a cad or dbt file is imported; any other
+// file is left alone (false).
+bool importChosenFile(store::Database& db, Dialogs& dialogs, const QString& path,
+                      ImportOutcome* outcome = nullptr);
+
+}  // namespace zav::bankfiles

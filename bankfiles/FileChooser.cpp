@@ -1,0 +1,289 @@
+#include "bankfiles/FileChooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "bankfiles/FileMove.h"
+#include "bankfiles/Layout.h"
+#include "bankfiles/Remessa.h"
+#include "bankfiles/TextFile.h"
+#include "services/State.h"
+#include "store/Installation.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+const QString kFolderTitle = QStringLiteral("Diretório não encontrado");
+const QString kInvalidNumber =
+    QStringLiteral("Arquivo com numeração de remessa ou de retorno invalida");
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString companyFolder() {
+    return companyRemittanceFolder(store::programFolder(), state().companyConvenio);
+}
+
+QString processedFolder() { return store::programPath(QStringLiteral("Ret_Proc")); }
+
+QString joined(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+bool validStoredDate(const QString& text) {
+    return text.size() == 10 &&
+           QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+QString lotMessage(qint32 lot, const QString& middle) {
+    return QStringLiteral("Lote nº: ") + QString::number(lot) + QLatin1Char('\r') + middle +
+           QLatin1Char('\r') + QStringLiteral("Por favor, corrija o problema e tente novamente.");
+}
+
+// The lot number or sequence number of a header; the refusal shown when there is none.
+std::optional<qint32> readNumber(const QString& path, Dialogs& dialogs) {
+    QString error;
+    const std::optional<qint32> number = headerNumber(path, &error);
+    if (!number)
+        dialogs.plain(error.isEmpty() ? kInvalidNumber : error);
+    return number;
+}
+
+}  // namespace
+
+QString chooserFolder(int mode) {
+    switch (mode) {
+        case 1:
+        case 3:
+            return companyFolder();
+        case 2:
+        case 4:
+            return processedFolder();
+        case 5:
+            return state().params.reimpressao;
+        default:
+            return {};
+    }
+}
+
+QStringList chooserPatterns(int mode) {
+    if (mode == 1 || mode == 3)
+        return {QStringLiteral("*")};
+    return {QStringLiteral("*.Dbt"), QStringLiteral("*.Rel"), QStringLiteral("*.Rap")};
+}
+
+QString chooserButtonCaption(int mode) {
+    const QString action = mode == 5   ? QStringLiteral("&Reimprimir")
+                           : mode >= 3 ? QStringLiteral("&Imprimir")
+                                       : QStringLiteral("&Editar");
+    return action + QStringLiteral("\r\n< F10 >");
+}
+
+ChooserFolder prepareChooserFolder(int mode, Dialogs& dialogs) {
+    const QString folder = chooserFolder(mode);
+    if (folder.isEmpty() && mode != 5)
+        return ChooserFolder::Close;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return ChooserFolder::Ready;
+    QString question, refusal;
+    switch (mode) {
+        case 1:
+        case 3:
+            question = QStringLiteral("Atenção, diretório remessa ") + native(folder) +
+                       QStringLiteral(" foi removido ou renomeado. Quer que crie um novo ditório "
+                                      "vazio?");
+            refusal = QStringLiteral("Processo de leitura de remessa não poderá ser feito sem o "
+                                     "diretório ") +
+                      native(folder) +
+                      QStringLiteral(". Retorne com o diretório. Processo de geração da remessa "
+                                     "cancelado.");
+            break;
+        case 2:
+        case 4:
+            question = QStringLiteral("Atenção, diretório retorno ") + native(folder) +
+                       QStringLiteral(" foi removido ou renomeado. Quer que crie um novo ditório "
+                                      "vazio?");
+            refusal = QStringLiteral("Processo de leitura do retorno processado não poderá ser "
+                                     "feito sem o diretório ") +
+                      native(folder) +
+                      QStringLiteral(". Retorne com o diretório. Processo de leitura do retorno "
+                                     "processado foi cancelado.");
+            break;
+        default:
+            question = QStringLiteral("Atenção. O diretório de reimpressão dos arquivos definido "
+                                      "na tela de Parâmetros foi removido ou renomeado. Quer que "
+                                      "crie um novo ditório vazio?");
+            refusal = QStringLiteral("Processo reimpressão não poderá ser feito sem o diretório "
+                                     "de Reimpressão. Retorne com o diretório. Processo de "
+                                     "Reimpressão cancelado.");
+            break;
+    }
+    if (!dialogs.ask(question, kFolderTitle, true)) {
+        dialogs.plain(refusal);
+        return mode == 5 ? ChooserFolder::Empty : ChooserFolder::Close;
+    }
+    // A folder that cannot be created lists nothing, as a folder not found would.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return ChooserFolder::Ready;
+}
+
+QList<ChooserEntry> chooserEntries(const QString& folder, const QStringList& patterns) {
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(patterns, QDir::Files, QDir::NoSort);
+    qsizetype longest = 0;
+    for (const QFileInfo& f : files) longest = std::max(longest, f.fileName().size());
+
+    struct Sorted {
+        QString key;
+        ChooserEntry entry;
+    };
+    QList<Sorted> sorted;
+    sorted.reserve(files.size());
+    for (const QFileInfo& f : files) {
+        const QDateTime modified = f.lastModified();
+        ChooserEntry entry;
+        entry.fileName = f.fileName();
+        entry.text = entry.fileName.leftJustified(longest + 1, QLatin1Char(' ')) +
+                     modified.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        sorted.append({modified.date().toString(QStringLiteral("yyyyMMdd")) + entry.text, entry});
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Sorted& a, const Sorted& b) { return a.key > b.key; });
+    QList<ChooserEntry> entries;
+    entries.reserve(sorted.size());
+    for (const Sorted& s : sorted) entries.append(s.entry);
+    return entries;
+}
+
+bool verifica_remessa(store::Database& db, qint32 lot, Dialogs& dialogs) {
+    store::Statement rows = db.prepare(
+        QStringLiteral("SELECT RM_Dta_Vencimento, typeof(RM_Vlr_Debito) FROM ZAV_Remessas "
+                       "WHERE RM_NSA_Rem = ?1"));
+    rows.bindAll(lot);
+    bool missingDate = false;
+    bool missingValue = false;
+    while (rows.next()) {
+        if (rows.isNull(0) || !validStoredDate(rows.text(0)))
+            missingDate = true;
+        const QString kind = rows.text(1);
+        if (kind != QLatin1String("integer") && kind != QLatin1String("real"))
+            missingValue = true;
+    }
+    if (!rows.ok()) {
+        dialogs.plain(rows.error().text());
+        return false;
+    }
+    if (missingDate) {
+        dialogs.critical(
+            lotMessage(lot, QStringLiteral("Há um ou mais registros sem data de vencimento.")));
+        return false;
+    }
+    if (missingValue) {
+        dialogs.critical(lotMessage(lot, QStringLiteral("Há um ou mais registros sem valor.")));
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint32> headerNumber(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QString::number(int(file.error())) + QStringLiteral(" - ") +
+                     file.errorString();
+        return std::nullopt;
+    }
+    LineReader reader(file);
+    QString line;
+    if (!reader.readLine(line)) {
+        if (reader.hasError() && error)
+            *error = QString::number(int(file.error())) + QStringLiteral(" - ") +
+                     reader.errorString();
+        return std::nullopt;
+    }
+    const QString number = field(line, 74, 6).trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    for (QChar c : number) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return qint32(number.toInt());
+}
+
+ChooserResult performChooserAction(int mode, const QString& fileName, store::Database& db,
+                                   Dialogs& dialogs, const WindowOpener& open) {
+    ChooserResult result;
+    if (fileName.isEmpty()) {
+        const QString text = mode <= 2   ? QStringLiteral("Selecione um arquivo para editar...")
+                             : mode <= 4 ? QStringLiteral("Selecione um arquivo para imprimir...")
+                                         : QStringLiteral("Selecione um arquivo para reimprimir...");
+        dialogs.critical(text);
+        return result;
+    }
+    SharedState& shared = state();
+    switch (mode) {
+        case 1:
+        case 2:
+            shared.nmArquivo = fileName;
+            shared.sta = 0;
+            result.opened = open(QStringLiteral("Form3"), QString::number(mode));
+            return result;
+        case 3: {
+            shared.sta = 0;
+            const std::optional<qint32> lot = readNumber(joined(companyFolder(), fileName), dialogs);
+            if (!lot || !verifica_remessa(db, *lot, dialogs))
+                return result;
+            shared.nmArquivo = fileName;
+            shared.borderoRemessa = *lot;
+            result.opened = open(QStringLiteral("DataReport4"), QString());
+            return result;
+        }
+        case 4:
+        case 5: {
+            shared.sta = mode == 5 ? 1 : 0;
+            const QString folder = mode == 4 ? processedFolder() : state().params.reimpressao;
+            const QString kind = fileName.right(3).toLower();
+            const QString tag = QString::number(mode);
+            if (kind == QLatin1String("dbt")) {
+                const std::optional<qint32> number =
+                    readNumber(joined(folder, fileName), dialogs);
+                if (!number)
+                    return result;
+                shared.nrRemessa = *number;
+                shared.nmArquivo = fileName;
+                result.opened = open(QStringLiteral("frmRetorno"), tag);
+                if (!result.opened)
+                    return result;
+                // The critique found no rows for the return: the file stays for another try.
+                if (shared.semDados == 1) {
+                    shared.semDados = 0;
+                    return result;
+                }
+            } else if (kind == QLatin1String("rap") || kind == QLatin1String("rel")) {
+                shared.nmArquivo = fileName;
+                result.opened = open(QStringLiteral("frmRetorno"), tag);
+                if (!result.opened)
+                    return result;
+            } else {
+                return result;
+            }
+            if (mode == 4) {
+                QString error;
+                result.moved = moveFileInto(joined(processedFolder(), fileName),
+                                            state().params.reimpressao, &error);
+                if (!result.moved)
+                    dialogs.plain(error);
+            }
+            return result;
+        }
+        default:
+            return result;
+    }
+}
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "services/Dialogs.h"
+#include "store/Database.h"
+
+namespace zav::bankfiles {
+
+// The rules of the file chooser Editar_Remessa_Retorno, one mode per menu command:
+//   1 CONSULTAR REMESSA    company folder, every file          -> record viewer
+//   2 CONSULTAR RETORNO    Ret_Proc, *.Dbt;*.Rel;*.Rap          -> record viewer
+//   3 BORDERÔ              company folder, every file          -> borderô of the file's lot
+//   4 CRÍTICA DO RETORNO   Ret_Proc, *.Dbt;*.Rel;*.Rap          -> critique, then the file moves
+//                                                                  into PR_Reimpressao
+//   5 REIMPRESSÃO DA ...   PR_Reimpressao, *.Dbt;*.Rel;*.Rap    -> critique again
+// Folders come from zav::state() and the program's folder; the user is asked and told through
+// the dialog service only. The windows it hands over to are opened through a WindowOpener, so
+// these rules never see a widget.
+
+// The folder a mode lists (empty for an unknown mode).
+QString chooserFolder(int mode);
+// The patterns of that listing: "*" (every file) in modes 1 and 3, else the three return kinds.
+QStringList chooserPatterns(int mode);
+// Bt(1)'s caption in a mode: "&Editar", "&Imprimir" or "&Reimprimir" over "< F10 >".
+QString chooserButtonCaption(int mode);
+
+// Activation's folder check. A missing folder is offered for creation; refused, modes 1 to 4
+// close the window and mode 5 stays open with an empty list.
+enum class ChooserFolder { Ready, Close, Empty };
+ChooserFolder prepareChooserFolder(int mode, Dialogs& dialogs);
+
+// One entry of the list: the file name, blanks up to one position past the longest name of the
+// folder, then the file's modification time as dd/mm/yyyy hh:mm:ss. The entry keeps the real
+// name beside its text, so choosing an entry always chooses the file it shows.
+struct ChooserEntry {
+    QString text;
+    QString fileName;
+};
+// The folder's files under the patterns, most recent day first and, within one day, in
+// descending order of their entry text (the entries are sorted behind a yyyymmdd prefix of their
+// modification day).
+QList<ChooserEntry> chooserEntries(const QString& folder, const QStringList& patterns);
+
+// The lot of a remittance may be printed: every row has a valid due date and then every row a
+// value; otherwise "Lote nº: ..." is shown and the answer is false.
+bool verifica_remessa(store::Database& db, qint32 lot, Dialogs& dialogs);
+
+// Positions 74-79 of a file's first line. Nothing when they are not a number (an empty file
+// included) or the file cannot be read (*error then holds "number - description").
+std::optional<qint32> headerNumber(const QString& path, QString* error = nullptr);
+
+// Shows the named window modally with the given mode (its Tag; empty for none). False when the
+// program has no window of that name: then nothing was shown.
+using WindowOpener = std::function<bool(const QString& window, const QString& tag)>;
+
+// Button 1 of the chooser: the mode's action on the chosen file (a name without folder; empty
+// when none is chosen).
+struct ChooserResult {
+    bool opened = false;  // a window was shown
+    bool moved = false;   // mode 4: the file went into the reprint folder
+};
+ChooserResult performChooserAction(int mode, const QString& fileName, store::Database& db,
+                                   Dialogs& dialogs, const WindowOpener& open);
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,100 @@
+#include "bankfiles/RecordFile.h"
+
+#include <algorithm>
+
+#include "bankfiles/TextFile.h"
+
+namespace zav::bankfiles {
+
+namespace {
+constexpr qint64 kChunk = 4096;
+}
+
+bool RecordFile::open(const QString& path) {
+    m_file.close();
+    m_file.setFileName(path);
+    m_start = -1;
+    m_next = 0;
+    m_line.clear();
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    m_size = m_file.size();
+    return true;
+}
+
+QString RecordFile::current() const { return fromWindows1252(m_line); }
+
+bool RecordFile::readAt(qint64 start) {
+    if (start < 0 || start >= m_size || !m_file.seek(start))
+        return false;
+    QByteArray line;
+    for (;;) {
+        const QByteArray chunk = m_file.read(kChunk);
+        if (chunk.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                return false;
+            m_next = start + line.size();
+            break;
+        }
+        const qsizetype lf = chunk.indexOf('\n');
+        if (lf >= 0) {
+            line.append(chunk.constData(), lf);
+            m_next = start + line.size() + 1;
+            break;
+        }
+        line.append(chunk);
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    m_start = start;
+    m_line = line;
+    return true;
+}
+
+qint64 RecordFile::startOfLineEndingAt(qint64 end) {
+    qint64 to = end;  // search [.., to)
+    while (to > 0) {
+        const qint64 from = std::max<qint64>(0, to - kChunk);
+        if (!m_file.seek(from))
+            return -1;
+        const QByteArray chunk = m_file.read(to - from);
+        if (chunk.size() != to - from)
+            return -1;
+        const qsizetype lf = chunk.lastIndexOf('\n');
+        if (lf >= 0)
+            return from + lf + 1;
+        to = from;
+    }
+    return 0;
+}
+
+bool RecordFile::first() { return readAt(0); }
+
+bool RecordFile::last() {
+    if (m_size == 0)
+        return false;
+    // A line end closing the file ends the last line; it opens no empty one.
+    qint64 end = m_size;
+    char lastByte = 0;
+    if (m_file.seek(m_size - 1) && m_file.getChar(&lastByte) && lastByte == '\n')
+        end = m_size - 1;
+    const qint64 start = startOfLineEndingAt(end);
+    return start >= 0 && readAt(start);
+}
+
+bool RecordFile::next() {
+    if (m_start < 0)
+        return first();
+    if (m_next >= m_size)
+        return false;
+    return readAt(m_next);
+}
+
+bool RecordFile::previous() {
+    if (m_start <= 0)
+        return false;
+    const qint64 start = startOfLineEndingAt(m_start - 1);
+    return start >= 0 && readAt(start);
+}
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace zav::bankfiles {
+
+// What the record viewer Form3 shows of one line: six tabs, one per record type, each an array
+// of boxes taken from the line by position. A line of any other type shows nothing new.
+//
+//   const int tab = viewerTabFor(line);           // -1: leave the screen as it is
+//   const QStringList texts = viewerTexts(viewerTabs()[tab], line);   // box i-1 shows texts[i-1]
+
+enum class BoxFormat {
+    Plain,        // the characters at the positions
+    Date,         // yyyymmdd shown as dd/mm/yyyy
+    DebitAmount,  // E and F, 53-67: 53-65 with "." between thousands, ",", 66-67
+    TotalAmount   // Z, 8-24: 8-22 with "." between thousands, ",", 23-24
+};
+
+struct ViewerBox {
+    int index;      // the box's index in its array (from 1)
+    int position;   // first position in the line
+    int length;     // characters taken
+    BoxFormat format;
+    int maxLength;  // the box's maximum length
+    QString caption;
+};
+
+struct ViewerTab {
+    QChar code;       // record code at position 1
+    QString caption;  // the tab's caption
+    QString array;    // the box array's name ("A", "E", ...)
+    QList<ViewerBox> boxes;
+};
+
+// The tabs in their order: Header (A), Registro E, Trailler (Z), Registro F, Registro B,
+// Registro C.
+const QList<ViewerTab>& viewerTabs();
+// The tab of a line's record type; -1 for an empty line or another type.
+int viewerTabFor(QStringView line);
+// The text of every box of the tab, in box order.
+QStringList viewerTexts(const ViewerTab& tab, QStringView line);
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,135 @@
+#include "bankfiles/ui/EditarRemessaRetorno.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "bankfiles/FileChooser.h"
+#include "services/Dialogs.h"
+#include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
+
+namespace zav::ui {
+
+EditarRemessaRetorno::EditarRemessaRetorno(QWidget* parent) : ZavDialog(parent) {
+    setObjectName(QStringLiteral("Editar_Remessa_Retorno"));
+    setWindowTitle(QStringLiteral("CONSULTAR REMESSA"));
+    setTag(QStringLiteral("1"));
+
+    const ButtonBar bar = newButtonBar(
+        this, {twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")),
+               bankfiles::chooserButtonCaption(1)});
+    for (QPushButton* b : bar.buttons) b->setMinimumSize(110, 44);
+
+    m_files = new QListWidget;
+    m_files->setObjectName(QStringLiteral("File1"));
+    m_files->setFont(windowFont());
+    m_files->hide();
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("List1"));
+    // The entries' columns line up in the file list's (fixed-pitch) face.
+    m_list->setFont(m_files->font());
+    m_list->setMinimumSize(560, 320);
+
+    auto* frame = new QGroupBox(QStringLiteral("Selecione o Arquivo"));
+    auto* inner = new QVBoxLayout(frame);
+    inner->addWidget(m_list);
+    inner->addWidget(m_files);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar.widget);
+    layout->addWidget(frame, 1);
+
+    connect(bar.buttons.at(0), &QPushButton::clicked, this, &QDialog::reject);
+    connect(bar.buttons.at(1), &QPushButton::clicked, this, &EditarRemessaRetorno::performChosen);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &EditarRemessaRetorno::performChosen);
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { choose(item); });
+    connect(m_list, &QListWidget::itemClicked, this, &EditarRemessaRetorno::choose);
+}
+
+void EditarRemessaRetorno::activate() {
+    const int mode = tag().toInt();
+    setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
+    setButtonCaption(1, bankfiles::chooserButtonCaption(mode));
+    switch (bankfiles::prepareChooserFolder(mode, dialogs())) {
+        case bankfiles::ChooserFolder::Close:
+            reject();
+            return;
+        case bankfiles::ChooserFolder::Empty:
+            m_list->clear();
+            m_files->clear();
+            m_chosen.clear();
+            return;
+        case bankfiles::ChooserFolder::Ready:
+            fillList();
+            return;
+    }
+}
+
+void EditarRemessaRetorno::fillList() {
+    const int mode = tag().toInt();
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    m_files->clear();
+    m_chosen.clear();
+    const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
+        bankfiles::chooserFolder(mode), bankfiles::chooserPatterns(mode));
+    for (const bankfiles::ChooserEntry& entry : entries) {
+        m_files->addItem(entry.fileName);
+        auto* item = new QListWidgetItem(entry.text, m_list);
+        item->setData(Qt::UserRole, entry.fileName);
+    }
+    m_list->setCurrentRow(-1);
+}
+
+void EditarRemessaRetorno::choose(QListWidgetItem* item) {
+    if (!item)
+        return;
+    const QString name = item->data(Qt::UserRole).toString();
+    const QList<QListWidgetItem*> found = m_files->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        m_chosen.clear();
+        dialogs().exclaim(
+            QStringLiteral("Selecione um arquivo válido para editar, imprimir ou reimprimir!"));
+        return;
+    }
+    m_files->setCurrentItem(found.first());
+    m_chosen = name;
+}
+
+bool EditarRemessaRetorno::openWindow(const QString& name, const QString& tag) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, this));
+    if (!window)
+        return false;
+    if (!tag.isEmpty())
+        window->setTag(tag);
+    execChild(window.get());
+    return true;
+}
+
+void EditarRemessaRetorno::performChosen() {
+    if (m_busy)
+        return;
+    m_busy = true;
+    // A copy: the list, and with it the choice, is rebuilt when a window opened here closes.
+    const QString chosen = m_chosen;
+    const bankfiles::ChooserResult result = bankfiles::performChooserAction(
+        tag().toInt(), chosen, store::mainDb(), dialogs(),
+        [this](const QString& name, const QString& tag) { return openWindow(name, tag); });
+    if (result.moved && isVisible())
+        fillList();
+    m_busy = false;
+}
+
+}  // namespace zav::ui
+
+ZAV_REGISTER_WINDOW(Editar_Remessa_Retorno, [](QWidget* parent) -> zav::ui::ZavDialog* {
+    return new zav::ui::EditarRemessaRetorno(parent);
+});

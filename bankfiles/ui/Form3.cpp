@@ -1,0 +1,228 @@
+#include "bankfiles/ui/Form3.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "bankfiles/Remessa.h"
+#include "bankfiles/RecordView.h"
+#include "services/Dialogs.h"
+#include "services/State.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "widgets/WindowCatalog.h"
+
+namespace zav::ui {
+
+namespace {
+
+// Width of a tab's rows of boxes; a box wider than this scrolls within it.
+constexpr int kRowWidth = 900;
+// Room between two boxes of a row, so each caption reads apart from the next.
+constexpr int kCellGap = 16;
+// The table load takes this much of the window's time per turn of the event loop.
+constexpr int kSliceMs = 15;
+
+// One tab: its boxes in index order, each under its caption, as many to a row as fit.
+QWidget* tabPage(const bankfiles::ViewerTab& tab, QList<QLineEdit*>* boxes, const QFont& font) {
+    auto* page = new QWidget;
+    auto* rows = new QVBoxLayout(page);
+    const QFontMetrics metrics(font);
+    const int charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    QHBoxLayout* row = nullptr;
+    int used = kRowWidth;
+    for (const bankfiles::ViewerBox& b : tab.boxes) {
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        auto* caption = new QLabel(b.caption);
+        auto* edit = new QLineEdit;
+        edit->setObjectName(tab.array + QLatin1Char('_') + QString::number(b.index));
+        edit->setMaxLength(b.maxLength);
+        const int width =
+            std::min(kRowWidth, std::max(charWidth * b.maxLength + 16, charWidth * 2 + 16));
+        edit->setFixedWidth(width);
+        caption->setBuddy(edit);
+        cell->addWidget(caption);
+        cell->addWidget(edit);
+        const int cellWidth = std::max(width, metrics.horizontalAdvance(b.caption)) + kCellGap;
+        if (used + cellWidth > kRowWidth) {
+            if (row)
+                row->addStretch();
+            row = new QHBoxLayout;
+            row->setSpacing(kCellGap);
+            rows->addLayout(row);
+            used = 0;
+        }
+        row->addLayout(cell);
+        used += cellWidth;
+        boxes->append(edit);
+    }
+    if (row)
+        row->addStretch();
+    rows->addStretch();
+    return page;
+}
+
+}  // namespace
+
+Form3::Form3(QWidget* parent) : ZavDialog(parent) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Consulta Arquivo"));
+
+    m_fileLabel = new QLabel;
+    m_fileLabel->setObjectName(QStringLiteral("lbl_arquivo"));
+    m_checkLabel = new QLabel;
+    m_checkLabel->setObjectName(QStringLiteral("lbl_formato"));
+    m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    for (const bankfiles::ViewerTab& tab : bankfiles::viewerTabs()) {
+        QList<QLineEdit*> boxes;
+        m_tabs->addTab(tabPage(tab, &boxes, font()), tab.caption);
+        m_boxes.append(boxes);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    const QStringList captions = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
+                                  QStringLiteral(">|"), QStringLiteral("&Sair")};
+    QList<QPushButton*> commands;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* b = new QPushButton(captions.at(i));
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setAutoDefault(false);
+        b->setMinimumSize(i == 4 ? 90 : 60, 30);
+        buttons->addWidget(b);
+        commands.append(b);
+        if (i == 3)
+            buttons->addStretch();
+    }
+    connect(commands.at(0), &QPushButton::clicked, this, &Form3::first);
+    connect(commands.at(1), &QPushButton::clicked, this, &Form3::previous);
+    connect(commands.at(2), &QPushButton::clicked, this, &Form3::next);
+    connect(commands.at(3), &QPushButton::clicked, this, &Form3::last);
+    connect(commands.at(4), &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_fileLabel);
+    layout->addWidget(m_checkLabel);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setInterval(0);
+    connect(m_loadTimer, &QTimer::timeout, this, &Form3::loadSlice);
+}
+
+Form3::~Form3() = default;
+
+void Form3::activate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString name = state().nmArquivo;
+    const QString folder =
+        tag() == QLatin1String("2")
+            ? store::programPath(QStringLiteral("Ret_Proc"))
+            : bankfiles::companyRemittanceFolder(store::programFolder(), state().companyConvenio);
+    m_path = QDir(folder).filePath(name);
+    m_fileLabel->setText(name + QStringLiteral(" - ") + QDir::toNativeSeparators(m_path));
+    clearBoxes();
+
+    m_load = std::make_unique<bankfiles::LineTableLoad>(store::mainDb(), m_path);
+    if (m_load->start()) {
+        m_checkLabel->setText(m_load->check().text());
+        m_loadTimer->start();
+    } else {
+        loadEnded();
+    }
+    if (m_records.open(m_path)) {
+        if (m_records.first())
+            showCurrent();
+    }
+}
+
+void Form3::loadSlice() {
+    if (m_load->step(kSliceMs))
+        loadEnded();
+}
+
+void Form3::loadEnded() {
+    m_loadTimer->stop();
+    if (m_load->failed()) {
+        m_checkLabel->setText(QString());
+        dialogs().plain(m_load->error());
+    } else {
+        m_checkLabel->setText(m_load->check().text());
+    }
+}
+
+void Form3::done(int result) {
+    // ZAV_Linha holds the whole file once the viewer is gone.
+    if (m_load && !m_load->done()) {
+        setCursor(Qt::WaitCursor);
+        m_load->finish();
+        unsetCursor();
+        m_loadTimer->stop();
+    }
+    ZavDialog::done(result);
+}
+
+void Form3::clearBoxes() {
+    for (const QList<QLineEdit*>& tab : m_boxes) {
+        for (QLineEdit* box : tab) box->clear();
+    }
+}
+
+void Form3::showCurrent() {
+    const QString line = m_records.current();
+    const int tab = bankfiles::viewerTabFor(line);
+    if (tab < 0)
+        return;  // another record type: the previous record stays on screen
+    const QStringList texts = bankfiles::viewerTexts(bankfiles::viewerTabs().at(tab), line);
+    const QList<QLineEdit*>& boxes = m_boxes.at(tab);
+    for (int i = 0; i < boxes.size(); ++i) {
+        boxes.at(i)->setText(texts.value(i));
+        boxes.at(i)->setCursorPosition(0);
+    }
+    m_tabs->setTabVisible(tab, true);
+    m_tabs->setCurrentIndex(tab);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (i != tab)
+            m_tabs->setTabVisible(i, false);
+    }
+}
+
+void Form3::first() {
+    if (m_records.first())
+        showCurrent();
+}
+
+void Form3::previous() {
+    if (m_records.previous())
+        showCurrent();
+}
+
+void Form3::next() {
+    if (m_records.next())
+        showCurrent();
+}
+
+void Form3::last() {
+    if (m_records.last())
+        showCurrent();
+}
+
+}  // namespace zav::ui
+
+ZAV_REGISTER_WINDOW(Form3, [](QWidget* parent) -> zav::ui::ZavDialog* {
+    return new zav::ui::Form3(parent);
+});

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+
+#include <memory>
+
+#include "bankfiles/LineTable.h"
+#include "bankfiles/RecordFile.h"
+#include "widgets/ZavDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTimer;
+
+namespace zav::ui {
+
+// Form3, "Consulta Arquivo": shows the file state().nmArquivo one record at a time, each record's
+// fields in the tab of its record type (only that tab visible); a line of another type leaves the
+// screen as it was. Its Tag is the chooser's mode: "1" a remittance of the company folder, "2" a
+// processed return of Ret_Proc.
+//
+// The record shown is read from the file itself, one line at a time, so that the window is usable
+// at once on a file of a million records and ">|" costs one line. Meanwhile the file's lines go
+// into ZAV_Linha in one transaction, a slice at a time between the user's clicks, and the second
+// label line says whether the file is well formed once the last line is read. Closing the window
+// first stores the lines still to go.
+class Form3 : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit Form3(QWidget* parent = nullptr);
+    ~Form3() override;
+
+    // Command1(0) to (3).
+    void first();
+    void previous();
+    void next();
+    void last();
+
+    // The path the label shows (the file read).
+    QString filePath() const { return m_path; }
+    // The table load has ended (committed or failed).
+    bool loaded() const { return m_load && m_load->done(); }
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void activate() override;
+
+private:
+    void showCurrent();
+    void clearBoxes();
+    void loadSlice();
+    void loadEnded();
+
+    QLabel* m_fileLabel;   // lbl_arquivo
+    QLabel* m_checkLabel;  // lbl_formato
+    QTabWidget* m_tabs;    // SSTab1
+    QList<QList<QLineEdit*>> m_boxes;  // per tab, box index - 1
+    QTimer* m_loadTimer;
+    bankfiles::RecordFile m_records;
+    std::unique_ptr<bankfiles::LineTableLoad> m_load;
+    QString m_path;
+    bool m_activated = false;
+};
+
+}  // namespace zav::ui

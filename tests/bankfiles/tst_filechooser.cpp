@@ -1,0 +1,330 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "ReturnFixture.h"
+#include "bankfiles/FileChooser.h"
+#include "bankfiles/ui/EditarRemessaRetorno.h"
+#include "store/Connection.h"
+#include "widgets/WindowCatalog.h"
+
+using namespace zav;
+using namespace zav::test;
+
+namespace {
+
+QString companyFolder(const TestEnv& env) { return env.path(QStringLiteral("Remessas/CV004321")); }
+
+void touch(const QString& path, const QDateTime& when, const QByteArray& bytes = "x") {
+    writeFile(path, bytes);
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+// What the critique or the borderô was asked to show, and what the critique answers.
+struct Opened {
+    QStringList calls;       // "window tag nmArquivo"
+    bool windowExists = true;
+    int semDadosAfter = 0;
+};
+
+bankfiles::WindowOpener opener(Opened& o) {
+    return [&o](const QString& window, const QString& tag) {
+        if (!o.windowExists)
+            return false;
+        o.calls << window + QLatin1Char(' ') + tag + QLatin1Char(' ') + state().nmArquivo;
+        state().semDados = o.semDadosAfter;
+        return true;
+    };
+}
+
+std::unique_ptr<ui::EditarRemessaRetorno> openChooser(const QString& mode) {
+    std::unique_ptr<ui::EditarRemessaRetorno> window(static_cast<ui::EditarRemessaRetorno*>(
+        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), nullptr)));
+    window->setTag(mode);
+    window->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QStringList names(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+void clickEntry(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// A critique that closes as soon as it is shown, telling what it was given; registered for this
+// program only, where no real one is linked in.
+QStringList g_critiques;
+const bool g_fakeCritique = ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
+    auto* w = new ui::ZavDialog(p);
+    QObject::connect(w, &QDialog::finished, w, [] {});
+    QTimer::singleShot(0, w, [w] {
+        g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
+        w->reject();
+    });
+    return w;
+});
+
+}  // namespace
+
+class TestFileChooser : public QObject {
+    Q_OBJECT
+private slots:
+    void listsNewestDayFirstAndChoosesTheListedFile();
+    void noFileMessages_data();
+    void noFileMessages();
+    void refusedFolder_data();
+    void refusedFolder();
+    void critiqueAndMove_data();
+    void critiqueAndMove();
+    void borderoChecksTheLot_data();
+    void borderoChecksTheLot();
+    void critiqueWindowMovesAndRelists();
+};
+
+void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
+    TestEnv env;
+    returnFixture(env);
+    const QDateTime today = QDateTime::currentDateTime();
+    const QString folder = companyFolder(env);
+    touch(folder + QStringLiteral("/DAAB0001.txt"), today.addDays(-1));
+    touch(folder + QStringLiteral("/DAAB0002.Txt"), today);
+    touch(folder + QStringLiteral("/ABCDEFG.Dbt"), today.addDays(-2));
+    touch(folder + QStringLiteral("/X.Dbt"), today.addDays(-2));  // neither .txt nor 11 long
+
+    const QList<bankfiles::ChooserEntry> entries =
+        bankfiles::chooserEntries(folder, bankfiles::chooserPatterns(1));
+    QStringList listed;
+    for (const auto& e : entries) listed << e.fileName;
+    // The most recent day first; within one day, descending names.
+    QCOMPARE(listed, (QStringList{"DAAB0002.Txt", "DAAB0001.txt", "X.Dbt", "ABCDEFG.Dbt"}));
+    // Name, blanks up to one past the longest name, the modification time.
+    QCOMPARE(entries.first().text,
+             QStringLiteral("DAAB0002.Txt ") + today.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    QCOMPARE(entries.at(2).text.left(13), QStringLiteral("X.Dbt        "));
+
+    auto window = openChooser(QStringLiteral("1"));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
+    QCOMPARE(names(list), listed);
+    QCOMPARE(list->item(0)->text(), entries.first().text);
+    QCOMPARE(window->button(1)->text(), QStringLiteral("&Editar\r\n< F10 >"));
+    for (int row = 0; row < list->count(); ++row) {
+        clickEntry(list, row);
+        QCOMPARE(window->chosen(), listed.at(row));
+    }
+    QVERIFY(env.dialogs().shown().isEmpty());
+}
+
+void TestFileChooser::noFileMessages_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1") << "1" << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
+    QTest::newRow("2") << "2" << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
+    QTest::newRow("3") << "3" << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
+    QTest::newRow("4") << "4" << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
+    QTest::newRow("5") << "5" << "&Reimprimir\r\n< F10 >"
+                       << "Selecione um arquivo para reimprimir...";
+}
+
+void TestFileChooser::noFileMessages() {
+    QFETCH(QString, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    TestEnv env;
+    returnFixture(env);
+    touch(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), QDateTime::currentDateTime());
+    touch(env.path(QStringLiteral("Ret_Proc/R.Dbt")), QDateTime::currentDateTime());
+    touch(state().params.reimpressao + QStringLiteral("/R.Dbt"), QDateTime::currentDateTime());
+    auto window = openChooser(mode);
+    QCOMPARE(window->button(1)->text(), caption);
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{message});
+    QCOMPARE(env.dialogs().shown().last().message.title, QStringLiteral("Mensagem"));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+}
+
+void TestFileChooser::refusedFolder_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("1") << "1" << "Remessas/CV004321"
+                       << "Processo de leitura de remessa não poderá ser feito sem o diretório %F. "
+                          "Retorne com o diretório. Processo de geração da remessa cancelado."
+                       << false;
+    QTest::newRow("4") << "4" << "Ret_Proc"
+                       << "Processo de leitura do retorno processado não poderá ser feito sem o "
+                          "diretório %F. Retorne com o diretório. Processo de leitura do retorno "
+                          "processado foi cancelado."
+                       << false;
+    QTest::newRow("5") << "5" << "Reimpressao"
+                       << "Processo reimpressão não poderá ser feito sem o diretório de "
+                          "Reimpressão. Retorne com o diretório. Processo de Reimpressão cancelado."
+                       << true;
+}
+
+void TestFileChooser::refusedFolder() {
+    QFETCH(QString, mode);
+    QFETCH(QString, folder);
+    QFETCH(QString, refusal);
+    QFETCH(bool, staysOpen);
+    TestEnv env;
+    returnFixture(env);
+    QDir(env.path(folder)).removeRecursively();
+    env.dialogs().answer(Answer::No);
+    auto window = openChooser(mode);
+    QCOMPARE(env.dialogs().shown().size(), 2);
+    QCOMPARE(env.dialogs().shown().first().message.title, QStringLiteral("Diretório não encontrado"));
+    QCOMPARE(env.dialogs().lastText(),
+             QString(refusal).replace(QStringLiteral("%F"), env.path(folder)));
+    QCOMPARE(window->isVisible(), staysOpen);
+    QVERIFY(!QFileInfo::exists(env.path(folder)));
+
+    // Yes creates the folder.
+    env.dialogs().clear();
+    auto again = openChooser(mode);
+    QVERIFY(QFileInfo(env.path(folder)).isDir());
+    QVERIFY(again->isVisible());
+}
+
+void TestFileChooser::critiqueAndMove_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("windowExists");
+    QTest::addColumn<int>("semDados");
+    QTest::addColumn<QString>("call");     // what the critique was given
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray ret = returnHeader("4321", 77);
+    QTest::newRow("dbt moved after its critique")
+        << 4 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 4 RET1.Dbt" << true << "";
+    QTest::newRow("dbt without rows stays")
+        << 4 << "RET1.Dbt" << ret << true << 1 << "frmRetorno 4 RET1.Dbt" << false << "";
+    QTest::newRow("rap moved") << 4 << "SUM.Rap" << QByteArray("J RESUMO") << true << 0
+                               << "frmRetorno 4 SUM.Rap" << true << "";
+    QTest::newRow("no critique window: nothing shown, nothing moved")
+        << 4 << "RET1.Dbt" << ret << false << 0 << "" << false << "";
+    QTest::newRow("header number not a number")
+        << 4 << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << 0 << "" << false
+        << "Arquivo com numeração de remessa ou de retorno invalida";
+    QTest::newRow("reprint folder cannot be made: the file stays, the failure is shown")
+        << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
+        << "5 - Caminho não encontrado: %R";
+    QTest::newRow("reprint moves nothing")
+        << 5 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 5 RET1.Dbt" << false << "";
+}
+
+void TestFileChooser::critiqueAndMove() {
+    QFETCH(int, mode);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, header);
+    QFETCH(bool, windowExists);
+    QFETCH(int, semDados);
+    QFETCH(QString, call);
+    QFETCH(bool, moved);
+    QFETCH(QString, message);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    if (message.contains(QLatin1String("%R"))) {
+        // A file where the reprint folder should be.
+        Parameters params = state().params;
+        params.reimpressao = env.path(QStringLiteral("ocupado/Reimpressao"));
+        env.setParameters(params);
+        writeFile(env.path(QStringLiteral("ocupado")), "a file");
+        message.replace(QStringLiteral("%R"), params.reimpressao);
+    }
+    const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : state().params.reimpressao;
+    const QByteArray bytes = joinLines({header, trailer(2)});
+    writeFile(from + QLatin1Char('/') + file, bytes);
+
+    Opened opened;
+    opened.windowExists = windowExists;
+    opened.semDadosAfter = semDados;
+    const bankfiles::ChooserResult result =
+        bankfiles::performChooserAction(mode, file, db, env.dialogs(), opener(opened));
+    QCOMPARE(opened.calls.join(QLatin1Char(';')), call);
+    QCOMPARE(result.moved, moved);
+    QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
+    QCOMPARE(state().sta, mode == 5 ? 1 : 0);
+    QCOMPARE(state().semDados, 0);
+    if (!call.isEmpty() && file.endsWith(QLatin1String("Dbt")))
+        QCOMPARE(state().nrRemessa, 77);
+    const QString reprinted = state().params.reimpressao + QLatin1Char('/') + file;
+    if (mode == 4) {
+        QCOMPARE(QFile::exists(from + QLatin1Char('/') + file), !moved);
+        QCOMPARE(QFile::exists(reprinted), moved);
+    }
+    QCOMPARE(readFile(moved ? reprinted : from + QLatin1Char('/') + file), bytes);
+}
+
+void TestFileChooser::borderoChecksTheLot_data() {
+    QTest::addColumn<QString>("update");  // applied to lot 37 first
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("sound lot") << "" << "" << true;
+    QTest::newRow("a row without due date")
+        << "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = NULL, RM_Vlr_Debito = NULL WHERE RM_Id = 2"
+        << "Lote nº: 37\rHá um ou mais registros sem data de vencimento.\r"
+           "Por favor, corrija o problema e tente novamente."
+        << false;
+    QTest::newRow("a row without value")
+        << "UPDATE ZAV_Remessas SET RM_Vlr_Debito = NULL WHERE RM_Id = 2"
+        << "Lote nº: 37\rHá um ou mais registros sem valor.\r"
+           "Por favor, corrija o problema e tente novamente."
+        << false;
+}
+
+void TestFileChooser::borderoChecksTheLot() {
+    QFETCH(QString, update);
+    QFETCH(QString, message);
+    QFETCH(bool, opened);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    if (!update.isEmpty())
+        QVERIFY(db.exec(update));
+    QByteArray header = returnHeader("4321", 37, '1');
+    writeFile(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), joinLines({header, trailer(2)}));
+    Opened o;
+    const auto result = bankfiles::performChooserAction(3, QStringLiteral("DAAB0037.txt"), db,
+                                                        env.dialogs(), opener(o));
+    QCOMPARE(result.opened, opened);
+    QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
+    if (opened) {
+        QCOMPARE(o.calls, QStringList{"DataReport4  DAAB0037.txt"});
+        QCOMPARE(state().borderoRemessa, 37);
+    }
+}
+
+void TestFileChooser::critiqueWindowMovesAndRelists() {
+    TestEnv env;
+    returnFixture(env);
+    g_critiques.clear();
+    touch(env.path(QStringLiteral("Ret_Proc/B.Rel")), QDateTime::currentDateTime());
+    touch(env.path(QStringLiteral("Ret_Proc/A.Rap")), QDateTime::currentDateTime());
+    auto window = openChooser(QStringLiteral("4"));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
+    QCOMPARE(names(list), (QStringList{"B.Rel", "A.Rap"}));
+    clickEntry(list, 1);
+    QTest::mouseClick(window->button(1), Qt::LeftButton);
+    QCOMPARE(g_critiques, QStringList{"4 A.Rap"});
+    QVERIFY(QFile::exists(state().params.reimpressao + QStringLiteral("/A.Rap")));
+    QCOMPARE(names(list), QStringList{"B.Rel"});
+    QVERIFY(window->chosen().isEmpty());
+}
+
+QTEST_MAIN(TestFileChooser)
+#include "tst_filechooser.moc"
