@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextStream>
 
@@ -11,6 +12,7 @@
 #include "app/ui/Menu.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
+#include "reports/ReportBatch.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "widgets/QtDialogs.h"
@@ -32,6 +34,13 @@ bool needsWindows(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Reports written to PDF need fonts but no window system.
+    if (zav::reports::isReportBatch(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
+        return *zav::reports::runReportBatch(QCoreApplication::arguments());
+    }
     std::unique_ptr<QCoreApplication> application(
         needsWindows(argc, argv) ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
@@ -45,7 +54,8 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
-                                     zav::bankfiles::batchUsage());
+                                     zav::bankfiles::batchUsage() + QStringLiteral("\n\n") +
+                                     zav::reports::reportBatchUsage());
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
