@@ -67,6 +67,26 @@ OutputResult writePdf(const QString& file, int pageCount, const PagePainter& pai
     return out.commit() ? OutputResult::Done : OutputResult::Failed;
 }
 
+QSize renderedSize(const QSize& paperTwips, double zoom) {
+    const double scale = zoom * 96.0 / kTwipsPerInch;
+    return QSize(qRound(paperTwips.width() * scale), qRound(paperTwips.height() * scale));
+}
+
+QImage renderPage(const QSize& paperTwips, const PagePainter& paint, int page, double zoom, qreal dpr) {
+    const QSize logical = renderedSize(paperTwips, zoom);
+    QImage image(logical * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The painter works in logical pixels; the image's ratio takes it to device pixels.
+    painter.scale(double(logical.width()) / paperTwips.width(), double(logical.height()) / paperTwips.height());
+    paint(painter, page);
+    return image;
+}
+
 PagePainter pagesOf(const ReportDocument& document) {
     return [&document](QPainter& painter, int page) {
         PainterCanvas canvas(painter);

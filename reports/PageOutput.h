@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -45,6 +47,12 @@ OutputResult writePdf(const ReportDocument& document, const QString& file, PageP
 
 // The painter of a report's pages.
 PagePainter pagesOf(const ReportDocument& document);
+
+// A page drawn on a white image for the screen: `zoom` 1 is 100 % (96 dots an inch), and the
+// image has `dpr` device pixels per logical pixel, so it stays sharp on a scaled screen.
+QImage renderPage(const QSize& paperTwips, const PagePainter& paint, int page, double zoom, qreal dpr = 1.0);
+// The image's size in logical pixels.
+QSize renderedSize(const QSize& paperTwips, double zoom);
 
 // The pages 1..pageCount, in order.
 QList<int> allPages(int pageCount);
