@@ -12,7 +12,14 @@ void PainterCanvas::drawText(const QRect& box, int flags, const QString& text, c
         m_fontSet = true;
     }
     m_painter.setPen(Qt::black);
-    m_painter.drawText(box, flags | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+    // A single line placed by its own advance: drawing at a baseline point lays the text out
+    // once, where drawing in a box formats it first (a third of the cost of a PDF page).
+    qreal x = box.left();
+    if (flags & (Qt::AlignHCenter | Qt::AlignRight)) {
+        const qreal spare = box.width() - textAdvance(font, text);
+        x += (flags & Qt::AlignRight) ? spare : spare / 2;
+    }
+    m_painter.drawText(QPointF(x, box.top() + textAscent(font)), text);
 }
 
 void PainterCanvas::drawLine(const QPoint& from, const QPoint& to) {

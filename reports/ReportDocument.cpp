@@ -1,6 +1,5 @@
 #include "reports/ReportDocument.h"
 
-#include <QFontMetricsF>
 
 namespace zav::reports {
 
@@ -48,10 +47,9 @@ bool ReportDocument::paginate() {
 }
 
 QString ReportDocument::fitted(const QString& text, const QFont& font, Twips width) {
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(text) <= width) return text;
+    if (textAdvance(font, text) <= width) return text;
     QString cut = text;
-    while (!cut.isEmpty() && metrics.horizontalAdvance(cut) > width) cut.chop(1);
+    while (!cut.isEmpty() && textAdvance(font, cut) > width) cut.chop(1);
     return cut;
 }
 
