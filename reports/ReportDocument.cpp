@@ -20,19 +20,18 @@ int alignFlags(Align align) {
     return Qt::AlignLeft;
 }
 
-// The fonts of a layout are few; making a QFont per item drawn would cost more than the drawing.
-const QFont& fontFor(const TextStyle& style) {
-    static thread_local QHash<QString, QFont> fonts;
-    const QString key = style.family + QLatin1Char('/') + QString::number(style.points) + (style.bold ? QStringLiteral("b") : QString());
-    auto found = fonts.find(key);
-    if (found == fonts.end()) found = fonts.insert(key, reportFont(style.family, style.points, style.bold));
-    return *found;
-}
-
 }  // namespace
 
 ReportDocument::ReportDocument(ReportLayout layout, std::shared_ptr<RowSource> source)
-    : m_layout(std::move(layout)), m_source(std::move(source)) {}
+    : m_layout(std::move(layout)), m_source(std::move(source)) {
+    // Each item's font once, rather than once per item drawn.
+    for (const Band& band : m_layout.bands) {
+        std::vector<QFont> fonts;
+        for (const Item& item : band.items)
+            fonts.push_back(item.isText() ? reportFont(item.style.family, item.style.points, item.style.bold) : QFont());
+        m_fonts.push_back(std::move(fonts));
+    }
+}
 
 void ReportDocument::setCaption(const QString& labelName, const QString& text) {
     for (Band& band : m_layout.bands)
@@ -128,7 +127,8 @@ void ReportDocument::paintPage(Canvas& canvas, int page) const {
             case BandKind::PageHeader:
             case BandKind::PageFooter: row = rows.empty() ? nullptr : &rows.front(); break;
         }
-        for (const Item& item : band.items) {
+        for (size_t i = 0; i < band.items.size(); ++i) {
+            const Item& item = band.items[i];
             const QRect box = item.rect.translated(left, placed.y);
             if (item.kind == ItemKind::Line) {
                 canvas.drawLine(box.topLeft(), box.topLeft() + QPoint(item.rect.width(), item.rect.height()));
@@ -140,7 +140,7 @@ void ReportDocument::paintPage(Canvas& canvas, int page) const {
             }
             QString text = itemText(item, page, row, rowColumns, run);
             if (text.isEmpty()) continue;
-            const QFont& font = fontFor(item.style);
+            const QFont& font = m_fonts[placed.band][i];
             // A value is cut to its box; a caption or a page field may overflow it.
             if (item.kind == ItemKind::Field) text = fitted(text, font, item.rect.width());
             canvas.drawText(box, alignFlags(item.align), text, font);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -52,6 +51,7 @@ private:
     ReportLayout m_layout;
     std::shared_ptr<RowSource> m_source;
     Pagination m_pagination;
+    std::vector<std::vector<QFont>> m_fonts;  // by band and item
     QDate m_today = QDate::currentDate();
 };
 
