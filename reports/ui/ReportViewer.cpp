@@ -24,6 +24,7 @@ namespace zav::reports::ui {
 namespace {
 
 constexpr int kGap = 16;  // grey around the page, in pixels
+const QColor kGround(0x80, 0x80, 0x80);
 const double kZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0};
 
 struct ZoomChoice {
@@ -55,7 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        p.fillRect(rect(), kGround);
         if (m_image.isNull()) return;
         const QRect page(QPoint(kGap, kGap), (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize());
         p.fillRect(page.translated(4, 4), QColor(0x50, 0x50, 0x50));
@@ -141,6 +142,9 @@ void ReportViewer::buildWindow() {
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("areaPagina"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette ground = m_scroll->palette();
+    ground.setColor(QPalette::Dark, kGround);
+    m_scroll->setPalette(ground);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_view = new PageView(m_scroll);
