@@ -96,7 +96,7 @@ void ReportDocument::paintPage(Canvas& canvas, int page) const {
     const QStringList rowColumns = m_layout.columns();
     std::vector<QVariantList> rows;
     if (info.rows > 0) {
-        auto cursor = m_source->open(rowColumns, &info.key);
+        auto cursor = m_source->open(rowColumns, &info.key, info.rows);
         while (qint32(rows.size()) < info.rows && cursor->next()) {
             QVariantList values;
             values.reserve(rowColumns.size());

@@ -67,7 +67,8 @@ QString atOrAfter(const QStringList& keys, const RowKey& start, int first, int f
 
 }  // namespace
 
-std::unique_ptr<RowCursor> MemoryRowSource::open(const QStringList& columns, const RowKey* from) {
+std::unique_ptr<RowCursor> MemoryRowSource::open(const QStringList& columns, const RowKey* from, int limit) {
+    (void)limit;  // the cursor's reader stops where it wants
     ++m_opened;
     std::vector<int> map;
     for (const QString& c : columns) {
@@ -103,7 +104,7 @@ QString SqlRowSource::expressionOf(const QString& name) const {
     return QStringLiteral("NULL");
 }
 
-QString SqlRowSource::sql(const QStringList& columns, const RowKey* from) const {
+QString SqlRowSource::sql(const QStringList& columns, const RowKey* from, int limit) const {
     QStringList select;
     for (const QString& c : columns) select << expressionOf(c);
     select << m_order;
@@ -113,15 +114,19 @@ QString SqlRowSource::sql(const QStringList& columns, const RowKey* from) const 
     QString text = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_from;
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!m_order.isEmpty()) text += QStringLiteral(" ORDER BY ") + m_order.join(QStringLiteral(", "));
+    // A page of a sorted query: the engine keeps the first rows only instead of sorting them all.
+    if (limit >= 0)
+        text += QStringLiteral(" LIMIT ?%1").arg(m_values.size() + (from ? m_order.size() : 0) + 1);
     return text;
 }
 
-std::unique_ptr<RowCursor> SqlRowSource::open(const QStringList& columns, const RowKey* from) {
-    store::Statement st = m_db.prepare(sql(columns, from));
+std::unique_ptr<RowCursor> SqlRowSource::open(const QStringList& columns, const RowKey* from, int limit) {
+    store::Statement st = m_db.prepare(sql(columns, from, limit));
     int position = 1;
     for (const QVariant& v : m_values) st.bind(position++, v);
     if (from)
         for (const QVariant& v : *from) st.bind(position++, v);
+    if (limit >= 0) st.bind(position, limit);
     return std::make_unique<SqlCursor>(std::move(st), int(columns.size()), int(m_order.size()));
 }
 

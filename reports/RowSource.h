@@ -33,8 +33,10 @@ class RowSource {
 public:
     virtual ~RowSource() = default;
     // A cursor over the columns named (case-insensitive), from the first row or from the row at
-    // `from`. A column the source does not have reads as null.
-    virtual std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr) = 0;
+    // `from`, for at most `limit` rows (all when negative). A column the source does not have
+    // reads as null.
+    virtual std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr,
+                                            int limit = -1) = 0;
 };
 
 // Rows held in memory: small reports and tests.
@@ -42,7 +44,8 @@ class MemoryRowSource : public RowSource {
 public:
     MemoryRowSource(QStringList columns, std::vector<QVariantList> rows)
         : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
-    std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr) override;
+    std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr,
+                                    int limit = -1) override;
     // How many times open() was called (a test sees a page drawn without re-reading everything).
     int opened() const { return m_opened; }
 
@@ -69,10 +72,11 @@ public:
     SqlRowSource& from(const QString& fromClause, const QString& whereClause = {}, QVariantList values = {});
     SqlRowSource& orderBy(const QStringList& keys);
 
-    std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr) override;
+    std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr,
+                                    int limit = -1) override;
 
-    // The SQL text open() prepares (tests read it for the seek condition).
-    QString sql(const QStringList& columns, const RowKey* from) const;
+    // The SQL text open() prepares.
+    QString sql(const QStringList& columns, const RowKey* from, int limit = -1) const;
 
 private:
     struct Column {

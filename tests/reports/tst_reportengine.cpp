@@ -408,6 +408,11 @@ void TestReportEngine::seekStartsAtTheRow() {
         while (from->next()) rest.push_back(from->value(0).toLongLong());
         QVERIFY2(!from->error().isError(), qPrintable(from->error().text()));
         QCOMPARE(rest, std::vector<qlonglong>(all.begin() + i, all.end()));
+        // A page's read: at most its rows.
+        auto page = source.open({QStringLiteral("id")}, &keys[i], 2);
+        std::vector<qlonglong> two;
+        while (page->next()) two.push_back(page->value(0).toLongLong());
+        QCOMPARE(two, std::vector<qlonglong>(all.begin() + i, all.begin() + std::min(all.size(), i + 2)));
     }
 }
 
