@@ -87,14 +87,6 @@ Band& ReportLayout::add(BandKind kind, Twips height, int level) {
     return bands.back();
 }
 
-const Band* ReportLayout::band(BandKind kind, int level) const {
-    for (const Band& b : bands) {
-        const bool grouped = kind == BandKind::GroupHeader || kind == BandKind::GroupFooter;
-        if (b.kind == kind && (!grouped || b.level == level)) return &b;
-    }
-    return nullptr;
-}
-
 QStringList ReportLayout::columns() const {
     QStringList result;
     auto note = [&result](const QString& column) {

@@ -93,8 +93,6 @@ struct ReportLayout {
     std::vector<Band> bands;
 
     Band& add(BandKind kind, Twips height, int level = 0);
-    // The first band of a kind (and level), or null.
-    const Band* band(BandKind kind, int level = 0) const;
     // Every column the bands name (fields and sums), each once, in first-use order.
     QStringList columns() const;
 };
