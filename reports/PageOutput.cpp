@@ -21,7 +21,7 @@ void setupPdfWriter(QPdfWriter& writer, const QString& title) {
 }
 
 OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, const PagePainter& paint,
-                        PageProgress* progress) {
+                        PageProgress* progress, const std::function<void()>& abort) {
     QPainter painter;
     if (!painter.begin(&device)) return OutputResult::Failed;
     int done = 0;
@@ -36,7 +36,8 @@ OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, cons
         painter.restore();
         ++done;
         if (progress && !progress->pageDone(done, int(pages.size()))) {
-            painter.end();
+            if (abort) abort();
+            if (painter.isActive()) painter.end();
             return OutputResult::Cancelled;
         }
     }

@@ -35,9 +35,10 @@ enum class OutputResult { Done, Cancelled, Failed };
 void setupPdfWriter(QPdfWriter& writer, const QString& title);
 
 // Draws the pages given (1-based, in order) on a device already set up, a newPage() between two
-// pages only. The painter begins and ends here.
+// pages only. The painter begins and ends here; when the progress cancels, `abort` runs while the
+// painter is still active (a printer drops the job then, rather than printing what was drawn).
 OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, const PagePainter& paint,
-                        PageProgress* progress = nullptr);
+                        PageProgress* progress = nullptr, const std::function<void()>& abort = {});
 
 // The pages 1..pageCount written to a PDF file. The file appears only when every page was
 // written: a cancelled or failed export leaves no file behind (and an older file as it was).

@@ -87,8 +87,7 @@ bool printPages(QWidget* parent, int pageCount, int currentPage, const PagePaint
     // The dialog may have changed the paper; the layouts are A4 portrait, whole sheet.
     setupPrinter(printer, title);
     ProgressDialogProgress progress(parent, QStringLiteral("Imprimindo..."), int(pages->size()));
-    const OutputResult result = paintPages(printer, *pages, paint, &progress);
-    if (result == OutputResult::Cancelled) printer.abort();
+    const OutputResult result = paintPages(printer, *pages, paint, &progress, [&printer] { printer.abort(); });
     return result == OutputResult::Done;
 }
 
