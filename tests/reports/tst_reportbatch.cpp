@@ -105,14 +105,18 @@ void TestReportBatch::refusals() {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
+    const QString before = QDir::currentPath();
     test::TestEnv env;
-    env.withDatabase();
-    store::closeMainDb();
+    if (code != 2) {  // a wrong command line is refused before the database is opened
+        env.withDatabase();
+        store::closeMainDb();
+    }
     QDir::setCurrent(env.folder());
     const Outcome o = run(QStringList{"--data", env.folder()} + arguments);
     QCOMPARE(o.code, code);
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
+    QDir::setCurrent(before);
 }
 
 QTEST_MAIN(TestReportBatch)
