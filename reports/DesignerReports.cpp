@@ -131,7 +131,7 @@ std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
     Band& detail = r.add(BandKind::Detail, 255);
     detail.items.push_back(Item::field(QStringLiteral("CL_Nome"), 0, 0, 3402));
     detail.items.push_back(
-        Item::field(QStringLiteral("Quantidade"), 4082, 0, 1020, kText, Align::Right, Format::Number));
+        Item::field(QStringLiteral("Quantidade"), 4082, 0, 1020, kText, Align::Right, Format::Text));
     detail.items.push_back(Item::field(QStringLiteral("Total"), 6236, 0, 2268, kText, Align::Right, Format::Currency));
     r.add(BandKind::PageFooter, 0);
     r.add(BandKind::ReportFooter, 255);

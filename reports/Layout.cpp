@@ -39,7 +39,7 @@ Item Item::field(const QString& column, Twips left, Twips top, Twips width, Text
 
 Item Item::count(Twips left, Twips top, Twips width, TextStyle style, Align align) {
     Item item = textItem(ItemKind::Count, left, top, width, style, align);
-    item.format = Format::Number;
+    item.format = Format::Text;  // a plain whole number, as a count field with no format shows
     return item;
 }
 
