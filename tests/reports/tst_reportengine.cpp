@@ -57,6 +57,8 @@ private slots:
     void emptyReportIsOnePage();
     void pageIsDrawnFromItsOwnRows();
     void valuesAreCutToTheirBox();
+    void advanceMatchesTheLaidOutText_data();
+    void advanceMatchesTheLaidOutText();
     void seekStartsAtTheRow_data();
     void seekStartsAtTheRow();
 };
@@ -365,6 +367,31 @@ void TestReportEngine::valuesAreCutToTheirBox() {
     QVERIFY(cut.size() < name.size() && name.startsWith(cut) && !cut.isEmpty());
     QVERIFY(QFontMetricsF(reportFont(QStringLiteral("Arial"), 8.25)).horizontalAdvance(cut) <= 1000);
     QCOMPARE(c.texts().at(1), QStringLiteral("UM TEXTO FIXO BEM LONGO"));
+}
+
+void TestReportEngine::advanceMatchesTheLaidOutText_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("name") << "Arial" << 8.25 << false << "AVENIDA TAVARES LTDA";
+    QTest::newRow("accents") << "Arial" << 9.75 << true << "CRÍTICA DE RETORNO DE DÉBITO NORMAL";
+    QTest::newRow("ligature letters") << "Arial" << 12.0 << false << "office file flow";
+    QTest::newRow("amount") << "Arial" << 8.25 << false << "1.234.567,89";
+    QTest::newRow("monospace") << "Courier New" << 9.0 << false << "SEQUENCIAL   DATA GERAÇÃO";
+    QTest::newRow("beyond latin-1") << "Arial" << 8.25 << false << "Débito – valor € 5";
+}
+
+void TestReportEngine::advanceMatchesTheLaidOutText() {
+    // Right-aligned and centred text is placed by this advance; it must be what Qt lays out.
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    const QFont font = reportFont(family, points, bold);
+    const qreal laidOut = QFontMetricsF(font).horizontalAdvance(text);
+    QVERIFY2(qAbs(textAdvance(font, text) - laidOut) < 2.0,
+             qPrintable(QStringLiteral("%1 against %2").arg(textAdvance(font, text)).arg(laidOut)));
 }
 
 void TestReportEngine::seekStartsAtTheRow_data() {
