@@ -91,12 +91,14 @@ QImage renderPage(const QSize& paperTwips, const PagePainter& paint, int page, d
 PagePainter pagesOf(const ReportDocument& document) {
     return [&document](QPainter& painter, int page) {
         PainterCanvas canvas(painter);
-        document.paintPage(canvas, page);
+        document.paintPage(canvas, page, ReportDocument::Reading::Onward);
     };
 }
 
 OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress) {
-    return writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress);
+    const OutputResult result = writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress);
+    document.releaseRows();
+    return result;
 }
 
 }  // namespace zav::reports

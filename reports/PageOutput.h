@@ -46,7 +46,8 @@ OutputResult writePdf(const QString& file, int pageCount, const PagePainter& pai
                       PageProgress* progress = nullptr);
 OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress = nullptr);
 
-// The painter of a report's pages.
+// The painter of a report's pages, for a loop over them in order: each page reads on from the
+// one before (ReportDocument::Reading::Onward); releaseRows() after the loop.
 PagePainter pagesOf(const ReportDocument& document);
 
 // A page drawn on a white image for the screen: `zoom` 1 is 100 % (96 dots an inch), and the

@@ -88,7 +88,12 @@ QString ReportDocument::itemText(const Item& item, int page, const QVariantList*
     return {};
 }
 
-void ReportDocument::paintPage(Canvas& canvas, int page) const {
+void ReportDocument::releaseRows() const {
+    m_onward.reset();
+    m_onwardNext = -1;
+}
+
+void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const {
     if (page < 1 || page > pageCount()) return;
     const Page& info = m_pagination.pages.at(page - 1);
 
@@ -96,13 +101,25 @@ void ReportDocument::paintPage(Canvas& canvas, int page) const {
     const QStringList rowColumns = m_layout.columns();
     std::vector<QVariantList> rows;
     if (info.rows > 0) {
-        auto cursor = m_source->open(rowColumns, &info.key, info.rows);
+        std::unique_ptr<RowCursor> own;
+        RowCursor* cursor = nullptr;
+        if (reading == Reading::Onward) {
+            if (!m_onward || m_onwardNext != info.firstRow) {
+                m_onward = m_source->open(rowColumns, &info.key);
+                m_onwardNext = info.firstRow;
+            }
+            cursor = m_onward.get();
+        } else {
+            own = m_source->open(rowColumns, &info.key, info.rows);
+            cursor = own.get();
+        }
         while (qint32(rows.size()) < info.rows && cursor->next()) {
             QVariantList values;
             values.reserve(rowColumns.size());
             for (int i = 0; i < rowColumns.size(); ++i) values << cursor->value(i);
             rows.push_back(std::move(values));
         }
+        if (reading == Reading::Onward) m_onwardNext += qint32(rows.size());
     }
     auto rowAt = [&](qint32 number) -> const QVariantList* {
         const qint32 at = number - info.firstRow;

@@ -38,8 +38,15 @@ public:
     qint32 rowCount() const { return m_pagination.rows; }
     QSize pageSize() const { return m_layout.paper; }
 
+    // How a page's rows are read. Page: that page's rows alone, the cheapest way to show any page.
+    // Onward: from the page on to the end, kept open, so the pages that follow it (a print, a
+    // PDF) read on without a new query; a sorted report is then sorted once, not once a page.
+    enum class Reading { Page, Onward };
+
     // Draws page `page` (1-based) in twips.
-    void paintPage(Canvas& canvas, int page) const;
+    void paintPage(Canvas& canvas, int page, Reading reading = Reading::Page) const;
+    // Ends an onward reading (the query it keeps open).
+    void releaseRows() const;
 
     // The text a text item shows when cut to its box: whole characters only.
     static QString fitted(const QString& text, const QFont& font, Twips width);
@@ -52,6 +59,8 @@ private:
     std::shared_ptr<RowSource> m_source;
     Pagination m_pagination;
     std::vector<std::vector<QFont>> m_fonts;  // by band and item
+    mutable std::unique_ptr<RowCursor> m_onward;
+    mutable qint32 m_onwardNext = -1;  // the row the onward cursor reads next
     QDate m_today = QDate::currentDate();
 };
 

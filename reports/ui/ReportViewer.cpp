@@ -208,7 +208,12 @@ const QImage& ReportViewer::pageImage(int page) {
         m_imagesZoom = m_zoom;
     }
     if (QImage* cached = m_images.object(page)) return *cached;
-    auto* image = new QImage(renderPage(m_document->pageSize(), pagesOf(*m_document), page, m_zoom, devicePixelRatioF()));
+    const ReportDocument& document = *m_document;
+    const PagePainter alone = [&document](QPainter& painter, int p) {
+        PainterCanvas canvas(painter);
+        document.paintPage(canvas, p);
+    };
+    auto* image = new QImage(renderPage(document.pageSize(), alone, page, m_zoom, devicePixelRatioF()));
     m_images.insert(page, image);
     return *image;
 }
@@ -302,13 +307,17 @@ bool ReportViewer::eventFilter(QObject* watched, QEvent* event) {
 void ReportViewer::print() {
     if (!m_document) return;
     printPages(this, pageCount(), m_page, pagesOf(*m_document), m_document->layout().title);
+    m_document->releaseRows();
 }
 
 QString ReportViewer::savePdf() {
     if (!m_document) return {};
     QString name = m_document->layout().title;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return ui::savePdf(this, pageCount(), pagesOf(*m_document), m_document->layout().title, name + QStringLiteral(".pdf"));
+    const QString file =
+        ui::savePdf(this, pageCount(), pagesOf(*m_document), m_document->layout().title, name + QStringLiteral(".pdf"));
+    m_document->releaseRows();
+    return file;
 }
 
 }  // namespace zav::reports::ui

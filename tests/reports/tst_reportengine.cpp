@@ -351,6 +351,20 @@ void TestReportEngine::pageIsDrawnFromItsOwnRows() {
     doc.paintPage(middle, 20);
     QCOMPARE(middle.texts().first(), QStringLiteral("CLIENTE 342"));
     QCOMPARE(middle.texts().last(), QStringLiteral("CLIENTE 359"));
+
+    // Pages in order read on from one query, and draw what pages alone draw.
+    const int before = source->opened();
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        RecordingCanvas alone, onward;
+        doc.paintPage(alone, p);
+        doc.paintPage(onward, p, ReportDocument::Reading::Onward);
+        QCOMPARE(onward.texts(), alone.texts());
+    }
+    QCOMPARE(source->opened(), before + 2 * doc.pageCount() - (doc.pageCount() - 1));
+    doc.releaseRows();
+    RecordingCanvas again;
+    doc.paintPage(again, 20, ReportDocument::Reading::Onward);  // a jump opens a new reading
+    QCOMPARE(again.texts(), middle.texts());
 }
 
 void TestReportEngine::valuesAreCutToTheirBox() {
