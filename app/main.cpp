@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTextStream>
 
@@ -12,6 +13,7 @@
 #include "app/ui/Menu.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
+#include "reports/ReportBatch.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "widgets/QtDialogs.h"
@@ -44,6 +46,13 @@ QString installationUsage() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Reports written to PDF need fonts but no window system.
+    if (zav::reports::isReportBatch(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
+        return *zav::reports::runReportBatch(QCoreApplication::arguments());
+    }
     std::unique_ptr<QCoreApplication> application(
         needsWindows(argc, argv) ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication& app = *application;
@@ -63,6 +72,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
                                      zav::bankfiles::batchUsage() + QStringLiteral("\n\n") +
+                                     zav::reports::reportBatchUsage() + QStringLiteral("\n\n") +
                                      zav::toolUsage() + QStringLiteral("\n\n") +
                                      installationUsage());
     const QCommandLineOption helpOption = parser.addHelpOption();

@@ -28,6 +28,12 @@ QFont reportFont(const QString& family, double points, bool bold = false);
 // Scales the painter so one logical unit is one twip on the device (call on a fresh painter).
 void beginTwips(QPainter& painter, const QPaintDevice& device);
 
+// The advance of a single line of text in a report font, in twips, and the font's ascent (a
+// text's top-left corner is its baseline less the ascent). The advances of the Latin-1
+// characters are kept per font, so measuring a field costs no text shaping.
+qreal textAdvance(const QFont& font, const QString& text);
+qreal textAscent(const QFont& font);
+
 // Makes sure the layouts' font families resolve to metric-compatible faces (once per process).
 void installFontSubstitutions();
 

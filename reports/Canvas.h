@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "reports/Twips.h"
+
+class QPainter;
+
+// The one drawing interface the report renderer sees. Coordinates are twips on the page.
+namespace zav::reports {
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    // A single line of text in the box, aligned by `flags` (Qt::AlignLeft/HCenter/Right); text
+    // that is wider than its box overflows it (centred text both ways, right-aligned leftwards).
+    virtual void drawText(const QRect& box, int flags, const QString& text, const QFont& font) = 0;
+    virtual void drawLine(const QPoint& from, const QPoint& to) = 0;
+    virtual void drawImage(const QRect& box, const QImage& image) = 0;
+};
+
+// Draws on a painter already scaled to twips (beginTwips): screen images, printers and PDF files.
+class PainterCanvas : public Canvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : m_painter(painter) {}
+    void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
+    void drawLine(const QPoint& from, const QPoint& to) override;
+    void drawImage(const QRect& box, const QImage& image) override;
+
+    // Rules are 15 twips wide: three quarters of a point, one screen pixel at 100 %.
+    static constexpr Twips kRuleWidth = 15;
+
+private:
+    QPainter& m_painter;
+    QFont m_font;
+    bool m_fontSet = false;
+};
+
+// Keeps what was drawn, for tests to read without pixels.
+class RecordingCanvas : public Canvas {
+public:
+    enum class Kind { Text, Line, Image };
+    struct Op {
+        Kind kind;
+        QRect box;      // a line: from its start to its end
+        int flags = 0;
+        QString text;
+        QString family;
+        double points = 0;
+        bool bold = false;
+    };
+
+    void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
+    void drawLine(const QPoint& from, const QPoint& to) override;
+    void drawImage(const QRect& box, const QImage& image) override;
+
+    const std::vector<Op>& ops() const { return m_ops; }
+    // The first text op with exactly this text, or null.
+    const Op* find(const QString& text) const;
+    // Every text drawn, in order.
+    QStringList texts() const;
+    void clear() { m_ops.clear(); }
+
+private:
+    std::vector<Op> m_ops;
+};
+
+}  // namespace zav::reports

@@ -1,0 +1,252 @@
+#include "reports/DesignerReports.h"
+
+#include "reports/Logo.h"
+
+namespace zav::reports {
+
+namespace {
+
+// The order of client names: the one place each query takes it from.
+const QString kClientNameOrder = QStringLiteral("CL_Nome");
+
+// An amount column as whole centavos (a value written as a real number is rounded).
+const QString kAmount =
+    QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN CAST(round(%1) AS INTEGER) END");
+
+const TextStyle kText{};                                    // Arial 8.25
+const TextStyle kTitle{QStringLiteral("Arial"), 12, false};
+const TextStyle kHead{QStringLiteral("Arial"), 9.75, true};  // captions and column heads
+const TextStyle kValue{QStringLiteral("Arial"), 9.75, false};
+
+// The block every report starts with: the logo, the title, "Emissão:" and the date, "Página:" N
+// "de" M, and a rule. `top` is the date line; the page line is 212 twips below it.
+struct HeaderBlock {
+    QRect logo;
+    QString title;
+    QRect titleBox;  // left, top, width
+    Twips top;
+    QPoint rule;
+    Twips ruleLength;
+};
+
+void addHeaderBlock(Band& band, const HeaderBlock& h) {
+    band.items.push_back(Item::image(bankLogo(), h.logo.x(), h.logo.y(), h.logo.width(), h.logo.height()));
+    band.items.push_back(
+        Item::label(h.title, h.titleBox.x(), h.titleBox.y(), h.titleBox.width(), kTitle, Align::Center).named(
+            QStringLiteral("lblTitulo")));
+    const Twips pageLine = h.top + 212;
+    band.items.push_back(Item::label(QStringLiteral("Emissão:"), 7157, h.top, 705));
+    band.items.push_back(Item::today(7866, h.top, 990));
+    band.items.push_back(Item::label(QStringLiteral("Página:"), 7157, pageLine, 705));
+    band.items.push_back(Item::pageNumber(7866, pageLine, 345));
+    band.items.push_back(Item::label(QStringLiteral("de"), 8220, pageLine, 285));
+    band.items.push_back(Item::pageCount(8575, pageLine, 285));
+    band.items.push_back(Item::hline(h.rule.x(), h.rule.y(), h.ruleLength));
+}
+
+// "Cliente", "Conta Corrente", "Vencimento", "Valor do Débito" over the debit columns.
+void addDebitHeads(Band& band, Twips top) {
+    band.items.push_back(Item::label(QStringLiteral("Cliente"), 283, top, 2760, kHead));
+    band.items.push_back(Item::label(QStringLiteral("Conta Corrente"), 3119, top, 2000, kHead));
+    band.items.push_back(Item::label(QStringLiteral("Vencimento"), 5245, top, 1600, kHead));
+    band.items.push_back(Item::label(QStringLiteral("Valor do Débito"), 6945, top, 1770, kHead, Align::Right));
+}
+
+void addDebitDetail(ReportLayout& r) {
+    Band& detail = r.add(BandKind::Detail, 285);
+    detail.items.push_back(Item::field(QStringLiteral("CL_Nome"), 283, 0, 2760));
+    detail.items.push_back(Item::field(QStringLiteral("CL_Cta_Corrente"), 3260, 0, 1440));
+    detail.items.push_back(
+        Item::field(QStringLiteral("RM_Dta_Vencimento"), 5386, 0, 1440, kText, Align::Left, Format::Date));
+    detail.items.push_back(
+        Item::field(QStringLiteral("RM_Vlr_Debito"), 7229, 0, 1440, kText, Align::Right, Format::Amount));
+}
+
+// "Total da Remessa:", the group's count, "Título(s)", its sum, and a rule.
+void addLotTotals(Band& footer, Twips ruleLength) {
+    footer.items.push_back(Item::label(QStringLiteral("Total da Remessa:"), 2623, 142, 2280, kHead));
+    footer.items.push_back(Item::count(4819, 142, 570, kValue));
+    footer.items.push_back(Item::label(QStringLiteral("Título(s)"), 5457, 142, 1000, kValue));
+    footer.items.push_back(Item::sum(QStringLiteral("RM_Vlr_Debito"), 6520, 142, 2145, kValue));
+    footer.items.push_back(Item::hline(2623, 425, ruleLength));
+}
+
+// A debit's columns, from ZAV_Remessas r joined to its client c and company e.
+void addDebitColumns(SqlRowSource& s) {
+    s.column(QStringLiteral("EM_Codigo"), QStringLiteral("e.EM_Codigo"))
+        .column(QStringLiteral("EM_Nome"), QStringLiteral("e.EM_Nome"))
+        .column(QStringLiteral("EM_Cod_Convenio"), QStringLiteral("e.EM_Cod_Convenio"))
+        .column(QStringLiteral("SERVICO"), QLatin1Char('\'') + kServico + QLatin1Char('\''))
+        .column(QStringLiteral("CL_Nome"), QStringLiteral("c.CL_Nome"))
+        .column(QStringLiteral("CL_Cta_Corrente"), QStringLiteral("c.CL_Cta_Corrente"))
+        .column(QStringLiteral("RM_Dta_Vencimento"), QStringLiteral("r.RM_Dta_Vencimento"))
+        .column(QStringLiteral("RM_Vlr_Debito"), kAmount.arg(QStringLiteral("r.RM_Vlr_Debito")))
+        .column(QStringLiteral("RM_NSA_Rem"), QStringLiteral("r.RM_NSA_Rem"))
+        .column(QStringLiteral("RM_Nm_Arq_Ret"), QStringLiteral("r.RM_Nm_Arq_Ret"))
+        .column(QStringLiteral("RM_Cod_Retorno"), QStringLiteral("r.RM_Cod_Retorno"));
+}
+
+}  // namespace
+
+std::unique_ptr<ReportDocument> clientsListReport(store::Database& db) {
+    ReportLayout r;
+    r.title = QStringLiteral("Clientes Cadastrados");
+    r.margins = QMargins(1440, 770, 1440, 770);
+    r.width = 8970;
+    Band& header = r.add(BandKind::ReportHeader, 1170);
+    addHeaderBlock(header, {QRect(184, 113, 2551, 907), QStringLiteral("CLIENTES CADASTRADOS"), QRect(2835, 794, 5100, 0),
+                            184, QPoint(0, 1134), 8957});
+    Band& page = r.add(BandKind::PageHeader, 384);
+    page.items.push_back(Item::label(QStringLiteral("Nome"), 0, 0, 680, kHead));
+    page.items.push_back(Item::label(QStringLiteral("Conta Corrente"), 4535, 0, 1588, kHead));
+    page.items.push_back(Item::hline(0, 340, 8957));
+    Band& detail = r.add(BandKind::Detail, 315);
+    detail.items.push_back(Item::field(QStringLiteral("CL_Nome"), 0, 0, 3969));
+    detail.items.push_back(Item::field(QStringLiteral("CL_Cta_Corrente"), 4535, 0, 1440));
+    detail.items.push_back(Item::hline(6236, 227, 2721));
+    r.add(BandKind::PageFooter, 6);
+    r.add(BandKind::ReportFooter, 225);
+
+    auto source = std::make_shared<SqlRowSource>(db);
+    source->column(QStringLiteral("CL_Nome"), QStringLiteral("CL_Nome"))
+        .column(QStringLiteral("CL_Cta_Corrente"), QStringLiteral("CL_Cta_Corrente"))
+        .from(QStringLiteral("ZAV_Clientes"))
+        .orderBy({kClientNameOrder, QStringLiteral("CL_Cta_Corrente")});
+    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+}
+
+std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
+    ReportLayout r;
+    r.title = QStringLiteral("Totais de Remessas por Cliente");
+    r.margins = QMargins(1440, 770, 1440, 770);
+    r.width = 8865;
+    Band& header = r.add(BandKind::ReportHeader, 1185);
+    addHeaderBlock(header, {QRect(71, 71, 2550, 949), QStringLiteral("TOTAIS DE REMESSAS POR CLIENTE"),
+                            QRect(2948, 680, 5550, 0), 71, QPoint(0, 1134), 8844});
+    Band& page = r.add(BandKind::PageHeader, 390);
+    page.items.push_back(Item::label(QStringLiteral("Nome"), 0, 0, 1440, kHead));
+    page.items.push_back(Item::label(QStringLiteral("Quantidade"), 4082, 0, 1245, kHead));
+    page.items.push_back(Item::label(QStringLiteral("Total"), 8050, 0, 570, kHead));
+    page.items.push_back(Item::hline(0, 340, 8844));
+    Band& detail = r.add(BandKind::Detail, 255);
+    detail.items.push_back(Item::field(QStringLiteral("CL_Nome"), 0, 0, 3402));
+    detail.items.push_back(
+        Item::field(QStringLiteral("Quantidade"), 4082, 0, 1020, kText, Align::Right, Format::Text));
+    detail.items.push_back(Item::field(QStringLiteral("Total"), 6236, 0, 2268, kText, Align::Right, Format::Currency));
+    r.add(BandKind::PageFooter, 0);
+    r.add(BandKind::ReportFooter, 255);
+
+    // The debits a return has answered, except code "1"; a debit with no code yet (null or the
+    // empty text) is not answered. One line per name: clients who share it are added together.
+    auto source = std::make_shared<SqlRowSource>(db);
+    source->column(QStringLiteral("CL_Nome"), QStringLiteral("t.CL_Nome"))
+        .column(QStringLiteral("Quantidade"), QStringLiteral("t.Quantidade"))
+        .column(QStringLiteral("Total"), QStringLiteral("t.Total"))
+        .from(QStringLiteral("(SELECT c.CL_Nome AS CL_Nome, %1 AS Ordem, count(*) AS Quantidade,"
+                             " sum(%2) AS Total"
+                             " FROM ZAV_Remessas r INNER JOIN ZAV_Clientes c ON r.RM_Cta_Corrente = c.CL_Cta_Corrente"
+                             " WHERE r.RM_Cod_Retorno IS NOT NULL AND r.RM_Cod_Retorno <> '' AND r.RM_Cod_Retorno <> ?1"
+                             " GROUP BY c.CL_Nome) t")
+                  .arg(QStringLiteral("c.") + kClientNameOrder, kAmount.arg(QStringLiteral("r.RM_Vlr_Debito"))),
+              {}, {QStringLiteral("1")})
+        .orderBy({QStringLiteral("t.Ordem"), QStringLiteral("t.CL_Nome")});
+    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+}
+
+std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, const QString& fileName) {
+    ReportLayout r;
+    r.title = QStringLiteral("Borderô de Remessa");
+    r.margins = QMargins(720, 720, 1000, 720);
+    r.width = 8865;
+    r.groups = {{QStringLiteral("EM_Nome")}};
+    Band& header = r.add(BandKind::ReportHeader, 1155);
+    addHeaderBlock(header, {QRect(71, 71, 2551, 992), QString(), QRect(2835, 709, 5250, 0), 71, QPoint(213, 1063),
+                            8574});
+    r.add(BandKind::PageHeader, 6);
+
+    Band& company = r.add(BandKind::GroupHeader, 1854, 0);
+    company.keepTogether = true;
+    company.items.push_back(Item::label(QStringLiteral("Empresa:"), 284, 71, 1275, kHead));
+    company.items.push_back(Item::field(QStringLiteral("EM_Nome"), 1346, 71, 3045, kValue));
+    company.items.push_back(Item::label(QStringLiteral("Convênio:"), 284, 354, 1275, kHead));
+    company.items.push_back(Item::field(QStringLiteral("EM_Cod_Convenio"), 1346, 354, 3045, kValue));
+    company.items.push_back(Item::label(QStringLiteral("Serviço:"), 284, 638, 1215, kHead));
+    company.items.push_back(Item::field(QStringLiteral("SERVICO"), 1346, 638, 3045, kValue));
+    company.items.push_back(Item::label(QString(), 4535, 638, 3480, kValue).named(QStringLiteral("lbl_arquivo")));
+    company.items.push_back(Item::label(QStringLiteral("Remessa:"), 283, 921, 1065, kHead));
+    addDebitHeads(company, 1418);
+    company.items.push_back(Item::hline(213, 1772, 8504));
+
+    addDebitDetail(r);
+    Band& footer = r.add(BandKind::GroupFooter, 585, 0);
+    addLotTotals(footer, 6094);
+    r.add(BandKind::PageFooter, 2);
+    r.add(BandKind::ReportFooter, 7);
+
+    // Inner joins: a debit whose client or company row is gone is not listed.
+    auto source = std::make_shared<SqlRowSource>(db);
+    addDebitColumns(*source);
+    source->from(QStringLiteral("ZAV_Remessas r INNER JOIN ZAV_Clientes c ON c.CL_Cta_Corrente = r.RM_Cta_Corrente"
+                                " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"),
+                 QStringLiteral("r.RM_NSA_Rem = ?1"), {lot})
+        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("c.") + kClientNameOrder, QStringLiteral("r.RM_Id")});
+    auto document = std::make_unique<ReportDocument>(std::move(r), std::move(source));
+    document->setCaption(QStringLiteral("lblTitulo"), kBorderoTitle);
+    document->setCaption(QStringLiteral("lbl_arquivo"), fileName);
+    return document;
+}
+
+std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber) {
+    ReportLayout r;
+    r.title = QStringLiteral("Crítica de Retorno");
+    r.margins = QMargins(720, 720, 1000, 720);
+    r.width = 8939;
+    r.groups = {{QStringLiteral("EM_Nome")}, {QStringLiteral("RM_Cod_Retorno")}};
+    r.add(BandKind::ReportHeader, 0);
+    Band& page = r.add(BandKind::PageHeader, 1620);
+    addHeaderBlock(page, {QRect(71, 71, 2565, 1005), QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
+                          QRect(2764, 709, 5325, 0), 71, QPoint(213, 1063), 8651});
+    addDebitHeads(page, 1206);
+    page.items.push_back(Item::hline(213, 1560, 8655));
+
+    Band& company = r.add(BandKind::GroupHeader, 1275, 0);
+    company.keepTogether = true;
+    const std::pair<const char*, const char*> pairs[] = {{"Empresa:", "EM_Nome"},
+                                                         {"Convênio:", "EM_Cod_Convenio"},
+                                                         {"Serviço:", "SERVICO"},
+                                                         {"Retorno:", "RM_Nm_Arq_Ret"}};
+    const Twips tops[] = {71, 354, 638, 921};
+    for (int i = 0; i < 4; ++i) {
+        company.items.push_back(Item::label(QString::fromUtf8(pairs[i].first), 213, tops[i], 1000, kHead));
+        company.items.push_back(Item::field(QString::fromUtf8(pairs[i].second), 1275, tops[i], 3045, kValue));
+    }
+    Band& code = r.add(BandKind::GroupHeader, 450, 1);
+    code.keepTogether = true;
+    code.items.push_back(Item::field(QStringLiteral("RM_Cod_Retorno"), 213, 71, 354, kHead));
+    code.items.push_back(Item::hline(567, 213, 142));
+    code.items.push_back(Item::field(QStringLiteral("CR_Descricao"), 780, 71, 8085, kHead));
+
+    addDebitDetail(r);
+    Band& codeFooter = r.add(BandKind::GroupFooter, 240, 1);
+    codeFooter.items.push_back(Item::count(212, 0, 480));
+    codeFooter.items.push_back(Item::label(QStringLiteral("Título(s)"), 780, 0, 1000));
+    codeFooter.items.push_back(Item::sum(QStringLiteral("RM_Vlr_Debito"), 7228, 0, 1440));
+    Band& companyFooter = r.add(BandKind::GroupFooter, 585, 0);
+    addLotTotals(companyFooter, 6236);
+    r.add(BandKind::PageFooter, 2);
+    r.add(BandKind::ReportFooter, 7);
+
+    // Inner joins: a row without its client, company or return-code row is not listed.
+    auto source = std::make_shared<SqlRowSource>(db);
+    addDebitColumns(*source);
+    source->column(QStringLiteral("CR_Descricao"), QStringLiteral("cr.CR_Descricao"))
+        .from(QStringLiteral("ZAV_Remessas r INNER JOIN ZAV_Clientes c ON c.CL_Cta_Corrente = r.RM_Cta_Corrente"
+                             " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
+                             " INNER JOIN ZAV_Cod_Retorno cr ON cr.CR_Codigo = r.RM_Cod_Retorno"),
+              QStringLiteral("r.RM_NSA_Ret = ?1"), {returnNumber})
+        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder,
+                  QStringLiteral("r.RM_Id")});
+    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+}
+
+}  // namespace zav::reports

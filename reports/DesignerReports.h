@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "reports/ReportDocument.h"
+#include "store/Database.h"
+
+// The four banded reports, each its layout and its query (every value bound), ready to
+// paginate. Each reads the database when it is paginated, so it shows the data as it is then.
+namespace zav::reports {
+
+// "CLIENTES CADASTRADOS": every client row, also clients without debits.
+std::unique_ptr<ReportDocument> clientsListReport(store::Database& db);
+// "TOTAIS DE REMESSAS POR CLIENTE": debits a return has answered with a code other than "1",
+// one line per client name (clients who share a name make one line).
+std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db);
+// The borderô of one lot: its debits whose client and company exist, by company name, in client
+// order, with the remittance file's name in the company header.
+std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, const QString& fileName);
+// The printable critique of a debit return (its sequence number): its debits by company and
+// return code, in client order.
+std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber);
+
+// The borderô's title, set when the report opens (the same for every lot, whatever its movement).
+inline const QString kBorderoTitle = QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL");
+inline const QString kServico = QStringLiteral("DÉBITO AUTOMÁTICO");
+
+}  // namespace zav::reports

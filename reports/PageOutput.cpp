@@ -1,0 +1,104 @@
+#include "reports/PageOutput.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "reports/Canvas.h"
+#include "reports/ReportDocument.h"
+#include "reports/Twips.h"
+
+namespace zav::reports {
+
+void setupPdfWriter(QPdfWriter& writer, const QString& title) {
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("ZAV"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(kTwipsPerInch);
+}
+
+OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, const PagePainter& paint,
+                        PageProgress* progress, const std::function<void()>& abort) {
+    QPainter painter;
+    if (!painter.begin(&device)) return OutputResult::Failed;
+    int done = 0;
+    for (int page : pages) {
+        if (done > 0 && !device.newPage()) {
+            painter.end();
+            return OutputResult::Failed;
+        }
+        painter.save();
+        beginTwips(painter, device);
+        paint(painter, page);
+        painter.restore();
+        ++done;
+        if (progress && !progress->pageDone(done, int(pages.size()))) {
+            if (abort) abort();
+            if (painter.isActive()) painter.end();
+            return OutputResult::Cancelled;
+        }
+    }
+    return painter.end() ? OutputResult::Done : OutputResult::Failed;
+}
+
+QList<int> allPages(int pageCount) {
+    QList<int> pages;
+    pages.reserve(pageCount);
+    for (int p = 1; p <= pageCount; ++p) pages << p;
+    return pages;
+}
+
+OutputResult writePdf(const QString& file, int pageCount, const PagePainter& paint, const QString& title,
+                      PageProgress* progress) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return OutputResult::Failed;
+    OutputResult result;
+    {
+        QPdfWriter writer(&out);
+        setupPdfWriter(writer, title);
+        result = paintPages(writer, allPages(pageCount), paint, progress);
+    }
+    if (result != OutputResult::Done) {
+        out.cancelWriting();
+        return result;
+    }
+    return out.commit() ? OutputResult::Done : OutputResult::Failed;
+}
+
+QSize renderedSize(const QSize& paperTwips, double zoom) {
+    const double scale = zoom * 96.0 / kTwipsPerInch;
+    return QSize(qRound(paperTwips.width() * scale), qRound(paperTwips.height() * scale));
+}
+
+QImage renderPage(const QSize& paperTwips, const PagePainter& paint, int page, double zoom, qreal dpr) {
+    const QSize logical = renderedSize(paperTwips, zoom);
+    QImage image(logical * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The painter works in logical pixels; the image's ratio takes it to device pixels.
+    painter.scale(double(logical.width()) / paperTwips.width(), double(logical.height()) / paperTwips.height());
+    paint(painter, page);
+    return image;
+}
+
+PagePainter pagesOf(const ReportDocument& document) {
+    return [&document](QPainter& painter, int page) {
+        PainterCanvas canvas(painter);
+        document.paintPage(canvas, page, ReportDocument::Reading::Onward);
+    };
+}
+
+OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress) {
+    const OutputResult result = writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress);
+    document.releaseRows();
+    return result;
+}
+
+}  // namespace zav::reports

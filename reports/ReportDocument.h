@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+#include "reports/Canvas.h"
+#include "reports/Layout.h"
+#include "reports/Paginator.h"
+#include "reports/RowSource.h"
+
+// A report ready to draw: its layout, its rows and their pagination. paginate() reads the rows
+// once; paintPage() then draws any page alone, reading only that page's rows again, and resolves
+// the page number, the page count and the date as it draws.
+//
+//   ReportDocument doc(layout, source);
+//   doc.setCaption("Titulo", "BORDERÔ DE REMESSA PARA DÉBITO NORMAL");
+//   if (doc.paginate()) doc.paintPage(canvas, 1);
+namespace zav::reports {
+
+class ReportDocument {
+public:
+    ReportDocument(ReportLayout layout, std::shared_ptr<RowSource> source);
+
+    // Replaces the caption of the label of that name (case-insensitive) in every band.
+    void setCaption(const QString& labelName, const QString& text);
+    // The date the report shows; today's unless set.
+    void setToday(const QDate& date) { m_today = date; }
+
+    // Reads the rows and lays out the pages: false, with error(), when the rows could not be read.
+    bool paginate();
+    store::DbError error() const { return m_pagination.error; }
+
+    const ReportLayout& layout() const { return m_layout; }
+    const Pagination& pagination() const { return m_pagination; }
+    int pageCount() const { return m_pagination.pageCount(); }
+    qint32 rowCount() const { return m_pagination.rows; }
+    QSize pageSize() const { return m_layout.paper; }
+
+    // How a page's rows are read. Page: that page's rows alone, the cheapest way to show any page.
+    // Onward: from the page on to the end, kept open, so the pages that follow it (a print, a
+    // PDF) read on without a new query; a sorted report is then sorted once, not once a page.
+    enum class Reading { Page, Onward };
+
+    // Draws page `page` (1-based) in twips.
+    void paintPage(Canvas& canvas, int page, Reading reading = Reading::Page) const;
+    // Ends an onward reading (the query it keeps open).
+    void releaseRows() const;
+
+    // The text a text item shows when cut to its box: whole characters only.
+    static QString fitted(const QString& text, const QFont& font, Twips width);
+
+private:
+    QString itemText(const Item& item, int page, const QVariantList* row, const QStringList& rowColumns,
+                     const GroupRun* run) const;
+
+    ReportLayout m_layout;
+    std::shared_ptr<RowSource> m_source;
+    Pagination m_pagination;
+    std::vector<std::vector<QFont>> m_fonts;  // by band and item
+    mutable std::unique_ptr<RowCursor> m_onward;
+    mutable qint32 m_onwardNext = -1;  // the row the onward cursor reads next
+    QDate m_today = QDate::currentDate();
+};
+
+}  // namespace zav::reports

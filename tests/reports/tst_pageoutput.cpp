@@ -1,0 +1,111 @@
+#include <QPainter>
+#include <QtTest>
+
+#include "reports/PageOutput.h"
+#include "reports/Twips.h"
+
+using namespace zav::reports;
+
+namespace {
+
+// Stops the loop after `pages` pages.
+class StopAfter : public PageProgress {
+public:
+    explicit StopAfter(int pages) : m_pages(pages) {}
+    bool pageDone(int done, int) override {
+        calls.append(done);
+        return done < m_pages;
+    }
+    QList<int> calls;
+
+private:
+    int m_pages;
+};
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+const PagePainter kNumbered = [](QPainter& painter, int page) {
+    painter.setFont(reportFont(QStringLiteral("Arial"), 12));
+    painter.drawText(QPointF(1440, 1440), QStringLiteral("PAGINA %1").arg(page));
+};
+
+}  // namespace
+
+class TestPageOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void writesEveryPageOnTheWholeSheet();
+    void cancelledExportLeavesTheOldFile();
+    void unwritableFileFails();
+    void screenImageHonoursTheRatio();
+};
+
+void TestPageOutput::writesEveryPageOnTheWholeSheet() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pdf"));
+    StopAfter never(100);
+    QCOMPARE(writePdf(file, 3, kNumbered, QStringLiteral("Teste"), &never), OutputResult::Done);
+    QCOMPARE(never.calls, (QList<int>{1, 2, 3}));
+    const QString text = pdfText(file);
+    QCOMPARE(text.count(QLatin1Char('\f')), 3);  // no blank page between or after
+    for (int p = 1; p <= 3; ++p) QVERIFY(text.contains(QStringLiteral("PAGINA %1").arg(p)));
+    // One inch from the sheet's corner: the device adds no margin of its own.
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
+    bbox.waitForFinished(10000);
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">PAGINA"));
+    const auto m = word.match(html);
+    QVERIFY2(m.hasMatch(), qPrintable(html));
+    QVERIFY(qAbs(m.captured(1).toDouble() - 72.0) < 1.0);
+    QVERIFY(m.captured(3).toDouble() > 70.0 && m.captured(3).toDouble() < 76.0);  // the baseline at 72 pt
+    QVERIFY(html.contains(QStringLiteral("width=\"595.")) && html.contains(QStringLiteral("height=\"842.")));
+}
+
+void TestPageOutput::cancelledExportLeavesTheOldFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pdf"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    StopAfter two(2);
+    QCOMPARE(writePdf(file, 50, kNumbered, QStringLiteral("Teste"), &two), OutputResult::Cancelled);
+    QCOMPARE(two.calls, (QList<int>{1, 2}));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older file"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.pdf")});
+}
+
+void TestPageOutput::unwritableFileFails() {
+    QTemporaryDir dir;
+    QCOMPARE(writePdf(dir.filePath(QStringLiteral("nada/p.pdf")), 1, kNumbered, QString()), OutputResult::Failed);
+}
+
+void TestPageOutput::screenImageHonoursTheRatio() {
+    const QSize a4(kA4Width, kA4Height);
+    QCOMPARE(renderedSize(a4, 1.0), QSize(794, 1123));
+    const QImage image = renderPage(a4, kNumbered, 1, 1.0, 2.0);
+    QCOMPARE(image.size(), QSize(1588, 2246));
+    QCOMPARE(image.devicePixelRatio(), 2.0);
+    // The text starts one inch in: 96 logical pixels, 192 device pixels.
+    int firstDark = -1;
+    for (int x = 0; x < image.width() && firstDark < 0; ++x)
+        for (int y = 150; y < 200; ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                firstDark = x;
+                break;
+            }
+    QVERIFY2(firstDark >= 190 && firstDark <= 200, qPrintable(QString::number(firstDark)));
+}
+
+QTEST_MAIN(TestPageOutput)
+#include "tst_pageoutput.moc"

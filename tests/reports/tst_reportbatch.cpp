@@ -1,0 +1,123 @@
+#include <QtTest>
+
+#include "lots/LotFixture.h"
+#include "reports/ReportBatch.h"
+#include "store/Connection.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome run(const QStringList& arguments) {
+    Outcome o;
+    QTextStream out(&o.out), err(&o.err);
+    o.code = reports::runReportBatch(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
+    return o;
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestReportBatch : public QObject {
+    Q_OBJECT
+private slots:
+    void writesEachReport_data();
+    void writesEachReport();
+    void refusals_data();
+    void refusals();
+};
+
+void TestReportBatch::writesEachReport_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("clientes") << QStringList{"clientes"}
+                              << QStringList{"CLIENTES CADASTRADOS", "ANA LIMA", "ZECA SOUZA", "Página: 1", "Emissão:"};
+    QTest::newRow("totais") << QStringList{"totais"} << QStringList{"TOTAIS DE REMESSAS POR CLIENTE", "ANA LIMA", "R$ 12,34"};
+    QTest::newRow("bordero") << QStringList{"bordero", "--lote", "42"}
+                             << QStringList{"BORDERÔ DE REMESSA PARA DÉBITO NORMAL", "DAAB0042.txt", "Total da Remessa:",
+                                            "2 Título(s)", "1.246,90", "EMPRESA DO TESTE", "4321", "DÉBITO AUTOMÁTICO"};
+    QTest::newRow("critica") << QStringList{"critica", "--retorno", "7"}
+                             << QStringList{"CRÍTICA DE RETORNO DE DÉBITO NORMAL", "RET0007.Dbt", "ANA LIMA", "12,34",
+                                            "Título(s)"};
+}
+
+void TestReportBatch::writesEachReport() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, texts);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("EMPRESA DO TESTE"));
+    test::addClient(db, test::validAccount(1), QStringLiteral("ZECA SOUZA"));
+    test::addClient(db, test::validAccount(2), QStringLiteral("ANA LIMA"));
+    test::addRow(db, {42, company, test::validAccount(1), qlonglong(123456), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
+    test::addRow(db, {42, company, test::validAccount(2), qlonglong(1234), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
+    db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"
+                           " WHERE RM_Cta_Corrente = '") + test::validAccount(2) + QStringLiteral("'"));
+    store::closeMainDb();
+
+    const QString pdf = env.path(QStringLiteral("saida.pdf"));
+    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    QVERIFY(o.out.contains(QStringLiteral("1 página")));
+    const QString text = pdfText(pdf);
+    for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+    if (arguments.first() == QLatin1String("totais")) QVERIFY(!text.contains(QStringLiteral("ZECA")));
+    // Arial is drawn in its metric-compatible face, embedded.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {pdf});
+    fonts.waitForFinished(10000);
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    QVERIFY2(list.contains(QStringLiteral("LiberationSans")) && list.contains(QStringLiteral(" yes ")), qPrintable(list));
+}
+
+void TestReportBatch::refusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no report") << QStringList{"relatorio", "--pdf", "x.pdf"} << 2 << "falta o relatório";
+    QTest::newRow("unknown report") << QStringList{"relatorio", "lotes", "--pdf", "x.pdf"} << 2 << "desconhecido";
+    QTest::newRow("no pdf") << QStringList{"relatorio", "clientes"} << 2 << "falta --pdf";
+    QTest::newRow("bordero without lot") << QStringList{"relatorio", "bordero", "--pdf", "x.pdf"} << 2 << "--lote";
+    QTest::newRow("lot not a number") << QStringList{"relatorio", "bordero", "--lote", "x", "--pdf", "x.pdf"} << 2 << "--lote";
+    QTest::newRow("lot for clients") << QStringList{"relatorio", "clientes", "--lote", "3", "--pdf", "x.pdf"} << 2 << "--lote";
+    QTest::newRow("critique without return") << QStringList{"relatorio", "critica", "--pdf", "x.pdf"} << 2 << "--retorno";
+    QTest::newRow("no such lot") << QStringList{"relatorio", "bordero", "--lote", "99", "--pdf", "x.pdf"} << 1
+                                 << "o lote 99 não existe";
+    QTest::newRow("return with no rows") << QStringList{"relatorio", "critica", "--retorno", "99", "--pdf", "x.pdf"} << 1
+                                         << "Não há registros que atendam";
+    QTest::newRow("unwritable file") << QStringList{"relatorio", "clientes", "--pdf", "sem/pasta/x.pdf"} << 1
+                                     << "não foi possível gravar";
+}
+
+void TestReportBatch::refusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const QString before = QDir::currentPath();
+    test::TestEnv env;
+    if (code != 2) {  // a wrong command line is refused before the database is opened
+        env.withDatabase();
+        store::closeMainDb();
+    }
+    QDir::setCurrent(env.folder());
+    const Outcome o = run(QStringList{"--data", env.folder()} + arguments);
+    QCOMPARE(o.code, code);
+    QVERIFY2(o.err.contains(message), qPrintable(o.err));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
+    QDir::setCurrent(before);
+}
+
+QTEST_MAIN(TestReportBatch)
+#include "tst_reportbatch.moc"

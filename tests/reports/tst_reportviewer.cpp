@@ -1,0 +1,191 @@
+#include <QComboBox>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "lots/LotFixture.h"
+#include "reports/ui/PrintOutput.h"
+#include "reports/ui/ReportViewer.h"
+#include "services/State.h"
+#include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
+
+#include <QPrinter>
+
+using namespace zav;
+using namespace zav::reports;
+using zav::reports::ui::ReportViewer;
+
+namespace {
+
+// A viewer from the catalog, shown and loaded.
+std::unique_ptr<ReportViewer> openViewer(const QString& name) {
+    std::unique_ptr<ReportViewer> viewer(static_cast<ReportViewer*>(zav::ui::WindowCatalog::create(name, nullptr)));
+    viewer->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    return viewer;
+}
+
+void addClients(store::Database& db, int n) {
+    store::Transaction tx(db);
+    for (int i = 0; i < n; ++i)
+        test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i, 3, 10, QLatin1Char('0')));
+    tx.commit();
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestReportViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void everyReportIsInTheCatalog();
+    void pagesWithTheKeys();
+    void zoom();
+    void savesThePdf();
+    void borderoOfTheLotInTheSharedState();
+    void aFailedQueryIsShownAndCloses();
+    void printRangeNamesItsPages();
+};
+
+void TestReportViewer::everyReportIsInTheCatalog() {
+    for (const char* name : {"DataReport10", "DataReport11", "DataReport4", "DataReport3"})
+        QVERIFY2(zav::ui::WindowCatalog::has(QString::fromLatin1(name)), name);
+}
+
+void TestReportViewer::pagesWithTheKeys() {
+    test::TestEnv env;
+    addClients(env.withDatabase(), 100);  // three pages
+    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    QCOMPARE(viewer->pageCount(), 3);
+    QCOMPARE(viewer->currentPage(), 1);
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Clientes Cadastrados"));
+    QWidget* area = viewer->findChild<QWidget*>(QStringLiteral("areaPagina"));
+    QVERIFY(area);
+    QTest::keyClick(area, Qt::Key_PageDown);
+    QCOMPARE(viewer->currentPage(), 2);
+    QTest::keyClick(area, Qt::Key_End);
+    QCOMPARE(viewer->currentPage(), 3);
+    QTest::keyClick(area, Qt::Key_PageDown);
+    QCOMPARE(viewer->currentPage(), 3);
+    QTest::keyClick(area, Qt::Key_Home);
+    QCOMPARE(viewer->currentPage(), 1);
+    QTest::keyClick(area, Qt::Key_PageUp);
+    QCOMPARE(viewer->currentPage(), 1);
+    // "Go to page": Ctrl+G, the number, Enter.
+    auto* box = viewer->findChild<QSpinBox*>(QStringLiteral("txtPagina"));
+    QTest::keyClick(area, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(viewer->currentPage(), 2);
+    QTest::mouseClick(viewer->findChild<QWidget*>(QStringLiteral("btnUltima")), Qt::LeftButton);
+    QCOMPARE(viewer->currentPage(), 3);
+    QVERIFY(viewer->pagePaints() > 0 || !viewer->isVisible());
+    QTest::keyClick(area, Qt::Key_Escape);
+    QVERIFY(!viewer->isVisible());
+    QCOMPARE(viewer->result(), int(QDialog::Rejected));
+}
+
+void TestReportViewer::zoom() {
+    test::TestEnv env;
+    addClients(env.withDatabase(), 5);
+    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    QWidget* area = viewer->findChild<QWidget*>(QStringLiteral("areaPagina"));
+    QTest::keyClick(area, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(viewer->zoomFactor(), 1.0);
+    QTest::keyClick(area, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(viewer->zoomFactor(), 1.25);
+    QTest::keyClick(area, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(viewer->zoomFactor(), 0.75);
+    auto* zoomBox = viewer->findChild<QComboBox*>(QStringLiteral("cboZoom"));
+    QCOMPARE(zoomBox->currentText(), QStringLiteral("75%"));
+    // Fit page: the whole page inside the area.
+    viewer->setZoom(ReportViewer::Zoom::FitPage);
+    QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 <= area->width());
+    QVERIFY(viewer->zoomFactor() * 16838 * 96 / 1440 <= area->height());
+    viewer->setZoom(ReportViewer::Zoom::FitWidth);
+    QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 > area->width() * 0.8);
+}
+
+void TestReportViewer::savesThePdf() {
+    test::TestEnv env;
+    addClients(env.withDatabase(), 100);
+    const QString file = env.path(QStringLiteral("lista.pdf"));
+    QString suggested;
+    reports::ui::setPdfFileChooser([&](QWidget*, const QString& name) {
+        suggested = name;
+        return file;
+    });
+    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    QTest::keyClick(viewer->findChild<QWidget*>(QStringLiteral("areaPagina")), Qt::Key_S, Qt::ControlModifier);
+    reports::ui::setPdfFileChooser({});
+    QCOMPARE(suggested, QStringLiteral("Clientes_Cadastrados.pdf"));
+    QVERIFY(QFile::exists(file));
+    const QString text = pdfText(file);
+    QVERIFY(text.contains(QStringLiteral("CLIENTE 000")));
+    QVERIFY(text.contains(QStringLiteral("CLIENTE 099")));
+    QCOMPARE(text.count(QLatin1Char('\f')), 3);
+}
+
+void TestReportViewer::borderoOfTheLotInTheSharedState() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    addClients(db, 3);
+    for (int i = 0; i < 3; ++i) test::addRow(db, {12, company, test::validAccount(i), qlonglong(100)});
+    test::addRow(db, {13, company, test::validAccount(0), qlonglong(100)});
+    state().borderoRemessa = 12;
+    state().nmArquivo = QStringLiteral("DAAB0012.txt");
+    auto viewer = openViewer(QStringLiteral("DataReport4"));
+    QVERIFY(viewer->document());
+    QCOMPARE(viewer->document()->rowCount(), 3);
+    RecordingCanvas c;
+    viewer->document()->paintPage(c, 1);
+    QVERIFY(c.find(QStringLiteral("DAAB0012.txt")));
+    QVERIFY(c.find(QStringLiteral("3")));
+}
+
+void TestReportViewer::aFailedQueryIsShownAndCloses() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    ReportViewer viewer([&db] {
+        auto source = std::make_shared<SqlRowSource>(db);
+        source->column(QStringLiteral("x"), QStringLiteral("x")).from(QStringLiteral("ZAV_Nada")).orderBy({QStringLiteral("x")});
+        ReportLayout layout;
+        layout.add(BandKind::Detail, 300).items.push_back(Item::field(QStringLiteral("x"), 0, 0, 1000));
+        return std::make_unique<ReportDocument>(layout, source);
+    });
+    viewer.show();
+    QTRY_VERIFY(!viewer.isVisible());
+    QVERIFY(env.dialogs().lastText().contains(QStringLiteral("ZAV_Nada")));
+}
+
+void TestReportViewer::printRangeNamesItsPages() {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    reports::ui::setupPrinter(printer, QStringLiteral("x"));
+    QCOMPARE(printer.fullPage(), true);
+    QCOMPARE(printer.colorMode(), QPrinter::GrayScale);
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(reports::ui::chosenPages(printer, 4, 2), (QList<int>{1, 2, 3, 4}));
+    printer.setPrintRange(QPrinter::PageRange);
+    QPageRanges ranges;
+    ranges.addRange(1, 2);
+    ranges.addPage(4);
+    printer.setPageRanges(ranges);
+    QCOMPARE(reports::ui::chosenPages(printer, 10, 1), (QList<int>{1, 2, 4}));
+    QCOMPARE(reports::ui::chosenPages(printer, 3, 1), (QList<int>{1, 2}));
+    printer.setPrintRange(QPrinter::CurrentPage);
+    QCOMPARE(reports::ui::chosenPages(printer, 10, 7), QList<int>{7});
+}
+
+QTEST_MAIN(TestReportViewer)
+#include "tst_reportviewer.moc"
