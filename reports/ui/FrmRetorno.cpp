@@ -88,7 +88,9 @@ bool FrmRetorno::drawPage() {
     m_image = reports::previewImage(QSize(kPreviewTwipsWidth, reports::kA4Height), dpi,
                                     devicePixelRatioF());
     {
-        reports::PainterSurface surface(m_image, m_paginaAtual);
+        // A debit return's routine draws the page asked for as its only page; the file kinds
+        // draw from the start of the file, and the surface keeps the page on show.
+        reports::PainterSurface surface(m_image, m_kind == Kind::Dbt ? 1 : m_paginaAtual);
         switch (m_kind) {
         case Kind::Dbt: {
             const auto page = reports::Imprimir_Retorno_aux(surface, state().nrRemessa,
