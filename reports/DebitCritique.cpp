@@ -20,8 +20,7 @@ const char* const kJoin =
     " FROM ZAV_Clientes"
     " INNER JOIN ZAV_Remessas ON CL_Cta_Corrente = RM_Cta_Corrente"
     " INNER JOIN ZAV_Empresa ON EM_Codigo = RM_Cod_Emp"
-    " INNER JOIN ZAV_Cod_Retorno ON RM_Cod_Retorno = CR_Codigo"
-    " WHERE RM_NSA_Ret = ?1";
+    " INNER JOIN ZAV_Cod_Retorno ON RM_Cod_Retorno = CR_Codigo";
 
 // Amounts read as whole centavos whatever the column holds; anything else is no amount.
 const char* const kAmount =
@@ -38,11 +37,6 @@ struct Row {
     std::optional<qint64> amount;
     QString account;
     bool normalDebit = true;
-};
-
-struct Totals {
-    qint64 quant = 0;
-    std::optional<qint64> total;
 };
 
 QString amountText(const std::optional<qint64>& centavos) {
@@ -102,7 +96,7 @@ void drawRow(DrawingSurface& s, Twips y, const Row& row) {
 }
 
 // Returns the running y after the footer.
-Twips drawFooter(DrawingSurface& s, Twips y, const Totals& totals) {
+Twips drawFooter(DrawingSurface& s, Twips y, const DebitReturnRows::Totals& totals) {
     s.setFontSize(10);
     s.setBold(true);
     y += 250;
@@ -127,69 +121,98 @@ bool failed(const store::Statement& statement, const store::DbError& prepareErro
 
 }  // namespace
 
-DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa,
-                                       const QString& Nm_Arquivo, int Pagina_Atual,
-                                       store::Database& db) {
-    DebitCritiquePage result;
+bool DebitReturnRows::load(store::Database& db, qint32 nrRemessa) {
+    m_ids.clear();
+    m_totals.clear();
+    m_loaded = false;
+    m_nrRemessa = nrRemessa;
 
-    store::Statement count = db.prepare(QStringLiteral("SELECT count(*)") + QLatin1String(kJoin));
-    count.bindAll(Nr_Remessa);
-    const qint64 rows = count.next() ? count.integer(0) : 0;
-    if (failed(count, db.lastError())) return result;
-
-    QHash<QString, Totals> totals;
     store::Statement grouped = db.prepare(
         QStringLiteral("SELECT RM_Cod_Retorno AS Codigo, count(*) AS Quant, sum(") +
         QLatin1String(kAmount) +
         QStringLiteral(") AS Total FROM ZAV_Remessas WHERE RM_NSA_Ret = ?1 GROUP BY RM_Cod_Retorno"));
-    grouped.bindAll(Nr_Remessa);
+    grouped.bindAll(nrRemessa);
     while (grouped.next()) {
-        Totals& t = totals[grouped.text(0)];
+        Totals& t = m_totals[grouped.text(0)];
         t.quant = grouped.integer(1);
         if (!grouped.isNull(2)) t.total = grouped.integer(2);
     }
-    if (failed(grouped, db.lastError())) return result;
+    if (failed(grouped, db.lastError())) return false;
 
-    if (rows == 0) {
+    store::Statement order = db.prepare(
+        QStringLiteral("SELECT RM_Id") + QLatin1String(kJoin) +
+        // RM_Id settles ties of name, so the order is the same at every reading.
+        QStringLiteral(" WHERE RM_NSA_Ret = ?1 ORDER BY RM_Cod_Retorno, CL_Nome, RM_Id"));
+    order.bindAll(nrRemessa);
+    while (order.next()) m_ids.push_back(order.integer(0));
+    if (failed(order, db.lastError())) {
+        m_ids.clear();
+        return false;
+    }
+    m_loaded = true;
+    return true;
+}
+
+std::vector<qint64> DebitReturnRows::ids(qint64 first, int count) const {
+    if (first < 0 || first >= rowCount()) return {};
+    const auto begin = m_ids.begin() + first;
+    return std::vector<qint64>(begin, begin + std::min<qint64>(count, rowCount() - first));
+}
+
+DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa,
+                                       const QString& Nm_Arquivo, int Pagina_Atual,
+                                       store::Database& db, DebitReturnRows* rows) {
+    DebitCritiquePage result;
+    DebitReturnRows own;
+    DebitReturnRows& data = rows ? *rows : own;
+    if (!data.isLoaded() || data.nrRemessa() != Nr_Remessa) {
+        if (!data.load(db, Nr_Remessa)) return result;
+    }
+    if (data.rowCount() == 0) {
         dialogs().critical(QStringLiteral("Não há registros que atendam\naos parâmentros do arquivo "
                                           "informado... é possível que este arquivo não tenha sido "
                                           "importado ou a remessa não existe."));
         result.status = DebitCritiquePage::NoRows;
         return result;
     }
-    result.totalPaginas = int((rows + kRowsPerPreviewPage - 1) / kRowsPerPreviewPage);
+    result.totalPaginas = data.totalPaginas();
     const int page = qBound(1, Pagina_Atual, result.totalPaginas);
 
-    std::vector<Row> pageRows;
+    // The page's rows, read by their keys and put back in the listing's order.
+    const std::vector<qint64> ids =
+        data.ids(qint64(page - 1) * kRowsPerPreviewPage, kRowsPerPreviewPage);
+    QString marks;
+    for (size_t i = 0; i < ids.size(); ++i)
+        marks += (i ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i + 1);
     store::Statement list = db.prepare(
-        QStringLiteral("SELECT RM_Cod_Retorno, CL_Nome, CR_Descricao, EM_Nome, EM_Cod_Convenio,"
-                       " RM_Dta_Vencimento, ") +
-        QLatin1String(kAmount) +
-        QStringLiteral(", RM_Cta_Corrente, RM_Cod_Movimento") + QLatin1String(kJoin) +
-        // RM_Id settles ties of name, so every page reads the same order.
-        QStringLiteral(" ORDER BY RM_Cod_Retorno, CL_Nome, RM_Id LIMIT ?2 OFFSET ?3"));
-    list.bindAll(Nr_Remessa, kRowsPerPreviewPage, qint64(page - 1) * kRowsPerPreviewPage);
-    while (list.next()) {
+        QStringLiteral("SELECT RM_Id, RM_Cod_Retorno, CL_Nome, CR_Descricao, EM_Nome,"
+                       " EM_Cod_Convenio, RM_Dta_Vencimento, ") +
+        QLatin1String(kAmount) + QStringLiteral(", RM_Cta_Corrente, RM_Cod_Movimento") +
+        QLatin1String(kJoin) + QStringLiteral(" WHERE RM_Id IN (") + marks + QLatin1Char(')'));
+    for (size_t i = 0; i < ids.size(); ++i) list.bind(int(i) + 1, ids[i]);
+    QHash<qint64, Row> read;
+    while (!ids.empty() && list.next()) {
         Row r;
-        r.code = list.text(0);
-        r.client = list.text(1);
-        r.description = list.text(2);
-        r.company = list.text(3);
-        r.agreement = list.text(4);
-        r.dueDate = shownDueDate(list.text(5));
-        if (!list.isNull(6)) r.amount = list.integer(6);
-        r.account = list.text(7);
-        r.normalDebit = !list.isNull(8) && list.integer(8) == 0;
-        pageRows.push_back(std::move(r));
+        r.code = list.text(1);
+        r.client = list.text(2);
+        r.description = list.text(3);
+        r.company = list.text(4);
+        r.agreement = list.text(5);
+        r.dueDate = shownDueDate(list.text(6));
+        if (!list.isNull(7)) r.amount = list.integer(7);
+        r.account = list.text(8);
+        r.normalDebit = !list.isNull(9) && list.integer(9) == 0;
+        read.insert(list.integer(0), std::move(r));
     }
-    if (failed(list, db.lastError())) return result;
+    if (!ids.empty() && failed(list, db.lastError())) return result;
+    std::vector<Row> pageRows;
+    for (qint64 id : ids)
+        if (read.contains(id)) pageRows.push_back(read.value(id));
 
     startFonts(Objeto);
     Objeto.clear();
-    if (pageRows.empty()) {  // the rows changed under the count: nothing left on this page
-        result.status = DebitCritiquePage::Drawn;
-        return result;
-    }
+    result.status = DebitCritiquePage::Drawn;
+    if (pageRows.empty()) return result;
     drawHeader(Objeto, pageRows.front(), Nm_Arquivo, page);
 
     Twips y = 4200;
@@ -201,13 +224,12 @@ DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa
             y += 250;
             ++i;
         }
-        y = drawFooter(Objeto, y, totals.value(code));
+        y = drawFooter(Objeto, y, data.totals(code));
         if (i < pageRows.size()) {
             groupHeading(Objeto, y + 100, pageRows[i]);
             y += 200;
         }
     }
-    result.status = DebitCritiquePage::Drawn;
     return result;
 }
 

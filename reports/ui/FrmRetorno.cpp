@@ -1,5 +1,6 @@
 #include "reports/ui/FrmRetorno.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -78,6 +79,7 @@ void FrmRetorno::activate() {
     m_cmd[1]->setEnabled(false);
     m_paginaAtual = 1;
     m_totalPaginas = 0;
+    m_rows = reports::DebitReturnRows();
     if (m_kind == Kind::None) return;
     if (drawPage()) updateArrows();
 }
@@ -93,9 +95,16 @@ bool FrmRetorno::drawPage() {
         reports::PainterSurface surface(m_image, m_kind == Kind::Dbt ? 1 : m_paginaAtual);
         switch (m_kind) {
         case Kind::Dbt: {
+            if (!m_rows.isLoaded()) {
+                // A return of many rows takes a moment to read once; pages are quick after it.
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                const bool read = m_rows.load(store::mainDb(), state().nrRemessa);
+                QGuiApplication::restoreOverrideCursor();
+                if (!read) break;
+            }
             const auto page = reports::Imprimir_Retorno_aux(surface, state().nrRemessa,
                                                             state().nmArquivo, m_paginaAtual,
-                                                            store::mainDb());
+                                                            store::mainDb(), &m_rows);
             if (page.status == reports::DebitCritiquePage::NoRows) {
                 state().semDados = 1;
                 reject();

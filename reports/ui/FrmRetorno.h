@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "reports/DebitCritique.h"
 #include "widgets/ZavDialog.h"
 
 class QLabel;
@@ -47,6 +48,7 @@ private:
     Kind m_kind = Kind::None;
     int m_paginaAtual = 1;
     int m_totalPaginas = 0;
+    reports::DebitReturnRows m_rows;  // a debit return's rows, read at activation
     QImage m_image;
     QScrollArea* m_area;
     QLabel* m_picture;
