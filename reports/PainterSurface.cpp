@@ -10,7 +10,7 @@ namespace zav::reports {
 namespace {
 
 void prepare(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Rules stay one crisp pixel on the preview; text is smoothed.
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(QPen(Qt::black, kLineWidth));

@@ -170,6 +170,7 @@ void FrmRetorno::print() {
 }
 
 void FrmRetorno::view() {
+    state().nrRemessa = m_rows.nrRemessa();  // the report's RemRet: the return on show
     std::unique_ptr<ZavDialog> report(WindowCatalog::create(QStringLiteral("DataReport3"), this));
     if (!report) return;
     report->exec();
