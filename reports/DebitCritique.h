@@ -17,7 +17,7 @@ namespace zav::reports {
 // The preview of a debit return's critique, drawn from the database rows return processing
 // wrote: the rows whose RM_NSA_Ret is the return's sequence number that have a client, a company
 // and a return code, ordered by return code and client name, 11 to a page. Each page carries the
-// page header block (page number pagina), the title (normal debit or cancellation, after the
+// page header block with its page number, the title (normal debit or cancellation, after the
 // page's first row), the company, agreement, service and file name, the column heads, and the
 // rows grouped by return code: a heading before each group and a footer after the group's last
 // row on the page with the whole return's count and total for that code (from the table alone,
