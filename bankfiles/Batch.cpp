@@ -11,6 +11,7 @@
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+static_assert(kExitInUse == 3);
 
 const QString kRemessa = QStringLiteral("remessa");
 const QString kRetorno = QStringLiteral("retorno");
@@ -92,6 +94,7 @@ private:
     QTextStream& m_err;
     ConsoleDialogs m_dialogs;
     QString m_callerFolder;
+    int m_openRefusal = kRefused;
 };
 
 int BatchRun::run(const QStringList& arguments) {
@@ -144,35 +147,17 @@ int BatchRun::run(const QStringList& arguments) {
     if (parser.isSet(data))
         store::setProgramFolder(parser.value(data));
     if (!openDatabase())
-        return kRefused;
+        return m_openRefusal;
     if (!chooseCompany(parser.value(agreement).trimmed()))
         return kRefused;
     return command == kRemessa ? remessa(parser, lot) : retorno(parser, file);
 }
 
 bool BatchRun::openDatabase() {
-    resetState();
-    const store::OpenOutcome opened = store::Abrir_Banco();
-    switch (opened.status) {
-        case store::OpenOutcome::Status::Opened:
-            break;
-        case store::OpenOutcome::Status::Missing:
-            m_err << QDir::toNativeSeparators(
-                         store::programPath(QString::fromLatin1(store::kDatabaseFile)))
-                  << ": banco de dados não encontrado." << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Damaged:
-            for (const store::DbError& e : opened.repairErrors)
-                m_err << e.code << " - " << e.message << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Failed:
-            m_err << opened.error.code << " - " << opened.error.message << Qt::endl;
-            return false;
-    }
-    state().params = opened.params;
-    state().paramsInvalid = opened.paramsInvalid;
-    store::Atualiza_Banco();
-    return true;
+    const std::optional<int> refused = openForBatch(m_err);
+    if (refused)
+        m_openRefusal = *refused;
+    return !refused;
 }
 
 bool BatchRun::chooseCompany(const QString& agreement) {
@@ -276,6 +261,43 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
 
 }  // namespace
 
+std::optional<int> openForBatch(QTextStream& err) {
+    resetState();
+    const store::OpenOutcome opened = store::Abrir_Banco();
+    int refused = kRefused;
+    switch (opened.status) {
+        case store::OpenOutcome::Status::Opened:
+            state().params = opened.params;
+            state().paramsInvalid = opened.paramsInvalid;
+            store::Atualiza_Banco();
+            return std::nullopt;
+        case store::OpenOutcome::Status::Missing:
+            err << QDir::toNativeSeparators(
+                       store::programPath(QString::fromLatin1(store::kDatabaseFile)))
+                << ": banco de dados não encontrado." << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Damaged:
+            for (const store::DbError& e : opened.repairErrors)
+                err << e.code << " - " << e.message << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Failed:
+        case store::OpenOutcome::Status::LockFailed:
+            err << opened.error.code << " - " << opened.error.message << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::InUse:
+            err << consoleText(store::folderInUseText()) << Qt::endl;
+            refused = kExitInUse;
+            break;
+        case store::OpenOutcome::Status::Busy:
+            err << consoleText(store::databaseBusyText()) << Qt::endl;
+            refused = kExitInUse;
+            break;
+    }
+    // Nothing more is done: the connection and the data folder are let go at once.
+    store::closeMainDb();
+    return refused;
+}
+
 bool isBatchRun(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -313,7 +335,8 @@ QString batchUsage() {
         "  (--substituir: substituir a remessa já gerada; --criar-pastas: criar uma pasta\n"
         "  que falta). A confirmação da remessa é o próprio comando. Pergunta sem resposta\n"
         "  é recusa.\n"
-        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando.");
+        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando;\n"
+        "  3 pasta do programa ou banco de dados em uso por outra execução (tente de novo).");
 }
 
 ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {

@@ -17,7 +17,16 @@ namespace zav::bankfiles {
 //   zav [--data DIR] retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]
 //
 // Exit codes: 0 done; 1 refused or failed (a check refused, a question had no answer, a write
-// failed); 2 wrong use of the command line.
+// failed); 2 wrong use of the command line; 3 the data folder or its database is in use (another
+// run kept the folder's lock for the whole wait, or the database stayed busy): try again.
+inline constexpr int kExitInUse = 3;
+
+// Every batch run that writes ZAV.mdb opens it through this: takes the data folder's lock
+// (waiting store::folderLockWait() at most), opens the database with the installation's key,
+// loads the parameters into the shared state and upgrades the schema. When it cannot, it prints
+// why on err and gives the exit status (1, or kExitInUse). The lock is let go by
+// store::closeMainDb().
+std::optional<int> openForBatch(QTextStream& err);
 
 // True when the command line names a batch subcommand (no window system is needed then).
 bool isBatchRun(int argc, char* argv[]);

@@ -18,6 +18,6 @@ inline constexpr int kSchemaVersion = 2;
 bool createDeliveredSchema(Database& db);
 
 // Creates a new encrypted delivered database file. Refuses to touch an existing file.
-bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error);
+bool createDeliveredDatabase(const QString& path, const DatabaseKey& key, DbError* error);
 
 }  // namespace zav::store

@@ -179,8 +179,7 @@ void Atualiza_Banco() {
         return;
     }
     DbError error;
-    Database db = Database::open(programPath(QString::fromLatin1(kDatabaseFile)),
-                                 databasePassword(), &error);
+    Database db = openInstallationDatabase(programPath(QString::fromLatin1(kDatabaseFile)), &error);
     if (db.isOpen()) upgradeDatabase(db);
 }
 
