@@ -189,7 +189,7 @@ QString toolUsage() {
         "  zav [--data PASTA] verificar\n"
         "      verificação completa do ZAV.mdb (também feita pela compactação).\n"
         "  Ambos esperam a pasta do programa ficar livre; saída: 0 feito; 1 recusado ou\n"
-        "  falhou; 2 uso errado; 3 pasta ou banco de dados em uso (tente de novo).");
+        "  falhou; 2 uso errado; 4 pasta ou banco de dados em uso (tente de novo).");
 }
 
 }  // namespace zav

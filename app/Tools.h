@@ -11,7 +11,7 @@ namespace zav {
 //   zav [--data DIR] trocar-senha   gives the installation a new key (ZAV.mdb, Import.Mdb, ZAV.ini)
 //   zav [--data DIR] verificar      the full check of ZAV.mdb
 // Each takes the data folder's lock first, as every run that writes the database does. Exit
-// codes as the batch runs: 0 done, 1 refused or failed, 2 wrong usage, 3 in use.
+// codes as the batch runs: 0 done, 1 refused or failed, 2 wrong usage, 4 in use.
 
 // True when the arguments (arguments[0] is the program) name one of these commands.
 bool isToolRun(const QStringList& arguments);

@@ -38,7 +38,7 @@ QString installationUsage() {
         "Instalação: --create-database e --create-demo criam o ZAV.mdb com uma senha (chave)\n"
         "aleatória desta instalação, gravada em ZAV.ini (só o dono lê). Guarde ZAV.ini com as\n"
         "cópias de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
-        "Saída do programa: 0 feito; 1 falhou; 3 pasta do programa em uso por outra execução.");
+        "Saída do programa: 0 feito; 1 falhou; 4 pasta do programa em uso por outra execução.");
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ int main(int argc, char* argv[]) {
                                      zav::bankfiles::batchUsage() + QStringLiteral("\n\n") +
                                      zav::toolUsage() + QStringLiteral("\n\n") +
                                      installationUsage());
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
                                   QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
                                   QStringLiteral("pasta"));
@@ -80,7 +80,13 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataOption);
     parser.addOption(createOption);
     parser.addOption(demoOption);
-    parser.process(app);
+    // A wrong command line ends with status 2, as the batch runs' does (see --help).
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << "zav: " << parser.errorText() << '\n';
+        return 2;
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
+    if (parser.isSet(versionOption)) parser.showVersion();
 
     if (parser.isSet(dataOption))
         zav::store::setProgramFolder(parser.value(dataOption));

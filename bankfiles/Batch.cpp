@@ -19,10 +19,12 @@ namespace zav::bankfiles {
 
 namespace {
 
+// The exit statuses, listed in batchUsage() and the README.
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
-static_assert(kExitInUse == 3);
+static_assert(kExitInUse == 4);
+constexpr int kNothingToDo = 3;
 
 const QString kRemessa = QStringLiteral("remessa");
 const QString kRetorno = QStringLiteral("retorno");
@@ -242,14 +244,19 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
                              QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) paths << folder.absoluteFilePath(name);
         if (paths.isEmpty()) {
-            processor.process(QString());  // "Não há arquivo selecionado."
-            return outcome(true);
+            m_out << "zav: nada a processar: não há arquivo Cad, Dbt, Rap ou Rel em "
+                  << QDir::toNativeSeparators(folder.absolutePath()) << "." << Qt::endl;
+            return outcome(true) == kDone ? kNothingToDo : kRefused;
         }
     }
     bool allDone = true;
     for (const QString& path : paths) {
         const ReturnOutcome result = processor.process(path, 1);
-        if (result.status != ReturnStatus::Processed && result.status != ReturnStatus::Moved) {
+        const bool done = result.status == ReturnStatus::Processed ||
+                          result.status == ReturnStatus::Moved ||
+                          result.status == ReturnStatus::AlreadyApplied;
+        // A processed file that could not be moved was reported: the run did not end well.
+        if (!done || !result.error.isEmpty()) {
             allDone = false;
             if (result.status == ReturnStatus::NotHandled)
                 m_err << "zav: " << QDir::toNativeSeparators(path)
@@ -334,9 +341,18 @@ QString batchUsage() {
         "  As mensagens são impressas; as perguntas são respondidas pelas opções\n"
         "  (--substituir: substituir a remessa já gerada; --criar-pastas: criar uma pasta\n"
         "  que falta). A confirmação da remessa é o próprio comando. Pergunta sem resposta\n"
-        "  é recusa.\n"
-        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando;\n"
-        "  3 pasta do programa ou banco de dados em uso por outra execução (tente de novo).");
+        "  é recusa. Recusas e erros vão para a saída de erros; resultados, para a saída\n"
+        "  padrão.\n"
+        "\n"
+        "Códigos de saída:\n"
+        "  0  feito; também --help, --version e o fim do programa com janelas (um retorno\n"
+        "     já processado antes não é aplicado de novo, e conta como feito)\n"
+        "  1  recusado ou falhou: uma verificação recusou, uma pergunta ficou sem resposta,\n"
+        "     uma gravação, cópia ou movimentação de arquivo falhou (--create-database e\n"
+        "     --create-demo também terminam com 1 quando falham)\n"
+        "  2  uso errado da linha de comando (opção desconhecida, valor que falta ou errado)\n"
+        "  3  nada a processar: retorno sem --arquivo e sem arquivo na pasta de retorno\n"
+        "  4  pasta do programa ou banco de dados em uso por outra execução (tente de novo)");
 }
 
 ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
@@ -349,14 +365,18 @@ ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
     return Question::Other;
 }
 
+bool ConsoleDialogs::isResult(const Message& message) {
+    if (message.buttons != Buttons::Ok || message.icon == Icon::Critical)
+        return false;
+    // The refusals given with no icon end the process they name: "... cancelado.",
+    // "Geração da remessa foi cancelada!".
+    return !message.text.contains(QStringLiteral("cancelad"));
+}
+
 Answer ConsoleDialogs::show(const Message& message) {
     const QString text = consoleText(message.text);
     if (message.buttons == Buttons::Ok) {
-        if (message.icon == Icon::Critical) {
-            m_err << text << Qt::endl;
-        } else {
-            m_out << text << Qt::endl;
-        }
+        (isResult(message) ? m_out : m_err) << text << Qt::endl;
         return Answer::Ok;
     }
     const auto found = m_answers.constFind(int(classify(message)));
@@ -365,7 +385,8 @@ Answer ConsoleDialogs::show(const Message& message) {
         m_err << text << "\n(sem resposta nas opções: não)" << Qt::endl;
         return message.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
-    m_out << text << (*found ? "\n(sim)" : "\n(não)") << Qt::endl;
+    // A question and its answer are the run's account of itself, not its result.
+    m_err << text << (*found ? "\n(sim)" : "\n(não)") << Qt::endl;
     return *found ? Answer::Yes : Answer::No;
 }
 

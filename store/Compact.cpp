@@ -6,10 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include <cstdio>
 
 #include "store/Connection.h"
 #include "store/FolderLock.h"
+#include "store/FileTransfer.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -191,11 +194,11 @@ CompactOutcome compactDatabase() {
 
     if (injected(CompactStep::Backup)) return abandon(injectedError());
     {
-        QFile old(file);
-        if (!old.copy(copy)) {
-            QFile::remove(copy);
-            return abandon(fileError(old, QStringLiteral("zav_nc.mdb")));
-        }
+        // Whole or not at all, as every copy the program makes.
+        FileError copyError;
+        if (!copyFile(file, copy, &copyError))
+            return abandon(DbError{copyError.number == EACCES ? SQLITE_PERM : SQLITE_IOERR,
+                                   QStringLiteral("zav_nc.mdb: ") + copyError.description});
     }
 
     // Swap: one rename replaces the old file by the complete new one.

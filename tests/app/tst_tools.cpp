@@ -124,7 +124,7 @@ void TestTools::changeKeyShowsNoKey() {
     store::FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
     run = tool(env, QStringLiteral("trocar-senha"));
-    QCOMPARE(run.code, bankfiles::kExitInUse);
+    QCOMPARE(run.code, 4);  // in use
     QCOMPARE(currentKeyHex(env), key);
 }
 
@@ -135,7 +135,7 @@ void TestTools::check_data() {
     QTest::newRow("sound") << "sound" << 0 << "nenhum problema encontrado";
     QTest::newRow("damaged") << "spoiled" << 1 << "Banco de Dados avariado...\nNúmero do erro: ";
     QTest::newRow("missing") << "missing" << 1 << "banco de dados não encontrado";
-    QTest::newRow("folder in use") << "in use" << 3 << "em uso por outra execução";
+    QTest::newRow("folder in use") << "in use" << 4 << "em uso por outra execução";
 }
 
 void TestTools::check() {

@@ -58,7 +58,7 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     const QStringList line = QStringList{"zav", "--data", env.folder()} + args;
-    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), bankfiles::kExitInUse);
+    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), 4);  // in use
     QVERIFY2(err.contains(QStringLiteral("está em uso por outra execução deste programa.\n"
                                          "Tente novamente quando ela terminar.")),
              qPrintable(err));

@@ -329,6 +329,15 @@ void TestLayout::lineEndsAndCodePages_data() {
                                              << QStringList{QStringLiteral("€\u201C")};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("blank line kept") << QByteArray("   \r\n") << QStringList{"   "};
+    QTest::newRow("CR only") << QByteArray("A\rB\r") << QStringList{"A", "B"};
+    QTest::newRow("CR only, last line without end") << QByteArray("A\rB") << QStringList{"A", "B"};
+    QTest::newRow("CR then CR LF") << QByteArray("A\r\r\nB") << QStringList{"A", "", "B"};
+    QTest::newRow("LF then CR") << QByteArray("A\n\rB\n") << QStringList{"A", "", "B"};
+    // A CR LF split by the reader's 64 KB buffer is one line end.
+    QTest::newRow("CR LF across the buffer")
+        << QByteArray(65535, 'x') + "\r\nB\r\n" << QStringList{QString(65535, 'x'), "B"};
+    QTest::newRow("CR at the end of the buffer")
+        << QByteArray(65535, 'x') + "\rB\r" << QStringList{QString(65535, 'x'), "B"};
 }
 
 void TestLayout::lineEndsAndCodePages() {
@@ -336,6 +345,15 @@ void TestLayout::lineEndsAndCodePages() {
     QFETCH(QStringList, lines);
     QCOMPARE(readAll(bytes), lines);
     QCOMPARE(countOf(bytes), qint64(lines.size()));
+    // The copy-free reading gives the same lines.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader reader(buffer);
+    QByteArrayView line;
+    QStringList viewed;
+    while (reader.readLine(line)) viewed << fromWindows1252(line);
+    QCOMPARE(viewed, lines);
 }
 
 void TestLayout::streamsAcrossBuffers() {

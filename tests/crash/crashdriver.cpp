@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -41,8 +42,7 @@ int fail(const QString& what) {
 bool openMain(const QString& dir, QString* error) {
     store::setProgramFolder(dir);
     store::DbError e;
-    store::setMainDb(store::Database::open(store::programPath(QString::fromLatin1(store::kDatabaseFile)),
-                                           store::databasePassword(), &e));
+    store::setMainDb(store::openInstallationDatabase(store::programPath(QString::fromLatin1(store::kDatabaseFile)), &e));
     if (!store::mainDb().isOpen()) {
         *error = e.text();
         return false;
@@ -61,7 +61,11 @@ QString account(qint64 n) {
 }
 
 int prepare(const QString& dir, qint64 clients) {
-    const auto demo = bankfiles::createDemoFolder(dir, store::databasePassword());
+    store::DbError keyError;
+    QDir().mkpath(dir);
+    const auto key = store::ensureInstallationKey(&keyError);
+    if (!key) return fail(QStringLiteral("key: ") + keyError.text());
+    const auto demo = bankfiles::createDemoFolder(dir, *key);
     if (demo.status != bankfiles::DemoOutcome::Status::Created) return fail(QStringLiteral("demo: ") + demo.error.text());
     QString error;
     if (!openMain(dir, &error)) return fail(error);
