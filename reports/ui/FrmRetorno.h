@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+
+#include "reports/DebitCritique.h"
+#include "widgets/ZavDialog.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace zav::ui {
+
+// frmRetorno: the preview of a return's critique, opened by the file chooser after it set the
+// shared Nm_Arquivo, Nr_Remessa (debit returns) and Sta. The kind follows the last three letters
+// of the name, in any case:
+// - "dbt": "Visualizar Retorno"; the rows of the return in the database, 11 a page, paged with
+//   "<<" and ">>"; "Visualizar" opens the designer report "DataReport3" for Nr_Remessa and then
+//   closes this window. A return without rows shows its message, sets Sem_Dados and closes.
+// - "rel", "rap": "Imprimir Retorno"; the file's pages, one at a time (the arrows page a file
+//   longer than one sheet); "Imprimir" prints it through the print dialog.
+// The page is shown whole, at the window's width, scrolling down.
+class FrmRetorno : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit FrmRetorno(QWidget* parent = nullptr);
+
+    int paginaAtual() const { return m_paginaAtual; }
+    int totalPaginas() const { return m_totalPaginas; }
+    // The page on show.
+    const QImage& previewImage() const { return m_image; }
+
+protected:
+    void activate() override;
+
+private:
+    enum class Kind { None, Dbt, Rel, Rap };
+
+    // Draws m_paginaAtual on the preview; false when the critique closed the window.
+    bool drawPage();
+    void updateArrows();
+    void previousPage();
+    void nextPage();
+    void printOrView();
+    void print();
+    void view();
+
+    Kind m_kind = Kind::None;
+    int m_paginaAtual = 1;
+    int m_totalPaginas = 0;
+    reports::DebitReturnRows m_rows;  // a debit return's rows, read at activation
+    QImage m_image;
+    QScrollArea* m_area;
+    QLabel* m_picture;
+    QPushButton* m_cmd[4];
+};
+
+}  // namespace zav::ui

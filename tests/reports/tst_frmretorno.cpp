@@ -1,0 +1,238 @@
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "CritiqueFixture.h"
+#include "reports/Twips.h"
+#include "reports/ui/FrmRetorno.h"
+#include "reports/ui/PrinterChoice.h"
+#include "widgets/WindowCatalog.h"
+
+using namespace zav;
+using namespace zav::test;
+
+namespace {
+
+// Opens the window as the file chooser does: the shared values set, the mode in its tag.
+std::unique_ptr<ui::FrmRetorno> openCritique(const QString& name, const QString& tag = QStringLiteral("4")) {
+    state().nmArquivo = name;
+    ui::ZavDialog* created = ui::WindowCatalog::create(QStringLiteral("frmRetorno"), nullptr);
+    auto* window = qobject_cast<ui::FrmRetorno*>(created);
+    if (!window) {
+        delete created;
+        return nullptr;
+    }
+    window->setTag(tag);
+    window->show();
+    QCoreApplication::processEvents();  // the first activation runs after the window is shown
+    QCoreApplication::processEvents();
+    return std::unique_ptr<ui::FrmRetorno>(window);
+}
+
+QPushButton* cmd(ui::FrmRetorno& w, int index) {
+    return w.findChild<QPushButton*>(QStringLiteral("Cmd%1").arg(index));
+}
+
+// "page, '<<' enabled, '>>' enabled" as "2 +-".
+QString arrowState(ui::FrmRetorno& w) {
+    return QStringLiteral("%1 %2%3")
+        .arg(w.paginaAtual())
+        .arg(cmd(w, 0)->isEnabled() ? '+' : '-')
+        .arg(cmd(w, 1)->isEnabled() ? '+' : '-');
+}
+
+// Dark pixels in a band of the preview (y in twips, measured on the image at its scale).
+int darkPixels(const QImage& image, int topTwips, int bottomTwips) {
+    const double scale = image.height() / double(reports::kA4Height);
+    int dark = 0;
+    for (int y = int(topTwips * scale); y < int(bottomTwips * scale) && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+// Prints to a PDF file in place of the print dialog.
+class PdfPrinting {
+public:
+    explicit PdfPrinting(const QString& file, bool accept = true) {
+        ui::setPrintDialogHook([file, accept, this](QPrinter& printer, QWidget*) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return accept;
+        });
+    }
+    ~PdfPrinting() { ui::setPrintDialogHook({}); }
+    int asked = 0;
+};
+
+}  // namespace
+
+class TestFrmRetorno : public QObject {
+    Q_OBJECT
+private slots:
+    void kinds_data();
+    void kinds();
+    void arrows_data();
+    void arrows();
+    void debitReturnWithoutRows();
+    void printsToTheChosenPrinter();
+    void visualizarOpensTheReport();
+};
+
+void TestFrmRetorno::kinds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("dbt in capitals") << "RET0077.DBT" << "Visualizar Retorno" << "Visualizar";
+    QTest::newRow("dbt") << "RET0077.Dbt" << "Visualizar Retorno" << "Visualizar";
+    QTest::newRow("rel") << "RET0077.Rel" << "Imprimir Retorno" << "Imprimir";
+    QTest::newRow("rap") << "RET0077.rAP" << "Imprimir Retorno" << "Imprimir";
+}
+
+void TestFrmRetorno::kinds() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("CLIENTE")));
+    writeNumberedLines(env, name, 5);
+    state().nrRemessa = 77;
+
+    auto window = openCritique(name);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(cmd(*window, 2)->text(), caption);
+    QCOMPARE(cmd(*window, 3)->text(), QStringLiteral("&Sair"));
+    QCOMPARE(arrowState(*window), QStringLiteral("1 --"));
+    QVERIFY(env.dialogs().shown().isEmpty());
+    // The page is drawn: its header block, title and first rows are on the image.
+    const QImage& page = window->previewImage();
+    QVERIFY(darkPixels(page, 100, 500) > 0);
+    QVERIFY(darkPixels(page, 1000, 1300) > 0);
+    QVERIFY(darkPixels(page, 2300, 3000) > 0);
+    QCOMPARE(darkPixels(page, 12000, 16000), 0);
+    QCOMPARE(state().semDados, 0);
+
+    QTest::mouseClick(cmd(*window, 3), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+}
+
+void TestFrmRetorno::arrows_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("count");      // rows of the debit return, or lines of the file
+    QTest::addColumn<QString>("clicks");  // '<' and '>' in turn
+    QTest::addColumn<QStringList>("states");  // at the start, then after each click
+    QTest::newRow("11 rows") << "R.Dbt" << 11 << "><" << QStringList{"1 --", "1 --", "1 --"};
+    QTest::newRow("22 rows") << "R.Dbt" << 22 << ">>" << QStringList{"1 -+", "2 +-", "2 +-"};
+    QTest::newRow("23 rows") << "R.Dbt" << 23 << ">><<<"
+                             << QStringList{"1 -+", "2 ++", "3 +-", "2 ++", "1 -+", "1 -+"};
+    QTest::newRow("rel of one page") << "R.Rel" << 65 << ">" << QStringList{"1 --", "1 --"};
+    QTest::newRow("rel of four pages") << "R.Rel" << 200 << ">>><"
+                                       << QStringList{"1 -+", "2 ++", "3 ++", "4 +-", "3 ++"};
+    QTest::newRow("rap of two pages") << "R.Rap" << 66 << ">" << QStringList{"1 -+", "2 +-"};
+}
+
+void TestFrmRetorno::arrows() {
+    QFETCH(QString, name);
+    QFETCH(int, count);
+    QFETCH(QString, clicks);
+    QFETCH(QStringList, states);
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    if (name.endsWith(QLatin1String("Dbt")))
+        addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), count, QStringLiteral("CLIENTE")));
+    else
+        writeNumberedLines(env, name, count);
+    state().nrRemessa = 77;
+
+    auto window = openCritique(name);
+    QVERIFY(window);
+    QStringList seen{arrowState(*window)};
+    QImage previous = window->previewImage();
+    for (QChar click : clicks) {
+        const int before = window->paginaAtual();
+        QTest::mouseClick(cmd(*window, click == QLatin1Char('<') ? 0 : 1), Qt::LeftButton);
+        seen << arrowState(*window);
+        // A page turn draws the new page.
+        if (window->paginaAtual() != before) QVERIFY2(window->previewImage() != previous, qPrintable(seen.join(",")));
+        previous = window->previewImage();
+    }
+    QCOMPARE(seen, states);
+}
+
+void TestFrmRetorno::debitReturnWithoutRows() {
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("OUTRO")));
+    state().nrRemessa = 77;
+    auto window = openCritique(QStringLiteral("RET0077.Dbt"));
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(state().semDados, 1);
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("Não há registros que atendam\n")));
+}
+
+void TestFrmRetorno::printsToTheChosenPrinter() {
+    TestEnv env;
+    critiqueDatabase(env);
+    writeNumberedLines(env, QStringLiteral("LONG.Rel"), 200);
+    const QString pdf = env.path(QStringLiteral("out.pdf"));
+    auto window = openCritique(QStringLiteral("LONG.Rel"), QStringLiteral("5"));
+    QVERIFY(window);
+    const QImage preview = window->previewImage();
+    {
+        // Cancelled in the print dialog: nothing printed, nothing said.
+        PdfPrinting printing(pdf, false);
+        QTest::mouseClick(cmd(*window, 2), Qt::LeftButton);
+        QCOMPARE(printing.asked, 1);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(env.dialogs().shown().isEmpty());
+    }
+    PdfPrinting printing(pdf);
+    QTest::mouseClick(cmd(*window, 2), Qt::LeftButton);
+    QCOMPARE(printing.asked, 1);
+    QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Fim da Impressão...")});
+    QCOMPARE(pdfPages(pdf), 4);
+    // The preview stays as it was, and the window open.
+    QCOMPARE(window->previewImage(), preview);
+    QVERIFY(window->isVisible());
+}
+
+void TestFrmRetorno::visualizarOpensTheReport() {
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("CLIENTE")));
+    state().nrRemessa = 77;
+    qint32 reportFor = -1;
+    // A stand-in for the designer report: notes the return it is shown for and closes.
+    ui::WindowCatalog::add(QStringLiteral("DataReport3"), [&reportFor](QWidget* parent) {
+        auto* report = new ui::ZavDialog(parent);
+        QTimer::singleShot(0, report, [report, &reportFor] {
+            reportFor = state().nrRemessa;
+            report->reject();
+        });
+        return report;
+    });
+    auto window = openCritique(QStringLiteral("RET0077.Dbt"));
+    QVERIFY(window);
+    QTest::mouseClick(cmd(*window, 2), Qt::LeftButton);
+    QCOMPARE(reportFor, 77);
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestFrmRetorno)
+#include "tst_frmretorno.moc"
