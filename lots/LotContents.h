@@ -39,6 +39,20 @@ public:
     // client or the row could not be stored.
     bool includeClient(const QString& account, qint16 movement, const QDateTime& now);
 
+    // How the lot editor reads the lot in name order. Starting from the clients' name index
+    // and finding each client's row of the lot costs about pageRows * clients / lotRows index
+    // reads a page; reading every row of the lot and sorting costs lotRows. The clients lead
+    // from where the first is the smaller: lotRows * lotRows >= pageRows * clients.
+    static bool clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageRows);
+    bool clientsLeadNameOrder(int pageRows) const;
+    // The FROM of the lot editor: the lot's rows joined to their clients, the clients' table
+    // read first when `clientsLead`.
+    static QString joinedTables(bool clientsLead);
+
+    // The account of the lot's first row, in name order, whose client's name begins with
+    // `typed` (accents and case ignored); nothing when none does or `typed` is empty.
+    std::optional<QString> firstAccountNamed(const QString& typed, bool clientsLead) const;
+
     // The window caption: "LOTE = 000037 CRIADO EM: 10/03/2024 ÀS 14:05:00".
     static QString caption(qint32 lot, const QString& createdDate, const QString& createdTime);
 

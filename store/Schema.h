@@ -12,7 +12,9 @@ namespace zav::store {
 inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 2: ZAV_Parametro, ZAV_Linha, CL_Dta_Opcao, CL_Tp_Opcao, EM_Sigla with ID_SIGLA, and
 // the companies' acronyms and folders migrated.
-inline constexpr int kSchemaVersion = 2;
+// Version 3: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
+// Version 4: the lot editor's order indexes (store/LotOrder.h).
+inline constexpr int kSchemaVersion = 4;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

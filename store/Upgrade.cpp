@@ -8,6 +8,8 @@
 
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "store/LotOrder.h"
+#include "store/NameOrder.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -59,9 +61,8 @@ bool upgradeSchema(Database& db) {
         ok = false;
     }
     // The client list reads its pages in the order of the column clicked, the account ending
-    // every order: one index per order keeps a page of a large register an index read.
-    ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_NOME ON ZAV_Clientes "
-                                "(CL_Nome, CL_Cta_Corrente)")) && ok;
+    // every order: one index per order keeps a page of a large register an index read (the
+    // order by name: store/NameOrder.h).
     ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_ID ON ZAV_Clientes "
                                 "(CL_Id_Emp, CL_Cta_Corrente)")) && ok;
     // The lot editor reads a lot's rows a page at a time in account order.
@@ -169,8 +170,23 @@ bool upgradeDatabase(Database& db) {
     }
     if (!schemaOk) return false;
     if (version >= kSchemaVersion) return true;
-    if (!migrateAcronymsAndFolders(db)) return false;
-    return db.setUserVersion(kSchemaVersion);
+    if (version < 2) {
+        if (!migrateAcronymsAndFolders(db) || !db.setUserVersion(2)) return false;
+    }
+    // Numbered steps, each taking the database to its version.
+    struct Step {
+        int version;
+        bool (*apply)(Database&);
+    };
+    const Step steps[] = {
+        {3, &addClientNameOrder},
+        {4, &addLotOrderIndexes},
+    };
+    for (const Step& step : steps) {
+        if (version >= step.version) continue;
+        if (!step.apply(db) || !db.setUserVersion(step.version)) return false;
+    }
+    return true;
 }
 
 void Atualiza_Banco() {

@@ -16,7 +16,10 @@ bool ListModel::setQuery(const ListQuery& query, const QString& sortField) {
     m_sortField = columnOf(sortField) >= 0 ? sortField : m_query.defaultSort;
     if (m_sortField.isEmpty() && !m_query.columns.isEmpty())
         m_sortField = m_query.columns.first().field;
-    m_sortExpr = m_sortField;
+    const int sorted = columnOf(m_sortField);
+    const ListColumn* column = sorted >= 0 ? &m_query.columns.at(sorted) : nullptr;
+    m_sortExpr = column && !column->order.isEmpty() ? column->order : m_sortField;
+    m_from = column && !column->from.isEmpty() ? column->from : m_query.from;
     m_tieExpr = m_query.tieBreak;
     m_error = {};
     m_total = countRows();
@@ -184,7 +187,7 @@ QString ListModel::innerSql() const {
     for (int i = 0; i < m_query.columns.size(); ++i)
         sql += m_query.columns.at(i).field + QStringLiteral(" AS c%1, ").arg(i);
     sql += m_query.keyField + QStringLiteral(" AS zk, ") + m_sortExpr + QStringLiteral(" AS zs, ") +
-           m_tieExpr + QStringLiteral(" AS zt FROM ") + m_query.from;
+           m_tieExpr + QStringLiteral(" AS zt FROM ") + m_from;
     if (!m_query.where.isEmpty()) sql += QStringLiteral(" WHERE (") + m_query.where + u')';
     if (!m_query.groupBy.isEmpty()) sql += QStringLiteral(" GROUP BY ") + m_query.groupBy;
     return sql;

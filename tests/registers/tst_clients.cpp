@@ -336,10 +336,11 @@ void TestClients::listLayout() {
     QCOMPARE(headings, (QStringList{"C. Corrente", "Nome", "Id. Na Empresa"}));
     QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(5000), twipsToPixels(3500)}));
     QStringList captions;
-    for (int b : {4, 2, 1, 3, 0}) captions << list.button(b)->text();
-    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Excluir\r\n< Del >", "&Consultar\r\n< F12 >",
-                                    "&Incluir\r\n< Ins >", "Sai&r\r\n< Esc >"}));
-    QVERIFY(!list.button(5));
+    for (int b : {4, 5, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Nome\r\n< F3 >", "&Excluir\r\n< Del >",
+                                    "&Consultar\r\n< F12 >", "&Incluir\r\n< Ins >",
+                                    "Sai&r\r\n< Esc >"}));
+    QVERIFY(!list.button(6));
     QStringList texts;
     for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
     QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));
