@@ -17,6 +17,8 @@
 // figures are the best of the rounds, and each operation's own best is printed too.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -66,8 +68,9 @@ const char* const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES"
 // Built once; measured in rounds.
 struct Register {
     int clients = 0;
-    QTemporaryDir dir;
-    QString path() const { return dir.filePath(QStringLiteral("ZAV.mdb")); }
+    QTemporaryDir temporary;
+    QString folder;      // the temporary folder, or BENCH_NAMES_KEEP/<clients> kept between runs
+    QString path() const { return folder + QStringLiteral("/ZAV.mdb"); }
     QString middleName;  // the name of the client in the middle of the name order
 };
 
@@ -106,10 +109,6 @@ bool build(Register& r, bool withLots) {
         }
         if (!tx.commit()) return false;
     }
-    r.middleName = store::queryValue(db, QStringLiteral("SELECT CL_Nome FROM ZAV_Clientes ORDER BY "
-                                                        "CL_Nome_Ordem, CL_Cta_Corrente LIMIT 1 OFFSET ?1"),
-                                     {r.clients / 2})
-                       .toString();
     if (!withLots) return true;
     lots::LotWriter writer(db);
     if (writer.write({kFullLot, 1, 0}, lots::LotSource::allClients()).written != r.clients) return false;
@@ -125,12 +124,12 @@ bool build(Register& r, bool withLots) {
 }
 
 bool open(const Register& r) {
-    store::setProgramFolder(r.dir.path());
+    store::setProgramFolder(r.folder);
     store::DbError error;
     store::setMainDb(store::Database::open(r.path(), store::databasePassword(), &error));
     resetState();
     state().companyCode = 1;
-    state().params.remessa = r.dir.filePath(QStringLiteral("EDI"));
+    state().params.remessa = r.folder + QStringLiteral("/EDI");
     return store::mainDb().isOpen();
 }
 
@@ -248,15 +247,30 @@ int main(int argc, char* argv[]) {
     Register small, large;
     small.clients = 10000;
     large.clients = 1000000;
+    // BENCH_NAMES_KEEP: a folder where the registers are built once and found again by later
+    // runs (while changing the program, not for figures to report).
+    const QString keep = qEnvironmentVariable("BENCH_NAMES_KEEP");
     for (Register* r : {&small, &large}) {
+        r->folder = keep.isEmpty() ? r->temporary.path() : keep + u'/' + QString::number(r->clients);
         QElapsedTimer timer;
         timer.start();
-        store::setProgramFolder(r->dir.path());
-        if (!build(*r, r == &large)) {
-            bench::print(QStringLiteral("names.error.build"), r->clients, QStringLiteral("rows"));
-            return 1;
+        store::setProgramFolder(r->folder);
+        if (!QFileInfo::exists(r->path())) {
+            QDir().mkpath(r->folder);
+            if (!build(*r, r == &large)) {
+                bench::print(QStringLiteral("names.error.build"), r->clients, QStringLiteral("rows"));
+                return 1;
+            }
+            std::fprintf(stderr, "register of %d clients built in %.1f s\n", r->clients,
+                         timer.elapsed() / 1000.0);
         }
-        std::fprintf(stderr, "register of %d clients built in %.1f s\n", r->clients, timer.elapsed() / 1000.0);
+        if (!open(*r)) return 1;
+        r->middleName = store::queryValue(store::mainDb(),
+                                          QStringLiteral("SELECT CL_Nome FROM ZAV_Clientes ORDER BY "
+                                                         "CL_Nome_Ordem, CL_Cta_Corrente LIMIT 1 OFFSET ?1"),
+                                          {r->clients / 2})
+                            .toString();
+        store::closeMainDb();
     }
     // The beginning of the middle name: its first name and the first letters of the surname.
     const QString lotName = large.middleName.left(large.middleName.indexOf(u' ') + 3);

@@ -168,7 +168,9 @@ int ListModel::locate(const QString& field, const QVariant& value) {
     const QString alias = aliasOf(field);
     if (alias.isEmpty()) return -1;
     QVector<Row> found;
-    if (!readPage(alias + QStringLiteral(" = ?"), {value}, false, 1, found) || found.isEmpty())
+    // The rows equal to the value, sorted: read through the field's own index when it has one
+    // rather than by walking the order's index until one of them comes up.
+    if (!readPage(alias + QStringLiteral(" = ?"), {value}, false, 1, found, false) || found.isEmpty())
         return -1;
     const QVariant tie = found.first().at(tieSlot());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -202,10 +204,12 @@ QString ListModel::aliasOf(const QString& field) const {
 }
 
 bool ListModel::readPage(const QString& condition, const QVariantList& values, bool descending,
-                         int limit, QVector<Row>& rows) {
+                         int limit, QVector<Row>& rows, bool orderIndex) {
     QString sql = QStringLiteral("SELECT * FROM (") + innerSql() + u')';
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    sql += descending ? QStringLiteral(" ORDER BY zs DESC, zt DESC") : QStringLiteral(" ORDER BY zs, zt");
+    // A unary plus keeps the engine from reading the order off an index.
+    const QString plus = orderIndex ? QString() : QStringLiteral("+");
+    sql += QStringLiteral(" ORDER BY %1zs%2, %1zt%2").arg(plus, descending ? QStringLiteral(" DESC") : QString());
     sql += QStringLiteral(" LIMIT ?");
     Statement st = store::mainDb().prepare(sql);
     if (!st.isValid()) {

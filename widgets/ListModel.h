@@ -138,7 +138,7 @@ private:
     QString innerSql() const;
     QString aliasOf(const QString& field) const;
     bool readPage(const QString& condition, const QVariantList& values, bool descending,
-                  int limit, QVector<Row>& rows);
+                  int limit, QVector<Row>& rows, bool orderIndex = true);
     bool readAfter(const Row* anchor, bool inclusive, int limit, QVector<Row>& rows);
     bool readBefore(const Row& anchor, int limit, QVector<Row>& rows);
     bool loadAround(const Row* anchor, bool centre);
