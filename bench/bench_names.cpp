@@ -1,7 +1,8 @@
 // Finding and ordering clients on a register grown as a user's grows: 1,000,000 clients
 // registered in no particular account order, with names as people have them (accents, cedilla,
 // names shared by many), a lot of every client and a lot of 10,000 of them in the same register,
-// and a register of 10,000 clients beside it.
+// and a register of 10,000 clients beside it. A lot of 1,000 of them shows the editor on a lot
+// too small to be read from the clients' name index (lot.sort.1k, no goal of its own).
 //
 // The lot editor (the real window, Lista_Lote) on each lot: a click on every heading it can be
 // sorted by, then the account search (F4) and the name search (F3), in the last order and again
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "lots/LotContents.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaLote.h"
 #include "registers/ui/ListaClientes.h"
@@ -51,6 +53,7 @@ namespace {
 constexpr int kRounds = 3;
 constexpr qint32 kFullLot = 1;
 constexpr qint32 kSmallLot = 2;
+constexpr qint32 kTinyLot = 3;  // 1,000 rows: read from its own rows in name order
 
 const char* const kFirst[] = {"JOSÉ", "JOÃO", "ANTÔNIO", "FRANCISCO", "CARLOS", "PAULO", "PEDRO",
                               "LUCAS", "LUIZ", "MARCOS", "ÁLVARO", "ÉDSON", "MARIA", "ANA",
@@ -117,6 +120,10 @@ bool build(Register& r, bool withLots) {
         "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp, RM_CNPJ_CPF,"
         " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao) SELECT 1, 2, CL_Cta_Corrente,"
         " CL_Id_Emp, CL_CNPJ_CPF, 0, date('now'), time('now') FROM ZAV_Clientes WHERE rowid % 100 = 37"));
+    db.exec(QStringLiteral(
+        "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp, RM_CNPJ_CPF,"
+        " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao) SELECT 1, 3, CL_Cta_Corrente,"
+        " CL_Id_Emp, CL_CNPJ_CPF, 0, date('now'), time('now') FROM ZAV_Clientes WHERE rowid % 1000 = 137"));
     db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Vlr_Debito = (RM_Id * 7919) % 500000,"
                            " RM_Dta_Vencimento = date('2027-01-01', '+' || (RM_Id % 60) || ' days')"
                            " WHERE RM_Id % 3 <> 0"));
@@ -161,7 +168,7 @@ void wrong(const QString& what) {
 }
 
 // One round of the lot editor on `lot`.
-void measureLot(qint32 lot, const QString& name, ScriptedDialogs& dialogs, Times& best) {
+void measureLot(qint32 lot, ScriptedDialogs& dialogs, Times& best) {
     ui::ListaLote editor;
     editor.setTag(QString::number(lot));
     editor.show();
@@ -174,13 +181,20 @@ void measureLot(qint32 lot, const QString& name, ScriptedDialogs& dialogs, Times
         {ui::ListaLote::IdEmp, "id"},           {ui::ListaLote::DueDate, "vencimento"},
         {ui::ListaLote::Amount, "valor"},       {ui::ListaLote::Type, "tipo"},
     };
+    // The beginning of a name the lot holds: its first name and two letters of the surname.
+    const QString held = store::queryValue(
+        store::mainDb(), QStringLiteral("SELECT CL_Nome FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON "
+                                        "RM_Cta_Corrente = CL_Cta_Corrente WHERE RM_NSA_Rem = ?1 "
+                                        "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
+        {lot, lots::LotContents(store::mainDb(), lot, 1).rowCount() / 3}).toString();
+    const QString name = held.left(held.indexOf(u' ') + 3);
     QElapsedTimer timer;
     auto searches = [&](const QString& order) {
         // An account from the middle of the lot, and a name the lot holds.
         const QString account = store::queryValue(
             store::mainDb(), QStringLiteral("SELECT RM_Cta_Corrente FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 "
                                             "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
-            {lot, editor.model()->total() / 2}).toString();
+            {lot, lots::LotContents(store::mainDb(), lot, 1).rowCount() / 2}).toString();
         dialogs.answerInput(account);
         timer.restart();
         press(editor.grid(), Qt::Key_F4);
@@ -272,16 +286,16 @@ int main(int argc, char* argv[]) {
                             .toString();
         store::closeMainDb();
     }
-    // The beginning of the middle name: its first name and the first letters of the surname.
-    const QString lotName = large.middleName.left(large.middleName.indexOf(u' ') + 3);
 
-    Times fullLot, smallLot;
+    Times fullLot, smallLot, tinyLot;
+    const std::pair<qint32, Times*> lots[] = {{kFullLot, &fullLot}, {kSmallLot, &smallLot},
+                                              {kTinyLot, &tinyLot}};
     std::vector<double> clientsSmall, clientsLarge;
     for (int round = 0; round < kRounds; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const bool full = (round + side) % 2 == 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto& [lot, times] = lots[(round + i) % 3];
             if (!open(large)) return 1;
-            measureLot(full ? kFullLot : kSmallLot, lotName, dialogs, full ? fullLot : smallLot);
+            measureLot(lot, dialogs, *times);
             store::closeMainDb();
         }
         for (Register* r : round % 2 ? std::vector<Register*>{&large, &small} : std::vector<Register*>{&small, &large}) {
@@ -295,6 +309,8 @@ int main(int argc, char* argv[]) {
     const auto ms = QStringLiteral("ms");
     for (const auto& [op, time] : fullLot) bench::print(QStringLiteral("lot.sort.1m.") + op, time, ms);
     for (const auto& [op, time] : smallLot) bench::print(QStringLiteral("lot.sort.10k.") + op, time, ms);
+    for (const auto& [op, time] : tinyLot) bench::print(QStringLiteral("lot.sort.1k.") + op, time, ms);
+    bench::print(QStringLiteral("lot.sort.1k"), slowest(tinyLot), ms);
     bench::print(QStringLiteral("lot.sort.1m"), slowest(fullLot), ms);
     bench::print(QStringLiteral("lot.sort.10k"), slowest(smallLot), ms);
     bench::print(QStringLiteral("lot.sort.ratio"), slowest(fullLot) / slowest(smallLot), QStringLiteral("x"));

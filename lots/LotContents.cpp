@@ -86,7 +86,9 @@ bool LotContents::includeClient(const QString& account, qint16 movement, const Q
 }
 
 bool LotContents::clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageRows) {
-    return lotRows > 0 && double(lotRows) * double(lotRows) >= double(pageRows) * double(clients);
+    constexpr double kLookupOverScan = 12;
+    return lotRows > 0 &&
+           kLookupOverScan * double(lotRows) * double(lotRows) >= double(pageRows) * double(clients);
 }
 
 bool LotContents::clientsLeadNameOrder(int pageRows) const {

@@ -40,9 +40,12 @@ public:
     bool includeClient(const QString& account, qint16 movement, const QDateTime& now);
 
     // How the lot editor reads the lot in name order. Starting from the clients' name index
-    // and finding each client's row of the lot costs about pageRows * clients / lotRows index
-    // reads a page; reading every row of the lot and sorting costs lotRows. The clients lead
-    // from where the first is the smaller: lotRows * lotRows >= pageRows * clients.
+    // and finding each client's row of the lot reads about pageRows * clients / lotRows
+    // entries of that index a page, in order, each checked against the lot's part of the
+    // lot+account index (small, soon in the cache); reading every row of the lot instead
+    // looks each one's client up at random in the whole register, lotRows lookups a page, each
+    // measured about twelve times dearer (16 against 1.4 microseconds on a million clients).
+    // The clients lead where they are the cheaper: 12 * lotRows^2 >= pageRows * clients.
     static bool clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageRows);
     bool clientsLeadNameOrder(int pageRows) const;
     // The FROM of the lot editor: the lot's rows joined to their clients, the clients' table

@@ -234,16 +234,24 @@ bool ListModel::readPage(const QString& condition, const QVariantList& values, b
 }
 
 // Rows after `anchor` in the order (sort, tie), nulls of the sort field first as SQLite orders
-// them. Row values keep the read on the (sort, tie) index; a null sort value cannot take part
-// in a comparison, so the null run is read on its own.
+// them. The rows that share the anchor's sort value are read on their own ("zs = ? AND zt > ?")
+// before those with a greater one: the engine then seeks straight to the anchor on a
+// (sort, tie) index, also where the tie is the row id that ends every index, which a row-value
+// comparison (zs, zt) > (?, ?) would not use; in a long run of equal values (one movement code
+// for a whole lot) that comparison reads the run from its start. A null sort value cannot take
+// part in a comparison, so the null run is read on its own too.
 bool ListModel::readAfter(const Row* anchor, bool inclusive, int limit, QVector<Row>& rows) {
     if (!anchor) return readPage(QString(), {}, false, limit, rows);
     const QVariant& s = anchor->at(sortSlot());
     const QVariant& t = anchor->at(tieSlot());
     const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
-    if (!s.isNull())
-        return readPage(QStringLiteral("(zs, zt) ") + op + QStringLiteral(" (?, ?)"), {s, t}, false,
-                        limit, rows);
+    if (!s.isNull()) {
+        if (!readPage(QStringLiteral("zs = ? AND zt ") + op + QStringLiteral(" ?"), {s, t}, false,
+                      limit, rows))
+            return false;
+        if (rows.size() >= limit) return true;
+        return readPage(QStringLiteral("zs > ?"), {s}, false, limit - int(rows.size()), rows);
+    }
     if (!readPage(QStringLiteral("zs IS NULL AND zt ") + op + QStringLiteral(" ?"), {t}, false, limit,
                   rows))
         return false;
@@ -251,13 +259,16 @@ bool ListModel::readAfter(const Row* anchor, bool inclusive, int limit, QVector<
     return readPage(QStringLiteral("zs IS NOT NULL"), {}, false, limit - int(rows.size()), rows);
 }
 
-// Rows before `anchor`, returned in the order of the list.
+// Rows before `anchor`, returned in the order of the list; read in the same three parts.
 bool ListModel::readBefore(const Row& anchor, int limit, QVector<Row>& rows) {
     const QVariant& s = anchor.at(sortSlot());
     const QVariant& t = anchor.at(tieSlot());
     QVector<Row> reversed;
     if (!s.isNull()) {
-        if (!readPage(QStringLiteral("(zs, zt) < (?, ?)"), {s, t}, true, limit, reversed))
+        if (!readPage(QStringLiteral("zs = ? AND zt < ?"), {s, t}, true, limit, reversed))
+            return false;
+        if (reversed.size() < limit &&
+            !readPage(QStringLiteral("zs < ?"), {s}, true, limit - int(reversed.size()), reversed))
             return false;
         if (reversed.size() < limit &&
             !readPage(QStringLiteral("zs IS NULL"), {}, true, limit - int(reversed.size()), reversed))

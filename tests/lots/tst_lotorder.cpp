@@ -131,10 +131,11 @@ void TestLotOrder::clientsLeadWhereCheaper_data() {
     QTest::addColumn<qint64>("clients");
     QTest::addColumn<bool>("clientsLead");
     QTest::newRow("whole register") << qint64(1000000) << qint64(1000000) << true;
-    QTest::newRow("one in a hundred") << qint64(10000) << qint64(1000000) << false;
-    QTest::newRow("just below the crossing") << qint64(14142) << qint64(1000000) << false;
-    QTest::newRow("at the crossing") << qint64(14143) << qint64(1000000) << true;
-    QTest::newRow("small register, whole") << qint64(100) << qint64(100) << false;
+    QTest::newRow("one in a hundred") << qint64(10000) << qint64(1000000) << true;
+    QTest::newRow("just below the crossing") << qint64(4082) << qint64(1000000) << false;
+    QTest::newRow("at the crossing") << qint64(4083) << qint64(1000000) << true;
+    QTest::newRow("one in a thousand") << qint64(1000) << qint64(1000000) << false;
+    QTest::newRow("small register, whole") << qint64(100) << qint64(100) << true;
     QTest::newRow("empty lot") << qint64(0) << qint64(0) << false;
 }
 
