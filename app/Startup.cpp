@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QLockFile>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <cerrno>
 
@@ -14,6 +15,8 @@
 #include "app/WindowHost.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -25,6 +28,7 @@ const QString kCompactTitle = QStringLiteral("Compactação do Banco de Dados");
 const QString kBackupTitle = QStringLiteral("Backup");
 const QString kNoPermissionCompact =
     QStringLiteral("Você não tem permissão para compactar o arquivo!");
+const QString kProgramEnds = QStringLiteral("\rO programa será finalizado...");
 
 QString errorText(int code, const QString& description) {
     return QString::number(code) + QStringLiteral(" - ") + description;
@@ -109,6 +113,14 @@ QString Startup::secondInstanceMessage() {
 }
 
 bool Startup::load(const Hooks& hooks) {
+    if (loadSteps(hooks))
+        return true;
+    // The program ends here: the database and the data folder are let go as at a shutdown.
+    store::closeMainDb();
+    return false;
+}
+
+bool Startup::loadSteps(const Hooks& hooks) {
     // The instance is claimed before anything else, silently: a compaction must never run while
     // another instance has the database open. The refusal itself is shown at its own step.
     m_instanceClaimed = claimInstance();
@@ -216,6 +228,20 @@ bool Startup::openDatabase() {
             // The opening stops where it failed; loading goes on with what it has.
             m_dialogs.plain(errorText(outcome.error.code, outcome.error.message));
             return true;
+        case store::OpenOutcome::Status::InUse:
+            m_dialogs.critical(store::folderInUseText() + kProgramEnds);
+            return false;
+        case store::OpenOutcome::Status::Busy:
+            m_dialogs.critical(store::databaseBusyText() + kProgramEnds);
+            return false;
+        case store::OpenOutcome::Status::LockFailed:
+            // Without the data folder's lock nothing is written.
+            if (outcome.error.code == SQLITE_PERM)
+                m_dialogs.exclaim(kNoPermissionCompact);
+            else
+                m_dialogs.plain(QStringLiteral("Erro: ") +
+                                errorText(outcome.error.code, outcome.error.message));
+            return false;
     }
     return true;
 }

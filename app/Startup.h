@@ -53,6 +53,7 @@ public:
     static QString secondInstanceMessage();
 
 private:
+    bool loadSteps(const Hooks& hooks);
     bool offerCompaction();
     bool checkInstance();
     bool checkDateFormat();

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
 #include "bankfiles/Batch.h"
@@ -20,6 +21,9 @@ namespace {
 // Runs that open no window (tools, batch runs, help) need no window system.
 bool needsWindows(int argc, char* argv[]) {
     if (zav::bankfiles::isBatchRun(argc, argv)) return false;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (zav::isToolRun(arguments)) return false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--create-database" || arg == "--create-demo" || arg == "--help" || arg == "-h" || arg == "--version" ||
@@ -27,6 +31,14 @@ bool needsWindows(int argc, char* argv[]) {
             return false;
     }
     return true;
+}
+
+QString installationUsage() {
+    return QStringLiteral(
+        "Instalação: --create-database e --create-demo criam o ZAV.mdb com uma senha (chave)\n"
+        "aleatória desta instalação, gravada em ZAV.ini (só o dono lê). Guarde ZAV.ini com as\n"
+        "cópias de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
+        "Saída do programa: 0 feito; 1 falhou; 4 pasta do programa em uso por outra execução.");
 }
 
 }  // namespace
@@ -42,12 +54,19 @@ int main(int argc, char* argv[]) {
                                                 .arg(zav::kVersionRevision));
 
     if (auto rc = zav::bankfiles::runBatch(QCoreApplication::arguments())) return *rc;
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (auto rc = zav::runTool(QCoreApplication::arguments(), out, err)) return *rc;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZAV - Débito Automático\n\n") +
-                                     zav::bankfiles::batchUsage());
-    parser.addHelpOption();
-    parser.addVersionOption();
+                                     zav::bankfiles::batchUsage() + QStringLiteral("\n\n") +
+                                     zav::toolUsage() + QStringLiteral("\n\n") +
+                                     installationUsage());
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     QCommandLineOption dataOption(QStringLiteral("data"),
                                   QStringLiteral("Pasta do programa (ZAV.mdb e pastas)."),
                                   QStringLiteral("pasta"));
@@ -61,38 +80,21 @@ int main(int argc, char* argv[]) {
     parser.addOption(dataOption);
     parser.addOption(createOption);
     parser.addOption(demoOption);
-    parser.process(app);
+    // A wrong command line ends with status 2, as the batch runs' does (see --help).
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << "zav: " << parser.errorText() << '\n';
+        return 2;
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
+    if (parser.isSet(versionOption)) parser.showVersion();
 
     if (parser.isSet(dataOption))
         zav::store::setProgramFolder(parser.value(dataOption));
 
     QTextStream out(stdout);
-    if (parser.isSet(demoOption)) {
-        const auto demo = zav::bankfiles::createDemoFolder(zav::store::programFolder(),
-                                                           zav::store::databasePassword());
-        if (demo.status == zav::bankfiles::DemoOutcome::Status::Failed) {
-            QTextStream(stderr) << demo.error.code << " - " << demo.error.message << '\n';
-            return 1;
-        }
-        out << QDir::toNativeSeparators(demo.databasePath) << '\n';
-        return 0;
-    }
-    if (parser.isSet(createOption)) {
-        const QString path =
-            zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile));
-        if (QFile::exists(path)) {
-            out << QDir::toNativeSeparators(path) << '\n';
-            return 0;
-        }
-        QDir().mkpath(zav::store::programFolder());
-        zav::store::DbError error;
-        if (!zav::store::createDeliveredDatabase(path, zav::store::databasePassword(), &error)) {
-            QTextStream(stderr) << error.code << " - " << error.message << '\n';
-            return 1;
-        }
-        out << QDir::toNativeSeparators(path) << '\n';
-        return 0;
-    }
+    QTextStream err(stderr);
+    if (parser.isSet(demoOption) || parser.isSet(createOption))
+        return zav::createInstallation(parser.isSet(demoOption), out, err);
 
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));

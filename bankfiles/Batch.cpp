@@ -11,6 +11,7 @@
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -18,9 +19,12 @@ namespace zav::bankfiles {
 
 namespace {
 
+// The exit statuses, listed in batchUsage() and the README.
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+static_assert(kExitInUse == 4);
+constexpr int kNothingToDo = 3;
 
 const QString kRemessa = QStringLiteral("remessa");
 const QString kRetorno = QStringLiteral("retorno");
@@ -92,6 +96,7 @@ private:
     QTextStream& m_err;
     ConsoleDialogs m_dialogs;
     QString m_callerFolder;
+    int m_openRefusal = kRefused;
 };
 
 int BatchRun::run(const QStringList& arguments) {
@@ -144,35 +149,17 @@ int BatchRun::run(const QStringList& arguments) {
     if (parser.isSet(data))
         store::setProgramFolder(parser.value(data));
     if (!openDatabase())
-        return kRefused;
+        return m_openRefusal;
     if (!chooseCompany(parser.value(agreement).trimmed()))
         return kRefused;
     return command == kRemessa ? remessa(parser, lot) : retorno(parser, file);
 }
 
 bool BatchRun::openDatabase() {
-    resetState();
-    const store::OpenOutcome opened = store::Abrir_Banco();
-    switch (opened.status) {
-        case store::OpenOutcome::Status::Opened:
-            break;
-        case store::OpenOutcome::Status::Missing:
-            m_err << QDir::toNativeSeparators(
-                         store::programPath(QString::fromLatin1(store::kDatabaseFile)))
-                  << ": banco de dados não encontrado." << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Damaged:
-            for (const store::DbError& e : opened.repairErrors)
-                m_err << e.code << " - " << e.message << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Failed:
-            m_err << opened.error.code << " - " << opened.error.message << Qt::endl;
-            return false;
-    }
-    state().params = opened.params;
-    state().paramsInvalid = opened.paramsInvalid;
-    store::Atualiza_Banco();
-    return true;
+    const std::optional<int> refused = openForBatch(m_err);
+    if (refused)
+        m_openRefusal = *refused;
+    return !refused;
 }
 
 bool BatchRun::chooseCompany(const QString& agreement) {
@@ -257,14 +244,19 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
                              QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) paths << folder.absoluteFilePath(name);
         if (paths.isEmpty()) {
-            processor.process(QString());  // "Não há arquivo selecionado."
-            return outcome(true);
+            m_out << "zav: nada a processar: não há arquivo Cad, Dbt, Rap ou Rel em "
+                  << QDir::toNativeSeparators(folder.absolutePath()) << "." << Qt::endl;
+            return outcome(true) == kDone ? kNothingToDo : kRefused;
         }
     }
     bool allDone = true;
     for (const QString& path : paths) {
         const ReturnOutcome result = processor.process(path, 1);
-        if (result.status != ReturnStatus::Processed && result.status != ReturnStatus::Moved) {
+        const bool done = result.status == ReturnStatus::Processed ||
+                          result.status == ReturnStatus::Moved ||
+                          result.status == ReturnStatus::AlreadyApplied;
+        // A processed file that could not be moved was reported: the run did not end well.
+        if (!done || !result.error.isEmpty()) {
             allDone = false;
             if (result.status == ReturnStatus::NotHandled)
                 m_err << "zav: " << QDir::toNativeSeparators(path)
@@ -275,6 +267,43 @@ int BatchRun::retorno(const QCommandLineParser& parser, const QCommandLineOption
 }
 
 }  // namespace
+
+std::optional<int> openForBatch(QTextStream& err) {
+    resetState();
+    const store::OpenOutcome opened = store::Abrir_Banco();
+    int refused = kRefused;
+    switch (opened.status) {
+        case store::OpenOutcome::Status::Opened:
+            state().params = opened.params;
+            state().paramsInvalid = opened.paramsInvalid;
+            store::Atualiza_Banco();
+            return std::nullopt;
+        case store::OpenOutcome::Status::Missing:
+            err << QDir::toNativeSeparators(
+                       store::programPath(QString::fromLatin1(store::kDatabaseFile)))
+                << ": banco de dados não encontrado." << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Damaged:
+            for (const store::DbError& e : opened.repairErrors)
+                err << e.code << " - " << e.message << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Failed:
+        case store::OpenOutcome::Status::LockFailed:
+            err << opened.error.code << " - " << opened.error.message << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::InUse:
+            err << consoleText(store::folderInUseText()) << Qt::endl;
+            refused = kExitInUse;
+            break;
+        case store::OpenOutcome::Status::Busy:
+            err << consoleText(store::databaseBusyText()) << Qt::endl;
+            refused = kExitInUse;
+            break;
+    }
+    // Nothing more is done: the connection and the data folder are let go at once.
+    store::closeMainDb();
+    return refused;
+}
 
 bool isBatchRun(int argc, char* argv[]) {
     QStringList arguments;
@@ -312,8 +341,18 @@ QString batchUsage() {
         "  As mensagens são impressas; as perguntas são respondidas pelas opções\n"
         "  (--substituir: substituir a remessa já gerada; --criar-pastas: criar uma pasta\n"
         "  que falta). A confirmação da remessa é o próprio comando. Pergunta sem resposta\n"
-        "  é recusa.\n"
-        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando.");
+        "  é recusa. Recusas e erros vão para a saída de erros; resultados, para a saída\n"
+        "  padrão.\n"
+        "\n"
+        "Códigos de saída:\n"
+        "  0  feito; também --help, --version e o fim do programa com janelas (um retorno\n"
+        "     já processado antes não é aplicado de novo, e conta como feito)\n"
+        "  1  recusado ou falhou: uma verificação recusou, uma pergunta ficou sem resposta,\n"
+        "     uma gravação, cópia ou movimentação de arquivo falhou (--create-database e\n"
+        "     --create-demo também terminam com 1 quando falham)\n"
+        "  2  uso errado da linha de comando (opção desconhecida, valor que falta ou errado)\n"
+        "  3  nada a processar: retorno sem --arquivo e sem arquivo na pasta de retorno\n"
+        "  4  pasta do programa ou banco de dados em uso por outra execução (tente de novo)");
 }
 
 ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
@@ -326,14 +365,18 @@ ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
     return Question::Other;
 }
 
+bool ConsoleDialogs::isResult(const Message& message) {
+    if (message.buttons != Buttons::Ok || message.icon == Icon::Critical)
+        return false;
+    // The refusals given with no icon end the process they name: "... cancelado.",
+    // "Geração da remessa foi cancelada!".
+    return !message.text.contains(QStringLiteral("cancelad"));
+}
+
 Answer ConsoleDialogs::show(const Message& message) {
     const QString text = consoleText(message.text);
     if (message.buttons == Buttons::Ok) {
-        if (message.icon == Icon::Critical) {
-            m_err << text << Qt::endl;
-        } else {
-            m_out << text << Qt::endl;
-        }
+        (isResult(message) ? m_out : m_err) << text << Qt::endl;
         return Answer::Ok;
     }
     const auto found = m_answers.constFind(int(classify(message)));
@@ -342,7 +385,8 @@ Answer ConsoleDialogs::show(const Message& message) {
         m_err << text << "\n(sem resposta nas opções: não)" << Qt::endl;
         return message.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
-    m_out << text << (*found ? "\n(sim)" : "\n(não)") << Qt::endl;
+    // A question and its answer are the run's account of itself, not its result.
+    m_err << text << (*found ? "\n(sim)" : "\n(não)") << Qt::endl;
     return *found ? Answer::Yes : Answer::No;
 }
 

@@ -126,7 +126,7 @@ done
     return script;
 }
 
-DemoOutcome createDemoFolder(const QString& folder, const QString& password) {
+DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& password) {
     DemoOutcome outcome;
     const QDir dir(folder);
     outcome.databasePath = dir.filePath(QString::fromLatin1(store::kDatabaseFile));

@@ -21,8 +21,8 @@ inline constexpr const char* kDemoCompanyName = "COMERCIAL MODELO";
 inline constexpr const char* kDemoAgreement = "4321";
 inline constexpr int kDemoClientCount = 36;
 
-// Builds the demo in `folder` (created when missing) with the database password `password`.
-DemoOutcome createDemoFolder(const QString& folder, const QString& password);
+// Builds the demo in `folder` (created when missing), its database under `key`.
+DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& key);
 
 // The demo's parameter values for a folder: EDI/Envio, EDI/Recepcao, EDI/edi.sh, Reimpressao.
 struct DemoPaths {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "bankfiles/Layout.h"
 #include "lots/LotFiles.h"
 #include "services/State.h"
+#include "store/FileTransfer.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {
@@ -57,12 +57,12 @@ bool ensureFolder(const QString& folder, const QString& question, const QString&
 
 // Opens a file to be written under a temporary name. A folder that has gone missing is made
 // again and the opening repeated once.
-bool openForWriting(QSaveFile& file) {
-    if (file.open(QIODevice::WriteOnly)) return true;
-    const QString folder = QFileInfo(file.fileName()).absolutePath();
+bool openForWriting(store::PendingFile& file, store::FileError* error) {
+    if (file.open(error)) return true;
+    const QString folder = QFileInfo(file.target()).absolutePath();
     if (QFileInfo(folder).isDir() || !QDir().mkpath(folder)) return false;
-    errno = 0;
-    return file.open(QIODevice::WriteOnly);
+    *error = {};
+    return file.open(error);
 }
 
 // Removes other spellings of path's name from its folder, so that only the file just written
@@ -99,18 +99,6 @@ QDate storedDate(const QString& text) {
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-// The failure of a file operation: the system's error number and text when there is one (the
-// reason a disk gave), else the device's.
-qint64 deviceErrorNumber(const QFileDevice& file) {
-    return errno ? qint64(errno) : qint64(file.error());
-}
-
-QString deviceErrorText(const QFileDevice& file) {
-    const QString what =
-        errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-    return what + QStringLiteral(": ") + shown(file.fileName());
-}
-
 // What one read of the lot's rows found.
 struct LotPass {
     qint64 rows = 0;
@@ -124,18 +112,18 @@ struct LotPass {
 
 // Reads the lot's rows in account order and, while every row is sound, writes the header and
 // their E records to out. The checks of every row are made even when writing stops.
-LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header) {
+LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header) {
     LotPass pass;
     QByteArray buffer;
     buffer.reserve(kFlushAt + 2 * (kRecordLength + 2));
     buffer.append(header).append(kRecordEnd);
     bool writing = true;
     auto flush = [&]() {
-        errno = 0;
-        if (writing && !buffer.isEmpty() && out.write(buffer) != buffer.size()) {
+        store::FileError error;
+        if (writing && !buffer.isEmpty() && !out.write(buffer, &error)) {
             pass.writeFailed = true;
-            pass.errorNumber = deviceErrorNumber(out);
-            pass.errorText = deviceErrorText(out);
+            pass.errorNumber = error.number;
+            pass.errorText = error.description;
             writing = false;
         }
         buffer.clear();
@@ -182,35 +170,6 @@ LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header
     }
     if (writing) flush();
     return pass;
-}
-
-// Copies the complete file at from to a temporary name beside to and renames it to to.
-bool copyWhole(const QString& from, QSaveFile& to, QString* error, qint64* errorNumber) {
-    auto failed = [&](const QFileDevice& file) {
-        *errorNumber = deviceErrorNumber(file);
-        *error = deviceErrorText(file);
-        return false;
-    };
-    QFile source(from);
-    errno = 0;
-    if (!source.open(QIODevice::ReadOnly)) return failed(source);
-    errno = 0;
-    if (!openForWriting(to)) return failed(to);
-    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        errno = 0;
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            failed(source);
-            to.cancelWriting();
-            return false;
-        }
-        if (n == 0) break;
-        if (to.write(chunk.constData(), n) != n) return failed(to);
-    }
-    errno = 0;
-    if (!to.commit()) return failed(to);
-    return true;
 }
 
 QString lotMessage(qint32 lot, const QString& middle) {
@@ -303,10 +262,10 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
 
     // 5-9 and the body of 12: the lot's rows are read once, in account order, and written to
     // the file under its temporary name while they are sound.
-    QSaveFile out(filePath);
-    errno = 0;
-    if (!openForWriting(out)) {
-        dialogs.critical(failureText(deviceErrorNumber(out), deviceErrorText(out)));
+    store::PendingFile out(filePath);
+    store::FileError fileError;
+    if (!openForWriting(out, &fileError)) {
+        dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
     HeaderValues header;
@@ -326,23 +285,23 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     rows.bindAll(job.lotNumber);
     const LotPass pass = readLot(rows, out, headerRecord(header));
     if (!rows.ok()) {
-        out.cancelWriting();
+        out.discard();
         dialogs.critical(failureText(rows.error().code, rows.error().message));
         return result;
     }
     if (pass.rows == 0) {
-        out.cancelWriting();
+        out.discard();
         dialogs.critical(QStringLiteral("Não há dados suficientes para gerar remessa..."));
         return result;
     }
     if (digitsOf(agreement).isEmpty()) {
-        out.cancelWriting();
+        out.discard();
         dialogs.critical(QStringLiteral("Código de convênio inválido.") + kCr +
                          QStringLiteral("Por favor, acerte o cadastro da empresa."));
         return result;
     }
     if (pass.missingDate || pass.missingValue) {
-        out.cancelWriting();
+        out.discard();
         dialogs.critical(lotMessage(job.lotNumber,
                                     pass.missingDate
                                         ? QStringLiteral("Há um ou mais registros sem data de vencimento.")
@@ -350,7 +309,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         return result;
     }
     if (pass.writeFailed) {
-        out.cancelWriting();
+        out.discard();
         dialogs.critical(failureText(pass.errorNumber, pass.errorText));
         return result;
     }
@@ -359,37 +318,40 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     if (!dialogs.ask(QStringLiteral("Atenção: Após gerar a remessa, você não poderá mais editar o "
                                     "lote associado a ela, deseja continuar?"),
                      QStringLiteral("Remessa"))) {
-        out.cancelWriting();
+        out.discard();
         dialogs.plain(QStringLiteral("Geração da remessa foi cancelada!"));
         return result;
     }
 
-    // 12: the trailer; the file takes its name only when complete.
+    // 12: the trailer. The file is flushed whole under its temporary name.
     const qint64 records = 1 + pass.rows + 1;
     QByteArray trailer = trailerRecord(records, pass.totalCentavos);
     trailer.append(kRecordEnd);
-    errno = 0;
-    if (out.write(trailer) != trailer.size() || !out.commit()) {
-        const qint64 number = deviceErrorNumber(out);
-        const QString description = deviceErrorText(out);
-        out.cancelWriting();
-        dialogs.critical(failureText(number, description));
+    if (!out.write(trailer, &fileError) || !out.sync(&fileError)) {
+        out.discard();
+        dialogs.critical(failureText(fileError.number, fileError.description));
+        return result;
+    }
+
+    // 13: the copy for the transfer program first, complete or not at all; the file in the
+    // company folder takes its name only once the copy is there, so that a failed copy leaves
+    // both folders as they were and never a new file beside an old copy.
+    if (!store::copyFile(out.temporaryPath(), copyPath, &fileError)) {
+        out.discard();
+        dialogs.critical(failureText(fileError.number, fileError.description));
+        return result;
+    }
+    removeOtherSpellings(copyPath);
+    if (!out.commit(&fileError)) {
+        // The copy goes too: the transfer program must not send a file the program lacks.
+        QFile::remove(copyPath);
+        dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
     removeOtherSpellings(filePath);
     result.filePath = filePath;
     result.records = records;
     result.totalCentavos = pass.totalCentavos;
-
-    // 13: the copy for the transfer program, also complete or not at all.
-    QSaveFile copy(copyPath);
-    QString error;
-    qint64 errorNumber = 0;
-    if (!copyWhole(filePath, copy, &error, &errorNumber)) {
-        dialogs.critical(failureText(errorNumber, error));
-        return result;
-    }
-    removeOtherSpellings(copyPath);
     result.copyPath = copyPath;
     result.generated = true;
 

@@ -45,8 +45,10 @@ struct RemittanceResult {
 // its copy in the transfer folder, and the closing message, all through dialogs.
 //
 // A file only ever appears complete under its own name: each is written under a temporary name
-// and renamed when whole, so a failure leaves the previous file (or none) in place. A failure
-// is shown once as "number ==> description" and ends the generation.
+// and renamed when whole, so a failure leaves the previous file (or none) in place. The copy in
+// the transfer folder is made first and the company folder's file renamed only after it, so a
+// failed copy leaves both folders as they were. A failure is shown once as "number ==>
+// description" and ends the generation.
 RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
                                     Dialogs& dialogs);
 

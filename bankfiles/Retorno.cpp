@@ -1,6 +1,8 @@
 #include "bankfiles/Retorno.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
 #include "services/State.h"
+#include "store/FileTransfer.h"
 #include "store/Installation.h"
 
 namespace zav::bankfiles {
@@ -46,43 +49,13 @@ bool isInFolder(const QString& path, const QString& folder) {
     return canonicalFolder(QFileInfo(path).absolutePath()) == canonicalFolder(folder);
 }
 
-// Copies source into folder under its own name, replacing a file there, so that the target is
-// at every moment either the old file or the complete copy.
-bool copyInto(const QString& source, const QString& folder) {
-    if (!QDir().mkpath(folder))
-        return false;
+// Puts source into folder under its own name, replacing a file there (copy: the source stays;
+// move: it goes). The folder is made when it has gone missing.
+bool transferInto(const QString& source, const QString& folder, bool move,
+                  store::FileError* error) {
+    QDir().mkpath(folder);
     const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial))
-        return false;
-    if (QFile::exists(target) && !QFile::remove(target)) {
-        QFile::remove(partial);
-        return false;
-    }
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
-}
-
-// Moves source into folder under its own name, replacing a file there. Within one file system
-// this is a rename; across file systems the file is copied whole and the original deleted once
-// the copy is there.
-bool moveInto(const QString& source, const QString& folder) {
-    if (!QDir().mkpath(folder))
-        return false;
-    const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (QFile::exists(target) && !copyInto(source, folder))
-        return false;
-    if (QFile::exists(target))
-        return QFile::remove(source);
-    if (QFile::rename(source, target))
-        return true;
-    if (!copyInto(source, folder))
-        return false;
-    return QFile::remove(source);
+    return move ? store::moveFile(source, target, error) : store::copyFile(source, target, error);
 }
 
 // An eight-digit yyyymmdd field as a date; invalid when it holds anything else.
@@ -196,6 +169,117 @@ QString fileError(const QFileDevice& file) {
     return QString::number(int(file.error())) + QStringLiteral(" => ") + file.errorString();
 }
 
+QString dbErrorText(const store::DbError& e) {
+    return QString::number(e.code) + QStringLiteral(" => ") + e.message;
+}
+
+// What the first pass over a return learns: enough to refuse it before anything is applied.
+struct ReturnScan {
+    QByteArray header;      // the first line
+    QByteArray lastRecord;  // the last line that holds a record
+    qint64 lines = 0;       // every line, as the counter shows them
+    qint64 records = 0;     // lines that hold a record (not empty, not only blanks)
+    qint64 size = 0;        // bytes
+    QString hash;           // the records' content hash (RecordHash)
+    bool readFailed = false;
+};
+
+bool holdsRecord(QByteArrayView line) {
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) > ' ') return true;
+    }
+    return false;
+}
+
+// What makes two files the same return: SHA-256 over its records, each followed by LF. Line
+// ends (CR LF, LF, CR) and lines without a record do not count, so the same return saved
+// another way is still known.
+class RecordHash {
+public:
+    void add(QByteArrayView line) {
+        if (!holdsRecord(line)) return;
+        m_hash.addData(line);
+        m_hash.addData(QByteArrayView("\n", 1));
+    }
+    QString result() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
+
+ReturnScan scanReturn(QFile& file) {
+    ReturnScan scan;
+    RecordHash hash;
+    LineReader reader(file);
+    QByteArrayView line;
+    while (reader.readLine(line)) {
+        if (scan.lines == 0) scan.header = line.toByteArray();
+        ++scan.lines;
+        hash.add(line);
+        if (holdsRecord(line)) {
+            ++scan.records;
+            if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
+            else scan.lastRecord = QByteArray(1, line.front());
+        }
+    }
+    scan.readFailed = reader.hasError();
+    scan.size = file.pos();
+    scan.hash = hash.result();
+    return scan;
+}
+
+// Why a return is not whole, or empty when it is: its last record must be the trailer Z, and
+// the trailer's count (positions 2-7: every record, header and trailer included) must be the
+// number of records the file holds. Lines with nothing but blanks are no records.
+QString incompleteReason(const ReturnScan& scan) {
+    if (!scan.lastRecord.startsWith('Z'))
+        return QStringLiteral("falta o registro Z (trailler) no fim do arquivo");
+    const QByteArray count = scan.lastRecord.mid(1, 6);
+    bool ok = count.size() == 6;
+    for (char c : count) ok = ok && c >= '0' && c <= '9';
+    const qint64 expected = ok ? count.toLongLong() : -1;
+    // Six digits carry a count up to 999 999; a longer one keeps its last six, as the
+    // remittance writer writes it.
+    if (expected == scan.records % 1000000) return {};
+    return QStringLiteral("o trailler conta ") +
+           (ok ? QString::number(expected) : QStringLiteral("\"") +
+                                                  fromWindows1252(count) + QStringLiteral("\"")) +
+           QStringLiteral(" registros e o arquivo tem ") + QString::number(scan.records);
+}
+
+QString incompleteText(const QString& fileName, const QString& reason) {
+    return QStringLiteral("O arquivo ") + fileName + QStringLiteral(" está incompleto: ") +
+           reason + QStringLiteral(".\rNenhum registro foi processado e o arquivo não foi "
+                                   "movido.");
+}
+
+QString alreadyAppliedText(const QString& fileName, const QString& appliedAs,
+                           const QString& date, const QString& time) {
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    QString text = QStringLiteral("O arquivo ") + fileName + QStringLiteral(" já foi processado");
+    if (appliedAs != fileName) text += QStringLiteral(" (como ") + appliedAs + QLatin1Char(')');
+    if (day.isValid())
+        text += QStringLiteral(" em ") + day.toString(QStringLiteral("dd/MM/yyyy")) +
+                (time.size() >= 5 ? QStringLiteral(" às ") + time.left(5) : QString());
+    return text + QStringLiteral("; não foi processado de novo.");
+}
+
+QString notCopiedText(const QString& fileName, const store::FileError& error) {
+    return QStringLiteral("O arquivo ") + fileName +
+           QStringLiteral(" não pôde ser copiado para a pasta Retornos; nada foi processado.\r") +
+           error.text();
+}
+
+QString notMovedText(const QString& fileName, const store::FileError& error) {
+    return QStringLiteral("O arquivo ") + fileName +
+           QStringLiteral(" não pôde ser movido para a pasta Ret_Proc.\r") + error.text();
+}
+
+QString changedText(const QString& fileName) {
+    return QStringLiteral("O arquivo ") + fileName +
+           QStringLiteral(" mudou durante o processamento; nada foi processado.");
+}
+
 }  // namespace
 
 QString counterText(qint64 counter, qint64 lines) {
@@ -252,10 +336,14 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
 ReturnOutcome ReturnProcessor::moveReport(const QString& path) {
     ReturnOutcome outcome;
     outcome.status = ReturnStatus::Moved;
-    if (isInFolder(path, processedFolder()))
+    if (isInFolder(path, processedFolder())) {
         outcome.moved = true;
-    else
-        outcome.moved = moveInto(path, processedFolder());
+    } else {
+        store::FileError error;
+        outcome.moved = transferInto(path, processedFolder(), true, &error);
+        if (!outcome.moved)
+            return fail(outcome, notMovedText(QFileInfo(path).fileName(), error));
+    }
     m_dialogs.plain(QStringLiteral("Retorno Processado, Arquivo Transferido."));
     return outcome;
 }
@@ -267,16 +355,12 @@ ReturnOutcome ReturnProcessor::fail(ReturnOutcome outcome, const QString& error)
     return outcome;
 }
 
-bool ReturnProcessor::headerAccepted(const QString& header) {
-    const HeaderRecord a = readHeader(header);
-    if (!a.isDebitService()) {
-        m_dialogs.critical(kNotDebit);
-        return false;
-    }
-    if (!a.isReturn()) {
-        m_dialogs.critical(kNotReturn);
-        return false;
-    }
+QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
+    const HeaderRecord a = readHeader(fromWindows1252(headerLine));
+    if (!a.isDebitService())
+        return kNotDebit;
+    if (!a.isReturn())
+        return kNotReturn;
     // The remittance header carries the agreement's digits, blank-padded: the return echoes
     // them, so its positions 3-6 are compared with the first four of those digits.
     const QString convenio =
@@ -291,96 +375,129 @@ bool ReturnProcessor::headerAccepted(const QString& header) {
             digits.append(c);
     }
     if (digits.isEmpty() || a.agreementPrefix().leftJustified(4, QLatin1Char(' ')) !=
-                                digits.left(4).leftJustified(4, QLatin1Char(' '))) {
-        m_dialogs.critical(kOtherCompany);
-        return false;
-    }
-    return true;
+                                digits.left(4).leftJustified(4, QLatin1Char(' ')))
+        return kOtherCompany;
+    return {};
 }
 
 ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     ReturnOutcome outcome;
     const QString fileName = QFileInfo(path).fileName();
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(outcome, fileError(file));
-        LineReader reader(file);
-        QString header;
-        reader.readLine(header);
-        if (reader.hasError())
-            return fail(outcome, fileError(file));
-        if (!headerAccepted(header)) {
-            outcome.status = ReturnStatus::Refused;
-            return outcome;
-        }
-    }
-    if (!isInFolder(path, copyFolder()))
-        copyInto(path, copyFolder());
+
+    // The file is read, checked and applied inside one write transaction, taken before the
+    // file is first read: a second run on the same data folder waits here, and then finds the
+    // file among the applied ones. Nothing is shown while the transaction is open.
+    store::Transaction transaction(m_db);
+    if (!transaction.isActive())
+        return fail(outcome, dbErrorText(m_db.lastError()));
+    auto refuse = [&](ReturnStatus status, const QString& message) {
+        transaction.rollback();
+        outcome.status = status;
+        m_dialogs.critical(message);
+        return outcome;
+    };
+    auto failed = [&](const QString& error) {
+        transaction.rollback();
+        return fail(outcome, error);
+    };
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(outcome, fileError(file));
-    const qint64 lines = countLines(file);
-    if (lines < 0)
-        return fail(outcome, fileError(file));
-    outcome.lines = lines;
-    if (m_progress)
-        m_progress->started(lines);
-    if (!file.seek(0))
-        return fail(outcome, fileError(file));
+        return failed(fileError(file));
+    const ReturnScan scan = scanReturn(file);
+    if (scan.readFailed)
+        return failed(fileError(file));
+    if (const QString refusal = headerRefusal(scan.header); !refusal.isEmpty())
+        return refuse(ReturnStatus::Refused, refusal);
+    if (const QString missing = incompleteReason(scan); !missing.isEmpty())
+        return refuse(ReturnStatus::Incomplete, incompleteText(fileName, missing));
+    outcome.lines = scan.lines;
 
-    // One transaction for the whole file: a run that stops half-way leaves nothing behind.
-    store::Transaction transaction(m_db);
-    if (!transaction.isActive()) {
-        const store::DbError e = m_db.lastError();
-        return fail(outcome, QString::number(e.code) + QStringLiteral(" => ") + e.message);
-    }
-    RecordApplier applier(m_db, fileName);
-    auto dbFailure = [&](const store::DbError& e) {
+    store::Statement applied = m_db.prepare(QStringLiteral(
+        "SELECT RA_Nm_Arquivo, RA_Dta_Processamento, RA_Hra_Processamento FROM ZAV_Ret_Aplicado "
+        "WHERE RA_Hash = ?1"));
+    applied.bindAll(scan.hash);
+    if (applied.next()) {
+        const QString earlier = alreadyAppliedText(fileName, applied.text(0),
+                                                   applied.text(1), applied.text(2));
         transaction.rollback();
-        return fail(outcome, QString::number(e.code) + QStringLiteral(" => ") + e.message);
-    };
-    if (!applier.ok())
-        return dbFailure(applier.error());
+        file.close();
+        outcome.status = ReturnStatus::AlreadyApplied;
+        m_dialogs.inform(earlier);
+        moveProcessed(path, &outcome);
+        return outcome;
+    }
+    if (!applied.ok())
+        return failed(dbErrorText(applied.error()));
 
+    if (!isInFolder(path, copyFolder())) {
+        store::FileError error;
+        if (!transferInto(path, copyFolder(), false, &error))
+            return failed(notCopiedText(fileName, error));
+    }
+
+    if (m_progress)
+        m_progress->started(scan.lines);
+    if (!file.seek(0))
+        return failed(fileError(file));
+    RecordApplier applier(m_db, fileName);
+    if (!applier.ok())
+        return failed(dbErrorText(applier.error()));
+
+    RecordHash hash;
     LineReader reader(file);
-    QString line;
+    QByteArrayView bytes;
     qint64 counter = 0;
     QElapsedTimer sinceReport;
     sinceReport.start();
-    while (reader.readLine(line)) {
-        if (m_failAfter > 0 && counter >= m_failAfter) {
-            transaction.rollback();
-            return fail(outcome, QString::number(int(QFileDevice::ReadError)) +
-                                     QStringLiteral(" => ") +
-                                     QStringLiteral("Erro de leitura do arquivo."));
-        }
-        if (!applier.apply(line))
-            return dbFailure(applier.error());
+    while (reader.readLine(bytes)) {
+        if (m_failAfter > 0 && counter >= m_failAfter)
+            return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
+                          QStringLiteral("Erro de leitura do arquivo."));
+        hash.add(bytes);
+        if (!applier.apply(fromWindows1252(bytes)))
+            return failed(dbErrorText(applier.error()));
         ++counter;
         if (m_progress && sinceReport.elapsed() >= kProgressIntervalMs) {
-            m_progress->advanced(counter, lines);
+            m_progress->advanced(counter, scan.lines);
             sinceReport.restart();
         }
     }
-    if (reader.hasError()) {
-        transaction.rollback();
-        return fail(outcome, fileError(file));
-    }
+    if (reader.hasError())
+        return failed(fileError(file));
+    // What was applied must be what was checked: a file rewritten meanwhile is refused whole.
+    if (hash.result() != scan.hash || counter != scan.lines)
+        return failed(changedText(fileName));
+
+    store::Statement record = m_db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash, RA_Dta_Processamento, "
+        "RA_Hra_Processamento) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!record.bindAll(fileName, scan.size, scan.hash, now.date(), now.time()).exec())
+        return failed(dbErrorText(record.isValid() ? record.error() : m_db.lastError()));
     if (!transaction.commit())
-        return dbFailure(m_db.lastError());
+        return failed(dbErrorText(m_db.lastError()));
     if (m_progress)
-        m_progress->advanced(counter, lines);
+        m_progress->advanced(counter, scan.lines);
     file.close();
 
     outcome.status = ReturnStatus::Processed;
     m_dialogs.inform(QStringLiteral("Fim do processamento do arquivo: ") + fileName);
-
-    const QString processed = processedFolder() + QLatin1Char('/') + fileName;
-    if (!QFileInfo::exists(processed))
-        outcome.moved = moveInto(path, processedFolder());
+    moveProcessed(path, &outcome);
     return outcome;
+}
+
+void ReturnProcessor::moveProcessed(const QString& path, ReturnOutcome* outcome) {
+    const QString fileName = QFileInfo(path).fileName();
+    if (QFileInfo::exists(processedFolder() + QLatin1Char('/') + fileName))
+        return;
+    store::FileError error;
+    outcome->moved = transferInto(path, processedFolder(), true, &error);
+    if (!outcome->moved) {
+        // Applied but still in its folder: the next run knows it and moves it then.
+        outcome->error = notMovedText(fileName, error);
+        m_dialogs.critical(outcome->error);
+    }
 }
 
 }  // namespace zav::bankfiles

@@ -27,8 +27,12 @@ enum class ReturnStatus {
     Moved,      // a rap or rel file, moved into Ret_Proc (or left there)
     Processed,  // a return run that went to its end and was committed
     Refused,    // a header check refused the file: nothing changed
-    Failed,     // the file could not be read or the database refused a write: nothing changed,
-                // the file is where it was
+    Incomplete, // no trailer at the end, or a trailer whose count is not the file's: nothing
+                // changed, the file is where it was
+    AlreadyApplied,  // the same records were applied before: nothing applied again; moved
+                     // into Ret_Proc as a processed file is
+    Failed,     // the file could not be read or copied into Retornos, or the database refused a
+                // write: nothing changed, the file is where it was
     NotHandled  // another extension, or a cad/dbt file in another mode than 1
 };
 
@@ -36,7 +40,7 @@ struct ReturnOutcome {
     ReturnStatus status = ReturnStatus::NotHandled;
     qint64 lines = 0;    // lines counted by the first pass
     bool moved = false;  // the file ended in Ret_Proc
-    QString error;       // Failed: "number => description", as shown
+    QString error;       // Failed, or a processed file that could not be moved: as shown
 };
 
 // Processing of the files the EDI program leaves in PR_Retorno: a debit or authorisation return
@@ -45,10 +49,15 @@ struct ReturnOutcome {
 // Processar_Retorno and the batch run both use it; it talks to the user through the dialog
 // service only. Folders come from zav::state() and the program's folder.
 //
-// All records of one file are applied in one transaction: a run that fails half-way leaves the
-// database as it was and the file where it was, so running it again gives the result of one
-// uninterrupted run (a C record marks the next unanswered debit of its account, so applying part
-// of a file twice would mark two).
+// All records of one file are applied in one transaction, which is taken before the file is
+// read: a run that fails half-way leaves the database as it was and the file where it was, so
+// running it again gives the result of one uninterrupted run (a C record marks the next
+// unanswered debit of its account, so applying part of a file twice would mark two). The same
+// transaction records the file in ZAV_Ret_Aplicado (name, size, SHA-256 of its records); a file
+// whose records are found there is not applied again, only moved. A return cut short (its last
+// record is not the trailer Z, or the trailer's count is not the number of records) is refused
+// whole. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
+// failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:
     ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress = nullptr);
@@ -71,7 +80,10 @@ public:
 private:
     ReturnOutcome moveReport(const QString& path);
     ReturnOutcome runReturn(const QString& path);
-    bool headerAccepted(const QString& header);
+    // The refusal message of the header checks; empty when the header is accepted.
+    QString headerRefusal(const QByteArray& headerLine);
+    // Step 9: into Ret_Proc unless a file of that name is there; a failure is shown.
+    void moveProcessed(const QString& path, ReturnOutcome* outcome);
     ReturnOutcome fail(ReturnOutcome outcome, const QString& error);
 
     store::Database& m_db;

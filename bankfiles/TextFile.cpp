@@ -56,7 +56,12 @@ QByteArray toWindows1252(QStringView text) {
 
 void writeWindows1252(char* out, int width, QStringView text) {
     char* p = out;
-    const qsizetype written = encodeInto(text, width, [&p](char b) { *p++ = b; });
+    // A control character in a stored value (a line end pasted into a name, a tab from a script)
+    // would split or shift the record: it is written as a blank.
+    const qsizetype written = encodeInto(text, width, [&p](char b) {
+        const auto u = static_cast<unsigned char>(b);
+        *p++ = u < 0x20 || u == 0x7F ? ' ' : b;
+    });
     std::memset(out + written, ' ', size_t(width - written));
 }
 
@@ -98,22 +103,42 @@ bool LineReader::fill() {
     return true;
 }
 
+// The first line end (CR or LF) in [from, to), or nullptr.
+static const char* findLineEnd(const char* from, const char* to) {
+    for (const char* p = from; p < to; ++p) {
+        if (*p == '\n' || *p == '\r') return p;
+    }
+    return nullptr;
+}
+
 bool LineReader::readLine(QByteArray& line) {
+    QByteArrayView view;
+    if (!readLine(view)) return false;
+    line = view.toByteArray();
+    return true;
+}
+
+bool LineReader::readLine(QByteArrayView& line) {
     qsizetype searchFrom = m_start;
     for (;;) {
         const char* base = m_buffer.constData();
-        const void* found = std::memchr(base + searchFrom, '\n', size_t(m_end - searchFrom));
-        if (found || m_atEnd) {
-            qsizetype stop = found ? static_cast<const char*>(found) - base : m_end;
+        const char* found = findLineEnd(base + searchFrom, base + m_end);
+        // A CR at the end of what was read may be the first half of CR LF: read on to know.
+        const bool undecided = found && *found == '\r' && found + 1 == base + m_end && !m_atEnd;
+        if ((found && !undecided) || m_atEnd) {
+            const qsizetype stop = found ? found - base : m_end;
             if (!found && stop == m_start) return false;
-            const qsizetype next = found ? stop + 1 : stop;
-            if (stop > m_start && base[stop - 1] == '\r') --stop;
-            line = QByteArray(base + m_start, stop - m_start);
+            qsizetype next = stop;
+            if (found) {
+                next = stop + 1;
+                if (*found == '\r' && next < m_end && base[next] == '\n') ++next;
+            }
+            line = QByteArrayView(base + m_start, stop - m_start);
             m_start = next;
             ++m_lineNumber;
             return true;
         }
-        const qsizetype scanned = m_end - m_start;
+        const qsizetype scanned = (found ? found - base : m_end) - m_start;
         fill();
         searchFrom = m_start + scanned;
     }
@@ -129,22 +154,31 @@ bool LineReader::readLine(QString& line) {
 qint64 countLines(QIODevice& device) {
     QByteArray buffer(kChunk, Qt::Uninitialized);
     qint64 lines = 0;
-    bool pending = false;  // bytes after the last LF
+    bool pending = false;    // bytes after the last line end
+    bool afterCr = false;    // the last byte read was a CR: an LF first in the next chunk is its pair
     for (;;) {
         const qint64 n = device.read(buffer.data(), buffer.size());
         if (n < 0) return -1;
         if (n == 0) break;
         const char* p = buffer.constData();
         const char* end = p + n;
+        if (afterCr && *p == '\n') ++p;
+        afterCr = false;
         while (p < end) {
-            const void* found = std::memchr(p, '\n', size_t(end - p));
+            const char* found = findLineEnd(p, end);
             if (!found) {
                 pending = true;
                 break;
             }
             ++lines;
             pending = false;
-            p = static_cast<const char*>(found) + 1;
+            p = found + 1;
+            if (*found == '\r') {
+                if (p == end)
+                    afterCr = true;
+                else if (*p == '\n')
+                    ++p;
+            }
         }
     }
     return lines + (pending ? 1 : 0);

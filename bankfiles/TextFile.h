@@ -19,15 +19,16 @@ namespace zav::bankfiles {
 inline constexpr char kUnencodable = '?';
 
 QByteArray toWindows1252(QStringView text);
-// Writes text into exactly `width` bytes at out: the first `width` characters, blank-padded.
+// Writes text into exactly `width` bytes at out: the first `width` characters, blank-padded;
+// control characters (line ends, tabs) become blanks.
 void writeWindows1252(char* out, int width, QStringView text);
 // Decoding never fails: ISO-8859-1 text decodes to the same letters (the two agree outside
 // 0x80-0x9F, where ISO-8859-1 has only control characters).
 QString fromWindows1252(QByteArrayView bytes);
 
 // Reads a text file line by line without holding it whole (a return of a million lines streams
-// through a 64 KB buffer). A line ends at LF; a CR just before the LF is dropped, so files with
-// CR LF and with LF alone read the same. The last line needs no line end. Nothing is trimmed and
+// through a 64 KB buffer). A line ends at CR LF, at LF alone or at CR alone, so files written
+// with any of the three read the same. The last line needs no line end. Nothing is trimmed and
 // no length is imposed: short and long lines come as they are.
 class LineReader {
 public:
@@ -36,6 +37,8 @@ public:
     // The next line's bytes, without its line end. False at the end of the device (or on a read
     // error: see hasError()).
     bool readLine(QByteArray& line);
+    // The same without a copy: the view is valid until the next call.
+    bool readLine(QByteArrayView& line);
     // The next line decoded from Windows-1252.
     bool readLine(QString& line);
 

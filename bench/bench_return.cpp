@@ -69,7 +69,8 @@ bool writeReturn(const QString& path, qint64 records) {
     for (qint64 id = 1; id <= records; ++id) file.write(result(id) + "\r\n");
     QByteArray trailer(150, ' ');
     trailer[0] = 'Z';
-    trailer.replace(1, 6, QByteArray::number(records + 2).rightJustified(6, '0'));
+    // The count's field has six digits: a longer count keeps its last six, as the writer does.
+    trailer.replace(1, 6, QByteArray::number((records + 2) % 1000000).rightJustified(6, '0'));
     file.write(trailer + "\r\n");
     return file.error() == QFileDevice::NoError;
 }

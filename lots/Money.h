@@ -20,7 +20,8 @@ public:
     // "150", "0,5", ",75"). Blanks around the text are ignored. More than two decimals are
     // rounded half away from zero to the centavo ("0,005" is 0,01; "-0,005" is -0,01), because
     // that is what the bank file can carry. Anything else (letters, two commas, a dot after the
-    // comma, misplaced dots, an amount beyond 9 999 999 999 999,99) is not an amount.
+    // comma, misplaced dots, an amount beyond 9 999 999 999 999,99, before or after rounding)
+    // is not an amount. Every amount accepted formats back to a text that parses to it.
     static std::optional<Money> parse(const QString& text);
 
     // "##,##0.00" in pt_BR: "1.234,56", "0,50", "-12,00".

@@ -2,14 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include <cstdio>
 
 #include "store/Connection.h"
+#include "store/FolderLock.h"
+#include "store/FileTransfer.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -85,8 +88,9 @@ QString contentsSummary(Database& db) {
 
 // The compacted copy must open with the password, pass the integrity check and hold what the
 // old file holds.
-bool verifyCopy(const QString& copy, const QString& expected, DbError* error) {
-    Database db = Database::open(copy, databasePassword(), error);
+bool verifyCopy(const QString& copy, const DatabaseKey& key, const QString& expected,
+                DbError* error) {
+    Database db = Database::open(copy, key, error);
     if (!db.isOpen()) return false;
     Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
     while (check.next()) {
@@ -114,7 +118,6 @@ void setCompactFailureHook(std::function<bool(CompactStep)> hook) {
 
 QString compactTemporaryPath() { return programPath(QStringLiteral("zav_compactado.tmp")); }
 QString compactCopyPath() { return programPath(QStringLiteral("zav_nc.mdb")); }
-QString inUseLockPath(const QString& databasePath) { return databasePath + QStringLiteral(".lock"); }
 
 CompactOutcome compactDatabase() {
     const QString file = programPath(QString::fromLatin1(kDatabaseFile));
@@ -130,10 +133,10 @@ CompactOutcome compactDatabase() {
     if (injected(CompactStep::Lock)) return failed(DbError{SQLITE_BUSY, QStringLiteral("falha provocada")});
     if (mainDb().isOpen())
         return failed(DbError{SQLITE_BUSY, QStringLiteral("database is in use")});
-    QLockFile inUse(inUseLockPath(file));
-    inUse.setStaleLockTime(0);
-    if (!inUse.tryLock(0)) {
-        const bool held = inUse.error() == QLockFile::LockFailedError;
+    // The data folder: this run keeps it, or takes it now and keeps it for the opening.
+    const FolderClaim claim = claimProgramFolder();
+    if (claim.status != FolderLock::Status::Held) {
+        const bool held = claim.status == FolderLock::Status::Busy;
         return failed(DbError{held ? SQLITE_BUSY : SQLITE_PERM,
                               held ? QStringLiteral("database is in use")
                                    : QStringLiteral("access denied")});
@@ -153,8 +156,10 @@ CompactOutcome compactDatabase() {
 
     DbError error;
     // Create mode: the file exists; ATTACH takes the flags over and creates the new file.
-    Database source = Database::open(file, databasePassword(), &error, Database::Mode::Create);
+    Database source = openInstallationDatabase(file, &error, Database::Mode::Create);
     if (!source.isOpen()) return failed(error);
+    // The compacted file keeps the key the old one has.
+    const DatabaseKey key = source.key();
     sqlite3_busy_timeout(source.handle(), 0);
     auto abandon = [&](const DbError& e) {
         source.close();
@@ -165,7 +170,11 @@ CompactOutcome compactDatabase() {
     // Export, under an exclusive lock so that no one writes meanwhile.
     {
         Statement attach = source.prepare(QStringLiteral("ATTACH DATABASE ?1 AS compactado KEY ?2"));
-        if (!attach.bindAll(temporary, databasePassword()).exec()) return abandon(attach.error());
+        attach.bind(1, temporary);
+        QByteArray keyText = key.engineText();
+        attach.bind(2, keyText);  // the key's bytes, as sqlite3_key takes them
+        keyText.fill('\0');
+        if (!attach.exec()) return abandon(attach.error());
     }
     if (!source.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return abandon(source.lastError());
     const int version = source.userVersion();
@@ -181,15 +190,15 @@ CompactOutcome compactDatabase() {
     if (!source.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return abandon(source.lastError());
 
     if (injected(CompactStep::Verify)) return abandon(injectedError());
-    if (!verifyCopy(temporary, expected, &error)) return abandon(error);
+    if (!verifyCopy(temporary, key, expected, &error)) return abandon(error);
 
     if (injected(CompactStep::Backup)) return abandon(injectedError());
     {
-        QFile old(file);
-        if (!old.copy(copy)) {
-            QFile::remove(copy);
-            return abandon(fileError(old, QStringLiteral("zav_nc.mdb")));
-        }
+        // Whole or not at all, as every copy the program makes.
+        FileError copyError;
+        if (!copyFile(file, copy, &copyError))
+            return abandon(DbError{copyError.number == EACCES ? SQLITE_PERM : SQLITE_IOERR,
+                                   QStringLiteral("zav_nc.mdb: ") + copyError.description});
     }
 
     // Swap: one rename replaces the old file by the complete new one.
@@ -198,6 +207,8 @@ CompactOutcome compactDatabase() {
         return abandon(DbError{SQLITE_IOERR, QStringLiteral("não foi possível substituir %1")
                                                  .arg(QString::fromLatin1(kDatabaseFile))});
     source.close();
+    // The new file passed the full check before it took the old one's place.
+    recordSoundCheck(file);
 
     if (injected(CompactStep::Cleanup)) return failed(injectedError());
     {

@@ -10,7 +10,7 @@ namespace zav::store {
 // proved before it replaces the old one by a single rename; the old file is kept as zav_nc.mdb
 // until the swap has succeeded.
 enum class CompactStep {
-    Lock,     // the file is free: no connection of this program, no other user
+    Lock,     // the file is free: no connection of this program, the data folder's lock taken
     Repair,   // integrity check of the old file
     Export,   // the compacted copy written to the temporary file
     Verify,   // the copy opened with the password and compared with the old file
@@ -25,8 +25,5 @@ void setCompactFailureHook(std::function<bool(CompactStep)> hook);
 // The temporary file of the compaction and the kept copy, in the program's folder.
 QString compactTemporaryPath();
 QString compactCopyPath();
-
-// The file that marks ZAV.mdb as in use while the main connection is open.
-QString inUseLockPath(const QString& databasePath);
 
 }  // namespace zav::store

@@ -1,10 +1,6 @@
 #include "store/Connection.h"
 
-#include <QLockFile>
-
-#include <memory>
-
-#include "store/Compact.h"
+#include "store/FolderLock.h"
 
 namespace zav::store {
 
@@ -13,28 +9,17 @@ Database& holder() {
     static Database db;
     return db;
 }
-// Marks the file as in use for other runs of the program (the compaction needs it free).
-std::unique_ptr<QLockFile>& inUse() {
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
-}
 }  // namespace
 
 Database& mainDb() { return holder(); }
 
-void setMainDb(Database&& db) {
-    inUse().reset();
-    holder() = std::move(db);
-    if (holder().isOpen()) {
-        auto lock = std::make_unique<QLockFile>(inUseLockPath(holder().path()));
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) inUse() = std::move(lock);
-    }
-}
+void setMainDb(Database&& db) { holder() = std::move(db); }
 
 void closeMainDb() {
     holder().close();
-    inUse().reset();
+    // The run's writing ends with its main connection: the data folder is free again, and the
+    // record says it was left cleanly.
+    releaseProgramFolder();
 }
 
 }  // namespace zav::store

@@ -8,6 +8,7 @@ namespace zav::store {
 // windows run "on a connection of their own" reuse it; nothing the user sees changes.
 Database& mainDb();
 void setMainDb(Database&& db);
+// Closes the main connection and lets the data folder's lock go (claimProgramFolder()).
 void closeMainDb();
 
 }  // namespace zav::store

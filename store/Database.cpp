@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QTime>
+
+#include <cstring>
 
 static_assert(SQLITE_VERSION_NUMBER < 3040000,
               "sqlite3.h must be SQLCipher's header, not the system SQLite's");
@@ -19,13 +22,57 @@ DbError errorOf(sqlite3* db, int code) {
     return e;
 }
 
+int& busyTimeoutSetting() {
+    static int ms = 5000;
+    return ms;
+}
+
 }  // namespace
+
+DatabaseKey DatabaseKey::raw(const QByteArray& bytes) {
+    DatabaseKey key;
+    key.m_raw = true;
+    key.m_secret = bytes;
+    return key;
+}
+
+DatabaseKey DatabaseKey::random() {
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 8);
+    return raw(bytes);
+}
+
+DatabaseKey DatabaseKey::fromHex(const QString& hex) {
+    const QString text = hex.trimmed();
+    if (text.size() != 64) return raw(QByteArray());
+    for (const QChar c : text) {
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return raw(QByteArray());
+    }
+    return raw(QByteArray::fromHex(text.toLatin1()));
+}
+
+QString DatabaseKey::hex() const { return m_raw ? QString::fromLatin1(m_secret.toHex()) : QString(); }
+
+QByteArray DatabaseKey::engineText() const {
+    if (!m_raw) return m_secret;
+    return "x'" + m_secret.toHex() + "'";
+}
+
+bool isBusyError(const DbError& error) {
+    const int primary = error.code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+int Database::busyTimeout() { return busyTimeoutSetting(); }
+void Database::setBusyTimeout(int ms) { busyTimeoutSetting() = ms; }
 
 Database::~Database() { close(); }
 
 Database::Database(Database&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)),
       m_path(std::move(other.m_path)),
+      m_key(std::move(other.m_key)),
       m_lastError(other.m_lastError) {}
 
 Database& Database::operator=(Database&& other) noexcept {
@@ -33,12 +80,13 @@ Database& Database::operator=(Database&& other) noexcept {
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_key = std::move(other.m_key);
         m_lastError = other.m_lastError;
     }
     return *this;
 }
 
-Database Database::open(const QString& path, const QString& password, DbError* error, Mode mode) {
+Database Database::open(const QString& path, const DatabaseKey& key, DbError* error, Mode mode) {
     Database db;
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
@@ -49,8 +97,13 @@ Database Database::open(const QString& path, const QString& password, DbError* e
         sqlite3_close(handle);
         return db;
     }
-    const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(handle, key.constData(), key.size());
+    // Before the first read: a file another connection is committing to is waited for.
+    sqlite3_busy_timeout(handle, busyTimeoutSetting());
+    QByteArray text = key.engineText();
+    rc = sqlite3_key(handle, text.constData(), int(text.size()));
+    std::memset(text.data(), 0, size_t(text.size()));
+    // Settings the engine needs before it reads a page (a cipher page size) go here, the
+    // per-connection ones (page cache) after the first read.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -58,12 +111,29 @@ Database Database::open(const QString& path, const QString& password, DbError* e
         sqlite3_close(handle);
         return db;
     }
-    sqlite3_busy_timeout(handle, 5000);
     sqlite3_exec(handle, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     db.m_db = handle;
     db.m_path = path;
+    db.m_key = key;
     if (error) *error = DbError{};
     return db;
+}
+
+bool Database::rekey(const DatabaseKey& key) {
+    if (!m_db) {
+        m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
+        return false;
+    }
+    QByteArray text = key.engineText();
+    const int rc = sqlite3_rekey(m_db, text.constData(), int(text.size()));
+    std::memset(text.data(), 0, size_t(text.size()));
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    m_key = key;
+    m_lastError = DbError{};
+    return true;
 }
 
 void Database::close() {

@@ -20,6 +20,35 @@ struct DbError {
 
 class Statement;
 
+// The key a database file is opened with: a passphrase (the library derives the key from it with
+// its default settings, as files made with the old built-in password need), or 32 raw bytes used
+// as the AES-256 key as they are (no derivation: the bytes are random, and opening is fast).
+// Never logged or shown.
+class DatabaseKey {
+public:
+    DatabaseKey() = default;
+    DatabaseKey(const QString& passphrase)  // NOLINT: a passphrase is the usual key
+        : m_raw(false), m_secret(passphrase.toUtf8()) {}
+    static DatabaseKey raw(const QByteArray& bytes);
+    // A key of 32 random bytes from the system's secure generator.
+    static DatabaseKey random();
+    // 64 hexadecimal digits as written in ZAV.ini; an invalid key for any other text.
+    static DatabaseKey fromHex(const QString& hex);
+
+    bool isRaw() const { return m_raw; }
+    bool isValid() const { return m_raw ? m_secret.size() == 32 : true; }
+    QString hex() const;  // raw keys only
+    // What sqlite3_key, PRAGMA rekey and ATTACH ... KEY take: the passphrase or x'<hex>'.
+    QByteArray engineText() const;
+    bool operator==(const DatabaseKey& other) const {
+        return m_raw == other.m_raw && m_secret == other.m_secret;
+    }
+
+private:
+    bool m_raw = false;
+    QByteArray m_secret;
+};
+
 // Owner of one SQLCipher connection. Values always travel as bound parameters; the SQL text
 // given to prepare() and exec() comes from this program's own code only.
 class Database {
@@ -33,10 +62,20 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens the file with the password and proves the key with a first read: a wrong password
-    // or a file that is not a database fails here with SQLITE_NOTADB (26).
-    static Database open(const QString& path, const QString& password, DbError* error,
+    // Opens the file with the key and proves it with a first read: a wrong key or a file that is
+    // not a database fails here with SQLITE_NOTADB (26). The busy timeout is set before that
+    // read, so a file another connection is committing to is waited for; one that stays busy
+    // fails with SQLITE_BUSY.
+    static Database open(const QString& path, const DatabaseKey& key, DbError* error,
                          Mode mode = Mode::ReadWrite);
+    // How long a connection waits for another one's lock, in milliseconds (default 5000).
+    static int busyTimeout();
+    static void setBusyTimeout(int ms);  // tests
+
+    // Re-encrypts the whole file with another key (one transaction: a failure leaves the file
+    // under the old key). The connection goes on with the new key.
+    bool rekey(const DatabaseKey& key);
+    const DatabaseKey& key() const { return m_key; }
 
     bool isOpen() const { return m_db != nullptr; }
     void close();
@@ -64,8 +103,12 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    DatabaseKey m_key;
     DbError m_lastError;
 };
+
+// True for the engine's "another connection holds the file" codes (busy, locked).
+bool isBusyError(const DbError& error);
 
 // One prepared statement. bind() takes 1-based positions; QDate binds as "yyyy-MM-dd", QTime as
 // "HH:mm:ss", a null QVariant as NULL.

@@ -2,13 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
-#include <optional>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zav::store {
 
 namespace {
+
+const QString kCurrentKey = QStringLiteral("Banco/Chave");
+const QString kPendingKey = QStringLiteral("Banco/ChaveNova");
+const QString kPasswordKey = QStringLiteral("Banco/Senha");
+
 QString& folderSetting() {
     static QString folder;
     return folder;
@@ -17,6 +27,24 @@ std::optional<QString>& passwordOverride() {
     static std::optional<QString> password;
     return password;
 }
+
+std::optional<DatabaseKey> keyFrom(const QSettings& settings, const QString& name) {
+    const QString hex = settings.value(name).toString();
+    if (hex.isEmpty()) return std::nullopt;
+    const DatabaseKey key = DatabaseKey::fromHex(hex);
+    if (!key.isValid()) return std::nullopt;
+    return key;
+}
+
+// fsync of a file or folder by name; false when it could not be done.
+bool syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 QString programFolder() {
@@ -32,12 +60,108 @@ QString programPath(const QString& relative) {
     return QDir::cleanPath(programFolder() + QLatin1Char('/') + relative);
 }
 
+QString installationSettingsPath() { return programPath(QString::fromLatin1(kSettingsFile)); }
+
 QString databasePassword() {
     if (passwordOverride()) return *passwordOverride();
-    QSettings settings(programPath(QStringLiteral("ZAV.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Banco/Senha"), QStringLiteral("QTZN83")).toString();
+    QSettings settings(installationSettingsPath(), QSettings::IniFormat);
+    return settings.value(kPasswordKey, QStringLiteral("QTZN83")).toString();
 }
 
 void setDatabasePassword(const QString& password) { passwordOverride() = password; }
+
+QList<DatabaseKey> InstallationKeys::inOrder() const {
+    QList<DatabaseKey> keys;
+    if (current) keys << *current;
+    if (pending && !(current && *pending == *current)) keys << *pending;
+    keys << password;
+    return keys;
+}
+
+InstallationKeys installationKeys() {
+    InstallationKeys keys;
+    QSettings settings(installationSettingsPath(), QSettings::IniFormat);
+    keys.current = keyFrom(settings, kCurrentKey);
+    keys.pending = keyFrom(settings, kPendingKey);
+    keys.password = DatabaseKey(databasePassword());
+    return keys;
+}
+
+bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
+                           const std::optional<DatabaseKey>& pending, DbError* error) {
+    const QString path = installationSettingsPath();
+    const QByteArray native = QFile::encodeName(path);
+    auto fail = [&](int code, const QString& what) {
+        if (error) *error = DbError{code, QString::fromLatin1(kSettingsFile) + QStringLiteral(": ") + what};
+        return false;
+    };
+    // Owner-only from its first byte: the file is made empty with mode 0600 before the settings
+    // are written into it, and the settings writer keeps the mode of the file it replaces.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(SQLITE_CANTOPEN, QStringLiteral("não foi possível criar o arquivo"));
+    ::close(fd);
+    if (::chmod(native.constData(), 0600) != 0)
+        return fail(SQLITE_PERM, QStringLiteral("não foi possível proteger o arquivo"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        if (current)
+            settings.setValue(kCurrentKey, current->hex());
+        else
+            settings.remove(kCurrentKey);
+        if (pending)
+            settings.setValue(kPendingKey, pending->hex());
+        else
+            settings.remove(kPendingKey);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return fail(SQLITE_IOERR, QStringLiteral("não foi possível gravar o arquivo"));
+    }
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || (info.st_mode & 077) != 0) {
+        if (::chmod(native.constData(), 0600) != 0)
+            return fail(SQLITE_PERM, QStringLiteral("não foi possível proteger o arquivo"));
+    }
+    // On disk before anything relies on it (the re-keying of a file comes next).
+    if (!syncPath(path, O_RDONLY) || !syncPath(programFolder(), O_RDONLY | O_DIRECTORY))
+        return fail(SQLITE_IOERR, QStringLiteral("não foi possível gravar o arquivo no disco"));
+    const InstallationKeys written = installationKeys();
+    if (written.current.has_value() != current.has_value() ||
+        (current && !(*written.current == *current)) ||
+        written.pending.has_value() != pending.has_value() ||
+        (pending && !(*written.pending == *pending)))
+        return fail(SQLITE_IOERR, QStringLiteral("o arquivo gravado não confere"));
+    return true;
+}
+
+std::optional<DatabaseKey> ensureInstallationKey(DbError* error) {
+    const InstallationKeys keys = installationKeys();
+    if (keys.current) return keys.current;
+    const DatabaseKey key = DatabaseKey::random();
+    if (!writeInstallationKeys(key, keys.pending, error)) return std::nullopt;
+    return key;
+}
+
+Database openInstallationDatabase(const QString& path, DbError* error, Database::Mode mode) {
+    DbError first;
+    bool tried = false;
+    for (const DatabaseKey& key : installationKeys().inOrder()) {
+        DbError e;
+        Database db = Database::open(path, key, &e, mode);
+        if (db.isOpen()) {
+            if (error) *error = DbError{};
+            return db;
+        }
+        if (isBusyError(e)) {
+            if (error) *error = e;
+            return db;
+        }
+        // Only a wrong key is worth the next one; a missing or unreadable file is not.
+        if (!tried) first = e;
+        tried = true;
+        if ((e.code & 0xff) != SQLITE_NOTADB) break;
+    }
+    if (error) *error = first;
+    return Database();
+}
 
 }  // namespace zav::store

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <optional>
+
+#include "store/Database.h"
 
 namespace zav::store {
 
@@ -11,11 +16,44 @@ void setProgramFolder(const QString& folder);
 // programFolder() joined with a relative path written with '/' ("Remessas/Tmp").
 QString programPath(const QString& relative);
 
-// The database password: the installation setting "Banco/Senha" of ZAV.ini in the program's
-// folder, default QTZN83. Never logged or shown.
+// The password of installations older than the installation key: the setting "Banco/Senha" of
+// ZAV.ini in the program's folder, default QTZN83. Never logged or shown.
 QString databasePassword();
 void setDatabasePassword(const QString& password);  // for this run only (tests, tools)
 
+// The installation's keys, kept in ZAV.ini (owner-only) in the program's folder:
+//   Banco/Chave      the installation key: 64 hexadecimal digits, used as a raw key
+//   Banco/ChaveNova  a key being changed to (written before the files are re-keyed, removed
+//                    once they all are), so that one of the two always opens every file
+//   Banco/Senha      the password of older installations (default QTZN83)
+struct InstallationKeys {
+    std::optional<DatabaseKey> current;
+    std::optional<DatabaseKey> pending;
+    DatabaseKey password;
+    // In the order a file is tried with: current, pending, password.
+    QList<DatabaseKey> inOrder() const;
+};
+InstallationKeys installationKeys();
+QString installationSettingsPath();
+
+// Writes the two keys into ZAV.ini (an absent one is removed), creating the file owner-only
+// (0600) and keeping its other settings. False, with *error, when the file could not be written
+// whole; the earlier file then stays as it was.
+bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
+                           const std::optional<DatabaseKey>& pending, DbError* error);
+
+// The key for a new database file of this installation: the installation key, made at random
+// and written to ZAV.ini when there is none yet.
+std::optional<DatabaseKey> ensureInstallationKey(DbError* error);
+
+// Opens a database file of the installation (ZAV.mdb, Import.Mdb) with the first of its keys
+// that opens it. A file another connection keeps busy stops the search at once (error busy);
+// a file no key opens gives the first key's error.
+Database openInstallationDatabase(const QString& path, DbError* error,
+                                  Database::Mode mode = Database::Mode::ReadWrite);
+
 inline constexpr const char* kDatabaseFile = "ZAV.mdb";
+inline constexpr const char* kImportDatabaseFile = "Import.Mdb";
+inline constexpr const char* kSettingsFile = "ZAV.ini";
 
 }  // namespace zav::store

@@ -78,7 +78,7 @@ bool createDeliveredSchema(Database& db) {
     return tx.commit();
 }
 
-bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error) {
+bool createDeliveredDatabase(const QString& path, const DatabaseKey& password, DbError* error) {
     if (QFile::exists(path)) {
         if (error) *error = DbError{17, QStringLiteral("file already exists")};
         return false;

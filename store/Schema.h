@@ -12,14 +12,16 @@ namespace zav::store {
 inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 2: ZAV_Parametro, ZAV_Linha, CL_Dta_Opcao, CL_Tp_Opcao, EM_Sigla with ID_SIGLA, and
 // the companies' acronyms and folders migrated.
-// Version 3: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
-// Version 4: the lot editor's order indexes (store/LotOrder.h).
-inline constexpr int kSchemaVersion = 4;
+// Version 3: ZAV_Ret_Aplicado, one row per return file applied (name, size, hash of its
+// records, date and time), so that a file applied once is never applied again.
+// Version 4: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
+// Version 5: the lot editor's order indexes (store/LotOrder.h).
+inline constexpr int kSchemaVersion = 5;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);
 
 // Creates a new encrypted delivered database file. Refuses to touch an existing file.
-bool createDeliveredDatabase(const QString& path, const QString& password, DbError* error);
+bool createDeliveredDatabase(const QString& path, const DatabaseKey& key, DbError* error);
 
 }  // namespace zav::store

@@ -1,12 +1,16 @@
 #include "store/Store.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 
@@ -18,35 +22,11 @@ namespace {
 const char* const kDeliveredTables[] = {"ZAV_Empresa", "ZAV_Clientes", "ZAV_Remessas",
                                         "ZAV_Cod_Retorno"};
 
-}  // namespace
-
-int parametersInvalid(const Parameters& params) {
-    const bool valid = folderParameterExists(params.remessa) &&
-                       folderParameterExists(params.retorno) &&
-                       fileParameterExists(params.arquivo) &&
-                       folderParameterExists(params.reimpressao);
-    return valid ? 0 : 1;
-}
-
-QList<DbError> Repara_Banco(const QString& path) {
+// Runs one of the engine's checks ("integrity_check", "quick_check") and the presence of the
+// delivered tables; each problem found is one error.
+QList<DbError> checkDatabase(Database& db, const char* pragma) {
     QList<DbError> errors;
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        errors.append(DbError{SQLITE_CANTOPEN, QStringLiteral("unable to open database file")});
-        return errors;
-    }
-    // An empty file opens as an empty database; here it is a lost one.
-    if (info.size() == 0) {
-        errors.append(DbError{SQLITE_NOTADB, QStringLiteral("file is encrypted or is not a database")});
-        return errors;
-    }
-    DbError error;
-    Database db = Database::open(path, databasePassword(), &error);
-    if (!db.isOpen()) {
-        errors.append(error);
-        return errors;
-    }
-    Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+    Statement check = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
     while (check.next()) {
         const QString line = check.text(0);
         if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
@@ -66,6 +46,50 @@ QList<DbError> Repara_Banco(const QString& path) {
     return errors;
 }
 
+// An empty file opens as an empty database; here it is a lost one.
+std::optional<DbError> notADatabase(const QFileInfo& info) {
+    if (!info.isFile())
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("unable to open database file")};
+    if (info.size() == 0)
+        return DbError{SQLITE_NOTADB, QStringLiteral("file is encrypted or is not a database")};
+    return std::nullopt;
+}
+
+}  // namespace
+
+int parametersInvalid(const Parameters& params) {
+    const bool valid = folderParameterExists(params.remessa) &&
+                       folderParameterExists(params.retorno) &&
+                       fileParameterExists(params.arquivo) &&
+                       folderParameterExists(params.reimpressao);
+    return valid ? 0 : 1;
+}
+
+QList<DbError> Repara_Banco(const QString& path) {
+    if (const auto error = notADatabase(QFileInfo(path))) return {*error};
+    DbError error;
+    Database db = openInstallationDatabase(path, &error);
+    if (!db.isOpen()) return {error};
+    return checkDatabase(db, "integrity_check");
+}
+
+bool quickCheckDue(const QString& path, const QDate& today) {
+    const FolderLock& lock = programFolderLock();
+    if (!lock.isHeld() || !lock.previousEndedCleanly()) return true;
+    const QString identity = databaseIdentity(path);
+    if (identity.isEmpty() || identity != lock.checkedIdentity()) return true;
+    const qint64 age = lock.checkedOn().daysTo(today);
+    return !lock.checkedOn().isValid() || age < 0 || age >= kCheckPeriodDays;
+}
+
+void recordSoundCheck(const QString& path) {
+    FolderLock& lock = programFolderLock();
+    if (!lock.isHeld() || QFileInfo(lock.folder()) != QFileInfo(QFileInfo(path).absolutePath()))
+        return;
+    const QString identity = databaseIdentity(path);
+    if (!identity.isEmpty()) lock.recordCheck(identity, QDate::currentDate());
+}
+
 OpenOutcome Abrir_Banco() {
     OpenOutcome out;
     const QString folder = programFolder();
@@ -80,36 +104,63 @@ OpenOutcome Abrir_Banco() {
         out.status = OpenOutcome::Status::Missing;
         return out;
     }
-    out.repairErrors = Repara_Banco(file);
-    if (!out.repairErrors.isEmpty()) {
+    const FolderClaim claim = claimProgramFolder();
+    if (claim.status != FolderLock::Status::Held) {
+        out.status = claim.status == FolderLock::Status::Busy ? OpenOutcome::Status::InUse
+                                                              : OpenOutcome::Status::LockFailed;
+        out.error = claim.error;
+        return out;
+    }
+    auto damaged = [&](const QList<DbError>& errors) {
+        out.repairErrors = errors;
         out.status = OpenOutcome::Status::Damaged;
         return out;
+    };
+    auto busy = [&](const DbError& error) {
+        out.error = error;
+        out.status = OpenOutcome::Status::Busy;
+        return out;
+    };
+    if (const auto error = notADatabase(QFileInfo(file))) return damaged({*error});
+
+    // The open itself reads the first page and the catalogue with the key.
+    DbError error;
+    Database db = openInstallationDatabase(file, &error);
+    if (!db.isOpen()) return isBusyError(error) ? busy(error) : damaged({error});
+    if (quickCheckDue(file, QDate::currentDate())) {
+        out.quickChecked = true;
+        const QList<DbError> errors = checkDatabase(db, "quick_check");
+        for (const DbError& e : errors) {
+            if (isBusyError(e)) return busy(e);
+        }
+        if (!errors.isEmpty()) return damaged(errors);
+        recordSoundCheck(file);
+    } else {
+        QList<DbError> missing;
+        for (const char* table : kDeliveredTables) {
+            if (!db.tableExists(QString::fromLatin1(table))) {
+                if (isBusyError(db.lastError())) return busy(db.lastError());
+                missing.append(DbError{SQLITE_CORRUPT, QStringLiteral("no such table: %1")
+                                                           .arg(QLatin1String(table))});
+            }
+        }
+        if (!missing.isEmpty()) return damaged(missing);
     }
 
-    DbError error;
-    Database db = Database::open(file, databasePassword(), &error);
-    if (!db.isOpen()) {
-        out.error = error;
-        return out;
-    }
     setMainDb(std::move(db));
     Database& main = mainDb();
 
-    if (!ensureParameterTable(main)) {
-        out.error = main.lastError();
+    auto failed = [&](const DbError& error) {
+        if (isBusyError(error)) return busy(error);
+        out.error = error;
         return out;
-    }
+    };
+    if (!ensureParameterTable(main)) return failed(main.lastError());
     std::optional<Parameters> params = loadParameters(main);
     if (!params) {
-        if (main.lastError().isError()) {
-            out.error = main.lastError();
-            return out;
-        }
+        if (main.lastError().isError()) return failed(main.lastError());
         params = defaultParameters();
-        if (!saveParameters(main, *params)) {
-            out.error = main.lastError();
-            return out;
-        }
+        if (!saveParameters(main, *params)) return failed(main.lastError());
         if (!createDefaultParameterFolders()) {
             out.error = DbError{SQLITE_CANTOPEN,
                                 QStringLiteral("Não foi possível criar as pastas em %1")

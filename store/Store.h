@@ -7,16 +7,21 @@
 
 namespace zav::store {
 
-// Opening (Abrir_Banco): makes the program's folder current, checks ZAV.mdb is there, repairs
-// (integrity check), opens the main connection (store::mainDb()), creates ZAV_Parametro with its
-// first row and folders when missing, loads the four parameters and judges them. The store
-// reports; the shell words the messages and ends the program.
+// Opening (Abrir_Banco): makes the program's folder current, checks ZAV.mdb is there, takes the
+// data folder's lock (one writer per folder), opens the main connection (store::mainDb()) with
+// the installation's key, looks for damage where it is cheap (the open and a first read, and a
+// quick check when one is due), creates ZAV_Parametro with its first row and folders when
+// missing, loads the four parameters and judges them. The store reports; the shell words the
+// messages and ends the program.
 struct OpenOutcome {
     enum class Status {
-        Opened,   // main connection open; params and paramsInvalid filled
-        Missing,  // no ZAV.Mdb in the program's folder
-        Damaged,  // repair failed: repairErrors holds each engine error
-        Failed    // another failure: error ("number - description"); later steps undone
+        Opened,    // main connection open; params and paramsInvalid filled
+        Missing,   // no ZAV.Mdb in the program's folder
+        Damaged,   // the file cannot be opened or read: repairErrors holds each engine error
+        Failed,    // another failure: error ("number - description"); later steps undone
+        InUse,     // another run of the program kept the data folder for the whole wait
+        Busy,      // another connection kept the database busy past the busy timeout
+        LockFailed // the data folder's lock could not be taken (error tells why)
     };
     Status status = Status::Failed;
     QList<DbError> repairErrors;
@@ -24,12 +29,21 @@ struct OpenOutcome {
     Parameters params;     // valid when the row was read
     bool paramsLoaded = false;
     int paramsInvalid = 0;  // 1 when a parameter names no existing folder/file
+    bool quickChecked = false;  // a quick check was due and ran
 };
 OpenOutcome Abrir_Banco();
 
-// Repair step: an integrity check of the file with the installation's password. Empty when the
-// file is sound; otherwise each error found.
+// The full check (PRAGMA integrity_check) of a database file of the installation, opened with
+// its key: empty when the file is sound; otherwise each error found. Run where the user asks
+// for it and by the compaction, never on the way in.
 QList<DbError> Repara_Banco(const QString& path);
+
+// A quick check is due at the opening when the last run did not let the data folder go cleanly,
+// when this file was never checked here, or when its last check is kCheckPeriodDays old.
+inline constexpr int kCheckPeriodDays = 7;
+bool quickCheckDue(const QString& path, const QDate& today);
+// Notes a sound check of the file (needs the data folder's lock; nothing without it).
+void recordSoundCheck(const QString& path);
 
 // Schema upgrade and the one-time acronym and folder migration; idempotent, silent.
 void Atualiza_Banco();

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "store/Connection.h"
+#include "store/FileTransfer.h"
 #include "store/Installation.h"
 #include "store/LotOrder.h"
 #include "store/NameOrder.h"
@@ -71,6 +72,23 @@ bool upgradeSchema(Database& db) {
     return ok;
 }
 
+// Version 3. A return is known by the SHA-256 (hex) of its records, whatever its name and its
+// line ends: the same file under another name is the same return. Its size is kept beside.
+bool addAppliedReturns(Database& db) {
+    Transaction tx(db);
+    if (!tx.isActive()) return false;
+    const bool ok =
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZAV_Ret_Aplicado ("
+                               " RA_Nm_Arquivo TEXT(255) NOT NULL,"
+                               " RA_Tamanho INTEGER NOT NULL,"
+                               " RA_Hash TEXT(64) NOT NULL,"
+                               " RA_Dta_Processamento DATE,"
+                               " RA_Hra_Processamento TIME)")) &&
+        db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ID_RET_APLICADO ON "
+                               "ZAV_Ret_Aplicado (RA_Hash)"));
+    return ok && tx.commit();
+}
+
 struct Company {
     qint64 rowid = 0;
     QString name;
@@ -103,13 +121,8 @@ void copyRemittanceFiles(const QString& toFolder) {
     const QStringList files = from.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& file : files) {
         if (!pattern.match(file).hasMatch()) continue;
-        const QString target = toFolder + QLatin1Char('/') + file;
-        // Copy beside the target first, so that a failed copy never costs the old file.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(from.filePath(file), partial)) continue;
-        QFile::remove(target);
-        if (!QFile::rename(partial, target)) QFile::remove(partial);
+        // A copy that fails keeps the older file there; the original stays in "Remessas".
+        copyFile(from.filePath(file), toFolder + QLatin1Char('/') + file);
     }
 }
 
@@ -169,7 +182,6 @@ bool upgradeDatabase(Database& db) {
         if (!tx.commit()) return false;
     }
     if (!schemaOk) return false;
-    if (version >= kSchemaVersion) return true;
     if (version < 2) {
         if (!migrateAcronymsAndFolders(db) || !db.setUserVersion(2)) return false;
     }
@@ -179,8 +191,9 @@ bool upgradeDatabase(Database& db) {
         bool (*apply)(Database&);
     };
     const Step steps[] = {
-        {3, &addClientNameOrder},
-        {4, &addLotOrderIndexes},
+        {3, &addAppliedReturns},
+        {4, &addClientNameOrder},
+        {5, &addLotOrderIndexes},
     };
     for (const Step& step : steps) {
         if (version >= step.version) continue;
@@ -195,8 +208,7 @@ void Atualiza_Banco() {
         return;
     }
     DbError error;
-    Database db = Database::open(programPath(QString::fromLatin1(kDatabaseFile)),
-                                 databasePassword(), &error);
+    Database db = openInstallationDatabase(programPath(QString::fromLatin1(kDatabaseFile)), &error);
     if (db.isOpen()) upgradeDatabase(db);
 }
 

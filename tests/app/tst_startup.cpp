@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
@@ -53,6 +54,8 @@ private slots:
     void refusedDateFormatEnds();
     void missingDatabaseEnds();
     void damagedDatabaseEnds();
+    void databaseInUseEnds_data();
+    void databaseInUseEnds();
     void secondInstanceRefused();
     void lockFreedWithFirstInstance();
     void compactionWithoutBackupEnds();
@@ -192,6 +195,49 @@ void TestStartup::damagedDatabaseEnds() {
              QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r"
                             "O programa agora, será finalizado..."));
     QVERIFY(!store::mainDb().isOpen());
+}
+
+void TestStartup::databaseInUseEnds_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a batch run has the data folder")
+        << "run"
+        << "O Banco de Dados ( ZAV.Mdb ) está em uso por outra execução deste programa.\r"
+           "Tente novamente quando ela terminar.\rO programa será finalizado...";
+    QTest::newRow("another program is committing")
+        << "commit"
+        << "O Banco de Dados ( ZAV.Mdb ) está ocupado por outro programa.\r"
+           "Tente novamente em alguns instantes.\rO programa será finalizado...";
+}
+
+void TestStartup::databaseInUseEnds() {
+    QFETCH(QString, holder);
+    QFETCH(QString, message);
+    test::TestEnv env;
+    deliverDatabase(env);
+    markRunBefore(env);
+    store::FolderLock run;
+    store::Database other;
+    if (holder == "run") {
+        QCOMPARE(run.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    } else {
+        store::DbError error;
+        other = store::Database::open(env.path(QStringLiteral("ZAV.mdb")),
+                                      store::databasePassword(), &error);
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    const int saved = store::Database::busyTimeout();
+    store::Database::setBusyTimeout(200);
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    const bool loaded = startup.load({});
+    store::Database::setBusyTimeout(saved);
+    QVERIFY(!loaded);
+    const QStringList texts = env.dialogs().texts();
+    QCOMPARE(texts.last(), message);
+    for (const QString& text : texts) QVERIFY(!text.contains(QStringLiteral("avariado")));
+    QVERIFY(!store::mainDb().isOpen());
+    // The program let the folder go as it ended.
+    QVERIFY(!store::programFolderLock().isHeld());
 }
 
 void TestStartup::secondInstanceRefused() {

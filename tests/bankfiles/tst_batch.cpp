@@ -5,6 +5,7 @@
 
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
+#include "bankfiles/Retorno.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 
@@ -47,6 +48,8 @@ private slots:
     void returnRuns();
     void remittanceRuns();
     void killedRunLeavesTheDatabaseAsBefore();
+    void programExitStatuses_data();
+    void programExitStatuses();
 };
 
 void TestBatch::notABatchRun() {
@@ -66,47 +69,58 @@ void TestBatch::returnRuns_data() {
     QTest::addColumn<QString>("setup");  // files placed in PR_Retorno, or "no-folder"
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("shown");  // a text the run printed
-    QTest::addColumn<QString>("row1");   // RM_Id 1 afterwards: return code | NSA | file
+    QTest::addColumn<QString>("shown");   // a text the run printed
+    QTest::addColumn<QString>("stream");  // where: "out" (results) or "err" (all else)
+    QTest::addColumn<QString>("row1");    // RM_Id 1 afterwards: return code | NSA | file
 
     const QStringList base{"--data", "%D", "retorno", "--convenio", "4321"};
     QTest::newRow("one file by name") << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
                                       << "Fim do processamento do arquivo: RET.Dbt"
-                                      << "00|77|RET.Dbt";
+                                      << "out" << "00|77|RET.Dbt";
     QTest::newRow("a path from the caller's folder")
         << "ret cwd" << base + QStringList{"--arquivo", "retorno/RET.Dbt"} << 0
         << "Fim do processamento do arquivo: RET.Dbt"
-        << "00|77|RET.Dbt";
+        << "out" << "00|77|RET.Dbt";
     QTest::newRow("every file of the folder")
         << "ret rel" << base << 0 << "Retorno Processado, Arquivo Transferido."
-        << "00|77|RET.Dbt";
-    QTest::newRow("empty folder") << "" << base << 0 << "Não há arquivo selecionado."
-                                  << "NULL|NULL|NULL";
+        << "out" << "00|77|RET.Dbt";
+    QTest::newRow("empty folder: nothing to process")
+        << "" << base << 3 << "zav: nada a processar: não há arquivo Cad, Dbt, Rap ou Rel em "
+        << "out" << "NULL|NULL|NULL";
+    QTest::newRow("a file applied before")
+        << "ret applied" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
+        << "O arquivo RET.Dbt já foi processado (como OLD.Dbt) em " << "out" << "01|12|OLD.Dbt";
+    QTest::newRow("a file cut short")
+        << "cut" << base << 1 << "O arquivo CUT.Dbt está incompleto: "
+        << "err" << "NULL|NULL|NULL";
     QTest::newRow("unknown agreement")
         << "ret" << QStringList{"--data", "%D", "retorno", "--convenio", "9999"} << 1
         << "Empresa não cadastrada..."
-        << "NULL|NULL|NULL";
+        << "err" << "NULL|NULL|NULL";
     QTest::newRow("refused header")
         << "remittance" << base << 1 << "Este arquivo não é um retorno..."
-        << "NULL|NULL|NULL";
+        << "err" << "NULL|NULL|NULL";
     QTest::newRow("missing file") << "" << base + QStringList{"--arquivo", "NONE.Dbt"} << 1
                                   << "NONE.Dbt: arquivo não encontrado."
-                                  << "NULL|NULL|NULL";
+                                  << "err" << "NULL|NULL|NULL";
     QTest::newRow("missing folder, no answer")
         << "no-folder" << base << 1 << "(sem resposta nas opções: não)"
-        << "NULL|NULL|NULL";
-    QTest::newRow("missing folder, created")
-        << "no-folder" << base + QStringList{"--criar-pastas", "sim"} << 0
-        << "Não há arquivo selecionado."
+        << "err" << "NULL|NULL|NULL";
+    QTest::newRow("missing folder, refused")
+        << "no-folder" << base + QStringList{"--criar-pastas", "nao"} << 1
+        << "Processo de retorno cancelado." << "err" << "NULL|NULL|NULL";
+    QTest::newRow("missing folder, created: the answer is no result")
+        << "no-folder" << base + QStringList{"--criar-pastas", "sim"} << 3
+        << "Quer que crie um novo ditório vazio?\n(sim)" << "err"
         << "NULL|NULL|NULL";
     QTest::newRow("no agreement") << "ret" << QStringList{"--data", "%D", "retorno"} << 2
                                   << "falta --convenio"
-                                  << "NULL|NULL|NULL";
+                                  << "err" << "NULL|NULL|NULL";
     QTest::newRow("unknown option") << "ret" << base + QStringList{"--lotes", "3"} << 2 << "lotes"
-                                    << "NULL|NULL|NULL";
+                                    << "err" << "NULL|NULL|NULL";
     QTest::newRow("bad answer") << "ret" << base + QStringList{"--criar-pastas", "talvez"} << 2
                                 << "--criar-pastas aceita sim ou nao"
-                                << "NULL|NULL|NULL";
+                                << "err" << "NULL|NULL|NULL";
 }
 
 void TestBatch::returnRuns() {
@@ -114,15 +128,30 @@ void TestBatch::returnRuns() {
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, shown);
+    QFETCH(QString, stream);
     QFETCH(QString, row1);
     TestEnv env;
-    returnFixture(env);
+    store::Database& fixture = returnFixture(env);
     const QString folder = state().params.retorno;
     if (setup.contains(QLatin1String("ret")))
         writeFile(folder + QStringLiteral("/RET.Dbt"),
                   joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
     if (setup.contains(QLatin1String("rel")))
         writeFile(folder + QStringLiteral("/RET.rel"), "report");
+    if (setup.contains(QLatin1String("applied"))) {
+        // Applied once as OLD.Dbt, row 1 changed since: the same bytes must change nothing.
+        bankfiles::ReturnProcessor(fixture, env.dialogs()).process(
+            [&] {
+                const QString old = folder + QStringLiteral("/OLD.Dbt");
+                QFile::copy(folder + QStringLiteral("/RET.Dbt"), old);
+                return old;
+            }());
+        QVERIFY(fixture.exec(QStringLiteral(
+            "UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01', RM_NSA_Ret = 12, "
+            "RM_Nm_Arq_Ret = 'OLD.Dbt' WHERE RM_Id = 1")));
+    }
+    if (setup == QLatin1String("cut"))
+        writeFile(folder + QStringLiteral("/CUT.Dbt"), joinLines({returnHeader(), resultRecord("1")}));
     if (setup == QLatin1String("remittance"))
         writeFile(folder + QStringLiteral("/REM.Dbt"), joinLines({returnHeader("4321", 1, '1')}));
     if (setup == QLatin1String("no-folder"))
@@ -131,7 +160,11 @@ void TestBatch::returnRuns() {
         QDir::setCurrent(env.path(QStringLiteral("edi")));
 
     const Run run = batch(env, args);
-    QVERIFY2(run.out.contains(shown) || run.err.contains(shown), qPrintable(run.out + run.err));
+    const QString& printed = stream == QLatin1String("out") ? run.out : run.err;
+    QVERIFY2(printed.contains(shown), qPrintable("out: " + run.out + "\nerr: " + run.err));
+    // A refusal or an error never reaches the standard output.
+    if (code != 0 && code != 3)
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
     QCOMPARE(run.code, code);
     store::Database db = reopen(env);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT ifnull(RM_Cod_Retorno, 'NULL') || '|' "
@@ -143,7 +176,7 @@ void TestBatch::returnRuns() {
     if (code == 0 && setup.contains(QLatin1String("ret")))
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     if (setup == QLatin1String("no-folder"))
-        QCOMPARE(QFileInfo(folder).isDir(), code == 0);
+        QCOMPARE(QFileInfo(folder).isDir(), code != 1);
 }
 
 void TestBatch::remittanceRuns() {
@@ -158,11 +191,20 @@ void TestBatch::remittanceRuns() {
     Run run = batch(env, base);
     QCOMPARE(run.code, 1);
     QVERIFY(!QFile::exists(file));
+    // Refused by the answer: the refusal goes with the errors, the output stays empty.
+    run = batch(env, base + QStringList{"--criar-pastas", "nao"});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral(" . Retorne com o diretório. Processo de geração da "
+                                             "remessa cancelado.")),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
 
     run = batch(env, base + QStringList{"--criar-pastas", "sim"});
     QCOMPARE(run.code, 0);
     QVERIFY2(run.out.contains(QStringLiteral("O arquivo foi gerado com sucesso...")),
              qPrintable(run.out + run.err));
+    QVERIFY(!run.out.contains(QStringLiteral("(sim)")));
+    QVERIFY(run.err.contains(QStringLiteral("Quer que crie um novo ditório vazio?\n(sim)")));
     const QByteArray written = readFile(file);
     QCOMPARE(written.size(), 4 * 152);  // header, two debits, trailer
     QCOMPARE(readFile(copy), written);
@@ -211,6 +253,7 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
         file.write(returnHeader() + "\r\n" + accountRecord('C', "0001234566") + "\r\n");
         for (int id = 100; id < 100 + kRows; ++id)
             file.write(resultRecord(QByteArray::number(id)) + "\r\n");
+        file.write(trailer(kRows + 3) + "\r\n");
     }
     const QString sum =
         QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_Cod_Retorno IS NOT NULL");
@@ -246,6 +289,50 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
     // Every F record, plus the one row the C record marks.
     QCOMPARE(store::queryValue(after, sum).toInt(), kRows + 1);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestBatch::programExitStatuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");  // a text on stderr; empty: stderr stays empty
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "zav: Unknown option";
+    QTest::newRow("batch run without agreement")
+        << QStringList{"--data", "%D", "retorno"} << 2 << "falta --convenio";
+    QTest::newRow("nothing to process")
+        << QStringList{"--data", "%D", "retorno", "--convenio", "4321"} << 3 << "";
+}
+
+void TestBatch::programExitStatuses() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zav");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the zav program is not built next to the tests");
+    TestEnv env;
+    returnFixture(env);
+    store::closeMainDb();
+    for (QString& a : args) a.replace(QStringLiteral("%D"), env.folder());
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(environment);
+    run.start(program, args);
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.exitCode(), code);
+    const QString errors = QString::fromUtf8(run.readAllStandardError());
+    if (err.isEmpty())
+        QCOMPARE(errors, QString());
+    else
+        QVERIFY2(errors.contains(err), qPrintable(errors));
+    if (args.first() == QLatin1String("--help")) {
+        // One table of every status the program ends with.
+        const QString help = QString::fromUtf8(run.readAllStandardOutput());
+        for (const char* line : {"\n  0  feito", "\n  1  recusado ou falhou", "\n  2  uso errado",
+                                 "\n  3  nada a processar"})
+            QVERIFY2(help.contains(QString::fromUtf8(line)), line);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

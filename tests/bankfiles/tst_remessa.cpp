@@ -7,6 +7,7 @@
 
 #include "services/State.h"
 #include "bankfiles/Remessa.h"
+#include "store/FileTransfer.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -306,6 +307,7 @@ void TestRemessa::failedWriteLeavesNoPartialFile_data() {
     QTest::addColumn<QString>("failure");
     QTest::newRow("disk refuses the file midway") << "size limit";
     QTest::newRow("copy's name taken by a folder") << "copy blocked";
+    QTest::newRow("disk fills during the copy") << "copy disk full";
 }
 
 void TestRemessa::failedWriteLeavesNoPartialFile() {
@@ -320,16 +322,22 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
     QVERIFY(tx.commit());
     const QByteArray old("OLD\r\n");
     writeFile(fx.copy(), old);
+    writeFile(fx.file(), old);
     if (failure == QLatin1String("copy blocked")) {
         QVERIFY(QFile::remove(fx.copy()));
         QVERIFY(QDir().mkpath(fx.copy()));
     }
 
-    fx.env.dialogs().answer(Answer::Yes);
+    fx.env.dialogs().answer(Answer::Yes);  // replace the older file
+    fx.env.dialogs().answer(Answer::Yes);  // confirm
     RemittanceResult result;
     if (failure == QLatin1String("size limit")) {
         FileSizeLimit limit(64 * 1024);  // the file needs about 300 KB
         result = fx.run();
+    } else if (failure == QLatin1String("copy disk full")) {
+        store::filetesting::failWritesAfter(2002 * 152 + 1000);  // the file fits, its copy not
+        result = fx.run();
+        store::filetesting::failWritesAfter(-1);
     } else {
         result = fx.run();
     }
@@ -342,14 +350,15 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
     QCOMPARE(fx.env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(texts.count(texts.last()), 1);
 
-    if (failure == QLatin1String("size limit")) {
-        QCOMPARE(filesIn(fx.companyFolder()), QStringList());
-        QCOMPARE(filesIn(fx.job.ediFolder), QStringList{"DAAB0037.Txt"});
-        QCOMPARE(readFile(fx.copy()), old);  // the transfer folder keeps what it had
-    } else {
-        QCOMPARE(readFile(fx.file()).size(), 2002 * 152);  // the file itself is whole
+    // Both folders keep what they had: never a new file beside an old copy, no temporary left.
+    QCOMPARE(filesIn(fx.companyFolder()), QStringList{"DAAB0037.txt"});
+    QCOMPARE(readFile(fx.file()), old);
+    if (failure == QLatin1String("copy blocked")) {
         QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
         QVERIFY(QFileInfo(fx.copy()).isDir());
+    } else {
+        QCOMPARE(filesIn(fx.job.ediFolder), QStringList{"DAAB0037.Txt"});
+        QCOMPARE(readFile(fx.copy()), old);
     }
 }
 

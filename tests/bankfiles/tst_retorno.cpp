@@ -4,6 +4,10 @@
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/FileTransfer.h"
+#include "store/Installation.h"
+
+#include <thread>
 
 using namespace zav;
 using namespace zav::test;
@@ -23,6 +27,42 @@ struct Recorder : bankfiles::ReturnProgress {
 QString retorno(const QString& name) {
     return state().params.retorno + QLatin1Char('/') + name;
 }
+
+// Two C records for ANA's account, which has two unanswered debits (rows 1 and 3): a file
+// applied twice would find no unanswered row the second time, so the C records are what shows
+// a second application; an F record for row 2 and a B record for ANA besides.
+QByteArray twoOccurrences(int nsa = 90) {
+    return joinLines({
+        returnHeader("4321", nsa),
+        accountRecord('C', "0001234566"),
+        resultRecord("2", "01"),
+        accountRecord('B', "0001234566", "20240305", '1'),
+        trailer(5),
+    });
+}
+
+QStringList appliedRows(store::Database& db) {
+    QStringList rows;
+    store::Statement st = db.prepare(QStringLiteral(
+        "SELECT RA_Nm_Arquivo, RA_Tamanho, RA_Hash FROM ZAV_Ret_Aplicado ORDER BY rowid"));
+    while (st.next()) rows << st.text(0) + '|' + st.text(1) + '|' + st.text(2);
+    return rows;
+}
+
+// The hash a return is known by: SHA-256 of its records, each ended by LF.
+QString recordsHash(const QByteArray& crlfLines) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(crlfLines).replace("\r\n", "\n"),
+                                 QCryptographicHash::Sha256)
+            .toHex());
+}
+
+struct Seams {
+    ~Seams() {
+        store::filetesting::failWritesAfter(-1);
+        store::filetesting::moveAcrossFileSystems(false);
+    }
+};
 
 }  // namespace
 
@@ -44,6 +84,13 @@ private slots:
     void reportFilesAreMoved_data();
     void reportFilesAreMoved();
     void interruptedRunLeavesNothingAndRerunMatches();
+    void appliedFileIsNotAppliedAgain_data();
+    void appliedFileIsNotAppliedAgain();
+    void incompleteFileIsRefusedWhole_data();
+    void incompleteFileIsRefusedWhole();
+    void failedCopiesAreReported_data();
+    void failedCopiesAreReported();
+    void twoRunsAtOnceApplyOnce();
     void counterText();
 };
 
@@ -138,7 +185,7 @@ void TestRetorno::acceptsTheAgreementItsRemittanceCarried() {
                 .bindAll(stored)
                 .exec());
     const QString path = retorno(QStringLiteral("OWN.Dbt"));
-    writeFile(path, joinLines({returnHeader(echoed), resultRecord("1")}));
+    writeFile(path, joinLines({returnHeader(echoed), resultRecord("1"), trailer(3)}));
     ReturnProcessor processor(db, env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
 }
@@ -192,7 +239,8 @@ void TestRetorno::resultsBeforeAnyHeaderGetZero() {
     first[0] = ' ';
     const QString path = retorno(QStringLiteral("X.cad"));
     writeFile(path,
-              joinLines({first, resultRecord("1"), returnHeader("4321", 56), resultRecord("2")}));
+              joinLines({first, resultRecord("1"), returnHeader("4321", 56), resultRecord("2"),
+                         trailer(5)}));
     ReturnProcessor processor(db, env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT RM_NSA_Ret FROM ZAV_Remessas "
@@ -211,6 +259,8 @@ void TestRetorno::lineEndsAndCodePage_data() {
     QTest::newRow("CR LF") << QByteArray("\r\n") << true;
     QTest::newRow("LF") << QByteArray("\n") << true;
     QTest::newRow("LF, last line unended") << QByteArray("\n") << false;
+    QTest::newRow("CR") << QByteArray("\r") << true;
+    QTest::newRow("CR, last line unended") << QByteArray("\r") << false;
 }
 
 void TestRetorno::lineEndsAndCodePage() {
@@ -333,6 +383,241 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(tableRows(db), expected);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestRetorno::appliedFileIsNotAppliedAgain_data() {
+    QTest::addColumn<QString>("how");  // how the applied file comes back to the return folder
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("secondMoved");
+    QTest::newRow("left behind by a crash before the move")
+        << "crash" << "R1.Dbt"
+        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo." << true;
+    QTest::newRow("its name already in Ret_Proc, so it stayed")
+        << "stayed" << "R1.Dbt"
+        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo." << false;
+    QTest::newRow("the same file under another name")
+        << "renamed" << "R1-COPIA.Dbt"
+        << "O arquivo R1-COPIA.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
+           "de novo."
+        << true;
+    QTest::newRow("the same records with CR line ends and a blank line")
+        << "line ends" << "R1-CR.Dbt"
+        << "O arquivo R1-CR.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
+           "de novo."
+        << true;
+}
+
+void TestRetorno::appliedFileIsNotAppliedAgain() {
+    QFETCH(QString, how);
+    QFETCH(QString, secondName);
+    QFETCH(QString, message);
+    QFETCH(bool, secondMoved);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QByteArray bytes = twoOccurrences();
+    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    writeFile(path, bytes);
+    if (how == QLatin1String("stayed"))
+        writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+    const QStringList once = tableRows(db);
+    QCOMPARE(once.mid(0, 3), (QStringList{"1|30|NULL|NULL|NULL|NULL",
+                                          "2|01|2024-03-15|2024-03-15|90|R1.Dbt",
+                                          "3|NULL|NULL|NULL|NULL|NULL"}));
+    const QStringList recorded{QStringLiteral("R1.Dbt|") + QString::number(bytes.size()) +
+                               QLatin1Char('|') + recordsHash(bytes)};
+    QCOMPARE(appliedRows(db), recorded);
+
+    const QString second = retorno(secondName);
+    const QByteArray secondBytes = how == QLatin1String("line ends")
+                                       ? QByteArray(bytes).replace("\r\n", "\r") + "  \r"
+                                       : bytes;
+    if (how == QLatin1String("crash"))  // as if the run had ended between commit and move
+        QVERIFY(QFile::rename(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), second));
+    else if (how != QLatin1String("stayed"))
+        writeFile(second, secondBytes);
+    QCOMPARE(QFile::exists(second), true);
+    env.dialogs().clear();
+    const ReturnOutcome again = processor.process(second);
+    QCOMPARE(again.status, ReturnStatus::AlreadyApplied);
+    // One line, and nothing written: row 3, still unanswered, would be the next C record's.
+    message.replace(QStringLiteral("%D"),
+                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral(" às "));
+    QCOMPARE(env.dialogs().texts().size(), 1);
+    QVERIFY2(env.dialogs().lastText().startsWith(message.section(QStringLiteral(" às "), 0, 0)),
+             qPrintable(env.dialogs().lastText()));
+    QVERIFY(env.dialogs().lastText().endsWith(message.section(QStringLiteral(" às "), 1)));
+    QVERIFY(!env.dialogs().lastText().contains(QLatin1Char('\r')));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+    QCOMPARE(tableRows(db), once);
+    QCOMPARE(appliedRows(db), recorded);
+    // Moved as a processed file is: unless its name is taken in Ret_Proc.
+    QCOMPARE(again.moved, secondMoved);
+    QCOMPARE(QFile::exists(second), !secondMoved);
+    if (secondMoved)
+        QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
+}
+
+void TestRetorno::incompleteFileIsRefusedWhole_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray header = returnHeader();
+    const QByteArray f = resultRecord("1");
+    const QByteArray c = accountRecord('C', "0001234566");
+    const QString noTrailer = QStringLiteral("falta o registro Z (trailler) no fim do arquivo");
+    QTest::newRow("no trailer") << joinLines({header, f, c}) << noTrailer;
+    QTest::newRow("cut inside a record") << joinLines({header, f, c}) + f.left(60) << noTrailer;
+    QTest::newRow("records after the trailer") << joinLines({header, f, trailer(3), c})
+                                               << noTrailer;
+    QTest::newRow("trailer counts more")
+        << joinLines({header, f, c, trailer(5)})
+        << QStringLiteral("o trailler conta 5 registros e o arquivo tem 4");
+    QTest::newRow("trailer counts fewer")
+        << joinLines({header, f, c, trailer(3)})
+        << QStringLiteral("o trailler conta 3 registros e o arquivo tem 4");
+    QTest::newRow("trailer count is no number")
+        << joinLines({header, f, c, record('Z', {{2, "0A0004"}})})
+        << QStringLiteral("o trailler conta \"0A0004\" registros e o arquivo tem 4");
+    QTest::newRow("CR-ended lines without trailer")
+        << joinLines({header, f, c}, "\r") << noTrailer;
+}
+
+void TestRetorno::incompleteFileIsRefusedWhole() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QStringList before = tableRows(db);
+    const QString path = retorno(QStringLiteral("CUT.Dbt"));
+    writeFile(path, bytes);
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Incomplete);
+    QCOMPARE(env.dialogs().texts(),
+             QStringList{QStringLiteral("O arquivo CUT.Dbt está incompleto: ") + reason +
+                         QStringLiteral(".\rNenhum registro foi processado e o arquivo não foi "
+                                        "movido.")});
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QCOMPARE(tableRows(db), before);
+    QVERIFY(appliedRows(db).isEmpty());
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Retornos/CUT.Dbt"))));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/CUT.Dbt"))));
+}
+
+void TestRetorno::failedCopiesAreReported_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // the first line of the message about the failure
+    QTest::newRow("Retornos cannot take the copy")
+        << "retornos" << int(ReturnStatus::Failed)
+        << "O arquivo R1.Dbt não pôde ser copiado para a pasta Retornos; nada foi processado.";
+    QTest::newRow("Ret_Proc cannot take the file")
+        << "ret_proc" << int(ReturnStatus::Processed)
+        << "O arquivo R1.Dbt não pôde ser movido para a pasta Ret_Proc.";
+    QTest::newRow("Ret_Proc on another file system fills up")
+        << "full" << int(ReturnStatus::Processed)
+        << "O arquivo R1.Dbt não pôde ser movido para a pasta Ret_Proc.";
+}
+
+void TestRetorno::failedCopiesAreReported() {
+    QFETCH(QString, failure);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    Seams seams;
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QStringList before = tableRows(db);
+    const QByteArray bytes = twoOccurrences();
+    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    writeFile(path, bytes);
+    // A file where the folder should be: no copy can be made there, even by the superuser.
+    const QString blocked = env.path(failure == QLatin1String("retornos")
+                                         ? QStringLiteral("Retornos")
+                                         : QStringLiteral("Ret_Proc"));
+    if (failure != QLatin1String("full")) {
+        QDir(blocked).removeRecursively();
+        writeFile(blocked, "not a folder");
+    } else {
+        store::filetesting::moveAcrossFileSystems(true);
+        store::filetesting::failWritesAfter(bytes.size() + 10);  // Retornos' copy fits
+    }
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnOutcome outcome = processor.process(path);
+    QCOMPARE(int(outcome.status), status);
+    QVERIFY(!outcome.moved);
+    QCOMPARE(readFile(path), bytes);  // the file is where it was, whole
+    const QString shown = env.dialogs().lastText();
+    QVERIFY2(shown.startsWith(message + QLatin1Char('\r')), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral(" => ")));
+    QCOMPARE(outcome.error, shown);
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    if (outcome.status == ReturnStatus::Failed) {
+        QCOMPARE(tableRows(db), before);
+        QVERIFY(appliedRows(db).isEmpty());
+    } else {
+        QCOMPARE(env.dialogs().texts().first(),
+                 QStringLiteral("Fim do processamento do arquivo: R1.Dbt"));
+        QCOMPARE(appliedRows(db).size(), 1);
+        QVERIFY(QFileInfo(blocked).isFile() || !QFile::exists(blocked + "/R1.Dbt"));
+        // The next run knows the file and only moves it.
+        store::filetesting::failWritesAfter(-1);
+        if (failure == QLatin1String("ret_proc")) {
+            QFile::remove(blocked);
+            QDir().mkpath(blocked);
+        }
+        const QStringList once = tableRows(db);
+        const ReturnOutcome again = processor.process(path);
+        QCOMPARE(again.status, ReturnStatus::AlreadyApplied);
+        QVERIFY(again.moved);
+        QCOMPARE(tableRows(db), once);
+        QCOMPARE(readFile(blocked + QStringLiteral("/R1.Dbt")), bytes);
+    }
+}
+
+void TestRetorno::twoRunsAtOnceApplyOnce() {
+    // Two runs on one data folder, each on its own connection, started while a third holds the
+    // write lock, so that both are past their start when it frees: one applies the file, the
+    // other finds it applied. The name is taken in Ret_Proc, so the file stays for both.
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QByteArray bytes = twoOccurrences();
+    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    writeFile(path, bytes);
+    writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
+    const QString file = env.path(QStringLiteral("ZAV.mdb"));
+
+    store::DbError error;
+    store::Database holder = store::Database::open(file, store::databasePassword(), &error);
+    QVERIFY(holder.isOpen());
+    store::Transaction held(holder);
+    QVERIFY(held.isActive());
+
+    ReturnStatus statuses[2] = {ReturnStatus::NotHandled, ReturnStatus::NotHandled};
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i] = std::thread([&, i] {
+            store::DbError e;
+            store::Database own = store::Database::open(file, store::databasePassword(), &e);
+            ScriptedDialogs dialogs;
+            ReturnProcessor processor(own, dialogs);
+            statuses[i] = processor.process(path).status;
+        });
+    }
+    QThread::msleep(300);
+    QVERIFY(held.commit());
+    for (std::thread& run : runs) run.join();
+
+    QCOMPARE(QList<ReturnStatus>({statuses[0], statuses[1]}).count(ReturnStatus::Processed), 1);
+    QCOMPARE(QList<ReturnStatus>({statuses[0], statuses[1]}).count(ReturnStatus::AlreadyApplied),
+             1);
+    // Applied once: ANA's second unanswered row (3) is still unanswered.
+    QCOMPARE(tableRows(db).mid(0, 3), (QStringList{"1|30|NULL|NULL|NULL|NULL",
+                                                   "2|01|2024-03-15|2024-03-15|90|R1.Dbt",
+                                                   "3|NULL|NULL|NULL|NULL|NULL"}));
+    QCOMPARE(appliedRows(db).size(), 1);
 }
 
 void TestRetorno::counterText() {

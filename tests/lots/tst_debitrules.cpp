@@ -55,6 +55,12 @@ void TestDebitRules::moneyParse_data() {
     row("sign only", "-", std::nullopt);
     row("exponent", "1e3", std::nullopt);
     row("too large", "99999999999999999", std::nullopt);
+    row("largest the field carries", "9.999.999.999.999,99", 999999999999999);
+    row("largest, third decimal rounds down", "9999999999999,994", 999999999999999);
+    row("rounding past the largest", "9999999999999,995", std::nullopt);
+    row("negative rounding past the largest", "-9999999999999,999", std::nullopt);
+    row("largest negative amount", "-9999999999999,99", -999999999999999);
+    row("one real past the largest", "10.000.000.000.000", std::nullopt);
 }
 
 void TestDebitRules::moneyParse() {
@@ -62,7 +68,12 @@ void TestDebitRules::moneyParse() {
     QFETCH(std::optional<qint64>, centavos);
     const std::optional<Money> m = Money::parse(text);
     QCOMPARE(m.has_value(), centavos.has_value());
-    if (m) QCOMPARE(m->centavos(), *centavos);
+    if (m) {
+        QCOMPARE(m->centavos(), *centavos);
+        // What is accepted writes back to itself, in both written forms.
+        QCOMPARE(Money::parse(m->format()), m);
+        QCOMPARE(Money::parse(m->plain()), m);
+    }
 }
 
 void TestDebitRules::moneyFormats_data() {
@@ -75,6 +86,10 @@ void TestDebitRules::moneyFormats_data() {
     QTest::newRow("millions") << qint64(123456789) << "1.234.567,89" << "1234567,89";
     QTest::newRow("negative") << qint64(-150) << "-1,50" << "-1,5";
     QTest::newRow("zero") << qint64(0) << "0,00" << "0";
+    QTest::newRow("largest") << qint64(999999999999999) << "9.999.999.999.999,99"
+                             << "9999999999999,99";
+    QTest::newRow("largest negative") << qint64(-999999999999999) << "-9.999.999.999.999,99"
+                                      << "-9999999999999,99";
 }
 
 void TestDebitRules::moneyFormats() {
@@ -85,6 +100,7 @@ void TestDebitRules::moneyFormats() {
     QCOMPARE(m.format(), formatted);
     QCOMPARE(m.plain(), plain);
     QCOMPARE(Money::parse(m.format())->centavos(), centavos);
+    QCOMPARE(Money::parse(m.plain())->centavos(), centavos);
     // The register's currency text is the locale's own.
     if (centavos >= 0)
         QCOMPARE(m.currency(), QLocale(QLocale::Portuguese, QLocale::Brazil)

@@ -5,6 +5,7 @@
 #include "store/Compact.h"
 #include "store/Connection.h"
 #include "store/Database.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -121,13 +122,12 @@ void TestCompact::fileInUse() {
     const QString file = fillAndThin(env);
     const QByteArray bytes = readFile(file);
 
-    QLockFile other(inUseLockPath(file));
+    FolderLock other;
     Database writer;
     if (user == "main") {
         setMainDb(openFile(file));
     } else if (user == "lock") {
-        other.setStaleLockTime(0);
-        QVERIFY(other.tryLock(0));
+        QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Held);
     } else {
         writer = openFile(file);
         QVERIFY(writer.exec(QStringLiteral("BEGIN IMMEDIATE")));

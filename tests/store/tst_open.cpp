@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 #include "store/Connection.h"
@@ -40,6 +41,8 @@ private slots:
     void damagedDatabase_data();
     void damagedDatabase();
     void soundDatabasePassesRepair();
+    void busyDatabaseIsNotDamaged();
+    void openWaitsForAShortCommit();
     void firstStartCreatesParameterRow();
     void storedParametersAreLoadedAndJudged();
     void parametersInvalid_data();
@@ -96,7 +99,9 @@ void TestOpen::damagedDatabase() {
     }
     const OpenOutcome out = Abrir_Banco();
     QCOMPARE(out.status, OpenOutcome::Status::Damaged);
-    QCOMPARE(out.repairErrors.size(), errors.size());
+    // The way in runs the quick check, which may name fewer problems than the full one.
+    QVERIFY(!out.repairErrors.isEmpty());
+    for (const DbError& e : out.repairErrors) QVERIFY(e.code != 0 && !e.message.isEmpty());
     QVERIFY(!mainDb().isOpen());
     QVERIFY(!QFileInfo(env.path(QStringLiteral("Remessas"))).exists());
 }
@@ -104,6 +109,46 @@ void TestOpen::damagedDatabase() {
 void TestOpen::soundDatabasePassesRepair() {
     zav::test::TestEnv env;
     QVERIFY(Repara_Banco(env.withDeliveredDatabase()).isEmpty());
+}
+
+void TestOpen::busyDatabaseIsNotDamaged() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    DbError error;
+    Database other = Database::open(file, databasePassword(), &error);
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.exec(QStringLiteral("DELETE FROM ZAV_Cod_Retorno")));
+    const int saved = Database::busyTimeout();
+    Database::setBusyTimeout(200);
+    const OpenOutcome out = Abrir_Banco();
+    Database::setBusyTimeout(saved);
+    QCOMPARE(out.status, OpenOutcome::Status::Busy);
+    QVERIFY(isBusyError(out.error));
+    QVERIFY(out.repairErrors.isEmpty());
+    QVERIFY(!mainDb().isOpen());
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    // Free again: it opens, and it was never touched.
+    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QVERIFY(queryValue(mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Cod_Retorno")).toInt() > 0);
+}
+
+void TestOpen::openWaitsForAShortCommit() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    DbError error;
+    Database other = Database::open(file, databasePassword(), &error);
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(other.exec(QStringLiteral("UPDATE ZAV_Cod_Retorno SET CR_Descricao = CR_Descricao")));
+    // Another process's commit, as the opening meets it: it ends while the opening waits.
+    QThread* commit = QThread::create([&other] {
+        QThread::msleep(300);
+        other.exec(QStringLiteral("COMMIT"));
+    });
+    commit->start();
+    const OpenOutcome out = Abrir_Banco();
+    commit->wait();
+    delete commit;
+    QCOMPARE(out.status, OpenOutcome::Status::Opened);
 }
 
 void TestOpen::firstStartCreatesParameterRow() {

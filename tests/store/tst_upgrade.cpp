@@ -73,6 +73,7 @@ private slots:
     void migrationSkippedWhenFirstCompanyHasAcronym();
     void companyFoldersReceiveRemittanceFiles();
     void testEnvGivesFirstStartDatabase();
+    void versionTwoGainsAppliedReturnsOnly();
 };
 
 void TestUpgrade::deliveredDatabaseGainsEverything() {
@@ -214,6 +215,38 @@ void TestUpgrade::testEnvGivesFirstStartDatabase() {
     QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
     QCOMPARE(queryValue(db, QStringLiteral("SELECT PR_Retorno FROM ZAV_Parametro")).toString(),
              other.retorno);
+}
+
+void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    {
+        Database db = openFile(file);
+        addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
+    }
+    Atualiza_Banco();
+    {
+        // As a database upgraded by the previous version: no table of applied returns, and a
+        // company whose acronym is empty, which the one-time migration must not touch again.
+        Database db = openFile(file);
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE ZAV_Ret_Aplicado")));
+        QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = ''")));
+        QVERIFY(db.setUserVersion(2));
+    }
+    writeFile(env.path(QStringLiteral("Remessas/DA0009.txt")), "later");
+    Atualiza_Banco();
+    Database db = openFile(file);
+    QCOMPARE(db.userVersion(), 3);
+    QCOMPARE(::acronyms(db), QStringList{""});
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0009.txt"))));
+    // One row per content: the same hash twice is refused, another hash is not.
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash) VALUES (?1, ?2, ?3)"));
+    QVERIFY(insert.bindAll(QStringLiteral("A.Dbt"), 302, QStringLiteral("ab12")).exec());
+    insert.reset();
+    QVERIFY(!insert.bindAll(QStringLiteral("B.Dbt"), 300, QStringLiteral("ab12")).exec());
+    insert.reset();
+    QVERIFY(insert.bindAll(QStringLiteral("A.Dbt"), 302, QStringLiteral("ab13")).exec());
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

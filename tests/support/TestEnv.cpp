@@ -5,6 +5,7 @@
 
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
@@ -15,6 +16,8 @@ namespace zav::test {
 TestEnv::TestEnv() {
     store::setProgramFolder(m_dir.path());
     store::setDatabasePassword(QStringLiteral("QTZN83"));
+    // A run that finds the data folder taken gives up soon in tests.
+    store::setFolderLockWait(300);
     Dialogs::setInstance(&m_dialogs);
     resetState();
 }

@@ -1,0 +1,217 @@
+#include "store/FileTransfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
+namespace zav::store {
+
+namespace {
+
+constexpr qint64 kChunk = 1024 * 1024;
+
+qint64 g_writeLimit = -1;  // bytes still allowed before writes fail; -1: no limit
+bool g_across = false;
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool failWith(FileError* error, int number, const QString& description, const QString& path) {
+    if (error) {
+        error->number = number;
+        error->description = description + QStringLiteral(": ") + shown(path);
+    }
+    return false;
+}
+
+bool failWithErrno(FileError* error, int number, const QString& path) {
+    return failWith(error, number, QString::fromLocal8Bit(std::strerror(number)), path);
+}
+
+// The failure of a Qt file operation: the system's reason when it left one, else the device's.
+bool failWithDevice(FileError* error, int savedErrno, const QFileDevice& file,
+                    const QString& path) {
+    if (savedErrno != 0) return failWithErrno(error, savedErrno, path);
+    return failWith(error, int(file.error()) ? int(file.error()) : EIO, file.errorString(), path);
+}
+
+// Writes bytes to out as the seam allows: a "full disk" accepts what fits and then fails.
+bool writeAll(QFile& out, const char* data, qint64 size, int* savedErrno) {
+    qint64 allowed = size;
+    if (g_writeLimit >= 0 && g_writeLimit < size) allowed = g_writeLimit;
+    errno = 0;
+    if (allowed > 0 && out.write(data, allowed) != allowed) {
+        *savedErrno = errno;
+        return false;
+    }
+    if (g_writeLimit >= 0) g_writeLimit -= allowed;
+    if (allowed < size) {
+        *savedErrno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Flushes the folder's entry table, so that a rename survives a power cut.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// Renames from over to (replacing it) in one step; 0 or the system's error number.
+int replaceName(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return 0;
+    return errno ? errno : EIO;
+#else
+    if (QFile::exists(to) && !QFile::remove(to)) return EACCES;
+    return QFile::rename(from, to) ? 0 : EIO;
+#endif
+}
+
+}  // namespace
+
+QString FileError::text() const {
+    return QString::number(number) + QStringLiteral(" => ") + description;
+}
+
+PendingFile::PendingFile(const QString& target) : m_target(target) {}
+
+PendingFile::~PendingFile() { discard(); }
+
+QString PendingFile::temporaryPath() const { return m_file ? m_file->fileName() : QString(); }
+
+bool PendingFile::open(FileError* error) {
+    const QFileInfo info(m_target);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) return failWithErrno(error, ENOENT, folder);
+    // Hidden and with a name of its own, so that no one lists it or takes it for the file.
+    m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + info.fileName() +
+                                              QStringLiteral(".XXXXXX"));
+    m_synced = false;
+    errno = 0;
+    if (!m_file->open()) {
+        const int saved = errno;
+        failWithDevice(error, saved, *m_file, m_target);
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
+bool PendingFile::write(const char* data, qint64 size, FileError* error) {
+    if (!m_file) return failWithErrno(error, EBADF, m_target);
+    m_synced = false;
+    int savedErrno = 0;
+    if (!writeAll(*m_file, data, size, &savedErrno))
+        return failWithDevice(error, savedErrno, *m_file, m_target);
+    return true;
+}
+
+bool PendingFile::sync(FileError* error) {
+    if (!m_file) return failWithErrno(error, EBADF, m_target);
+    errno = 0;
+    if (!m_file->flush()) return failWithDevice(error, errno, *m_file, m_target);
+#ifdef Q_OS_UNIX
+    if (::fsync(m_file->handle()) != 0) return failWithErrno(error, errno, m_target);
+#endif
+    m_synced = true;
+    return true;
+}
+
+bool PendingFile::commit(FileError* error) {
+    if (!m_synced && !sync(error)) return false;
+    // A temporary file is readable by its owner only; the file gets the usual permissions.
+    m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_file->close();
+    if (const int failed = replaceName(m_file->fileName(), m_target))
+        return failWithErrno(error, failed, m_target);
+    m_file->setAutoRemove(false);
+    m_file.reset();
+    syncFolder(QFileInfo(m_target).absolutePath());
+    return true;
+}
+
+void PendingFile::discard() { m_file.reset(); }
+
+bool copyDevice(QIODevice& source, const QString& target, FileError* error) {
+    PendingFile out(target);
+    if (!out.open(error)) return false;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            const QString reason = source.errorString();
+            return failWith(error, errno ? errno : EIO,
+                            reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason,
+                            target);
+        }
+        if (n == 0) break;
+        if (!out.write(chunk.constData(), n, error)) return false;
+    }
+    return out.commit(error);
+}
+
+bool copyFile(const QString& source, const QString& target, FileError* error) {
+    QFile from(source);
+    errno = 0;
+    if (!from.open(QIODevice::ReadOnly)) return failWithDevice(error, errno, from, source);
+    if (!copyDevice(from, target, error)) return false;
+    // Keeps the source's permissions where they are wider than the usual ones (a script).
+    const QFileDevice::Permissions wanted = from.permissions();
+    if (wanted & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+        QFile::setPermissions(target, wanted);
+    return true;
+}
+
+bool moveFile(const QString& source, const QString& target, FileError* error) {
+    if (!QFileInfo(source).isFile()) return failWithErrno(error, ENOENT, source);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir()) return failWithErrno(error, ENOENT, folder);
+    if (!g_across) {
+        const int failed = replaceName(source, target);
+        if (failed == 0) {
+            syncFolder(folder);
+            syncFolder(QFileInfo(source).absolutePath());
+            return true;
+        }
+#ifdef Q_OS_UNIX
+        if (failed != EXDEV) return failWithErrno(error, failed, target);
+#endif
+    }
+    if (!copyFile(source, target, error)) return false;
+    errno = 0;
+    if (!QFile::remove(source)) {
+        const int number = errno ? errno : EACCES;
+        return failWithErrno(error, number, source);
+    }
+    syncFolder(QFileInfo(source).absolutePath());
+    return true;
+}
+
+namespace filetesting {
+void failWritesAfter(qint64 bytes) { g_writeLimit = bytes; }
+void moveAcrossFileSystems(bool across) { g_across = across; }
+}  // namespace filetesting
+
+}  // namespace zav::store

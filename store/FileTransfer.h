@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QTemporaryFile;
+
+namespace zav::store {
+
+// Every copy and move of a file the program makes goes through these routines, so that a
+// destination name only ever names a whole file:
+//
+//   FileError error;
+//   if (!moveFile(path, processed + "/" + name, &error))
+//       dialogs.critical(error.text());   // the file is still where it was
+//
+// A copy is written under a temporary name in the destination folder, flushed to the disk
+// (fsync) and renamed over the destination; a failure at any point removes the temporary file
+// and leaves the destination as it was (the older file, or none). A move within one file system
+// is a rename; across file systems it is such a copy, and the source is deleted only once the
+// copy is whole under its name. The destination folder must exist: nothing here creates one.
+struct FileError {
+    int number = 0;       // the system's error number (errno), or the device's error code
+    QString description;  // the system's text, then ": " and the path it concerns
+    bool isError() const { return number != 0 || !description.isEmpty(); }
+    // "number => description", as the run and window messages show a failure.
+    QString text() const;
+};
+
+// A file being written under a temporary name in its destination folder: nothing answers to the
+// destination's name until commit() has flushed it to the disk and renamed it. Destroyed
+// without commit(), it leaves nothing behind. copyFile() is built on it; a writer that must
+// see its file whole somewhere else first (the remittance and its copy for the transfer
+// program) writes, sync()s, copies temporaryPath() and only then commits.
+class PendingFile {
+public:
+    explicit PendingFile(const QString& target);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool open(FileError* error = nullptr);
+    bool write(const char* data, qint64 size, FileError* error = nullptr);
+    bool write(const QByteArray& bytes, FileError* error = nullptr) {
+        return write(bytes.constData(), bytes.size(), error);
+    }
+    // Flushes what was written to the disk; the file keeps its temporary name.
+    bool sync(FileError* error = nullptr);
+    // sync(), then the temporary file takes the destination's name, replacing a file there.
+    bool commit(FileError* error = nullptr);
+    // Removes the temporary file.
+    void discard();
+
+    QString target() const { return m_target; }
+    QString temporaryPath() const;
+
+private:
+    QString m_target;
+    std::unique_ptr<QTemporaryFile> m_file;
+    bool m_synced = false;
+};
+
+// Copies source to target (a full path), replacing a file there.
+bool copyFile(const QString& source, const QString& target, FileError* error = nullptr);
+
+// Copies everything source yields from its current position to target, as copyFile does. The
+// device is read to its end; a read error fails the copy.
+bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr);
+
+// Moves source to target (a full path), replacing a file there.
+bool moveFile(const QString& source, const QString& target, FileError* error = nullptr);
+
+// Seams for the tests of every caller: a disk that fills up, and folders on two file systems.
+namespace filetesting {
+// Writes fail with "no space left on device" once this many bytes have been written by the
+// routines above (counted over all copies from now on); -1 (the default) never.
+void failWritesAfter(qint64 bytes);
+// Moves behave as between two file systems: copy, then delete.
+void moveAcrossFileSystems(bool across);
+}  // namespace filetesting
+
+}  // namespace zav::store

@@ -1,0 +1,194 @@
+#include "store/FolderLock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "store/Installation.h"
+
+namespace zav::store {
+
+namespace {
+
+int& lockWait() {
+    static int ms = 10000;
+    return ms;
+}
+
+DbError systemError(int code, const QString& what) {
+    const bool denied = code == EACCES || code == EPERM || code == EROFS;
+    return DbError{denied ? SQLITE_PERM : SQLITE_CANTOPEN,
+                   what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code))};
+}
+
+// The record is a few "name=value" lines:
+//   estado=aberto|fechado    the holder has the folder / let it go cleanly
+//   verificado=<identity> <yyyy-MM-dd>
+QByteArray readAll(int fd) {
+    QByteArray bytes;
+    if (::lseek(fd, 0, SEEK_SET) < 0) return bytes;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > 4096) break;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int folderLockWait() { return lockWait(); }
+void setFolderLockWait(int ms) { lockWait() = ms; }
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_folder(std::move(other.m_folder)),
+      m_previousClean(other.m_previousClean),
+      m_checkedIdentity(std::move(other.m_checkedIdentity)),
+      m_checkedOn(other.m_checkedOn) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_folder = std::move(other.m_folder);
+        m_previousClean = other.m_previousClean;
+        m_checkedIdentity = std::move(other.m_checkedIdentity);
+        m_checkedOn = other.m_checkedOn;
+    }
+    return *this;
+}
+
+FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbError* error) {
+    release();
+    const QByteArray path =
+        QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kFolderLockFile));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int refusal = errno;
+    if (fd < 0 && (refusal == EACCES || refusal == EROFS))
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a folder one may only read
+    if (fd < 0) {
+        if (error) *error = systemError(refusal, QString::fromLatin1(kFolderLockFile));
+        return Status::Failed;
+    }
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int code = errno;
+        if (code != EWOULDBLOCK && code != EINTR) {
+            ::close(fd);
+            if (error) *error = systemError(code, QString::fromLatin1(kFolderLockFile));
+            return Status::Failed;
+        }
+        if (deadline.hasExpired()) {
+            ::close(fd);
+            if (error)
+                *error = DbError{SQLITE_BUSY, QStringLiteral("a pasta do programa está em uso")};
+            return Status::Busy;
+        }
+        QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
+    }
+    m_fd = fd;
+    m_folder = folder;
+
+    m_previousClean = false;
+    m_checkedIdentity.clear();
+    m_checkedOn = QDate();
+    const QList<QByteArray> lines = readAll(fd).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line == "estado=fechado") m_previousClean = true;
+        if (line.startsWith("verificado=")) {
+            const QList<QByteArray> parts = line.mid(11).split(' ');
+            if (parts.size() == 2) {
+                m_checkedIdentity = QString::fromLatin1(parts.at(0));
+                m_checkedOn = QDate::fromString(QString::fromLatin1(parts.at(1)), Qt::ISODate);
+            }
+        }
+    }
+    writeRecord(true);
+    if (error) *error = DbError{};
+    return Status::Held;
+}
+
+void FolderLock::writeRecord(bool open) {
+    if (m_fd < 0) return;
+    QByteArray record = open ? "estado=aberto\n" : "estado=fechado\n";
+    if (!m_checkedIdentity.isEmpty() && m_checkedOn.isValid())
+        record += "verificado=" + m_checkedIdentity.toLatin1() + ' ' +
+                  m_checkedOn.toString(Qt::ISODate).toLatin1() + '\n';
+    // Under the lock; a record cut short by a crash reads as "not left cleanly", the safe side.
+    if (::ftruncate(m_fd, 0) != 0) return;
+    if (::pwrite(m_fd, record.constData(), size_t(record.size()), 0) != record.size()) return;
+    ::fdatasync(m_fd);
+}
+
+void FolderLock::recordCheck(const QString& identity, const QDate& day) {
+    // A sound check answers for an unclean end before it.
+    m_previousClean = true;
+    m_checkedIdentity = identity;
+    m_checkedOn = day;
+    writeRecord(true);
+}
+
+void FolderLock::release() {
+    if (m_fd < 0) return;
+    writeRecord(false);
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+    m_folder.clear();
+}
+
+FolderLock& programFolderLock() {
+    static FolderLock lock;
+    return lock;
+}
+
+FolderClaim claimProgramFolder() {
+    FolderClaim claim;
+    FolderLock& lock = programFolderLock();
+    const QString folder = programFolder();
+    if (lock.isHeld() && lock.folder() == folder) {
+        claim.status = FolderLock::Status::Held;
+        return claim;
+    }
+    claim.status = lock.acquire(folder, folderLockWait(), &claim.error);
+    return claim;
+}
+
+void releaseProgramFolder() { programFolderLock().release(); }
+
+QString folderInUseText() {
+    return QStringLiteral(
+        "O Banco de Dados ( ZAV.Mdb ) está em uso por outra execução deste programa.\r"
+        "Tente novamente quando ela terminar.");
+}
+
+QString databaseBusyText() {
+    return QStringLiteral(
+        "O Banco de Dados ( ZAV.Mdb ) está ocupado por outro programa.\r"
+        "Tente novamente em alguns instantes.");
+}
+
+QString databaseIdentity(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray salt = file.read(16);
+    if (salt.size() != 16) return {};
+    return QString::fromLatin1(salt.toHex());
+}
+
+}  // namespace zav::store

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "store/Database.h"
+
+namespace zav::store {
+
+// One writer per data folder. The lock is an advisory lock (flock) on the file "ZAV.lck" in the
+// folder: the system releases it when its holder ends, however it ends, so a killed run never
+// leaves a stale lock behind. The file itself stays; it also records, for the next holder,
+// whether the last holder let go cleanly and when the database was last checked.
+class FolderLock {
+public:
+    enum class Status { Held, Busy, Failed };
+
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock of the folder, retrying until waitMs have passed. Busy: another holder kept
+    // it all that time. Failed: the lock file could not be opened or locked (error tells why).
+    Status acquire(const QString& folder, int waitMs, DbError* error = nullptr);
+    // Marks the folder as left cleanly and lets the lock go.
+    void release();
+
+    bool isHeld() const { return m_fd >= 0; }
+    QString folder() const { return m_folder; }
+
+    // What the previous holder left: false when it ended while holding the lock (killed, crashed)
+    // or left no record, until a sound check is recorded.
+    bool previousEndedCleanly() const { return m_previousClean; }
+    // The database file last checked (its identity, see databaseIdentity()) and when.
+    QString checkedIdentity() const { return m_checkedIdentity; }
+    QDate checkedOn() const { return m_checkedOn; }
+    // Records a sound check of the database file with this identity on that day.
+    void recordCheck(const QString& identity, const QDate& day);
+
+private:
+    void writeRecord(bool open);
+
+    int m_fd = -1;
+    QString m_folder;
+    bool m_previousClean = false;
+    QString m_checkedIdentity;
+    QDate m_checkedOn;
+};
+
+inline constexpr const char* kFolderLockFile = "ZAV.lck";
+
+// How long a run waits for the data folder before it refuses, in milliseconds.
+int folderLockWait();
+void setFolderLockWait(int ms);  // tests
+
+// The lock this process holds on the program's folder, taken by the opening routine (and by the
+// compaction and the installation tools) and let go by closeMainDb().
+struct FolderClaim {
+    FolderLock::Status status = FolderLock::Status::Failed;
+    DbError error;
+};
+// Takes the program folder's lock for this process unless it already holds it. Every run that
+// writes ZAV.mdb calls this (directly or through Abrir_Banco) before it opens the file.
+FolderClaim claimProgramFolder();
+void releaseProgramFolder();
+// The lock this process holds; not held when claimProgramFolder() was not called or failed.
+FolderLock& programFolderLock();
+
+// What a run that could not have the data folder, or found the database busy, tells the user
+// (the windows add that the program ends; the batch runs print it).
+QString folderInUseText();
+QString databaseBusyText();
+
+// A file's identity for the check record: the random salt SQLCipher keeps in its first 16 bytes,
+// in hexadecimal; empty when unreadable. Every new database file (created, compacted, another
+// installation's) has its own.
+QString databaseIdentity(const QString& path);
+
+}  // namespace zav::store

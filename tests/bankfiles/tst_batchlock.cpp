@@ -1,0 +1,106 @@
+#include <QProcess>
+#include <QtTest>
+
+#include "ReturnFixture.h"
+#include "bankfiles/Batch.h"
+#include "store/Connection.h"
+#include "store/FolderLock.h"
+#include "store/Installation.h"
+
+using namespace zav;
+using namespace zav::test;
+
+namespace {
+
+const QString kApplied =
+    QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_Cod_Retorno IS NOT NULL");
+
+int appliedRows(const TestEnv& env) {
+    store::DbError error;
+    store::Database db = store::Database::open(env.path(QStringLiteral("ZAV.mdb")),
+                                               store::databasePassword(), &error);
+    return store::queryValue(db, kApplied).toInt();
+}
+
+QString returnFile() {
+    const QString path = state().params.retorno + QStringLiteral("/RET.Dbt");
+    writeFile(path, joinLines({returnHeader(), resultRecord("1"), resultRecord("2"), trailer(4)}));
+    return path;
+}
+
+}  // namespace
+
+class TestBatchLock : public QObject {
+    Q_OBJECT
+private slots:
+    void runsWaitForTheFolderThenRefuse_data();
+    void runsWaitForTheFolderThenRefuse();
+    void twoReturnRunsAtOnceApplyOnce();
+};
+
+void TestBatchLock::runsWaitForTheFolderThenRefuse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("retorno") << QStringList{"retorno", "--convenio", "4321", "--arquivo", "RET.Dbt"};
+    QTest::newRow("remessa") << QStringList{"remessa", "--convenio", "4321", "--lote", "37",
+                                            "--criar-pastas", "sim"};
+}
+
+void TestBatchLock::runsWaitForTheFolderThenRefuse() {
+    QFETCH(QStringList, args);
+    TestEnv env;
+    returnFixture(env);
+    const QString path = returnFile();
+    store::closeMainDb();
+
+    // The open program, or another run, has the data folder.
+    store::FolderLock other;
+    QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    const QStringList line = QStringList{"zav", "--data", env.folder()} + args;
+    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), 4);  // in use
+    QVERIFY2(err.contains(QStringLiteral("está em uso por outra execução deste programa.\n"
+                                         "Tente novamente quando ela terminar.")),
+             qPrintable(err));
+    QVERIFY(out.isEmpty());
+    QCOMPARE(appliedRows(env), 0);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"))));
+
+    other.release();
+    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), 0);
+}
+
+void TestBatchLock::twoReturnRunsAtOnceApplyOnce() {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zav");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the zav program is not built next to the tests");
+    TestEnv env;
+    returnFixture(env);
+    const QString path = returnFile();
+    store::closeMainDb();
+
+    // Both start while the folder is taken, and race for it when it is let go.
+    store::FolderLock gate;
+    QCOMPARE(gate.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    QProcess first, second;
+    for (QProcess* run : {&first, &second}) {
+        run->start(program, {QStringLiteral("--data"), env.folder(), QStringLiteral("retorno"),
+                             QStringLiteral("--convenio"), QStringLiteral("4321"),
+                             QStringLiteral("--arquivo"), path});
+        QVERIFY(run->waitForStarted());
+    }
+    QTest::qWait(300);
+    gate.release();
+    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(20000));
+    const QList<int> codes{first.exitCode(), second.exitCode()};
+    QVERIFY2(codes.count(0) == 1, qPrintable(QString::fromUtf8(first.readAllStandardError() +
+                                                               second.readAllStandardError())));
+    QCOMPARE(appliedRows(env), 2);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(env.path(QStringLiteral("Ret_Proc"))).entryList(QDir::Files).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBatchLock)
+#include "tst_batchlock.moc"
