@@ -236,7 +236,7 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
     writeFile(env.path(QStringLiteral("Remessas/DA0009.txt")), "later");
     Atualiza_Banco();
     Database db = openFile(file);
-    QCOMPARE(db.userVersion(), 3);
+    QCOMPARE(db.userVersion(), kSchemaVersion);
     QCOMPARE(::acronyms(db), QStringList{""});
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0009.txt"))));
     // One row per content: the same hash twice is refused, another hash is not.
