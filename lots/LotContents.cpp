@@ -5,6 +5,8 @@
 #include "lots/DebitRules.h"
 #include "lots/LotCount.h"
 #include "lots/LotFiles.h"
+#include "store/NameOrder.h"
+#include "store/RowCount.h"
 #include "store/Suporte.h"
 
 namespace zav::lots {
@@ -71,6 +73,39 @@ bool LotContents::includeClient(const QString& account, qint16 movement, const Q
     st.bind(1, m_company).bind(2, m_lot).bind(3, movement).bind(4, now.date())
         .bind(5, now.time()).bind(6, account);
     return st.exec() && m_db.changes() == 1;
+}
+
+bool LotContents::clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageRows) {
+    constexpr double kLookupOverScan = 12;
+    return lotRows > 0 &&
+           kLookupOverScan * double(lotRows) * double(lotRows) >= double(pageRows) * double(clients);
+}
+
+bool LotContents::clientsLeadNameOrder(int pageRows) const {
+    // Without a count of the register the lot's own rows lead: their cost is bounded by the lot.
+    const qint64 clients = countedRows(m_db, QStringLiteral("ZAV_Clientes"));
+    return clients >= 0 && clientsLeadNameOrder(rowCount(), clients, pageRows);
+}
+
+QString LotContents::joinedTables(bool clientsLead) {
+    // CROSS JOIN: the engine keeps the tables in the order written.
+    return clientsLead ? QStringLiteral("ZAV_Clientes CROSS JOIN ZAV_Remessas ON RM_Cta_Corrente = "
+                                        "CL_Cta_Corrente")
+                       : QStringLiteral("ZAV_Remessas CROSS JOIN ZAV_Clientes ON RM_Cta_Corrente = "
+                                        "CL_Cta_Corrente");
+}
+
+std::optional<QString> LotContents::firstAccountNamed(const QString& typed, bool clientsLead) const {
+    const QString folded = store::foldedNameBeginning(m_db, typed);
+    if (folded.isEmpty()) return std::nullopt;
+    Statement st = m_db.prepare(QStringLiteral("SELECT RM_Cta_Corrente FROM ") +
+                                joinedTables(clientsLead) +
+                                QStringLiteral(" WHERE RM_NSA_Rem = ?2 AND RM_Cod_Emp = ?3 AND ") +
+                                store::nameBeginsCondition(1) + QStringLiteral(" ORDER BY ") +
+                                store::kClientNameOrder + QStringLiteral(", RM_Id LIMIT 1"));
+    st.bind(1, folded).bind(2, m_lot).bind(3, m_company);
+    if (!st.next()) return std::nullopt;
+    return st.text(0);
 }
 
 QString LotContents::caption(qint32 lot, const QString& createdDate, const QString& createdTime) {

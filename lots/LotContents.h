@@ -39,6 +39,23 @@ public:
     // client or the row could not be stored.
     bool includeClient(const QString& account, qint16 movement, const QDateTime& now);
 
+    // How the lot editor reads the lot in name order. Starting from the clients' name index
+    // and finding each client's row of the lot reads about pageRows * clients / lotRows
+    // entries of that index a page, in order, each checked against the lot's part of the
+    // lot+account index (small, soon in the cache); reading every row of the lot instead
+    // looks each one's client up at random in the whole register, lotRows lookups a page, each
+    // measured about twelve times dearer (16 against 1.4 microseconds on a million clients).
+    // The clients lead where they are the cheaper: 12 * lotRows^2 >= pageRows * clients.
+    static bool clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageRows);
+    bool clientsLeadNameOrder(int pageRows) const;
+    // The FROM of the lot editor: the lot's rows joined to their clients, the clients' table
+    // read first when `clientsLead`.
+    static QString joinedTables(bool clientsLead);
+
+    // The account of the lot's first row, in name order, whose client's name begins with
+    // `typed` (accents and case ignored); nothing when none does or `typed` is empty.
+    std::optional<QString> firstAccountNamed(const QString& typed, bool clientsLead) const;
+
     // The window caption: "LOTE = 000037 CRIADO EM: 10/03/2024 ÀS 14:05:00".
     static QString caption(qint32 lot, const QString& createdDate, const QString& createdTime);
 

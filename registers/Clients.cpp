@@ -1,6 +1,7 @@
 #include "registers/Clients.h"
 
 #include "registers/StatementValues.h"
+#include "store/NameOrder.h"
 #include "store/Suporte.h"
 
 namespace zav::registers {
@@ -60,6 +61,22 @@ std::optional<QString> searchAccount(const QString& typed) {
     const QString formatted = Formata_Conta(typed);
     if (!Valida_Conta(formatted)) return std::nullopt;
     return formatted;
+}
+
+std::optional<QString> firstClientNamed(store::Database& db, const QString& typed,
+                                        const QString& condition, const QVariantList& values) {
+    const QString folded = store::foldedNameBeginning(db, typed);
+    if (folded.isEmpty()) return std::nullopt;
+    QString sql = QStringLiteral("SELECT CL_Cta_Corrente FROM ZAV_Clientes WHERE ") +
+                  store::nameBeginsCondition(1);
+    if (!condition.isEmpty()) sql += QStringLiteral(" AND (") + condition + u')';
+    sql += QStringLiteral(" ORDER BY ") + store::kClientNameOrder +
+           QStringLiteral(", CL_Cta_Corrente LIMIT 1");
+    Statement st = db.prepare(sql);
+    st.bind(1, folded);
+    for (int i = 0; i < values.size(); ++i) st.bind(i + 2, values.at(i));
+    if (!st.next()) return std::nullopt;
+    return st.text(0);
 }
 
 QString clientsOutsideLotCondition() {

@@ -36,6 +36,14 @@ bool saveClient(store::Database& db, const Client& client, const QString& origin
 // fails the check digit (Valida_Conta).
 std::optional<QString> searchAccount(const QString& typed);
 
+// The account of the first client, in name order (store/NameOrder.h), whose name begins with
+// `typed`, accents and case ignored, among the clients that meet `condition` (over
+// ZAV_Clientes, with anonymous '?' bound to `values`; empty: every client). Nothing when none
+// does or `typed` is empty.
+std::optional<QString> firstClientNamed(store::Database& db, const QString& typed,
+                                        const QString& condition = QString(),
+                                        const QVariantList& values = {});
+
 // The condition (for ListQuery::where over ZAV_Clientes) of the clients without a row in one
 // lot of one company; binds the company code, then the lot number. NOT EXISTS rather than
 // NOT IN: a debit row without an account must not hide every client.

@@ -15,7 +15,9 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 3: ZAV_Ret_Aplicado, one row per return file applied (name, size, hash of its
 // records, date and time), so that a file applied once is never applied again.
 // Version 4: the per-lot row counters ZAV_Contagem_Lote and their triggers on ZAV_Remessas.
-inline constexpr int kSchemaVersion = 4;
+// Version 5: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
+// Version 6: the lot editor's order indexes (store/LotOrder.h).
+inline constexpr int kSchemaVersion = 6;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

@@ -10,7 +10,9 @@
 #include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
+#include "store/LotOrder.h"
 #include "store/LotRowCount.h"
+#include "store/NameOrder.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -62,9 +64,8 @@ bool upgradeSchema(Database& db) {
         ok = false;
     }
     // The client list reads its pages in the order of the column clicked, the account ending
-    // every order: one index per order keeps a page of a large register an index read.
-    ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_NOME ON ZAV_Clientes "
-                                "(CL_Nome, CL_Cta_Corrente)")) && ok;
+    // every order: one index per order keeps a page of a large register an index read (the
+    // order by name: store/NameOrder.h).
     ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_ID ON ZAV_Clientes "
                                 "(CL_Id_Emp, CL_Cta_Corrente)")) && ok;
     // The lot editor reads a lot's rows a page at a time in account order.
@@ -158,6 +159,12 @@ bool migrateAcronymsAndFolders(Database& db) {
     return true;
 }
 
+// Version 4. The per-lot row counters; running it again changes nothing.
+bool addLotRowCounters(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() && ensureLotRowCounters(db) && tx.commit();
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -176,13 +183,20 @@ bool upgradeDatabase(Database& db) {
     if (version < 2) {
         if (!migrateAcronymsAndFolders(db) || !db.setUserVersion(2)) return false;
     }
-    if (version < 3) {
-        if (!addAppliedReturns(db) || !db.setUserVersion(3)) return false;
-    }
-    if (version < 4) {
-        Transaction tx(db);
-        if (!tx.isActive() || !ensureLotRowCounters(db) || !db.setUserVersion(4) || !tx.commit())
-            return false;
+    // Numbered steps, each taking the database to its version.
+    struct Step {
+        int version;
+        bool (*apply)(Database&);
+    };
+    const Step steps[] = {
+        {3, &addAppliedReturns},
+        {4, &addLotRowCounters},
+        {5, &addClientNameOrder},
+        {6, &addLotOrderIndexes},
+    };
+    for (const Step& step : steps) {
+        if (version >= step.version) continue;
+        if (!step.apply(db) || !db.setUserVersion(step.version)) return false;
     }
     return true;
 }

@@ -18,7 +18,10 @@ bool ListModel::setQuery(const ListQuery& query, const QString& sortField) {
     m_sortField = columnOf(sortField) >= 0 ? sortField : m_query.defaultSort;
     if (m_sortField.isEmpty() && !m_query.columns.isEmpty())
         m_sortField = m_query.columns.first().field;
-    m_sortExpr = m_sortField;
+    const int sorted = columnOf(m_sortField);
+    const ListColumn* column = sorted >= 0 ? &m_query.columns.at(sorted) : nullptr;
+    m_sortExpr = column && !column->order.isEmpty() ? column->order : m_sortField;
+    m_from = column && !column->from.isEmpty() ? column->from : m_query.from;
     m_tieExpr = m_query.tieBreak;
     m_error = {};
     m_total = countRows();
@@ -179,7 +182,9 @@ int ListModel::locate(const QString& field, const QVariant& value) {
     const QString alias = aliasOf(field);
     if (alias.isEmpty()) return -1;
     QVector<Row> found;
-    if (!readPage(alias + QStringLiteral(" = ?"), {value}, false, 1, found) || found.isEmpty())
+    // The rows equal to the value, sorted: read through the field's own index when it has one
+    // rather than by walking the order's index until one of them comes up.
+    if (!readPage(alias + QStringLiteral(" = ?"), {value}, false, 1, found, false) || found.isEmpty())
         return -1;
     const QVariant tie = found.first().at(tieSlot());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -198,7 +203,7 @@ QString ListModel::innerSql() const {
     for (int i = 0; i < m_query.columns.size(); ++i)
         sql += m_query.columns.at(i).field + QStringLiteral(" AS c%1, ").arg(i);
     sql += m_query.keyField + QStringLiteral(" AS zk, ") + m_sortExpr + QStringLiteral(" AS zs, ") +
-           m_tieExpr + QStringLiteral(" AS zt FROM ") + m_query.from;
+           m_tieExpr + QStringLiteral(" AS zt FROM ") + m_from;
     if (!m_query.where.isEmpty()) sql += QStringLiteral(" WHERE (") + m_query.where + u')';
     if (!m_query.groupBy.isEmpty()) sql += QStringLiteral(" GROUP BY ") + m_query.groupBy;
     return sql;
@@ -213,10 +218,12 @@ QString ListModel::aliasOf(const QString& field) const {
 }
 
 bool ListModel::readPage(const QString& condition, const QVariantList& values, bool descending,
-                         int limit, QVector<Row>& rows) {
+                         int limit, QVector<Row>& rows, bool orderIndex) {
     QString sql = QStringLiteral("SELECT * FROM (") + innerSql() + u')';
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    sql += descending ? QStringLiteral(" ORDER BY zs DESC, zt DESC") : QStringLiteral(" ORDER BY zs, zt");
+    // A unary plus keeps the engine from reading the order off an index.
+    const QString plus = orderIndex ? QString() : QStringLiteral("+");
+    sql += QStringLiteral(" ORDER BY %1zs%2, %1zt%2").arg(plus, descending ? QStringLiteral(" DESC") : QString());
     sql += QStringLiteral(" LIMIT ?");
     Statement st = store::mainDb().prepare(sql);
     if (!st.isValid()) {
@@ -241,16 +248,24 @@ bool ListModel::readPage(const QString& condition, const QVariantList& values, b
 }
 
 // Rows after `anchor` in the order (sort, tie), nulls of the sort field first as SQLite orders
-// them. Row values keep the read on the (sort, tie) index; a null sort value cannot take part
-// in a comparison, so the null run is read on its own.
+// them. The rows that share the anchor's sort value are read on their own ("zs = ? AND zt > ?")
+// before those with a greater one: the engine then seeks straight to the anchor on a
+// (sort, tie) index, also where the tie is the row id that ends every index, which a row-value
+// comparison (zs, zt) > (?, ?) would not use; in a long run of equal values (one movement code
+// for a whole lot) that comparison reads the run from its start. A null sort value cannot take
+// part in a comparison, so the null run is read on its own too.
 bool ListModel::readAfter(const Row* anchor, bool inclusive, int limit, QVector<Row>& rows) {
     if (!anchor) return readPage(QString(), {}, false, limit, rows);
     const QVariant& s = anchor->at(sortSlot());
     const QVariant& t = anchor->at(tieSlot());
     const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
-    if (!s.isNull())
-        return readPage(QStringLiteral("(zs, zt) ") + op + QStringLiteral(" (?, ?)"), {s, t}, false,
-                        limit, rows);
+    if (!s.isNull()) {
+        if (!readPage(QStringLiteral("zs = ? AND zt ") + op + QStringLiteral(" ?"), {s, t}, false,
+                      limit, rows))
+            return false;
+        if (rows.size() >= limit) return true;
+        return readPage(QStringLiteral("zs > ?"), {s}, false, limit - int(rows.size()), rows);
+    }
     if (!readPage(QStringLiteral("zs IS NULL AND zt ") + op + QStringLiteral(" ?"), {t}, false, limit,
                   rows))
         return false;
@@ -258,13 +273,16 @@ bool ListModel::readAfter(const Row* anchor, bool inclusive, int limit, QVector<
     return readPage(QStringLiteral("zs IS NOT NULL"), {}, false, limit - int(rows.size()), rows);
 }
 
-// Rows before `anchor`, returned in the order of the list.
+// Rows before `anchor`, returned in the order of the list; read in the same three parts.
 bool ListModel::readBefore(const Row& anchor, int limit, QVector<Row>& rows) {
     const QVariant& s = anchor.at(sortSlot());
     const QVariant& t = anchor.at(tieSlot());
     QVector<Row> reversed;
     if (!s.isNull()) {
-        if (!readPage(QStringLiteral("(zs, zt) < (?, ?)"), {s, t}, true, limit, reversed))
+        if (!readPage(QStringLiteral("zs = ? AND zt < ?"), {s, t}, true, limit, reversed))
+            return false;
+        if (reversed.size() < limit &&
+            !readPage(QStringLiteral("zs < ?"), {s}, true, limit - int(reversed.size()), reversed))
             return false;
         if (reversed.size() < limit &&
             !readPage(QStringLiteral("zs IS NULL"), {}, true, limit - int(reversed.size()), reversed))

@@ -29,6 +29,12 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Display text of a stored value; empty function: the value as text (null as empty).
     std::function<QString(const QVariant&)> format;
+    // While the list is sorted by this column: the expression it is ordered by (a key column
+    // such as CL_Nome_Ordem, store/NameOrder.h), and the FROM it reads (the same tables joined
+    // in another order, so that the engine follows this order's index). Empty: the field, and
+    // ListQuery::from.
+    QString order;
+    QString from;
 };
 
 // What a list shows. Every SQL piece is this program's own text, never the user's; the values
@@ -135,7 +141,7 @@ private:
     QString innerSql() const;
     QString aliasOf(const QString& field) const;
     bool readPage(const QString& condition, const QVariantList& values, bool descending,
-                  int limit, QVector<Row>& rows);
+                  int limit, QVector<Row>& rows, bool orderIndex = true);
     bool readAfter(const Row* anchor, bool inclusive, int limit, QVector<Row>& rows);
     bool readBefore(const Row& anchor, int limit, QVector<Row>& rows);
     bool loadAround(const Row* anchor, bool centre);
@@ -147,6 +153,7 @@ private:
     QString m_sortField;
     QString m_sortExpr;
     QString m_tieExpr;
+    QString m_from;
     qint64 m_total = 0;
     QVector<Row> m_rows;
     bool m_atStart = true;

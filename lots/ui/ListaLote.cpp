@@ -16,9 +16,11 @@
 #include "lots/ui/ConsultaRegLote.h"
 #include "lots/ui/LotUi.h"
 #include "registers/ui/Form2.h"
+#include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/NameOrder.h"
 #include "store/Suporte.h"
 #include "widgets/WindowCatalog.h"
 
@@ -62,7 +64,7 @@ std::optional<Value> askValueForAll(
 
 }  // namespace
 
-ListQuery ListaLote::lotQuery(qint32 lot, qint16 company) {
+ListQuery ListaLote::lotQuery(qint32 lot, qint16 company, bool clientsLead) {
     const Qt::Alignment centre = Qt::AlignCenter;
     ListQuery q;
     q.columns = {
@@ -82,7 +84,9 @@ ListQuery ListaLote::lotQuery(qint32 lot, qint16 company) {
         {QStringLiteral("RM_NSA_Ret"), QString(), 0},
         {QStringLiteral("RM_Cod_Movimento"), QStringLiteral("Tipo"), 800, centre},
     };
-    q.from = QStringLiteral("ZAV_Remessas INNER JOIN ZAV_Clientes ON RM_Cta_Corrente = CL_Cta_Corrente");
+    q.columns[Name].order = store::kClientNameOrder;
+    q.columns[Name].from = lots::LotContents::joinedTables(clientsLead);
+    q.from = lots::LotContents::joinedTables(false);
     q.where = QStringLiteral("RM_NSA_Rem = ? AND RM_Cod_Emp = ?");
     q.values = {lot, company};
     q.keyField = QStringLiteral("RM_Cta_Corrente");
@@ -100,6 +104,7 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
     addButton(1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")),
               [this] { sameDueDate(); });
     addButton(6, QStringLiteral("&Pesquisa(F4)"), [this] { search(); });
+    addButton(7, nameSearchCaption(), [this] { searchName(); });
     addButton(5, twoLineCaption(QStringLiteral("&Incluir Cliente"), QStringLiteral("< Ins >")),
               [this] { includeClient(); });
     addButton(0, twoLineCaption(QStringLiteral("&Excluir Cliente"), QStringLiteral("< Del >")),
@@ -109,6 +114,7 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
     bindKey(Qt::Key_F5, 2);
     bindKey(Qt::Key_F6, 1);
     bindKey(Qt::Key_F4, 6);
+    bindKey(Qt::Key_F3, 7);
     bindKey(Qt::Key_Insert, 5);
     bindKey(Qt::Key_Delete, 0);
     bindKey(Qt::Key_Escape, 3);
@@ -140,6 +146,7 @@ void ListaLote::activate() {
     setButtonCaption(2, twoLineCaption(QStringLiteral("Valor &Único"), QStringLiteral("< F5 >")));
     setButtonCaption(1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")));
     setButtonCaption(6, QStringLiteral("&Pesquisa(F4)"));
+    setButtonCaption(7, nameSearchCaption());
     setButtonCaption(5, twoLineCaption(QStringLiteral("&Incluir Cliente"), QStringLiteral("< Ins >")));
     setButtonCaption(0, twoLineCaption(QStringLiteral("&Excluir Cliente"), QStringLiteral("< Del >")));
     setButtonCaption(3, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
@@ -155,7 +162,9 @@ void ListaLote::activate() {
 }
 
 void ListaLote::fill() {
-    ListQuery q = lotQuery(m_lot, state().companyCode);
+    m_clientsLead = lots::LotContents(store::mainDb(), m_lot, state().companyCode)
+                        .clientsLeadNameOrder(model()->pageSize());
+    ListQuery q = lotQuery(m_lot, state().companyCode, m_clientsLead);
     // Re-sorting keeps the count last made; the count itself follows each re-read.
     q.count = [this] { return m_lastCount; };
     setListQuery(q);
@@ -281,6 +290,13 @@ void ListaLote::search() {
     if (!Valida_Conta(account)) return;
     if (!moveTo(QStringLiteral("RM_Cta_Corrente"), account))
         dialogs().critical(QStringLiteral("Cliente não cadastrado..."));
+}
+
+void ListaLote::searchName() {
+    const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
+    searchByName(
+        [&](const QString& typed) { return contents.firstAccountNamed(typed, m_clientsLead); },
+        [this](const QString& account) { return moveTo(QStringLiteral("RM_Cta_Corrente"), account); });
 }
 
 ZAV_REGISTER_WINDOW(Lista_Lote, [](QWidget* parent) { return new ListaLote(parent); });

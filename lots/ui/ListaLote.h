@@ -18,7 +18,9 @@ public:
     };
     // The grid's query: the lot's rows of the company whose client is in the register. Its
     // count is left to the window (the rows of the lot, counted once the first screen is up).
-    static ListQuery lotQuery(qint32 lot, qint16 company);
+    // Every order is read through an index: the lot's own (store/LotOrder.h), or for names,
+    // with `clientsLead`, the clients' name index (lots::LotContents::clientsLeadNameOrder).
+    static ListQuery lotQuery(qint32 lot, qint16 company, bool clientsLead = false);
 
     bool isLocked() const { return m_locked; }
     qint32 lot() const { return m_lot; }
@@ -40,9 +42,11 @@ private:
     void edit();
     void includeClient();
     void search();
+    void searchName();
 
     qint32 m_lot = 0;
     bool m_locked = false;
+    bool m_clientsLead = false;
     int m_countRequest = 0;
     qint64 m_lastCount = 0;
 };

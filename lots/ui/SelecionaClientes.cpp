@@ -11,6 +11,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/NameOrder.h"
 #include "store/RowCount.h"
 #include "widgets/WindowCatalog.h"
 
@@ -22,6 +23,7 @@ ListQuery SelecionaClientes::clientsQuery() {
                  {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 4000},
                  {QStringLiteral("CL_Id_Emp"), QStringLiteral("Id. Na Empresa"), 3700},
                  {QStringLiteral("CL_Selecionado"), QStringLiteral("Selecionado"), 1500, Qt::AlignCenter}};
+    q.columns[1].order = store::kClientNameOrder;
     q.from = QStringLiteral("ZAV_Clientes");
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");

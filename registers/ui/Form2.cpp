@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "registers/Clients.h"
+#include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "store/Connection.h"
 #include "widgets/ListModel.h"
 #include "widgets/ListWindow.h"
 #include "widgets/WindowCatalog.h"
@@ -43,11 +46,43 @@ Form2::Form2(QWidget* parent) : ZavDialog(parent) {
             [this](const QModelIndex& index) { choose(index.row()); });
     m_grid->installEventFilter(this);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* byName = new QPushButton(QStringLiteral("&Nome (F3)"), this);
+    byName->setObjectName(QStringLiteral("Command2"));
+    byName->setAutoDefault(false);
+    buttons->addWidget(byName);
+    connect(byName, &QPushButton::clicked, this, &Form2::searchName);
+    auto* f3 = new QShortcut(Qt::Key_F3, this);
+    connect(f3, &QShortcut::activated, byName, &QPushButton::click);
     auto* close = new QPushButton(QStringLiteral("&Fechar"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setAutoDefault(false);
-    layout->addWidget(close, 0, Qt::AlignCenter);
+    buttons->addWidget(close);
+    buttons->addStretch();
+    layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The clients the picker lists: those without a row in the lot of its Tag.
+QVariantList Form2::outsideLotValues() const {
+    return {int(state().companyCode), tag().toLongLong()};
+}
+
+void Form2::searchName() {
+    searchByName(
+        [this](const QString& typed) {
+            return registers::firstClientNamed(store::mainDb(), typed,
+                                               registers::clientsOutsideLotCondition(),
+                                               outsideLotValues());
+        },
+        [this](const QString& account) {
+            const int row = m_model->locate(QStringLiteral("CL_Cta_Corrente"), account);
+            if (row < 0) return false;
+            m_grid->setCurrentIndex(m_model->index(row, 0));
+            m_grid->scrollTo(m_grid->currentIndex());
+            return true;
+        });
 }
 
 void Form2::activate() {
@@ -57,7 +92,7 @@ void Form2::activate() {
                   Qt::AlignCenter}};
     q.from = QStringLiteral("ZAV_Clientes");
     q.where = registers::clientsOutsideLotCondition();
-    q.values = {int(state().companyCode), tag().toLongLong()};
+    q.values = outsideLotValues();
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
     if (!m_model->setQuery(q, QString())) {

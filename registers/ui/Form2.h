@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include "widgets/ZavDialog.h"
 
 class QTableView;
@@ -19,6 +21,9 @@ class ListModel;
 //   picker.exec();
 //   // chosen: the lot editor's own Tag now holds the account; also picker.chosenAccount()
 //
+// "&Nome (F3)" (Command2, or F3) moves to the first listed client, in name order, whose name
+// begins with the text asked for (registers/ui/NameSearch.h).
+//
 // A double click on a row (or Enter on it) chooses that row's account: it is written into the
 // Tag of the opener (the picker's parent, when that is a ZavDialog), kept in chosenAccount(),
 // and the picker closes (Accepted). "&Fechar" (Command1) or Esc closes it without a choice (Rejected;
@@ -33,12 +38,15 @@ public:
     ListModel* model() const { return m_model; }
     // Chooses the account of a grid row and closes (what a double click does).
     void choose(int row);
+    void searchName();
 
 protected:
     void activate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QVariantList outsideLotValues() const;
+
     QTableView* m_grid = nullptr;
     ListModel* m_model = nullptr;
     QString m_chosen;

@@ -5,9 +5,11 @@
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
 #include "registers/ui/ListSupport.h"
+#include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/NameOrder.h"
 #include "store/RowCount.h"
 #include "widgets/WindowCatalog.h"
 
@@ -18,6 +20,7 @@ ListQuery ListaClientes::clientsQuery() {
     q.columns = {{QStringLiteral("CL_Cta_Corrente"), QStringLiteral("C. Corrente"), 2000},
                  {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 5000},
                  {QStringLiteral("CL_Id_Emp"), QStringLiteral("Id. Na Empresa"), 3500}};
+    q.columns[1].order = store::kClientNameOrder;
     q.from = QStringLiteral("ZAV_Clientes");
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
@@ -29,11 +32,13 @@ ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
     setResizable(true);
     setWindowTitle(QStringLiteral("CLIENTES"));
     addButton(4, QStringLiteral("&Pesquisa(F4)"), [this] { pesquisa(); });
+    addButton(5, nameSearchCaption(), [this] { pesquisaNome(); });
     addButton(2, QStringLiteral("&Excluir(Del)"), [this] { excluir(); });
     addButton(1, QStringLiteral("&Consultar"), [this] { consultar(); });
     addButton(3, QStringLiteral("&Incluir(Ins)"), [this] { incluir(); });
     addExitButton(0, QStringLiteral("Sai&r(Esc)"));
     bindStandardKeys();
+    bindKey(Qt::Key_F3, 5);
     setTotalCaption(QStringLiteral("Total de Clientes:"));
     setListQuery(clientsQuery());
 }
@@ -66,6 +71,12 @@ void ListaClientes::pesquisa() {
     }
     if (!moveTo(QStringLiteral("CL_Cta_Corrente"), *account))
         dialogs().critical(QStringLiteral("Cliente não cadastrado..."));
+}
+
+void ListaClientes::pesquisaNome() {
+    searchByName(
+        [](const QString& typed) { return registers::firstClientNamed(store::mainDb(), typed); },
+        [this](const QString& account) { return moveTo(QStringLiteral("CL_Cta_Corrente"), account); });
 }
 
 void ListaClientes::incluir() { openForm(QString()); }

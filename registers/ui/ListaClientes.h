@@ -11,6 +11,7 @@ public:
     explicit ListaClientes(QWidget* parent = nullptr);
 
     void pesquisa();
+    void pesquisaNome();
     void incluir();
     void consultar();
     void excluir();

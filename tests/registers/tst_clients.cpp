@@ -66,6 +66,11 @@ private slots:
     void consultEditsAndCloses();
     void search_data();
     void search();
+    void nameSearch_data();
+    void nameSearch();
+    void nameHeadingOrdersAsADictionary();
+    void pickerSearchesByName_data();
+    void pickerSearchesByName();
     void deleteGuards();
     void emptyRegister();
     void listLayout();
@@ -257,7 +262,11 @@ void TestClients::search() {
     QFETCH(QString, current);
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    for (int i = 1; i <= 300; ++i) test::addClient(db, validAccount(i), QStringLiteral("C%1").arg(i));
+    {
+        store::Transaction tx(db);
+        for (int i = 1; i <= 300; ++i) test::addClient(db, validAccount(i), QStringLiteral("C%1").arg(i));
+        QVERIFY(tx.commit());
+    }
     test::addClient(db, "1.234.566", "ALVO");
     test::addClient(db, "12.345.674", "OUTRO");
     ListaClientes list;
@@ -272,6 +281,125 @@ void TestClients::search() {
     QCOMPARE(shown.first().request.title, QStringLiteral("PESQUISA DE CLIENTE"));
     QCOMPARE(shown.size() > 1 ? shown.last().message.text : QString(), message);
     QCOMPARE(list.currentKey().toString(), current);
+}
+
+namespace {
+
+// A register whose name order differs from its account order, with more clients than a page
+// of the list holds, so that a search moves the list's window of rows.
+void addNamedClients(store::Database& db) {
+    store::Transaction tx(db);
+    for (int i = 1; i <= 250; ++i) test::addClient(db, validAccount(i), QStringLiteral("MARCOS %1").arg(i));
+    test::addClient(db, validAccount(900), QString::fromUtf8("ÁLVARO SOUZA"));
+    test::addClient(db, validAccount(901), QStringLiteral("ALVARO SANTOS"));
+    test::addClient(db, validAccount(902), QStringLiteral("BEATRIZ"));
+    test::addClient(db, validAccount(903), QString::fromUtf8("ÉRICA"));
+    test::addClient(db, validAccount(904), QString::fromUtf8("CONCEIÇÃO"));
+    test::addClient(db, validAccount(905), QStringLiteral("ZULMIRA"));
+    QVERIFY(tx.commit());
+}
+
+}  // namespace
+
+void TestClients::nameSearch_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("current");  // empty: the list stays where it was
+    QTest::addColumn<bool>("notFound");
+    QTest::newRow("first in name order") << "ALVARO" << validAccount(901) << false;
+    QTest::newRow("accents and case ignored") << QString::fromUtf8("álvaro so") << validAccount(900) << false;
+    QTest::newRow("accent not typed") << "eri" << validAccount(903) << false;
+    QTest::newRow("cedilla") << "CONCEIC" << validAccount(904) << false;
+    QTest::newRow("blanks before the name") << "  bea" << validAccount(902) << false;
+    QTest::newRow("last of the register") << "zul" << validAccount(905) << false;
+    QTest::newRow("none begins so") << "ALVES" << "" << true;
+    QTest::newRow("middle of a name is no beginning") << "VARO" << "" << true;
+    QTest::newRow("empty") << "" << "" << false;
+}
+
+// F3 asks for the beginning of a name and moves to the first client, in name order, so named,
+// in whatever order the list is; F4 stays the account search.
+void TestClients::nameSearch() {
+    QFETCH(QString, answer);
+    QFETCH(QString, current);
+    QFETCH(bool, notFound);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    addNamedClients(db);
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("256 "));
+    QCOMPARE(list.button(5)->text(), QStringLiteral("&Nome\r\n< F3 >"));
+    list.setCurrentRow(1);
+    const QString before = list.currentKey().toString();
+    env.dialogs().answerInput(answer);
+    QTest::keyClick(list.grid(), Qt::Key_F3);
+    const auto& shown = env.dialogs().shown();
+    QCOMPARE(shown.first().request.prompt, QString::fromUtf8("Informe o início do nome do cliente"));
+    QCOMPARE(shown.first().request.title, QStringLiteral("PESQUISA DE CLIENTE"));
+    QCOMPARE(shown.size(), notFound ? 2 : 1);
+    if (notFound) QCOMPARE(shown.last().message.text, QString::fromUtf8("Cliente não cadastrado..."));
+    QCOMPARE(list.currentKey().toString(), current.isEmpty() ? before : current);
+}
+
+void TestClients::nameHeadingOrdersAsADictionary() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    addNamedClients(db);
+    ListaClientes list;
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("256 "));
+    QHeaderView* header = list.grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QCOMPARE(state().sortColumn, QStringLiteral("CL_Nome"));
+    QStringList first;
+    for (int r = 0; r < 5; ++r) first << list.model()->value(r, 1).toString();
+    QCOMPARE(first, (QStringList{"ALVARO SANTOS", QString::fromUtf8("ÁLVARO SOUZA"), "BEATRIZ",
+                                 QString::fromUtf8("CONCEIÇÃO"), QString::fromUtf8("ÉRICA")}));
+    QVERIFY(list.model()->toEnd());
+    QCOMPARE(list.model()->value(list.model()->rowCount() - 1, 1).toString(), QStringLiteral("ZULMIRA"));
+}
+
+void TestClients::pickerSearchesByName_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("chosen");  // empty: "Cliente não cadastrado..."
+    QTest::newRow("outside the lot") << "BEA" << validAccount(902);
+    QTest::newRow("the lot's client skipped") << QString::fromUtf8("alvaro") << validAccount(900);
+    QTest::newRow("only the lot's client so named") << "CONCEI" << "";
+    QTest::newRow("nobody") << "XAVIER" << "";
+}
+
+// The picker finds only clients it lists: those without a row in the lot.
+void TestClients::pickerSearchesByName() {
+    QFETCH(QString, answer);
+    QFETCH(QString, chosen);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    addNamedClients(db);
+    test::addDebit(db, 2, 37, validAccount(901));  // ALVARO SANTOS
+    test::addDebit(db, 2, 37, validAccount(904));  // CONCEIÇÃO
+    state().companyCode = 2;
+    ZavDialog editor;
+    editor.setTag("37");
+    Form2 picker(&editor);
+    picker.setTag("37");
+    picker.show();
+    QTRY_VERIFY(picker.model()->rowCount() > 0);
+    auto* byName = picker.findChild<QPushButton*>("Command2");
+    QVERIFY(byName);
+    QCOMPARE(byName->text(), QStringLiteral("&Nome (F3)"));
+    env.dialogs().answerInput(answer);
+    QTest::keyClick(picker.grid(), Qt::Key_F3);
+    const auto& shown = env.dialogs().shown();
+    QCOMPARE(shown.first().request.prompt, QString::fromUtf8("Informe o início do nome do cliente"));
+    if (chosen.isEmpty()) {
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().message.text, QString::fromUtf8("Cliente não cadastrado..."));
+        return;
+    }
+    QCOMPARE(shown.size(), 1);
+    QTest::keyClick(picker.grid(), Qt::Key_Return);
+    QCOMPARE(picker.chosenAccount(), chosen);
 }
 
 void TestClients::deleteGuards() {
@@ -336,10 +464,11 @@ void TestClients::listLayout() {
     QCOMPARE(headings, (QStringList{"C. Corrente", "Nome", "Id. Na Empresa"}));
     QCOMPARE(widths, (QList<int>{twipsToPixels(2000), twipsToPixels(5000), twipsToPixels(3500)}));
     QStringList captions;
-    for (int b : {4, 2, 1, 3, 0}) captions << list.button(b)->text();
-    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Excluir\r\n< Del >", "&Consultar\r\n< F12 >",
-                                    "&Incluir\r\n< Ins >", "Sai&r\r\n< Esc >"}));
-    QVERIFY(!list.button(5));
+    for (int b : {4, 5, 2, 1, 3, 0}) captions << list.button(b)->text();
+    QCOMPARE(captions, (QStringList{"&Pesquisa(F4)", "&Nome\r\n< F3 >", "&Excluir\r\n< Del >",
+                                    "&Consultar\r\n< F12 >", "&Incluir\r\n< Ins >",
+                                    "Sai&r\r\n< Esc >"}));
+    QVERIFY(!list.button(6));
     QStringList texts;
     for (QLabel* l : list.findChildren<QLabel*>()) texts << l->text();
     QVERIFY(texts.contains(QString::fromUtf8("Ordenar: Clique sobre o título da coluna.")));

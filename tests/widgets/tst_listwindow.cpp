@@ -111,28 +111,35 @@ private slots:
 
 void TestListWindow::pagingWalksTheWholeOrder_data() {
     QTest::addColumn<QString>("sort");
-    QTest::newRow("account") << "CL_Cta_Corrente";
-    QTest::newRow("name with nulls and duplicates") << "CL_Nome";
-    QTest::newRow("id") << "CL_Id_Emp";
+    QTest::addColumn<QString>("order");  // the column's own order expression; empty: the field
+    QTest::newRow("account") << "CL_Cta_Corrente" << "";
+    QTest::newRow("name with nulls and duplicates") << "CL_Nome" << "";
+    QTest::newRow("id") << "CL_Id_Emp" << "";
+    QTest::newRow("name by its order key") << "CL_Nome" << "CL_Nome_Ordem";
+    QTest::newRow("by an expression") << "CL_Id_Emp" << "length(CL_Id_Emp)";
 }
 
 // Reading forward page by page gives exactly the rows of ORDER BY sort, key: none skipped at a
 // page edge inside a run of equal or null sort values, none twice.
 void TestListWindow::pagingWalksTheWholeOrder() {
     QFETCH(QString, sort);
+    QFETCH(QString, order);
     test::TestEnv env;
     addClients(env.withDatabase());
     ListModel m;
     m.setPageSize(8);
     m.setMaxRows(1000);
-    QVERIFY(m.setQuery(clientsQuery(), sort));
+    ListQuery q = clientsQuery();
+    for (ListColumn& c : q.columns)
+        if (c.field == sort) c.order = order;
+    QVERIFY(m.setQuery(q, sort));
     QCOMPARE(m.sortField(), sort);
     QCOMPARE(m.total(), 60);
     QCOMPARE(m.rowCount(), 8);
     QVERIFY(m.atStart());
     while (m.canFetchMore()) m.fetchMore();
     QVERIFY(m.atEnd());
-    QCOMPARE(heldKeys(m), expectedOrder(sort));
+    QCOMPARE(heldKeys(m), expectedOrder(order.isEmpty() ? sort : order));
 }
 
 void TestListWindow::backwardPagingAndTrimming() {
