@@ -314,15 +314,15 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     header.companyName = companyName;
     header.generationDate = job.today;
     header.nsa = job.lotNumber;
-    // The rows are read in the table's own order and sorted once ("+" keeps the engine off the
-    // lot editor's (lot, account) index for the order): walking that index fetches each row
-    // from a random page, which on a large lot takes about three times as long.
+    // The rows are read in the order of the (lot, account) index, whose entries end in RM_Id:
+    // nothing is sorted or held in memory, whatever the lot's size. A lot is written in account
+    // order, so its rows follow the index through the table's pages.
     store::Statement rows = db.prepare(QStringLiteral(
         "SELECT RM_Id, RM_Id_Emp, RM_Cta_Corrente, RM_CNPJ_CPF, RM_Cod_Movimento,"
         " RM_Dta_Vencimento,"
         " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
         " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END"
-        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY +RM_Cta_Corrente, RM_Id"));
+        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
     rows.bindAll(job.lotNumber);
     const LotPass pass = readLot(rows, out, headerRecord(header));
     if (!rows.ok()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "store/Connection.h"
+#include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -167,6 +168,9 @@ CompactOutcome compactDatabase() {
         Statement attach = source.prepare(QStringLiteral("ATTACH DATABASE ?1 AS compactado KEY ?2"));
         if (!attach.bindAll(temporary, databasePassword()).exec()) return abandon(attach.error());
     }
+    // The new file gets the current page size, whatever the old one had.
+    if (!source.exec(QStringLiteral("PRAGMA compactado.cipher_page_size = %1").arg(kPageSize)))
+        return abandon(source.lastError());
     if (!source.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return abandon(source.lastError());
     const int version = source.userVersion();
     const QString expected = contentsSummary(source);

@@ -1,9 +1,14 @@
 #include "store/Database.h"
 
+#include "store/EngineSettings.h"
+
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
+
+#include <vector>
 
 static_assert(SQLITE_VERSION_NUMBER < 3040000,
               "sqlite3.h must be SQLCipher's header, not the system SQLite's");
@@ -40,26 +45,39 @@ Database& Database::operator=(Database&& other) noexcept {
 
 Database Database::open(const QString& path, const QString& password, DbError* error, Mode mode) {
     Database db;
-    int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = path.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = errorOf(handle, rc);
-        sqlite3_close(handle);
-        return db;
-    }
     const QByteArray key = password.toUtf8();
-    rc = sqlite3_key(handle, key.constData(), key.size());
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A file that holds pages was made with one page size or the other (one whose length is no
+    // whole number of large pages can only have small ones); a new one gets the current size.
+    const QFileInfo info(path);
+    const qint64 length = info.isFile() ? info.size() : 0;
+    std::vector<int> sizes;
+    for (const int size : kOpeningPageSizes) {
+        if (length % size == 0 && (length > 0 || sizes.empty())) sizes.push_back(size);
+    }
+    if (sizes.empty()) sizes.push_back(kLegacyPageSize);
+    sqlite3* handle = nullptr;
+    int rc = SQLITE_OK;
+    for (const int pageSize : sizes) {
+        if (handle) sqlite3_close(handle);  // the size before did not fit the file
+        handle = nullptr;
+        rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+        if (rc != SQLITE_OK) break;
+        rc = sqlite3_key(handle, key.constData(), key.size());
+        if (rc == SQLITE_OK && !setPageSize(handle, pageSize)) rc = sqlite3_errcode(handle);
+        // The first read proves the key and the page size together.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_NOTADB) break;
+    }
     if (rc != SQLITE_OK) {
         if (error) *error = errorOf(handle, rc);
         sqlite3_close(handle);
         return db;
     }
     sqlite3_busy_timeout(handle, 5000);
-    sqlite3_exec(handle, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    applyEngineSettings(handle);
     db.m_db = handle;
     db.m_path = path;
     if (error) *error = DbError{};

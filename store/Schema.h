@@ -12,7 +12,8 @@ namespace zav::store {
 inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 2: ZAV_Parametro, ZAV_Linha, CL_Dta_Opcao, CL_Tp_Opcao, EM_Sigla with ID_SIGLA, and
 // the companies' acronyms and folders migrated.
-inline constexpr int kSchemaVersion = 2;
+// Version 3: the lot index IX_REMESSAS_LOTE dropped (IX_REMESSAS_LOTE_CONTA serves its lookups).
+inline constexpr int kSchemaVersion = 3;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

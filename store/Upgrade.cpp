@@ -168,9 +168,20 @@ bool upgradeDatabase(Database& db) {
         if (!tx.commit()) return false;
     }
     if (!schemaOk) return false;
-    if (version >= kSchemaVersion) return true;
-    if (!migrateAcronymsAndFolders(db)) return false;
-    return db.setUserVersion(kSchemaVersion);
+    // The numbered steps, each once, in order.
+    if (version < 2) {
+        if (!migrateAcronymsAndFolders(db) || !db.setUserVersion(2)) return false;
+    }
+    if (version < 3) {
+        // The lot's own index is the first column of the lot and account index, which answers
+        // every lookup by lot as well: the shorter one was only a cost on every write.
+        Transaction tx(db);
+        if (!tx.isActive() || !db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_REMESSAS_LOTE")) ||
+            !db.setUserVersion(3) || !tx.commit())
+            return false;
+    }
+    static_assert(kSchemaVersion == 3, "a new schema version needs its step here");
+    return true;
 }
 
 void Atualiza_Banco() {
