@@ -122,6 +122,22 @@ struct LotPass {
     bool writeFailed = false;
 };
 
+// A text column into `into`, reusing its room: the lot's texts are plain ASCII nearly always,
+// which needs no decoding and no new string per row.
+void readText(const store::Statement& rows, int column, QString& into) {
+    const QByteArrayView bytes = rows.bytes(column);
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            into = QString::fromUtf8(bytes);
+            return;
+        }
+    }
+    into.resize(n);
+    QChar* out = into.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = QLatin1Char(bytes[i]);
+}
+
 // Reads the lot's rows in account order and, while every row is sound, writes the header and
 // their E records to out. The checks of every row are made even when writing stops.
 LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header) {
@@ -138,12 +154,13 @@ LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header
             pass.errorText = deviceErrorText(out);
             writing = false;
         }
-        buffer.clear();
+        buffer.resize(0);  // keeps its room
     };
 
+    QString due, idEmp, account, cnpjCpf;
     while (rows.next()) {
         ++pass.rows;
-        const QString due = rows.text(5);
+        readText(rows, 5, due);
         const QDate dueDate = rows.isNull(5) ? QDate() : storedDate(due);
         const bool hasValue = !rows.isNull(6);
         if (!dueDate.isValid()) {
@@ -159,9 +176,9 @@ LotPass readLot(store::Statement& rows, QSaveFile& out, const QByteArray& header
 
         const qint64 centavos = rows.integer(6);
         pass.totalCentavos += centavos;
-        const QString idEmp = rows.text(1);
-        const QString account = rows.text(2);
-        const QString cnpjCpf = rows.text(3);
+        readText(rows, 1, idEmp);
+        readText(rows, 2, account);
+        readText(rows, 3, cnpjCpf);
         DebitValues v;
         v.rmId = rows.integer(0);
         v.idEmp = idEmp;

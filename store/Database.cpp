@@ -45,7 +45,8 @@ Database& Database::operator=(Database&& other) noexcept {
 
 Database Database::open(const QString& path, const QString& password, DbError* error, Mode mode) {
     Database db;
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0) |
+                      connectionFlags();
     const QByteArray file = path.toUtf8();
     const QByteArray key = password.toUtf8();
     // A file that holds pages was made with one page size or the other (one whose length is no
@@ -296,6 +297,12 @@ QString Statement::text(int column) const {
     if (!m_stmt) return {};
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+QByteArrayView Statement::bytes(int column) const {
+    if (!m_stmt) return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
 }
 
 qint64 Statement::integer(int column) const {

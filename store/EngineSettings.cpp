@@ -14,6 +14,8 @@ bool run(sqlite3* handle, const std::string& sql) {
 
 }  // namespace
 
+int connectionFlags() { return SQLITE_OPEN_NOMUTEX; }
+
 bool setPageSize(sqlite3* handle, int pageSize) {
     return run(handle, "PRAGMA cipher_page_size = " + std::to_string(pageSize));
 }

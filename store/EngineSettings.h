@@ -12,15 +12,21 @@ namespace zav::store {
 //   large read or write: lot creation about twice as fast as on 1 KB pages). A file made with the
 //   old 1 KB pages keeps them and still opens: the opening tries 4 KB first and falls back to
 //   1 KB. Compaction rewrites such a file with 4 KB pages.
-// - Page cache: up to 32 MB per connection (the engine's default is 2 MB, with which a lot of a
-//   million clients took minutes). Pages are taken only as they are read, so a small register
-//   costs only what it uses and a large one at most the 32 MB; 16, 32 and 64 MB wrote a
-//   million-row lot in 5.1, 4.1 and 4.4 s.
+// - Page cache: up to 8 MB per connection (the engine's default is 2 MB). With the lot's rows
+//   written in account order, a million-row lot took 9.0 s with 2 MB and about 5 s with 8, 16 or
+//   32 MB alike (in the order of the register's rows it had taken 223 s with 2 MB and 43 s with
+//   64 MB). Pages are taken only as they are read, so a small register costs only what it uses;
+//   a large one costs at most the 8 MB however much of the file a run walks.
 // - Temporary sorts and tables in memory, never in files: the engine writes its temporary files
 //   unencrypted, and they would hold accounts and CPFs in clear.
+// - Connections without the engine's own locking: each belongs to the one thread that opened it
+//   (the program has one), so the lock taken around every call was only a cost.
 inline constexpr int kPageSize = 4096;
 inline constexpr int kLegacyPageSize = 1024;
-inline constexpr int kCacheKiB = 32 * 1024;
+inline constexpr int kCacheKiB = 8 * 1024;
+
+// Added to the flags of every opening (the engine's SQLITE_OPEN_NOMUTEX).
+int connectionFlags();
 
 // The page size to try at opening, in order, for a file that exists.
 inline constexpr int kOpeningPageSizes[] = {kPageSize, kLegacyPageSize};
