@@ -56,7 +56,12 @@ QByteArray toWindows1252(QStringView text) {
 
 void writeWindows1252(char* out, int width, QStringView text) {
     char* p = out;
-    const qsizetype written = encodeInto(text, width, [&p](char b) { *p++ = b; });
+    // A control character in a stored value (a line end pasted into a name, a tab from a script)
+    // would split or shift the record: it is written as a blank.
+    const qsizetype written = encodeInto(text, width, [&p](char b) {
+        const auto u = static_cast<unsigned char>(b);
+        *p++ = u < 0x20 || u == 0x7F ? ' ' : b;
+    });
     std::memset(out + written, ' ', size_t(width - written));
 }
 

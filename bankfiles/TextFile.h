@@ -19,7 +19,8 @@ namespace zav::bankfiles {
 inline constexpr char kUnencodable = '?';
 
 QByteArray toWindows1252(QStringView text);
-// Writes text into exactly `width` bytes at out: the first `width` characters, blank-padded.
+// Writes text into exactly `width` bytes at out: the first `width` characters, blank-padded;
+// control characters (line ends, tabs) become blanks.
 void writeWindows1252(char* out, int width, QStringView text);
 // Decoding never fails: ISO-8859-1 text decodes to the same letters (the two agree outside
 // 0x80-0x9F, where ISO-8859-1 has only control characters).

@@ -4,8 +4,9 @@ namespace zav::lots {
 
 namespace {
 
-// Whole reais beyond this would not fit the bank file's amount field anyway.
+// The bank file's amount field has 15 digits of centavos: 9 999 999 999 999,99 at most.
 constexpr qint64 kMaxReais = 9'999'999'999'999LL;
+constexpr qint64 kMaxCentavos = kMaxReais * 100 + 99;
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -67,7 +68,9 @@ std::optional<Money> Money::parse(const QString& input) {
     // Half away from zero: the magnitude is rounded, the sign applied afterwards.
     if (decimals.size() > 2 && decimals.at(2).unicode() >= '5') ++cents;
 
-    qint64 total = reais * 100 + cents;
+    const qint64 total = reais * 100 + cents;
+    // Rounding can carry past the largest amount ("9999999999999,995"): the field cannot carry it.
+    if (total > kMaxCentavos) return std::nullopt;
     return Money(negative ? -total : total);
 }
 

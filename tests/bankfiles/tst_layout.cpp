@@ -77,6 +77,11 @@ void TestLayout::headerRecord_data() {
         << "4321" << "EMPRESA DE NOME MUITO LONGO" << qint64(1234567)
         << "A1" + QByteArray("4321") + sp(16) + "EMPRESA DE NOME MUIT" + "857" + "CORVELTA" +
                sp(12) + "20240305" + "234567" + "04" + "DEBITO AUTOMATICO" + sp(52);
+    // A line end or a tab stored in the name would split or shift the record: blanks instead.
+    QTest::newRow("line end and tab in the name")
+        << "4321" << QStringLiteral("ACME\r\nLTDA\tSA") << qint64(37)
+        << "A1" + QByteArray("4321") + sp(16) + "ACME  LTDA SA" + sp(7) + "857" + "CORVELTA" +
+               sp(12) + "20240305" + "000037" + "04" + "DEBITO AUTOMATICO" + sp(52);
 }
 
 void TestLayout::headerRecord() {
@@ -139,6 +144,10 @@ void TestLayout::debitRecord_data() {
         << "E" + QByteArray("JOS\xC9 ? ? \x80") + sp(15) + sp(4) + "0001234566" + sp(4) +
                "20240310" + "000000000000001" + "03" + "1" + sp(59) + "0" + "0" +
                "00000000000000" + sp(4) + "0";
+    QTest::newRow("line end in the identification")
+        << QStringLiteral("AB\rC\n") << "1.234.566" << qint64(1) << qint64(1) << "NULL" << qint64(0)
+        << "E" + QByteArray("AB C ") + sp(20) + sp(4) + "0001234566" + sp(4) + "20240310" +
+               "000000000000001" + "03" + "1" + sp(59) + "0" + "0" + "00000000000000" + sp(4) + "0";
 }
 
 void TestLayout::debitRecord() {

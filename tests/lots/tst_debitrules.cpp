@@ -55,6 +55,10 @@ void TestDebitRules::moneyParse_data() {
     row("sign only", "-", std::nullopt);
     row("exponent", "1e3", std::nullopt);
     row("too large", "99999999999999999", std::nullopt);
+    row("largest the field carries", "9.999.999.999.999,99", 999999999999999);
+    row("largest, third decimal rounds down", "9999999999999,994", 999999999999999);
+    row("rounding past the largest", "9999999999999,995", std::nullopt);
+    row("negative rounding past the largest", "-9999999999999,999", std::nullopt);
 }
 
 void TestDebitRules::moneyParse() {

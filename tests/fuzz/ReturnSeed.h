@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace zav::fuzz {
+
+// A program folder for the return run: the database (encrypted, upgraded, opened as the main
+// connection) with the company of agreement 4321, twenty clients and lot 7 of twenty debits
+// (RM_Id 1-20), the folders of a first start, and the parameters pointing at them. The shared
+// state holds the company as current.
+class ReturnSeed {
+public:
+    explicit ReturnSeed(const QString& folder);
+
+    QString folder(const QString& relative) const;
+    QString receptionFolder() const { return folder(QStringLiteral("Recepcao")); }
+    // The accounts of the seeded clients, as stored ("1.234.567").
+    static QString account(int client);
+
+    // Puts every table back as the seed left it.
+    void restore();
+
+private:
+    QString m_folder;
+};
+
+}  // namespace zav::fuzz
