@@ -48,6 +48,7 @@ int baseline(const char* database, const char* returnFile, const char* fileName)
     const std::string pages = "PRAGMA cipher_page_size = " + std::to_string(store::kPageSize);
     if (sqlite3_key(db, key.constData(), key.size()) != SQLITE_OK ||
         sqlite3_exec(db, pages.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, qgetenv("BENCH_TRY").constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 3;
     sqlite3_stmt* update = nullptr;

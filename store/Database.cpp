@@ -207,11 +207,28 @@ Statement& Statement::bind(int position, const QVariant& value) {
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
             break;
-        case QMetaType::QDate:
-            rc = sqlite3_bind_text(m_stmt, position,
-                                   value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
-                                   SQLITE_TRANSIENT);
+        case QMetaType::QDate: {
+            // "yyyy-MM-dd", written by hand: the general formatter costs more than a row's update.
+            const QDate date = value.toDate();
+            const int year = date.year();
+            if (date.isValid() && year >= 1 && year <= 9999) {
+                char text[10];
+                const int parts[3] = {year, date.month(), date.day()};
+                const int widths[3] = {4, 2, 2};
+                char* p = text;
+                for (int i = 0; i < 3; ++i) {
+                    if (i) *p++ = '-';
+                    for (int d = widths[i] - 1, v = parts[i]; d >= 0; --d, v /= 10) p[d] = char('0' + v % 10);
+                    p += widths[i];
+                }
+                rc = sqlite3_bind_text(m_stmt, position, text, 10, SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_text(m_stmt, position,
+                                       date.toString(Qt::ISODate).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+            }
             break;
+        }
         case QMetaType::QTime:
             rc = sqlite3_bind_text(m_stmt, position,
                                    value.toTime().toString(QStringLiteral("HH:mm:ss"))
