@@ -48,7 +48,6 @@ int baseline(const char* database, const char* returnFile, const char* fileName)
     const std::string pages = "PRAGMA cipher_page_size = " + std::to_string(store::kPageSize);
     if (sqlite3_key(db, key.constData(), key.size()) != SQLITE_OK ||
         sqlite3_exec(db, pages.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, qgetenv("BENCH_TRY").constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 3;
     sqlite3_stmt* update = nullptr;
@@ -118,7 +117,10 @@ void failed(const char* what, const QString& folder) {
 
 int main(int argc, char** argv) {
     if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
-    if (argc == 5 && std::strcmp(argv[1], "--baseline") == 0) return baseline(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--baseline") == 0) {
+        QCoreApplication app(argc, argv);  // for the installation's password setting
+        return baseline(argv[2], argv[3], argv[4]);
+    }
     QCoreApplication app(argc, argv);
     const bench::DataSet small = bench::dataSet(10000);
     const bench::DataSet large = bench::dataSet(1000000);

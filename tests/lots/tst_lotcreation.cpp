@@ -56,6 +56,7 @@ private slots:
     void clientsInAccountOrder();
     void progressAndOneCreationMoment_data();
     void progressAndOneCreationMoment();
+    void progressToldWhileTheStatementRuns();
 };
 
 void TestLotCreation::proposal() {
@@ -285,6 +286,28 @@ void TestLotCreation::progressAndOneCreationMoment() {
         QCOMPARE(r.time, QStringLiteral("23:59:59"));
     }
     QCOMPARE(progressText(1, 10), QStringLiteral("Gerando... Reg: 1 de 10"));
+}
+
+void TestLotCreation::progressToldWhileTheStatementRuns() {
+    TestEnv env;
+    Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    constexpr int kClients = 5000;
+    {
+        zav::store::Transaction tx(db);
+        for (int i = 1; i <= kClients; ++i) addClient(db, validAccount(i), "C", "1", "SIM");
+        QVERIFY(tx.commit());
+    }
+    LotWriter writer(db);
+    writer.setBlockRows(500);
+    Recorder progress;
+    QCOMPARE(writer.write({1, company, 0}, LotSource::selectedClients(), &progress).written, kClients);
+    // Told along the way, rising, in steps of at least a block, and once at the end.
+    QVERIFY2(progress.calls.size() >= 2, qPrintable(QString::number(progress.calls.size())));
+    for (int i = 1; i < progress.calls.size(); ++i)
+        QVERIFY(progress.calls[i].first >= progress.calls[i - 1].first + 500 ||
+                i == progress.calls.size() - 1);
+    QCOMPARE(progress.calls.last(), (QPair<qint64, qint64>(kClients, kClients)));
 }
 
 QTEST_GUILESS_MAIN(TestLotCreation)
