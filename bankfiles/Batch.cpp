@@ -209,12 +209,12 @@ int BatchRun::remessa(const QCommandLineParser& parser, const QCommandLineOption
                            "Crie um lote e tente novamente...,"));
         return kRefused;
     }
-    // The lot register lists only the current company's lots.
-    if (store::queryValue(db,
-                          QStringLiteral("SELECT 1 FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 AND "
-                                         "RM_Cod_Emp <> ?2 LIMIT 1"),
-                          {lot, int(state().companyCode)})
-            .isValid()) {
+    // The lot register lists only the current company's lots. All rows of a lot carry its
+    // company, so the first one tells (a look into the lot index, not a walk of the lot).
+    const QVariant lotCompany = store::queryValue(
+        db, QStringLiteral("SELECT RM_Cod_Emp FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"),
+        {lot});
+    if (lotCompany.isValid() && lotCompany.toLongLong() != state().companyCode) {
         m_err << "zav: o lote " << lot << " não é da empresa do convênio "
               << state().companyConvenio << "." << Qt::endl;
         return kRefused;

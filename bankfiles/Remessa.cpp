@@ -111,6 +111,22 @@ struct LotPass {
     bool writeFailed = false;
 };
 
+// A text column into `into`, reusing its room: the lot's texts are plain ASCII nearly always,
+// which needs no decoding and no new string per row.
+void readText(const store::Statement& rows, int column, QString& into) {
+    const QByteArrayView bytes = rows.bytes(column);
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+            into = QString::fromUtf8(bytes);
+            return;
+        }
+    }
+    into.resize(n);
+    QChar* out = into.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = QLatin1Char(bytes[i]);
+}
+
 // Reads the lot's rows in account order and, while every row is sound, writes the header and
 // their E records to out. The checks of every row are made even when writing stops.
 LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header) {
@@ -127,12 +143,13 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
             pass.errorText = error.description;
             writing = false;
         }
-        buffer.clear();
+        buffer.resize(0);  // keeps its room
     };
 
+    QString due, idEmp, account, cnpjCpf;
     while (rows.next()) {
         ++pass.rows;
-        const QString due = rows.text(5);
+        readText(rows, 5, due);
         const QDate dueDate = rows.isNull(5) ? QDate() : storedDate(due);
         const bool hasValue = !rows.isNull(6);
         if (!dueDate.isValid()) {
@@ -148,9 +165,9 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
 
         const qint64 centavos = rows.integer(6);
         pass.totalCentavos += centavos;
-        const QString idEmp = rows.text(1);
-        const QString account = rows.text(2);
-        const QString cnpjCpf = rows.text(3);
+        readText(rows, 1, idEmp);
+        readText(rows, 2, account);
+        readText(rows, 3, cnpjCpf);
         DebitValues v;
         v.rmId = rows.integer(0);
         v.idEmp = idEmp;
@@ -272,15 +289,15 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     header.companyName = companyName;
     header.generationDate = job.today;
     header.nsa = job.lotNumber;
-    // The rows are read in the table's own order and sorted once ("+" keeps the engine off the
-    // lot editor's (lot, account) index for the order): walking that index fetches each row
-    // from a random page, which on a large lot takes about three times as long.
+    // The rows are read in the order of the (lot, account) index, whose entries end in RM_Id:
+    // nothing is sorted or held in memory, whatever the lot's size. A lot is written in account
+    // order, so its rows follow the index through the table's pages.
     store::Statement rows = db.prepare(QStringLiteral(
         "SELECT RM_Id, RM_Id_Emp, RM_Cta_Corrente, RM_CNPJ_CPF, RM_Cod_Movimento,"
         " RM_Dta_Vencimento,"
         " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
         " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END"
-        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY +RM_Cta_Corrente, RM_Id"));
+        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
     rows.bindAll(job.lotNumber);
     const LotPass pass = readLot(rows, out, headerRecord(header));
     if (!rows.ok()) {

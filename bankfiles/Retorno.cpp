@@ -59,14 +59,21 @@ bool transferInto(const QString& source, const QString& folder, bool move,
 }
 
 // An eight-digit yyyymmdd field as a date; invalid when it holds anything else.
+// Read digit by digit: the general date parser costs more than the update of the row.
 QDate fileDate(QStringView text) {
     if (text.size() != 8)
         return {};
-    for (QChar c : text) {
-        if (!c.isDigit())
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
             return {};
+        digits[i] = c - u'0';
     }
-    return QDate::fromString(text.toString(), QStringLiteral("yyyyMMdd"));
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
 }
 
 // A whole number written in digits only (the RM_Id echoed by an F record, a movement code).
@@ -101,6 +108,9 @@ public:
             "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_Id LIMIT 1)"));
         if (!m_result.isValid() || !m_option.isValid() || !m_occurrence.isValid())
             m_error = db.lastError();
+        // The file's name and sequence number are the same for every record: bound once (a
+        // binding lasts from one run of the statement to the next).
+        m_result.bind(3, m_nsa).bind(4, m_fileName);
     }
 
     bool ok() const { return !m_error.isError(); }
@@ -112,6 +122,7 @@ public:
         switch (line.at(0).unicode()) {
             case u'A':
                 m_nsa = qint32(fieldValue(field(line, 74, 6)));
+                m_result.bind(3, m_nsa);
                 return true;
             case u'F':
                 return applyResult(line);
@@ -139,7 +150,7 @@ private:
         const QDate date = fileDate(field(line, 45, 8));
         if (!date.isValid())
             return true;
-        m_result.bindAll(field(line, 68, 2), date, m_nsa, m_fileName, rmId);
+        m_result.bind(1, field(line, 68, 2)).bind(2, date).bind(5, rmId);
         return run(m_result);
     }
 

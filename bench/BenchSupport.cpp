@@ -8,7 +8,18 @@
 #include <QWidget>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+extern char** environ;
 
 namespace zav::bench {
 
@@ -57,6 +68,46 @@ void click(QWidget* widget, const QPoint& at) {
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                         {});
     QApplication::sendEvent(widget, &release);
+}
+
+ChildRun runChild(const QStringList& args, const QString& inputFile, const QString& outputFile,
+                  bool keepStderr) {
+    QList<QByteArray> bytes;
+    for (const QString& a : args) bytes << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray in = inputFile.isEmpty() ? QByteArray("/dev/null") : inputFile.toLocal8Bit();
+    const QByteArray out = outputFile.isEmpty() ? QByteArray("/dev/null") : outputFile.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!keepStderr) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+    ChildRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+QString programPath() { return QStringLiteral(ZAV_BINARY); }
+
+double best(const QList<double>& values) {
+    return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace zav::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QPoint;
 class QWidget;
@@ -17,5 +18,24 @@ double runSqlcipher(const QString& database, const QString& script);
 bool freshCopy(const QString& from, const QString& to);
 // A left click at `at` (widget coordinates), delivered at once without the event loop.
 void click(QWidget* widget, const QPoint& at);
+
+// One run of a child process, timed from its start to its exit, with its peak resident memory.
+struct ChildRun {
+    bool ok = false;  // started and exited with status 0
+    double seconds = 0;
+    double peakMb = 0;
+};
+// Runs argv with stdin from inputFile (or /dev/null) and stdout and stderr to outputFile (or
+// /dev/null; with keepStderr, stderr stays this process's). The child's peak memory counts this
+// process's memory at the start too (the system carries it over), so measuring processes keep
+// theirs small.
+ChildRun runChild(const QStringList& argv, const QString& inputFile = QString(),
+                  const QString& outputFile = QString(), bool keepStderr = false);
+
+// The program's executable, built beside the benchmarks.
+QString programPath();
+
+// The smallest of values (0 when there is none).
+double best(const QList<double>& values);
 
 }  // namespace zav::bench

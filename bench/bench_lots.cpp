@@ -1,12 +1,5 @@
-// Lot creation from "Todos os Clientes" for 10,000 and 1,000,000 clients, beside the time the
-// sqlcipher command-line tool takes to write the same rows with one INSERT ... SELECT; and the
-// opening of the lot editor window on the large lot against the small one.
-//
-// Both writers start from the same file: each round gives each its own fresh copy of the built
-// database, so each inserts into an empty ZAV_Remessas; the figures are the best of three
-// rounds, the tool going first in every other one. Both open the file with the same password
-// and derive the key before their clock starts; both start with a cold page cache of their own
-// over a file the system has just written (warm in the system's cache).
+// The opening of the lot editor window on a lot of 1,000,000 clients against one of 10,000 (the
+// lots are written by the program's lot writer; their creation is measured by bench_lotcreate).
 //
 // The editor figures are the real window (Lista_Lote): shown, its first screen of rows painted
 // and its "Total de Clientes" filled (the count follows the first screen, and the window takes
@@ -46,7 +39,6 @@ using namespace zav;
 namespace {
 
 constexpr int kOpenings = 5;
-constexpr int kRounds = 3;
 constexpr qint32 kLot = 1;
 
 // The database as a first start leaves it, with one company and `clients` clients, none chosen.
@@ -69,41 +61,6 @@ bool build(const QString& path, int clients) {
         if (!st.exec()) return false;
     }
     return tx.commit();
-}
-
-// The tool's own time for the INSERT alone (".timer on"), after the key was derived; the rows
-// it wrote through `written`. -1 when it fails.
-double sqlcipherSeconds(const QString& path, qint32 lot, qint64* written) {
-    QString password = store::databasePassword();
-    password.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString script =
-        QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM sqlite_master;\n.timer on\n").arg(password) +
-        QStringLiteral(
-            "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp, RM_CNPJ_CPF,"
-            " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao) SELECT 1, %1, CL_Cta_Corrente,"
-            " coalesce(CL_Id_Emp, ''), CL_CNPJ_CPF, 0, date('now'), time('now') FROM ZAV_Clientes"
-            " ORDER BY rowid;\n.timer off\nSELECT 'rows=' || count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = %1;\n"
-            ".quit\n").arg(lot);
-    QProcess tool;
-    tool.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), path});
-    if (!tool.waitForStarted()) {
-        std::fprintf(stderr, "the sqlcipher command-line tool could not be started\n");
-        return -1;
-    }
-    tool.write(script.toUtf8());
-    tool.closeWriteChannel();
-    tool.waitForFinished(-1);
-    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-    const QRegularExpressionMatch time =
-        QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-    const QRegularExpressionMatch rows = QRegularExpression(QStringLiteral("rows=([0-9]+)")).match(out);
-    if (!time.hasMatch() || !rows.hasMatch()) {
-        std::fprintf(stderr, "sqlcipher: %s%s\n", qPrintable(out),
-                     tool.readAllStandardError().constData());
-        return -1;
-    }
-    *written = rows.captured(1).toLongLong();
-    return time.captured(1).toDouble();
 }
 
 struct Opening {
@@ -182,28 +139,11 @@ bool create(Run& r) {
         return false;
     }
 
-    // Best of kRounds for each writer, each round on fresh copies, the order changing.
-    r.ours = r.tool = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        store::closeMainDb();
-        QFile::remove(path);
-        QFile::remove(copy);
-        if (!QFile::copy(built, path) || !QFile::copy(built, copy)) return false;
-        qint64 toolRows = 0;
-        double tool = 0, ours = 0;
-        if (round % 2) tool = sqlcipherSeconds(copy, kLot, &toolRows);
-        ours = programSeconds(path, clients);
-        if (round % 2 == 0) tool = sqlcipherSeconds(copy, kLot, &toolRows);
-        if (ours < 0) return false;
-        if (tool < 0 || toolRows != clients) {
-            std::fprintf(stderr, "the tool wrote %lld of %d rows\n", toolRows, clients);
-            return false;
-        }
-        std::fprintf(stderr, "%d clients, round %d: program %.2f s, sqlcipher %.2f s\n", clients,
-                     round + 1, ours, tool);
-        r.ours = std::min(r.ours, ours);
-        r.tool = std::min(r.tool, tool);
-    }
+    // The lot as the program writes it (its creation is measured by bench_lotcreate).
+    QFile::remove(path);
+    if (!QFile::copy(built, path)) return false;
+    r.ours = programSeconds(path, clients);
+    if (r.ours < 0) return false;
     store::closeMainDb();
     QFile::remove(copy);
     QFile::remove(built);
@@ -264,12 +204,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the editor showed: %s\n", qPrintable(dialogs.texts().join(u'|')));
         return 1;
     }
-    bench::print(QStringLiteral("lot.create.10k.seconds"), small.ours, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.create.10k.sqlcipher_seconds"), small.tool, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.create.1m.seconds"), large.ours, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.create.1m.sqlcipher_seconds"), large.tool, QStringLiteral("s"));
-    bench::print(QStringLiteral("lot.create.10k.vs_sqlcipher"), small.ours / small.tool, QStringLiteral("x"));
-    bench::print(QStringLiteral("lot.create.vs_sqlcipher"), large.ours / large.tool, QStringLiteral("x"));
     const auto ms = QStringLiteral("ms");
     bench::print(QStringLiteral("lot.open.10k.ms"), small.best.complete * 1000, ms);
     bench::print(QStringLiteral("lot.open.1m.ms"), large.best.complete * 1000, ms);

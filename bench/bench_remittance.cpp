@@ -1,229 +1,160 @@
-// Remittance of a lot of 1,000,000 debits: the program's generation (file and copy) beside the
-// sqlcipher command-line tool writing the E lines of the same encrypted database with one
-// SELECT and printf, in the same order through the same query plan. Each runs as a child
-// process, timed from start to exit (the key derived from the same password on both sides),
-// with its peak resident memory; best of three rounds.
+// Remittance of the million-row lot as a user runs it: the batch command "zav remessa", timed
+// from the start of its process to its exit (opening, checks, generation, the EDI copy), beside
+// the sqlcipher command-line tool writing the same E lines from the same file with one ordered
+// printf SELECT (the same index walk), also from the start of its process. Each round gives each
+// side a fresh copy of the same data folder; best of three rounds, the tool going first in every
+// other one. The E lines of both must be the same bytes. The program's peak memory is taken on
+// the 10,000-row lot and on the million-row one: the generation streams the lot, so the
+// difference must stay small.
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
-#include "bankfiles/Remessa.h"
-#include "services/Dialogs.h"
-#include "store/Database.h"
+#include "store/EngineSettings.h"
 #include "store/Installation.h"
-#include "store/Schema.h"
-#include "store/Upgrade.h"
-
-extern char** environ;
 
 using namespace zav;
 
 namespace {
 
-constexpr qint32 kLot = 4242;
-constexpr int kRows = 1000000;
 constexpr int kRounds = 3;
-const QString kPassword = QStringLiteral("QTZN83");
 
-struct ChildRun {
-    bool ok = false;
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-// Runs argv with stdin from inputFile (or /dev/null) and stdout to /dev/null.
-ChildRun runChild(const QStringList& args, const QString& inputFile = QString()) {
-    QList<QByteArray> bytes;
-    for (const QString& a : args) bytes << a.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes) argv.push_back(b.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray in = inputFile.isEmpty() ? QByteArray("/dev/null") : inputFile.toLocal8Bit();
-    posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-
-    ChildRun run;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = timer.nsecsElapsed() / 1e9;
-    run.peakMb = usage.ru_maxrss / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
+QString remittancePath(const QString& folder) {
+    return folder + QStringLiteral("/Remessas/CV004321/DABE0001.txt");
 }
 
-qint64 countLinesOf(const QString& path) {
+bench::ChildRun ours(const QString& folder) {
+    return bench::runChild({bench::programPath(), QStringLiteral("--data"), folder,
+                            QStringLiteral("remessa"), QStringLiteral("--convenio"),
+                            QString::fromLatin1(bench::kAgreement), QStringLiteral("--lote"),
+                            QString::number(bench::kLot)},
+                           QString(), folder + QStringLiteral("/console.txt"));
+}
+
+// The tool's script: the key and the page size the file needs, then the E lines into out.
+bool writeScript(const QString& script, const QString& out) {
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray password = store::databasePassword().toUtf8();
+    password.replace('\'', "''");
+    f.write("PRAGMA key = '" + password + "';\n"
+            "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
+            ".headers off\n"
+            ".mode list\n"
+            ".separator \"\" \"\\r\\n\"\n"
+            ".output " + out.toLocal8Bit() + "\n"
+            "SELECT printf('E%-25s    %010d    %s%015d03%-60d%s0%014d    %d',"
+            " ifnull(RM_Id_Emp, ''),"
+            " CAST(replace(replace(RM_Cta_Corrente, '.', ''), '-', '') AS INTEGER),"
+            " replace(RM_Dta_Vencimento, '-', ''), RM_Vlr_Debito, RM_Id,"
+            " CASE WHEN RM_CNPJ_CPF IS NULL THEN '0' WHEN length(RM_CNPJ_CPF) = 11 THEN '2'"
+            " ELSE '1' END,"
+            " CAST(ifnull(RM_CNPJ_CPF, '0') AS INTEGER), RM_Cod_Movimento)"
+            " FROM ZAV_Remessas WHERE RM_NSA_Rem = " + QByteArray::number(bench::kLot) +
+            " ORDER BY RM_Cta_Corrente, RM_Id;\n");
+    return f.error() == QFileDevice::NoError;
+}
+
+bench::ChildRun tool(const QString& folder, const QString& script) {
+    return bench::runChild({QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
+                            folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile)},
+                           script);
+}
+
+QByteArray readAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    qint64 lines = 0;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    qint64 n;
-    while ((n = f.read(chunk.data(), chunk.size())) > 0) lines += chunk.left(n).count('\n');
-    return lines;
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool buildDatabase(const QString& folder) {
-    store::DbError error;
-    const QString file = QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile));
-    if (!store::createDeliveredDatabase(file, kPassword, &error)) return false;
-    store::Database db = store::Database::open(file, kPassword, &error);
-    // The schema as the program leaves it at start, with the lot editor's index.
-    store::setProgramFolder(folder);
-    if (!db.isOpen() || !store::upgradeDatabase(db)) return false;
-    store::Transaction tx(db);
-    store::Statement company = db.prepare(
-        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
-    company.bindAll(QStringLiteral("EMPRESA DE TESTE"), QStringLiteral("4321"));
-    if (!company.exec()) return false;
-    store::Statement row = db.prepare(QStringLiteral(
-        "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp, RM_CNPJ_CPF,"
-        " RM_Cod_Movimento, RM_Dta_Vencimento, RM_Vlr_Debito, RM_Dta_Criacao, RM_Hra_Criacao)"
-        " VALUES (1, ?1, ?2, ?3, ?4, 0, ?5, ?6, ?7, ?8)"));
-    quint64 seed = 88172645463325252ull;
-    const QDate due(2025, 1, 10);
-    const QDate created(2024, 12, 20);
-    const QTime at(10, 30, 0);
-    for (int i = 0; i < kRows; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        const bool eight = seed % 3 != 0;
-        const quint64 digits = eight ? 10000000 + seed % 90000000 : 1000000 + seed % 9000000;
-        const QString d = QString::number(digits);
-        const QString account = eight ? d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5)
-                                      : d.left(1) + u'.' + d.mid(1, 3) + u'.' + d.mid(4);
-        row.reset();
-        row.bind(1, kLot).bind(2, account).bind(3, QStringLiteral("CLIENTE %1").arg(i));
-        row.bind(4, i % 2 ? QVariant(QStringLiteral("%1").arg(10000000000ull + seed % 89999999999ull))
-                          : QVariant());
-        row.bind(5, due).bind(6, qint64(seed % 100000 + 1)).bind(7, created).bind(8, at);
-        if (!row.exec()) return false;
-    }
-    return tx.commit();
-}
-
-// The child: one generation as the lot register runs it, answering Yes to the confirmation.
-int generate(const QString& folder) {
-    store::setProgramFolder(folder);
-    store::DbError error;
-    store::Database db = store::Database::open(
-        QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile)), kPassword, &error);
-    if (!db.isOpen()) return 2;
-    ScriptedDialogs dialogs;
-    dialogs.answer(Answer::Yes);
-    bankfiles::RemittanceJob job;
-    job.lotNumber = kLot;
-    job.agreementCode = QStringLiteral("4321");
-    job.acronym = QStringLiteral("BX");
-    job.ediFolder = QDir(folder).filePath(QStringLiteral("EDI"));
-    job.programFolder = folder;
-    job.today = QDate::currentDate();
-    const bool ok = bankfiles::generateRemittance(db, job, dialogs).generated;
-    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(dialogs.texts().join(u'|')));
-    return ok ? 0 : 1;
+void failed(const char* what, const QString& folder) {
+    std::fprintf(stderr, "%s\n%s", what,
+                 readAll(folder + QStringLiteral("/console.txt")).constData());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--generate")) return generate(args.at(2));
+    const bench::DataSet small = bench::dataSet(10000);
+    const bench::DataSet large = bench::dataSet(1000000);
+    if (small.cache.isEmpty() || large.cache.isEmpty()) return 1;
 
-    QTemporaryDir dir;
-    const QString folder = dir.path();
-    if (!buildDatabase(folder)) {
-        std::fprintf(stderr, "could not build the database\n");
-        return 1;
-    }
-    QDir().mkpath(QDir(folder).filePath(QStringLiteral("Remessas/CV004321")));
-    QDir().mkpath(QDir(folder).filePath(QStringLiteral("EDI")));
+    QTemporaryDir work;
+    const QString mine = work.filePath(QStringLiteral("program"));
+    const QString theirs = work.filePath(QStringLiteral("tool"));
+    const QString script = work.filePath(QStringLiteral("select.sql"));
+    const QString lines = work.filePath(QStringLiteral("tool_lines.txt"));
+    if (!writeScript(script, lines)) return 1;
 
-    const QString cliOut = QDir(folder).filePath(QStringLiteral("cli_lines.txt"));
-    const QString script = QDir(folder).filePath(QStringLiteral("select.sql"));
-    {
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write("PRAGMA key = '" + kPassword.toUtf8() + "';\n"
-                ".headers off\n"
-                ".mode list\n"
-                ".separator \"\" \"\\r\\n\"\n"
-                ".output " + cliOut.toLocal8Bit() + "\n"
-                "SELECT printf('E%-25s    %010d    %s%015d03%-60d%s0%014d    %d',"
-                " ifnull(RM_Id_Emp, ''),"
-                " CAST(replace(replace(RM_Cta_Corrente, '.', ''), '-', '') AS INTEGER),"
-                " replace(RM_Dta_Vencimento, '-', ''), RM_Vlr_Debito, RM_Id,"
-                " CASE WHEN RM_CNPJ_CPF IS NULL THEN '0' WHEN length(RM_CNPJ_CPF) = 11 THEN '2'"
-                " ELSE '1' END,"
-                " CAST(ifnull(RM_CNPJ_CPF, '0') AS INTEGER), RM_Cod_Movimento)"
-                " FROM ZAV_Remessas WHERE RM_NSA_Rem = " + QByteArray::number(kLot) +
-                " ORDER BY +RM_Cta_Corrente, RM_Id;\n");
-    }
-
-    // Best of three rounds for each side, the tool going first in every other one; the files
-    // of a round are removed before the next, so each generation writes anew.
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString file = QDir(folder).filePath(QStringLiteral("Remessas/CV004321/DABX4242.txt"));
-    const QString copy = QDir(folder).filePath(QStringLiteral("EDI/DABX4242.Txt"));
-    const QStringList tool = {QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
-                              QDir(folder).filePath(QString::fromLatin1(store::kDatabaseFile))};
-    ChildRun ours, cli;
-    ours.seconds = cli.seconds = 1e9;
+    QList<double> oursLarge, toolLarge, oursSmall;
+    double rssLarge = 1e9, rssSmall = 1e9;
+    QByteArray ourFile, toolLines;
     for (int round = 0; round < kRounds; ++round) {
-        QFile::remove(file);
-        QFile::remove(copy);
-        QFile::remove(cliOut);
-        ChildRun o, c;
-        if (round % 2) c = runChild(tool, script);
-        o = runChild({self, QStringLiteral("--generate"), folder});
-        if (round % 2 == 0) c = runChild(tool, script);
+        // The small lot, for the memory it takes.
+        QDir(mine).removeRecursively();
+        if (!bench::makeProgramFolder(small, mine, true, false)) return 1;
+        const bench::ChildRun s = ours(mine);
+        if (!s.ok) {
+            failed("the remittance of the small lot failed", mine);
+            return 1;
+        }
+        oursSmall << s.seconds;
+        rssSmall = std::min(rssSmall, s.peakMb);
+
+        QDir(mine).removeRecursively();
+        QDir(theirs).removeRecursively();
+        QFile::remove(lines);
+        if (!bench::makeProgramFolder(large, mine, true, false) ||
+            !bench::makeProgramFolder(large, theirs, true, false))
+            return 1;
+        bench::ChildRun o, t;
+        if (round % 2) t = tool(theirs, script);
+        o = ours(mine);
+        if (round % 2 == 0) t = tool(theirs, script);
         if (!o.ok) {
-            std::fprintf(stderr, "the program's generation failed\n");
+            failed("the remittance of the large lot failed", mine);
             return 1;
         }
-        if (!c.ok) {
-            std::fprintf(stderr, "the sqlcipher command-line tool failed or is not on PATH\n");
+        if (!t.ok) {
+            std::fprintf(stderr, "the sqlcipher command-line tool failed\n");
             return 1;
         }
-        std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, o.seconds,
-                     c.seconds);
-        if (o.seconds < ours.seconds) ours = o;
-        if (c.seconds < cli.seconds) cli = c;
-    }
-    const qint64 fileLines = countLinesOf(file);
-    const qint64 cliLines = countLinesOf(cliOut);
-    if (fileLines != kRows + 2 || cliLines != kRows) {
-        std::fprintf(stderr, "unexpected line counts: %lld, %lld\n", fileLines, cliLines);
-        return 1;
+        std::fprintf(stderr, "round %d: program %.2f s (%.0f MB), sqlcipher %.2f s\n", round + 1,
+                     o.seconds, o.peakMb, t.seconds);
+        oursLarge << o.seconds;
+        toolLarge << t.seconds;
+        rssLarge = std::min(rssLarge, o.peakMb);
+        if (round == kRounds - 1) {
+            ourFile = readAll(remittancePath(mine));
+            toolLines = readAll(lines);
+        }
     }
 
-    bench::print(QStringLiteral("remittance.generate_1m"), ours.seconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("remittance.generate_1m_peak_rss"), ours.peakMb, QStringLiteral("MB"));
-    bench::print(QStringLiteral("remittance.sqlcipher_1m"), cli.seconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("remittance.sqlcipher_1m_peak_rss"), cli.peakMb, QStringLiteral("MB"));
-    bench::print(QStringLiteral("remittance.vs_sqlcipher"), ours.seconds / cli.seconds,
-                 QStringLiteral("x"));
+    // The program's E lines are the tool's, byte for byte, between the header and the trailer.
+    const qsizetype record = 152;
+    const bool same = ourFile.size() == toolLines.size() + 2 * record &&
+                      ourFile.mid(record, toolLines.size()) == toolLines;
+    if (!same) {
+        std::fprintf(stderr, "the E lines differ from the tool's (%lld and %lld bytes)\n",
+                     qint64(ourFile.size()), qint64(toolLines.size()));
+        bench::print(QStringLiteral("remittance.error.lines"), 1, QString());
+    }
+
+    const auto s = QStringLiteral("s");
+    bench::print(QStringLiteral("remittance.command.10k"), bench::best(oursSmall), s);
+    bench::print(QStringLiteral("remittance.command.1m"), bench::best(oursLarge), s);
+    bench::print(QStringLiteral("remittance.sqlcipher.1m"), bench::best(toolLarge), s);
+    bench::print(QStringLiteral("remittance.command.vs_sqlcipher"),
+                 bench::best(oursLarge) / bench::best(toolLarge), QStringLiteral("x"));
+    bench::print(QStringLiteral("remittance.rss.10k"), rssSmall, QStringLiteral("MB"));
+    bench::print(QStringLiteral("remittance.rss.1m"), rssLarge, QStringLiteral("MB"));
+    bench::print(QStringLiteral("remittance.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
     return 0;
 }

@@ -1,268 +1,192 @@
-// Return processing of a 1,000,000-record file (F records answering a 1,000,000-row lot) against
-// the sqlcipher command-line tool running the same updates by RM_Id as one script in one
-// transaction on a copy of the same encrypted database (best of three rounds, each side on a
-// fresh copy); and the memory a return costs, from a 10,000-record file to the 1,000,000-record
-// one.
-//
-// The database and the files are prepared by a child run of this program (--prepare DIR), so the
-// measuring process's peak memory is its own.
+// Return processing of the million-record return as a user runs it: the batch command
+// "zav retorno", timed from the start of its process to its exit (opening, checks, the copy into
+// "Retornos", the updates, the move into "Ret_Proc"), beside a plain program doing only the
+// updates the way a database administrator would: it opens the same file with the library's
+// own settings, reads the same return and runs one prepared UPDATE per F record, by RM_Id, in
+// one transaction. The return lists the debits in the order of the lot's remittance file. Each
+// round gives each side a fresh copy of the same data folder; best of three rounds, the baseline
+// going first in every other one. Both must end with the same rows answered. The program's peak
+// memory is taken on the 10,000-record return and on the million-record one: it must stay flat.
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
+#include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "BenchData.h"
 #include "BenchSupport.h"
-#include "bankfiles/Retorno.h"
-#include "services/Dialogs.h"
-#include "services/State.h"
-#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/EngineSettings.h"
 #include "store/Installation.h"
-#include "store/Schema.h"
-#include "store/Upgrade.h"
 
 using namespace zav;
 
 namespace {
 
-constexpr qint64 kRows = 1000000;
-constexpr qint64 kSmall = 10000;
 constexpr int kRounds = 3;
-const QString kPassword = QStringLiteral("QTZN83");
 
-QByteArray header() {
-    QByteArray line(150, ' ');
-    line.replace(0, 6, "A24321");
-    line.replace(22, 13, "EMPRESA BENCH");
-    line.replace(42, 11, "857CORVELTA");
-    line.replace(65, 16,
-                 "20240320000077"
-                 "04");
-    line.replace(81, 17, "DEBITO AUTOMATICO");
-    return line;
+bench::ChildRun ours(const QString& folder) {
+    return bench::runChild({bench::programPath(), QStringLiteral("--data"), folder,
+                            QStringLiteral("retorno"), QStringLiteral("--convenio"),
+                            QString::fromLatin1(bench::kAgreement), QStringLiteral("--arquivo"),
+                            bench::returnFileName()},
+                           QString(), folder + QStringLiteral("/console.txt"));
 }
 
-QByteArray result(qint64 rmId) {
-    QByteArray line(150, ' ');
-    line.replace(0, 8, "FCLIENTE");
-    line.replace(30, 10, "0001234566");
-    line.replace(44, 8, "20240315");
-    line.replace(52, 15, "000000000001234");
-    line.replace(67, 2, rmId % 7 ? "00" : "01");
-    const QByteArray id = QByteArray::number(rmId);
-    line.replace(69, id.size(), id);
-    line[130] = '0';
-    line[149] = '0';
-    return line;
-}
-
-bool writeReturn(const QString& path, qint64 records) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(header() + "\r\n");
-    for (qint64 id = 1; id <= records; ++id) file.write(result(id) + "\r\n");
-    QByteArray trailer(150, ' ');
-    trailer[0] = 'Z';
-    // The count's field has six digits: a longer count keeps its last six, as the writer does.
-    trailer.replace(1, 6, QByteArray::number((records + 2) % 1000000).rightJustified(6, '0'));
-    file.write(trailer + "\r\n");
-    return file.error() == QFileDevice::NoError;
-}
-
-// The same updates as the return run, as the script a database administrator would run.
-bool writeScript(const QString& path, const QString& fileName) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nBEGIN;\n");
-    const QByteArray name = fileName.toUtf8();
-    for (qint64 id = 1; id <= kRows; ++id) {
-        file.write("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '" + QByteArray(id % 7 ? "00" : "01") +
-                   "', RM_Dta_Debito = '2024-03-15', RM_Dta_Processamento = '2024-03-15', "
-                   "RM_NSA_Ret = 77, RM_Nm_Arq_Ret = '" +
-                   name + "' WHERE RM_Id = " + QByteArray::number(id) + ";\n");
-    }
-    file.write("COMMIT;\n");
-    return file.error() == QFileDevice::NoError;
-}
-
-int prepare(const QString& dir) {
-    store::setProgramFolder(dir);
-    const QString dbPath = dir + QStringLiteral("/ZAV.mdb");
-    store::DbError error;
-    if (!store::createDeliveredDatabase(dbPath, kPassword, &error))
-        return 1;
-    store::Database db = store::Database::open(dbPath, kPassword, &error);
-    if (!db.isOpen() || !store::upgradeDatabase(db))
-        return 1;
-    db.exec(
-        QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
-                       "EM_Sigla) VALUES (1, 'EMPRESA BENCH', '4321', 'BE')"));
-    {
-        store::Transaction tx(db);
-        store::Statement insert = db.prepare(QStringLiteral(
-            "INSERT INTO ZAV_Remessas (RM_Id, RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, "
-            "RM_Cod_Movimento, RM_Dta_Vencimento, RM_Vlr_Debito) "
-            "VALUES (?1, 1, 1, ?2, 0, '2024-03-10', ?3)"));
-        for (qint64 id = 1; id <= kRows; ++id) {
-            if (!insert.bindAll(id, QString::number(1000000 + id), id % 100000).exec())
-                return 1;
+// The baseline, in a child process of its own: the updates alone, prepared once, in one
+// transaction, with the file's key and page size and nothing else set.
+int baseline(const char* database, const char* returnFile, const char* fileName) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    const QByteArray key = store::databasePassword().toUtf8();
+    const std::string pages = "PRAGMA cipher_page_size = " + std::to_string(store::kPageSize);
+    if (sqlite3_key(db, key.constData(), key.size()) != SQLITE_OK ||
+        sqlite3_exec(db, pages.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 3;
+    sqlite3_stmt* update = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2,"
+                           " RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4"
+                           " WHERE RM_Id = ?5",
+                           -1, &update, nullptr) != SQLITE_OK)
+        return 4;
+    std::FILE* in = std::fopen(returnFile, "rb");
+    if (!in) return 5;
+    char line[512];
+    long long nsa = 0;
+    while (std::fgets(line, sizeof line, in)) {
+        if (std::strlen(line) < 150) continue;
+        if (line[0] == 'A') {
+            nsa = std::stoll(std::string(line + 73, 6));
+        } else if (line[0] == 'F') {
+            const long long id = std::stoll(std::string(line + 69, 60));
+            const std::string d(line + 44, 8);
+            const std::string date = d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2);
+            sqlite3_bind_text(update, 1, line + 67, 2, SQLITE_TRANSIENT);
+            sqlite3_bind_text(update, 2, date.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 3, nsa);
+            sqlite3_bind_text(update, 4, fileName, -1, SQLITE_STATIC);
+            sqlite3_bind_int64(update, 5, id);
+            if (sqlite3_step(update) != SQLITE_DONE) return 6;
+            sqlite3_reset(update);
         }
-        if (!tx.commit())
-            return 1;
     }
-    db.close();
-    if (!QFile::rename(dbPath, dir + QStringLiteral("/base.mdb")))
-        return 1;
-    QDir().mkpath(dir + QStringLiteral("/src"));
-    QDir().mkpath(dir + QStringLiteral("/edi"));
-    QDir().mkpath(dir + QStringLiteral("/Retornos"));
-    QDir().mkpath(dir + QStringLiteral("/Ret_Proc"));
-    if (!writeReturn(dir + QStringLiteral("/src/R10K.Dbt"), kSmall))
-        return 1;
-    if (!writeReturn(dir + QStringLiteral("/src/R1M.Dbt"), kRows))
-        return 1;
-    if (!writeScript(dir + QStringLiteral("/updates.sql"), QStringLiteral("R1M.Dbt")))
-        return 1;
-    return 0;
+    std::fclose(in);
+    sqlite3_finalize(update);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return 7;
+    return sqlite3_close(db) == SQLITE_OK ? 0 : 8;
 }
 
-// One return run of src/<name>, put into the EDI folder first; the copies an earlier run left
-// in the program's folders are removed, so every run does the same work. -1 when it fails.
-double runReturn(const QString& dir, const QString& name, ScriptedDialogs& dialogs) {
-    const QString path = dir + QStringLiteral("/edi/") + name;
-    for (const QString& folder : {QStringLiteral("/edi/"), QStringLiteral("/Retornos/"),
-                                  QStringLiteral("/Ret_Proc/")})
-        QFile::remove(dir + folder + name);
-    if (!QFile::copy(dir + QStringLiteral("/src/") + name, path)) {
-        std::fprintf(stderr, "copying %s failed\n", qPrintable(name));
-        return -1;
-    }
-    bankfiles::ReturnProcessor processor(store::mainDb(), dialogs);
-    QElapsedTimer timer;
-    timer.start();
-    const bankfiles::ReturnOutcome outcome = processor.process(path);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (outcome.status != bankfiles::ReturnStatus::Processed) {
-        std::fprintf(stderr, "return run failed: %s\n", qPrintable(dialogs.lastText()));
-        return -1;
-    }
-    return seconds;
+bench::ChildRun theirs(const QString& folder) {
+    return bench::runChild(
+        {QCoreApplication::applicationFilePath(), QStringLiteral("--baseline"),
+         folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
+         bench::ediReturnFolder(folder) + QLatin1Char('/') + bench::returnFileName(),
+         bench::returnFileName()});
 }
 
-// The command-line tool running the update script on `database`; -1 when it fails.
-double runTool(const QString& database, const QString& script) {
-    QProcess cli;
-    cli.setStandardInputFile(script);
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cli.start(QStringLiteral("sqlcipher"), {database});
-    if (!cli.waitForStarted(-1)) {
-        std::fprintf(stderr, "the sqlcipher command-line tool could not be started: %s\n",
-                     qPrintable(cli.errorString()));
-        return -1;
-    }
-    if (!cli.waitForFinished(-1) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "sqlcipher failed: %s\n", cli.readAllStandardError().constData());
-        return -1;
-    }
-    return timer.nsecsElapsed() / 1e9;
+// The rows the return answered, and those it answered with "01".
+QString answered(const QString& folder) {
+    store::DbError error;
+    store::Database db = store::Database::open(
+        folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
+        store::databasePassword(), &error);
+    return QStringLiteral("%1 answered, %2 refused")
+        .arg(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
+                                                  "RM_NSA_Ret = 1 AND RM_Nm_Arq_Ret = ?1 AND "
+                                                  "RM_Dta_Debito = '2027-01-10'"),
+                               {bench::returnFileName()}).toLongLong())
+        .arg(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
+                                                  "RM_Cod_Retorno = '01'")).toLongLong());
+}
+
+void failed(const char* what, const QString& folder) {
+    QFile console(folder + QStringLiteral("/console.txt"));
+    console.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char** argv) {
+    if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
+    if (argc == 5 && std::strcmp(argv[1], "--baseline") == 0) {
+        QCoreApplication app(argc, argv);  // for the installation's password setting
+        return baseline(argv[2], argv[3], argv[4]);
+    }
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--prepare"))
-        return prepare(args.at(2));
+    const bench::DataSet small = bench::dataSet(10000);
+    const bench::DataSet large = bench::dataSet(1000000);
+    if (small.cache.isEmpty() || large.cache.isEmpty()) return 1;
 
-    QTemporaryDir dir;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(app.applicationFilePath(), {QStringLiteral("--prepare"), dir.path()});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "preparing the database failed\n");
-        return 1;
-    }
-
-    const QString base = dir.path() + QStringLiteral("/base.mdb");
-    const QString ourDb = dir.path() + QStringLiteral("/ZAV.mdb");
-    const QString cliDb = dir.path() + QStringLiteral("/cli.mdb");
-    store::setProgramFolder(dir.path());
-    store::setDatabasePassword(kPassword);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    state().companyCode = 1;
-    state().params.retorno = dir.path() + QStringLiteral("/edi");
-
-    // Best of three rounds for each side, each round on fresh copies of the same database, the
-    // tool going first in every other one. The program's first round also runs the small file
-    // before the large one, for the memory figures.
-    double seconds = 1e9, cliSeconds = 1e9, smallSeconds = 0;
-    double baseline = 0, peakSmall = 0, peakLarge = 0;
+    QTemporaryDir work;
+    const QString mine = work.filePath(QStringLiteral("program"));
+    const QString other = work.filePath(QStringLiteral("baseline"));
+    QList<double> oursLarge, baseLarge, oursSmall;
+    double rssLarge = 1e9, rssSmall = 1e9;
+    QString ourRows, baseRows;
     for (int round = 0; round < kRounds; ++round) {
-        store::closeMainDb();
-        for (const QString& f : {ourDb, cliDb}) {
-            QFile::remove(f);
-            if (!QFile::copy(base, f)) {
-                std::fprintf(stderr, "copying the database failed\n");
-                return 1;
-            }
-        }
-        double ours = -1, theirs = -1;
-        if (round % 2) theirs = runTool(cliDb, dir.path() + QStringLiteral("/updates.sql"));
-        store::DbError error;
-        store::setMainDb(store::Database::open(ourDb, kPassword, &error));
-        if (round == 0) {
-            baseline = bench::peakRssMb();
-            smallSeconds = runReturn(dir.path(), QStringLiteral("R10K.Dbt"), dialogs);
-            peakSmall = bench::peakRssMb();
-            ours = runReturn(dir.path(), QStringLiteral("R1M.Dbt"), dialogs);
-            peakLarge = bench::peakRssMb();
-            if (smallSeconds < 0) return 1;
-        } else {
-            ours = runReturn(dir.path(), QStringLiteral("R1M.Dbt"), dialogs);
-        }
-        if (round % 2 == 0) theirs = runTool(cliDb, dir.path() + QStringLiteral("/updates.sql"));
-        if (ours < 0 || theirs < 0)
+        QDir(mine).removeRecursively();
+        if (!bench::makeProgramFolder(small, mine, true, true)) return 1;
+        const bench::ChildRun s = ours(mine);
+        if (!s.ok) {
+            failed("the return of the small lot failed", mine);
             return 1;
-        std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, ours, theirs);
-        seconds = std::min(seconds, ours);
-        cliSeconds = std::min(cliSeconds, theirs);
+        }
+        oursSmall << s.seconds;
+        rssSmall = std::min(rssSmall, s.peakMb);
+
+        QDir(mine).removeRecursively();
+        QDir(other).removeRecursively();
+        if (!bench::makeProgramFolder(large, mine, true, true) ||
+            !bench::makeProgramFolder(large, other, true, true))
+            return 1;
+        bench::ChildRun o, b;
+        if (round % 2) b = theirs(other);
+        o = ours(mine);
+        if (round % 2 == 0) b = theirs(other);
+        if (!o.ok) {
+            failed("the return of the large lot failed", mine);
+            return 1;
+        }
+        if (!b.ok) {
+            std::fprintf(stderr, "the baseline failed\n");
+            return 1;
+        }
+        std::fprintf(stderr, "round %d: program %.2f s (%.0f MB), baseline %.2f s\n", round + 1,
+                     o.seconds, o.peakMb, b.seconds);
+        oursLarge << o.seconds;
+        baseLarge << b.seconds;
+        rssLarge = std::min(rssLarge, o.peakMb);
+        if (round == kRounds - 1) {
+            ourRows = answered(mine);
+            baseRows = answered(other);
+        }
+    }
+    const QString expected = QStringLiteral("%1 answered, %2 refused")
+                                 .arg(large.clients)
+                                 .arg(large.clients / 7);  // every seventh record refused
+    if (ourRows != expected || baseRows != expected) {
+        std::fprintf(stderr, "rows: %s here, %s by the baseline, %s expected\n", qPrintable(ourRows),
+                     qPrintable(baseRows), qPrintable(expected));
+        bench::print(QStringLiteral("return.error.rows"), 1, QString());
     }
 
-    // Both ended with the same rows.
-    const QVariant ours = store::queryValue(
-        store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Ret = 77 "
-                                        "AND RM_Nm_Arq_Ret = 'R1M.Dbt'"));
-    store::closeMainDb();
-    Dialogs::setInstance(nullptr);
-    store::DbError error;
-    store::Database cliCheck = store::Database::open(cliDb, kPassword, &error);
-    const QVariant theirs = store::queryValue(
-        cliCheck, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Ret = 77 "
-                                 "AND RM_Nm_Arq_Ret = 'R1M.Dbt'"));
-    if (ours.toLongLong() != kRows || theirs.toLongLong() != kRows) {
-        std::fprintf(stderr, "rows updated: %lld here, %lld by sqlcipher\n", ours.toLongLong(),
-                     theirs.toLongLong());
-        return 1;
-    }
-
-    bench::print(QStringLiteral("return.seconds"), seconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("return.sqlcipher.seconds"), cliSeconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("return.vs_sqlcipher"), seconds / cliSeconds, QStringLiteral("x"));
-    bench::print(QStringLiteral("return.small.seconds"), smallSeconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("return.rss.baseline"), baseline, QStringLiteral("MB"));
-    bench::print(QStringLiteral("return.rss.peak_10k"), peakSmall, QStringLiteral("MB"));
-    bench::print(QStringLiteral("return.rss.peak_1m"), peakLarge, QStringLiteral("MB"));
-    bench::print(QStringLiteral("return.rss.growth"), peakLarge - peakSmall, QStringLiteral("MB"));
+    const auto s = QStringLiteral("s");
+    bench::print(QStringLiteral("return.command.10k"), bench::best(oursSmall), s);
+    bench::print(QStringLiteral("return.command.1m"), bench::best(oursLarge), s);
+    bench::print(QStringLiteral("return.baseline.1m"), bench::best(baseLarge), s);
+    bench::print(QStringLiteral("return.command.vs_sqlcipher"),
+                 bench::best(oursLarge) / bench::best(baseLarge), QStringLiteral("x"));
+    bench::print(QStringLiteral("return.rss.10k"), rssSmall, QStringLiteral("MB"));
+    bench::print(QStringLiteral("return.rss.1m"), rssLarge, QStringLiteral("MB"));
+    bench::print(QStringLiteral("return.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
     return 0;
 }

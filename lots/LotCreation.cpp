@@ -1,6 +1,7 @@
 #include "lots/LotCreation.h"
 
 #include "store/RowCount.h"
+#include "store/StatementProgress.h"
 
 #include <QLocale>
 
@@ -84,17 +85,18 @@ QString progressText(qint64 written, qint64 total) {
 
 namespace {
 
-// The source's table, its filter and the values of a new row, for one block of the source's own
-// row numbers (?1 .. ?2). ?3 company, ?4 lot, ?5 movement, ?6 date, ?7 time, ?9 the text for a
-// missing CPF/CNPJ (null: left empty); for an earlier lot ?8 its number and ?10 copy amounts.
+// The values of a new row: ?3 company, ?4 lot, ?5 movement, ?6 date, ?7 time, ?9 the text for a
+// missing CPF/CNPJ (null: left empty). The clients are read in one pass and sorted by account
+// ("+": a walk of the account index would fetch each client from a random page); an earlier
+// lot's rows (?8 its number, ?10 copy amounts) a block of its row numbers (?1 .. ?2) at a time.
 const char* const kFromClients =
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
     " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao)"
     " SELECT ?3, ?4, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''),"
     " CASE WHEN coalesce(CL_CNPJ_CPF, '') = '' THEN coalesce(?9, CL_CNPJ_CPF) ELSE CL_CNPJ_CPF END,"
     " ?5, ?6, ?7"
-    " FROM ZAV_Clientes WHERE CL_Selecionado = 'SIM' AND rowid BETWEEN ?1 AND ?2"
-    " ORDER BY rowid";
+    " FROM ZAV_Clientes WHERE CL_Selecionado = 'SIM'"
+    " ORDER BY +CL_Cta_Corrente, rowid";
 const char* const kFromLot =
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
     " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito)"
@@ -160,19 +162,43 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
 
     Statement insert = m_db.prepare(QString::fromLatin1(fromClients ? kFromClients : kFromLot));
     if (!insert.isValid()) return failed(insert.error());
-
-    // Blocks of row numbers; with few gaps each holds about m_blockRows source rows.
-    for (qint64 first = range.first; first <= range.last; first += m_blockRows) {
-        const qint64 last = std::min(range.last, first + m_blockRows - 1);
-        const QDateTime now = m_clock();
-        insert.reset();
-        insert.bind(1, first).bind(2, last).bind(3, lot.company).bind(4, lot.number)
-            .bind(5, lot.movement).bind(6, now.date()).bind(7, now.time())
+    const QDateTime now = m_clock();
+    auto bindRow = [&] {
+        insert.bind(3, lot.company).bind(4, lot.number).bind(5, lot.movement)
+            .bind(6, now.date()).bind(7, now.time())
             .bind(9, source.emptyCnpj.isNull() ? QVariant() : QVariant(source.emptyCnpj));
-        if (!fromClients) insert.bind(8, source.earlierLot).bind(10, source.copyAmounts ? 1 : 0);
+    };
+
+    if (fromClients) {
+        // One statement; the rows it has stored so far are told from the numbers it gave.
+        const qint64 before = store::queryValue(
+            m_db, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name ="
+                                 " 'ZAV_Remessas'), 0), coalesce((SELECT max(RM_Id) FROM"
+                                 " ZAV_Remessas), 0))")).toLongLong();
+        qint64 told = 0;
+        store::StatementProgress watch(m_db, [&] {
+            const qint64 written = m_db.lastInsertId() - before;
+            if (progress && written - told >= m_blockRows && written < range.count) {
+                told = written;
+                progress->rowsWritten(written, range.count);
+            }
+        });
+        bindRow();
         if (!insert.exec()) return failed(insert.error());
-        outcome.written += m_db.changes();
+        outcome.written = m_db.changes();
         if (progress) progress->rowsWritten(outcome.written, range.count);
+    } else {
+        // Blocks of row numbers; with few gaps each holds about m_blockRows source rows.
+        for (qint64 first = range.first; first <= range.last; first += m_blockRows) {
+            const qint64 last = std::min(range.last, first + m_blockRows - 1);
+            insert.reset();
+            bindRow();
+            insert.bind(1, first).bind(2, last).bind(8, source.earlierLot)
+                .bind(10, source.copyAmounts ? 1 : 0);
+            if (!insert.exec()) return failed(insert.error());
+            outcome.written += m_db.changes();
+            if (progress) progress->rowsWritten(outcome.written, range.count);
+        }
     }
 
     if (!tx.commit()) return failed(m_db.lastError());

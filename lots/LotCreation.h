@@ -55,8 +55,9 @@ QString copyAmountsQuestion();
 // "Gerando... Reg: 3 de 10".
 QString progressText(qint64 written, qint64 total);
 
-// Told how far the writing has come; called a few times per second of work at most once per
-// block of rows, and once at the end.
+// Told how far the writing has come: at most once per block of rows, and once at the end. The
+// calls may come from inside the statement that writes the rows: an implementation must not
+// touch the database nor run the event loop (repainting a label is fine).
 class LotProgress {
 public:
     virtual ~LotProgress() = default;
@@ -71,10 +72,13 @@ struct LotOutcome {
     store::DbError error;
 };
 
-// Gerar_Novo_Lote's writing: one row of ZAV_Remessas per source row, in the source's order, in
-// one transaction. The rows are written in blocks of INSERT OR IGNORE ... SELECT, so a row the
-// table refuses is skipped and the writing goes on with the next one. Creation date and time
-// are read from the clock at each block.
+// Gerar_Novo_Lote's writing: one row of ZAV_Remessas per source row, in one transaction, with
+// INSERT OR IGNORE ... SELECT, so a row the table refuses is skipped and the writing goes on
+// with the next one. Clients are written in account order (one sorted pass over the register,
+// whatever order it was filled in), so that the lot's rows lie in the table in the order the
+// remittance and the returns walk them; an earlier lot's rows are copied in their own order, a
+// block at a time. The creation date and time are read from the clock once: the rows written
+// when a lot is created share them.
 class LotWriter {
 public:
     explicit LotWriter(store::Database& db) : m_db(db) {}

@@ -11,8 +11,9 @@
 #include <cstdio>
 
 #include "store/Connection.h"
-#include "store/FolderLock.h"
+#include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 
@@ -176,6 +177,9 @@ CompactOutcome compactDatabase() {
         keyText.fill('\0');
         if (!attach.exec()) return abandon(attach.error());
     }
+    // The new file gets the current page size, whatever the old one had.
+    if (!source.exec(QStringLiteral("PRAGMA compactado.cipher_page_size = %1").arg(kPageSize)))
+        return abandon(source.lastError());
     if (!source.exec(QStringLiteral("BEGIN EXCLUSIVE"))) return abandon(source.lastError());
     const int version = source.userVersion();
     const QString expected = contentsSummary(source);

@@ -1,12 +1,16 @@
 #include "store/Database.h"
 
+#include "store/EngineSettings.h"
+
 #include <sqlite3.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTime>
 
 #include <cstring>
+#include <vector>
 
 static_assert(SQLITE_VERSION_NUMBER < 3040000,
               "sqlite3.h must be SQLCipher's header, not the system SQLite's");
@@ -88,52 +92,48 @@ Database& Database::operator=(Database&& other) noexcept {
 
 Database Database::open(const QString& path, const DatabaseKey& key, DbError* error, Mode mode) {
     Database db;
-    int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
-    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0) |
+                      connectionFlags();
     const QByteArray file = path.toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+    // A file that holds pages was made with one page size or the other (one whose length is no
+    // whole number of large pages can only have small ones); a new one gets the current size.
+    const QFileInfo info(path);
+    const qint64 length = info.isFile() ? info.size() : 0;
+    std::vector<int> sizes;
+    for (const int size : kOpeningPageSizes) {
+        if (length % size == 0 && (length > 0 || sizes.empty())) sizes.push_back(size);
+    }
+    if (sizes.empty()) sizes.push_back(kLegacyPageSize);
+    sqlite3* handle = nullptr;
+    int rc = SQLITE_OK;
+    for (const int pageSize : sizes) {
+        if (handle) sqlite3_close(handle);  // the size before did not fit the file
+        handle = nullptr;
+        rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
+        if (rc != SQLITE_OK) break;
+        // Before the first read: a file another connection is committing to is waited for.
+        sqlite3_busy_timeout(handle, busyTimeoutSetting());
+        QByteArray text = key.engineText();
+        rc = sqlite3_key(handle, text.constData(), int(text.size()));
+        std::memset(text.data(), 0, size_t(text.size()));
+        // The page size before the engine reads a page; the first read proves the key and the
+        // page size together.
+        if (rc == SQLITE_OK && !setPageSize(handle, pageSize)) rc = sqlite3_errcode(handle);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_NOTADB) break;
+    }
     if (rc != SQLITE_OK) {
         if (error) *error = errorOf(handle, rc);
         sqlite3_close(handle);
         return db;
     }
-    // Before the first read: a file another connection is committing to is waited for.
-    sqlite3_busy_timeout(handle, busyTimeoutSetting());
-    QByteArray text = key.engineText();
-    rc = sqlite3_key(handle, text.constData(), int(text.size()));
-    std::memset(text.data(), 0, size_t(text.size()));
-    // Settings the engine needs before it reads a page (a cipher page size) go here, the
-    // per-connection ones (page cache) after the first read.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = errorOf(handle, rc);
-        sqlite3_close(handle);
-        return db;
-    }
-    sqlite3_exec(handle, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    applyEngineSettings(handle);
     db.m_db = handle;
     db.m_path = path;
     db.m_key = key;
     if (error) *error = DbError{};
     return db;
-}
-
-bool Database::rekey(const DatabaseKey& key) {
-    if (!m_db) {
-        m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
-        return false;
-    }
-    QByteArray text = key.engineText();
-    const int rc = sqlite3_rekey(m_db, text.constData(), int(text.size()));
-    std::memset(text.data(), 0, size_t(text.size()));
-    if (rc != SQLITE_OK) {
-        setError(rc);
-        return false;
-    }
-    m_key = key;
-    m_lastError = DbError{};
-    return true;
 }
 
 void Database::close() {
@@ -258,11 +258,28 @@ Statement& Statement::bind(int position, const QVariant& value) {
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
             break;
-        case QMetaType::QDate:
-            rc = sqlite3_bind_text(m_stmt, position,
-                                   value.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
-                                   SQLITE_TRANSIENT);
+        case QMetaType::QDate: {
+            // "yyyy-MM-dd", written by hand: the general formatter costs more than a row's update.
+            const QDate date = value.toDate();
+            const int year = date.year();
+            if (date.isValid() && year >= 1 && year <= 9999) {
+                char text[10];
+                const int parts[3] = {year, date.month(), date.day()};
+                const int widths[3] = {4, 2, 2};
+                char* p = text;
+                for (int i = 0; i < 3; ++i) {
+                    if (i) *p++ = '-';
+                    for (int d = widths[i] - 1, v = parts[i]; d >= 0; --d, v /= 10) p[d] = char('0' + v % 10);
+                    p += widths[i];
+                }
+                rc = sqlite3_bind_text(m_stmt, position, text, 10, SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_text(m_stmt, position,
+                                       date.toString(Qt::ISODate).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+            }
             break;
+        }
         case QMetaType::QTime:
             rc = sqlite3_bind_text(m_stmt, position,
                                    value.toTime().toString(QStringLiteral("HH:mm:ss"))
@@ -348,6 +365,12 @@ QString Statement::text(int column) const {
     if (!m_stmt) return {};
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+QByteArrayView Statement::bytes(int column) const {
+    if (!m_stmt) return {};
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
 }
 
 qint64 Statement::integer(int column) const {

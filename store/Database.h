@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -145,6 +146,8 @@ public:
     bool isNull(int column) const;
     QVariant value(int column) const;
     QString text(int column) const;
+    // The value's UTF-8 text as the engine holds it: valid until the next step or reset.
+    QByteArrayView bytes(int column) const;
     qint64 integer(int column) const;
 
 private:

@@ -17,7 +17,8 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 4: the per-lot row counters ZAV_Contagem_Lote and their triggers on ZAV_Remessas.
 // Version 5: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
 // Version 6: the lot editor's order indexes (store/LotOrder.h).
-inline constexpr int kSchemaVersion = 6;
+// Version 7: the lot index IX_REMESSAS_LOTE dropped (IX_REMESSAS_LOTE_CONTA serves its lookups).
+inline constexpr int kSchemaVersion = 7;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

@@ -165,6 +165,12 @@ bool addLotRowCounters(Database& db) {
     return tx.isActive() && ensureLotRowCounters(db) && tx.commit();
 }
 
+// Version 7. The lot's own index is the first column of the lot and account index, which answers
+// every lookup by lot as well: the shorter one was only a cost on every write.
+bool dropLotIndex(Database& db) {
+    return db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_REMESSAS_LOTE"));
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -193,7 +199,9 @@ bool upgradeDatabase(Database& db) {
         {4, &addLotRowCounters},
         {5, &addClientNameOrder},
         {6, &addLotOrderIndexes},
+        {7, &dropLotIndex},
     };
+    static_assert(kSchemaVersion == 7, "a new schema version needs its step here");
     for (const Step& step : steps) {
         if (version >= step.version) continue;
         if (!step.apply(db) || !db.setUserVersion(step.version)) return false;

@@ -14,7 +14,9 @@ namespace zav::ui {
 
 namespace {
 
-// The label repaints once per block of rows the writer reports, not per row.
+// The label repaints at once, once per block of rows the writer reports, not per row. The
+// report may come from inside the writing statement, so no event loop runs here: another
+// window's handler could reach the database.
 class LabelProgress : public lots::LotProgress {
 public:
     explicit LabelProgress(QLabel* label) : m_label(label) {}
@@ -23,7 +25,6 @@ public:
             m_label->setText(lots::progressText(written, total));
             m_label->repaint();
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:

@@ -53,7 +53,10 @@ private slots:
     void repeatLot_data();
     void repeatLot();
     void refusedRowIsSkipped();
-    void progressInBlocksAndAcrossMidnight();
+    void clientsInAccountOrder();
+    void progressAndOneCreationMoment_data();
+    void progressAndOneCreationMoment();
+    void progressToldWhileTheStatementRuns();
 };
 
 void TestLotCreation::proposal() {
@@ -229,26 +232,82 @@ void TestLotCreation::refusedRowIsSkipped() {
     QCOMPARE(rows[1].account, validAccount(3));
 }
 
-void TestLotCreation::progressInBlocksAndAcrossMidnight() {
+void TestLotCreation::clientsInAccountOrder() {
     TestEnv env;
     Database& db = env.withDatabase();
     const qint16 company = addCompany(db, "AB", "4321");
-    for (int i = 1; i <= 5; ++i) addClient(db, validAccount(i), QString("C%1").arg(i), "1", "SIM");
+    // Registered in no particular order of account.
+    for (int i : {7, 2, 9, 1, 5}) addClient(db, validAccount(i), QString("C%1").arg(i), "1", "NAO");
+    LotWriter writer(db);
+    QCOMPARE(writer.write({4, company, 0}, LotSource::allClients()).written, 5);
+    // Row numbers rise with the account, so the remittance and the returns walk the table in order.
+    const QList<LotRow> rows = rowsOf(db, 4);
+    QStringList accounts;
+    for (const LotRow& r : rows) accounts << r.account;
+    QStringList sorted = accounts;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(accounts, sorted);
+}
+
+void TestLotCreation::progressAndOneCreationMoment_data() {
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<QList<qint64>>("told");
+    QTest::newRow("selected clients, one statement") << false << QList<qint64>{5};
+    QTest::newRow("earlier lot, in blocks") << true << QList<qint64>{2, 4, 5};
+}
+
+void TestLotCreation::progressAndOneCreationMoment() {
+    QFETCH(bool, repeat);
+    QFETCH(QList<qint64>, told);
+    TestEnv env;
+    Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    for (int i = 1; i <= 5; ++i) {
+        addClient(db, validAccount(i), QString("C%1").arg(i), "1", "SIM");
+        addRow(db, {8, company, validAccount(i)});
+    }
     QList<QDateTime> clock{QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)),
-                           QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1)),
-                           QDateTime(QDate(2024, 3, 11), QTime(0, 0, 2))};
+                           QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1))};
     LotWriter writer(db);
     writer.setBlockRows(2);
     writer.setClock([&] { return clock.isEmpty() ? QDateTime() : clock.takeFirst(); });
     Recorder progress;
-    QCOMPARE(writer.write({3, company, 0}, LotSource::selectedClients(), &progress).written, 5);
-    const QList<QPair<qint64, qint64>> expected{{2, 5}, {4, 5}, {5, 5}};
-    QCOMPARE(progress.calls, expected);
-    const QList<LotRow> rows = rowsOf(db, 3);
-    QCOMPARE(rows[0].created, QStringLiteral("2024-03-10"));
-    QCOMPARE(rows[1].time, QStringLiteral("23:59:59"));
-    QCOMPARE(rows[2].created, QStringLiteral("2024-03-11"));
+    const LotSource source = repeat ? LotSource::repeatLot(8, false) : LotSource::selectedClients();
+    QCOMPARE(writer.write({3, company, 0}, source, &progress).written, 5);
+    QList<qint64> written;
+    for (const auto& call : progress.calls) {
+        QCOMPARE(call.second, 5);
+        written << call.first;
+    }
+    QCOMPARE(written, told);
+    // The rows written when a lot is created share its date and time, even across midnight.
+    for (const LotRow& r : rowsOf(db, 3)) {
+        QCOMPARE(r.created, QStringLiteral("2024-03-10"));
+        QCOMPARE(r.time, QStringLiteral("23:59:59"));
+    }
     QCOMPARE(progressText(1, 10), QStringLiteral("Gerando... Reg: 1 de 10"));
+}
+
+void TestLotCreation::progressToldWhileTheStatementRuns() {
+    TestEnv env;
+    Database& db = env.withDatabase();
+    const qint16 company = addCompany(db, "AB", "4321");
+    constexpr int kClients = 5000;
+    {
+        zav::store::Transaction tx(db);
+        for (int i = 1; i <= kClients; ++i) addClient(db, validAccount(i), "C", "1", "SIM");
+        QVERIFY(tx.commit());
+    }
+    LotWriter writer(db);
+    writer.setBlockRows(500);
+    Recorder progress;
+    QCOMPARE(writer.write({1, company, 0}, LotSource::selectedClients(), &progress).written, kClients);
+    // Told along the way, rising, in steps of at least a block, and once at the end.
+    QVERIFY2(progress.calls.size() >= 2, qPrintable(QString::number(progress.calls.size())));
+    for (int i = 1; i < progress.calls.size(); ++i)
+        QVERIFY(progress.calls[i].first >= progress.calls[i - 1].first + 500 ||
+                i == progress.calls.size() - 1);
+    QCOMPARE(progress.calls.last(), (QPair<qint64, qint64>(kClients, kClients)));
 }
 
 QTEST_GUILESS_MAIN(TestLotCreation)

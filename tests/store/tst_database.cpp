@@ -15,6 +15,8 @@ private slots:
     void deliveredDatabaseIsEncrypted();
     void valuesAreBoundNotSpliced();
     void transactionRollsBackUnlessCommitted();
+    void datesBindAsIsoText_data();
+    void datesBindAsIsoText();
 };
 
 void TestDatabase::deliveredDatabaseIsEncrypted() {
@@ -72,6 +74,24 @@ void TestDatabase::transactionRollsBackUnlessCommitted() {
     QCOMPARE(queryValue(db, QStringLiteral("SELECT EM_Cod_Banco || EM_Nme_Banco || EM_Lay_Out || "
                                            "EM_Moeda FROM ZAV_Empresa")).toString(),
              QStringLiteral("857CORVELTA0403"));
+}
+
+void TestDatabase::datesBindAsIsoText_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ordinary") << QDate(2027, 1, 10) << "2027-01-10";
+    QTest::newRow("end of a leap year") << QDate(2024, 12, 31) << "2024-12-31";
+    QTest::newRow("year of three digits") << QDate(999, 3, 4) << "0999-03-04";
+    QTest::newRow("last year of four digits") << QDate(9999, 11, 30) << "9999-11-30";
+    QTest::newRow("five digits") << QDate(10000, 1, 1) << QDate(10000, 1, 1).toString(Qt::ISODate);
+}
+
+void TestDatabase::datesBindAsIsoText() {
+    QFETCH(QDate, date);
+    QFETCH(QString, stored);
+    zav::test::TestEnv env;
+    Database& db = env.withDatabase();
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT ?1"), {date}).toString(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

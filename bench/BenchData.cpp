@@ -1,0 +1,225 @@
+#include "BenchData.h"
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bankfiles/Remessa.h"
+#include "lots/LotCreation.h"
+#include "services/Dialogs.h"
+#include "store/Connection.h"
+#include "store/EngineSettings.h"
+#include "store/Installation.h"
+#include "store/ParameterTable.h"
+#include "store/RowCount.h"
+#include "store/Schema.h"
+#include "store/Upgrade.h"
+#include "tests/lots/LotFixture.h"
+
+namespace zav::bench {
+
+namespace {
+
+const QString kRegister = QStringLiteral("register.mdb");
+const QString kWithLot = QStringLiteral("ZAV.mdb");
+
+QString stamp(int clients) {
+    return QStringLiteral("data 1, clients %1, pages %2, schema %3\n")
+        .arg(clients)
+        .arg(store::kPageSize)
+        .arg(store::kSchemaVersion);
+}
+
+QString cacheRoot() {
+    const QByteArray env = qgetenv("BENCH_DATA_DIR");
+    return env.isEmpty() ? QStringLiteral(ZAV_SOURCE_DIR "/bench-data") : QString::fromLocal8Bit(env);
+}
+
+Parameters parametersOf(const QString& folder) {
+    Parameters p;
+    p.remessa = folder + QStringLiteral("/EDI/Remessa");
+    p.retorno = ediReturnFolder(folder);
+    p.arquivo = folder + QStringLiteral("/EDI/EDI.EXE");
+    p.reimpressao = folder + QStringLiteral("/Reimpressao");
+    return p;
+}
+
+bool makeFolders(const QString& folder) {
+    for (const char* sub : {"Remessas/CV004321", "Retornos", "Ret_Proc", "Reimpressao",
+                            "EDI/Remessa", "EDI/Retorno"}) {
+        if (!QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub))) return false;
+    }
+    for (const char* file : {"EDI/EDI.EXE", "Init.log"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(file));
+        if (!f.open(QIODevice::WriteOnly)) return false;
+    }
+    return true;
+}
+
+// The register: clients inserted in a shuffled order of their accounts.
+bool buildRegister(const QString& folder, int clients) {
+    const QString file = folder + QLatin1Char('/') + kRegister;
+    store::DbError error;
+    if (!store::createDeliveredDatabase(file, store::databasePassword(), &error)) return false;
+    store::Database db = store::Database::open(file, store::databasePassword(), &error);
+    store::setProgramFolder(folder);
+    if (!db.isOpen() || !store::upgradeDatabase(db)) return false;
+    if (!store::ensureParameterTable(db) || !store::saveParameters(db, parametersOf(folder)))
+        return false;
+    std::vector<int> order(clients);
+    for (int i = 0; i < clients; ++i) order[i] = i;
+    std::mt19937_64 random(20261231);
+    std::shuffle(order.begin(), order.end(), random);
+    store::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla) "
+                           "VALUES ('EMPRESA BENCH', '4321', 'BE')"));
+    store::Statement st = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF,"
+        " CL_Selecionado) VALUES (?1, ?2, ?3, ?4, 'NAO')"));
+    for (int i = 0; i < clients; ++i) {
+        const int n = order[i];
+        st.reset();
+        st.bindAll(test::validAccount(n + 1), QStringLiteral("CLIENTE %1").arg((qint64(n) * 48271) % 2147483647),
+                   QStringLiteral("ID%1").arg(n),
+                   n % 3 ? QVariant(QStringLiteral("%1").arg(qint64(n) * 37 + 10000000000ll))
+                         : QVariant());
+        if (!st.exec()) return false;
+    }
+    if (!tx.commit()) return false;
+    return ensureRowCounter(db, QStringLiteral("ZAV_Clientes"));
+}
+
+// The lot, made as the program makes it, with due dates and amounts; then its remittance file,
+// turned into the bank's return: the same records in the same order, each answered.
+bool buildLotAndReturn(const QString& folder) {
+    const QString file = folder + QLatin1Char('/') + kWithLot;
+    if (!QFile::copy(folder + QLatin1Char('/') + kRegister, file)) return false;
+    store::DbError error;
+    store::Database db = store::Database::open(file, store::databasePassword(), &error);
+    if (!db.isOpen()) return false;
+    lots::LotWriter writer(db);
+    if (writer.write({kLot, 1, 0}, lots::LotSource::allClients()).status !=
+        lots::LotOutcome::Status::Written)
+        return false;
+    if (!db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Dta_Vencimento = '2027-01-10',"
+                                " RM_Vlr_Debito = (RM_Id * 7919) % 100000 + 1")))
+        return false;
+    // Put the lot's clients back as a register leaves them.
+    if (!db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'NAO'"))) return false;
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(Answer::Yes);
+    bankfiles::RemittanceJob job;
+    job.lotNumber = kLot;
+    job.agreementCode = QString::fromLatin1(kAgreement);
+    job.acronym = QStringLiteral("BE");
+    job.ediFolder = folder + QStringLiteral("/EDI/Remessa");
+    job.programFolder = folder;
+    job.today = QDate(2027, 1, 5);
+    const bankfiles::RemittanceResult made = bankfiles::generateRemittance(db, job, dialogs);
+    db.close();
+    if (!made.generated) return false;
+
+    QFile remittance(made.filePath);
+    QFile answer(folder + QLatin1Char('/') + returnFileName());
+    if (!remittance.open(QIODevice::ReadOnly) || !answer.open(QIODevice::WriteOnly)) return false;
+    qint64 record = 0;
+    while (!remittance.atEnd()) {
+        QByteArray line = remittance.readLine();
+        if (line.size() < 150) return false;
+        switch (line.at(0)) {
+        case 'A':
+            line[1] = '2';  // a return
+            break;
+        case 'E':
+            line[0] = 'F';
+            line.replace(44, 8, "20270110");                 // debit date
+            line.replace(67, 2, ++record % 7 ? "00" : "01");  // return code
+            break;
+        default:
+            break;
+        }
+        answer.write(line);
+    }
+    QFile::remove(made.filePath);
+    QFile::remove(made.copyPath);
+    return answer.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+QString returnFileName() { return QStringLiteral("R0000001.Dbt"); }
+QString ediReturnFolder(const QString& folder) { return folder + QStringLiteral("/EDI/Retorno"); }
+
+namespace {
+
+QString cacheOf(int clients) { return cacheRoot() + QStringLiteral("/clients-%1").arg(clients); }
+
+bool isBuilt(int clients) {
+    QFile stampFile(cacheOf(clients) + QStringLiteral("/stamp.txt"));
+    return stampFile.open(QIODevice::ReadOnly) &&
+           QString::fromUtf8(stampFile.readAll()) == stamp(clients);
+}
+
+bool build(int clients) {
+    const QString cache = cacheOf(clients);
+    std::fprintf(stderr, "building the data of %d clients in %s\n", clients, qPrintable(cache));
+    QDir(cache).removeRecursively();
+    if (!makeFolders(cache) || !buildRegister(cache, clients) || !buildLotAndReturn(cache)) {
+        std::fprintf(stderr, "building the data of %d clients failed\n", clients);
+        return false;
+    }
+    QFile stampFile(cache + QStringLiteral("/stamp.txt"));
+    if (!stampFile.open(QIODevice::WriteOnly)) return false;
+    stampFile.write(stamp(clients).toUtf8());
+    return stampFile.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+int buildDataSetIfAsked(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--build-data") != 0) return -1;
+    QCoreApplication app(argc, argv);
+    return build(std::atoi(argv[2])) ? 0 : 1;
+}
+
+DataSet dataSet(int clients) {
+    DataSet set;
+    set.clients = clients;
+    if (!isBuilt(clients)) {
+        const ChildRun run = runChild({QCoreApplication::applicationFilePath(),
+                                       QStringLiteral("--build-data"), QString::number(clients)},
+                                      QString(), QString(), true);
+        if (!run.ok || !isBuilt(clients)) return set;
+    }
+    set.cache = cacheOf(clients);
+    return set;
+}
+
+bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn) {
+    if (set.cache.isEmpty() || !makeFolders(folder)) return false;
+    const QString file = folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
+    QFile::remove(file);
+    if (!QFile::copy(set.cache + QLatin1Char('/') + (withLot ? kWithLot : kRegister), file))
+        return false;
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (withReturn) {
+        const QString target = ediReturnFolder(folder) + QLatin1Char('/') + returnFileName();
+        QFile::remove(target);
+        if (!QFile::copy(set.cache + QLatin1Char('/') + returnFileName(), target)) return false;
+    }
+    store::DbError error;
+    store::Database db = store::Database::open(file, store::databasePassword(), &error);
+    return db.isOpen() && store::saveParameters(db, parametersOf(folder));
+}
+
+}  // namespace zav::bench

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace zav::bench {
+
+// The data folders every figure is taken on, as a user's grows: a register filled in no
+// particular account order (and the client list's order indexes and counter), one company
+// (agreement 4321, acronym "BE"), a lot 1 of every client made by the program's lot writer and
+// given due dates and amounts, and that lot's return in the order of its remittance file.
+//
+// Built once per size and kept under bench-data/ (or $BENCH_DATA_DIR); rebuilt when the
+// program's file format changes. The cached files are never used directly: each run copies
+// them into a fresh folder.
+struct DataSet {
+    int clients = 0;
+    QString cache;  // the cached folder
+};
+
+// The cached set of `clients` clients, built when missing (by a child run of this program, so
+// that the memory the building takes is not counted in this process nor in the children it
+// measures); empty cache when building failed.
+DataSet dataSet(int clients);
+
+// Every benchmark's main calls this first: in the child run that builds a data set it builds
+// it and gives the exit status; otherwise -1.
+int buildDataSetIfAsked(int argc, char** argv);
+
+// Makes `folder` a program folder of `set`: ZAV.mdb (with the lot, or only the register when
+// withLot is false), the folders of the parameters and of the company, the EDI program file and
+// the first-run marker; with withReturn, the return file `returnFileName()` in the EDI return
+// folder. The parameters are those of the new folder.
+bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn);
+
+QString returnFileName();  // "R0000001.Dbt"
+QString ediReturnFolder(const QString& folder);
+inline constexpr int kLot = 1;
+inline const char* const kAgreement = "4321";
+
+}  // namespace zav::bench
