@@ -1,6 +1,5 @@
 #include "bankfiles/Retorno.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +12,10 @@
 #include "services/State.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace zav::bankfiles {
 
@@ -205,17 +208,35 @@ bool holdsRecord(QByteArrayView line) {
 // What makes two files the same return: SHA-256 over its records, each followed by LF. Line
 // ends (CR LF, LF, CR) and lines without a record do not count, so the same return saved
 // another way is still known.
+// The system's cryptographic library computes it (the database engine links it too): Qt's own
+// SHA-256 takes its input a byte at a time, which cost more than a second of every return of a
+// million records.
 class RecordHash {
 public:
+    RecordHash() : m_context(EVP_MD_CTX_new()) {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
     void add(QByteArrayView line) {
         if (!holdsRecord(line)) return;
-        m_hash.addData(line);
-        m_hash.addData(QByteArrayView("\n", 1));
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), line.data(), size_t(line.size())) == 1 &&
+               EVP_DigestUpdate(m_context.get(), "\n", 1) == 1;
     }
-    QString result() const { return QString::fromLatin1(m_hash.result().toHex()); }
+    // The hash in hexadecimal; empty when the library failed. Ends the hash: called once.
+    QString result() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), digest, &length) != 1) return {};
+        m_ok = false;
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> m_context;
+    bool m_ok = false;
 };
 
 ReturnScan scanReturn(QFile& file) {
@@ -418,6 +439,9 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     const ReturnScan scan = scanReturn(file);
     if (scan.readFailed)
         return failed(fileError(file));
+    if (scan.hash.isEmpty())
+        return failed(QStringLiteral("Não foi possível calcular o resumo do arquivo ") + fileName +
+                      QStringLiteral("; nada foi processado."));
     if (const QString refusal = headerRefusal(scan.header); !refusal.isEmpty())
         return refuse(ReturnStatus::Refused, refusal);
     if (const QString missing = incompleteReason(scan); !missing.isEmpty())

@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/EngineSettings.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/RowCount.h"
@@ -205,7 +207,8 @@ DataSet dataSet(int clients) {
     return set;
 }
 
-bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn) {
+bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
+                       History history) {
     if (set.cache.isEmpty() || !makeFolders(folder)) return false;
     const QString file = folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
     QFile::remove(file);
@@ -217,9 +220,22 @@ bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, 
         QFile::remove(target);
         if (!QFile::copy(set.cache + QLatin1Char('/') + returnFileName(), target)) return false;
     }
-    store::DbError error;
-    store::Database db = store::Database::open(file, store::databasePassword(), &error);
-    return db.isOpen() && store::saveParameters(db, parametersOf(folder));
+    {
+        store::DbError error;
+        store::Database db = store::Database::open(file, store::databasePassword(), &error);
+        if (!db.isOpen() || !store::saveParameters(db, parametersOf(folder))) return false;
+    }
+    QFile::remove(folder + QLatin1Char('/') + QString::fromLatin1(store::kFolderLockFile));
+    if (history == History::CheckDue) return true;
+    // The record the program's own lock leaves after a run that checked this file today and
+    // ended cleanly.
+    store::FolderLock lock;
+    if (lock.acquire(folder, 0) != store::FolderLock::Status::Held) return false;
+    const QString identity = store::databaseIdentity(file);
+    if (identity.isEmpty()) return false;
+    lock.recordCheck(identity, QDate::currentDate());
+    lock.release();
+    return true;
 }
 
 }  // namespace zav::bench

@@ -26,11 +26,18 @@ DataSet dataSet(int clients);
 // it and gives the exit status; otherwise -1.
 int buildDataSetIfAsked(int argc, char** argv);
 
+// How the folder was used before the measured run. A user's data folder has been opened
+// before, its last run ended cleanly and its database was checked within the check period, so a
+// run meets no check on the way in (UsedBefore); a folder never opened, or left by a run that did
+// not end, meets the quick check first (CheckDue).
+enum class History { UsedBefore, CheckDue };
+
 // Makes `folder` a program folder of `set`: ZAV.mdb (with the lot, or only the register when
 // withLot is false), the folders of the parameters and of the company, the EDI program file and
 // the first-run marker; with withReturn, the return file `returnFileName()` in the EDI return
-// folder. The parameters are those of the new folder.
-bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn);
+// folder. The parameters are those of the new folder; the folder's lock record says `history`.
+bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
+                       History history = History::UsedBefore);
 
 QString returnFileName();  // "R0000001.Dbt"
 QString ediReturnFolder(const QString& folder);

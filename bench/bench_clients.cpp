@@ -3,7 +3,8 @@
 // for 10,000 and 1,000,000 clients. Prints the times and the million-over-ten-thousand ratios,
 // and how much the peak memory grew from the small register to the large one. Times are the
 // best of five rounds, each round measuring both sizes on a freshly opened connection; the
-// registers are built by a child process, outside the measured memory.
+// registers (clients registered in no particular account order) are built by a child process,
+// outside the measured memory.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -61,7 +63,12 @@ bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
     store::Statement insert = db.prepare(QStringLiteral(
         "INSERT OR IGNORE INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, "
         "CL_Selecionado) VALUES (?1, ?2, ?3, ?4, 'NAO')"));
-    for (int i = 0; i < clients; ++i) {
+    // Registered in no particular account order, as a user's register grows.
+    std::vector<int> order(clients);
+    for (int i = 0; i < clients; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(20261231));
+    for (int k = 0; k < clients; ++k) {
+        const int i = order[k];
         insert.reset();
         const QString account = accountFor(i);
         if (i == clients / 2) *middleAccount = account;

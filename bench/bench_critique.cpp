@@ -104,7 +104,10 @@ int main(int argc, char* argv[]) {
         open = std::min(open, seconds);
     }
     bench::print(QStringLiteral("critique.dbt.open"), open * 1000, QStringLiteral("ms"));
-    bench::print(QStringLiteral("critique.pages.error"), pages == expectedPages ? 0 : 1, QStringLiteral("count"));
+    bench::print(QStringLiteral("critique.dbt.pages"), pages, QStringLiteral("pages"));
+    // A wrong result is a figure named *.error* (bench/run fails on it), printed only then.
+    if (pages != expectedPages)
+        bench::print(QStringLiteral("critique.error.pages"), expectedPages, QStringLiteral("pages"));
     const struct {
         const char* name;
         int page;

@@ -24,6 +24,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/RowCount.h"
 #include "store/Schema.h"
@@ -79,7 +80,9 @@ bool writeFiles(const QString& list, const QString& script, qint64 count) {
     if (!script.isEmpty()) {
         if (!sql.open(QIODevice::WriteOnly))
             return false;
-        sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nBEGIN;\n");
+        // The key, and the page size the program's files have (the tool's default is another).
+        sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nPRAGMA cipher_page_size = " +
+                  QByteArray::number(store::kPageSize) + ";\nBEGIN;\n");
     }
     for (qint64 i = 0; i < count; ++i) {
         const bool refused = i % 33 == 7;

@@ -4,6 +4,11 @@
 // offer answered No, the instance and date checks, opening the database, the folders, the
 // upgrade). Each run is a child process of this program doing what the program's main does, on
 // a fresh copy of the data folder; best of five rounds, the two sizes alternating.
+//
+// startup.10k / startup.1m are the start a user meets day after day: the folder was used before
+// and its last run ended cleanly after a check within the check period. startup.check_due.* is
+// the start that runs the quick check first (a folder never opened here, a run that did not end,
+// or a check a period old), once a period at most.
 
 #include <QApplication>
 #include <QDir>
@@ -85,15 +90,22 @@ int main(int argc, char** argv) {
 
     QTemporaryDir work;
     const QString folder = work.filePath(QStringLiteral("program"));
-    QList<double> startSmall, startLarge;
+    QList<double> startSmall, startLarge, checkSmall, checkLarge;
     for (int round = 0; round < kRounds; ++round) {
         for (const bench::DataSet* set : {&small, &large}) {
-            QDir(folder).removeRecursively();
-            if (!bench::makeProgramFolder(*set, folder, true, false)) return 1;
-            const double seconds = measure(folder);
-            if (seconds < 0) return 1;
-            std::fprintf(stderr, "%d clients, round %d: %.2f s\n", set->clients, round + 1, seconds);
-            (set == &small ? startSmall : startLarge) << seconds;
+            for (const bench::History history : {bench::History::UsedBefore, bench::History::CheckDue}) {
+                QDir(folder).removeRecursively();
+                if (!bench::makeProgramFolder(*set, folder, true, false, history)) return 1;
+                const double seconds = measure(folder);
+                if (seconds < 0) return 1;
+                const bool due = history == bench::History::CheckDue;
+                std::fprintf(stderr, "%d clients, round %d%s: %.2f s\n", set->clients, round + 1,
+                             due ? ", check due" : "", seconds);
+                if (due)
+                    (set == &small ? checkSmall : checkLarge) << seconds;
+                else
+                    (set == &small ? startSmall : startLarge) << seconds;
+            }
         }
     }
     const auto s = QStringLiteral("s");
@@ -101,5 +113,7 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("startup.1m"), bench::best(startLarge), s);
     bench::print(QStringLiteral("startup.ratio"), bench::best(startLarge) / bench::best(startSmall),
                  QStringLiteral("x"));
+    bench::print(QStringLiteral("startup.check_due.10k"), bench::best(checkSmall), s);
+    bench::print(QStringLiteral("startup.check_due.1m"), bench::best(checkLarge), s);
     return 0;
 }

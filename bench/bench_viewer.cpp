@@ -23,6 +23,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -42,7 +43,9 @@ bool writeRemittance(const QString& path, const QString& script) {
     QFile sql(script);
     if (!file.open(QIODevice::WriteOnly) || !sql.open(QIODevice::WriteOnly))
         return false;
-    sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nBEGIN;\nDELETE FROM ZAV_Linha;\n");
+    // The key, and the page size the program's files have (the tool's default is another).
+    sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nPRAGMA cipher_page_size = " +
+              QByteArray::number(store::kPageSize) + ";\nBEGIN;\nDELETE FROM ZAV_Linha;\n");
     auto put = [&](const QByteArray& record) {
         file.write(record + bankfiles::kRecordEnd);
         sql.write("INSERT INTO ZAV_Linha (Linha) VALUES ('" + record + "');\n");

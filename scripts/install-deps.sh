@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build, the program and the tests need.
 set -euo pipefail
-packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev sqlcipher
+packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher
           fonts-liberation fonts-dejavu-core xvfb xauth poppler-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
