@@ -20,6 +20,9 @@ namespace zav::store {
 namespace {
 
 constexpr qint64 kChunk = 1024 * 1024;
+// A large file's bytes start on their way to the disk each time this many more were written, so
+// that the sync at the end waits for the last of them only, not for the whole file.
+constexpr qint64 kWritebackStep = 8 * 1024 * 1024;
 
 qint64 g_writeLimit = -1;  // bytes still allowed before writes fail; -1: no limit
 bool g_across = false;
@@ -107,6 +110,8 @@ bool PendingFile::open(FileError* error) {
     m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + info.fileName() +
                                               QStringLiteral(".XXXXXX"));
     m_synced = false;
+    m_written = 0;
+    m_writebackFrom = 0;
     errno = 0;
     if (!m_file->open()) {
         const int saved = errno;
@@ -123,6 +128,15 @@ bool PendingFile::write(const char* data, qint64 size, FileError* error) {
     int savedErrno = 0;
     if (!writeAll(*m_file, data, size, &savedErrno))
         return failWithDevice(error, savedErrno, *m_file, m_target);
+    m_written += size;
+#ifdef Q_OS_LINUX
+    // Only starts the writing; sync() still waits for all of it and reports what failed.
+    if (m_written - m_writebackFrom >= kWritebackStep && m_file->flush()) {
+        ::sync_file_range(m_file->handle(), m_writebackFrom, m_written - m_writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
+#endif
     return true;
 }
 

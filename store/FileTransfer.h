@@ -60,6 +60,8 @@ private:
     QString m_target;
     std::unique_ptr<QTemporaryFile> m_file;
     bool m_synced = false;
+    qint64 m_written = 0;        // bytes written so far
+    qint64 m_writebackFrom = 0;  // the first byte whose write to the disk was not started yet
 };
 
 // Copies source to target (a full path), replacing a file there.
