@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "lots/LotContents.h"
@@ -41,7 +43,8 @@ namespace {
 constexpr int kOpenings = 5;
 constexpr qint32 kLot = 1;
 
-// The database as a first start leaves it, with one company and `clients` clients, none chosen.
+// The database as a first start leaves it, with one company and `clients` clients, none chosen,
+// registered in no particular account order.
 bool build(const QString& path, int clients) {
     store::DbError error;
     if (!store::createDeliveredDatabase(path, store::databasePassword(), &error)) return false;
@@ -53,7 +56,11 @@ bool build(const QString& path, int clients) {
     store::Statement st = db.prepare(QStringLiteral(
         "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Selecionado)"
         " VALUES (?1, ?2, ?3, ?4, 'NAO')"));
-    for (int i = 0; i < clients; ++i) {
+    // Registered in no particular account order, as a user's register grows.
+    std::vector<int> order(clients);
+    for (int i = 0; i < clients; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(20261231));
+    for (const int i : order) {
         st.reset();
         st.bindAll(test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i),
                    QStringLiteral("ID%1").arg(i),
