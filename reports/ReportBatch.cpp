@@ -9,6 +9,7 @@
 #include "reports/DesignerReports.h"
 #include "reports/PageOutput.h"
 #include "store/Connection.h"
+#include "store/Installation.h"
 #include "store/Store.h"
 
 namespace zav::reports {
