@@ -62,24 +62,24 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A critique that closes as soon as it is shown, telling what it was given; registered for this
-// program only, where no real one is linked in.
+// A critique that closes as soon as it is shown, telling what it was given; put in the catalog
+// in place of the real window when the tests start.
 QStringList g_critiques;
-const bool g_fakeCritique = ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
+ui::ZavDialog* fakeCritique(QWidget* p) {
     auto* w = new ui::ZavDialog(p);
-    QObject::connect(w, &QDialog::finished, w, [] {});
     QTimer::singleShot(0, w, [w] {
         g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
         w->reject();
     });
     return w;
-});
+}
 
 }  // namespace
 
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ui::WindowCatalog::add(QStringLiteral("frmRetorno"), fakeCritique); }
     void listsNewestDayFirstAndChoosesTheListedFile();
     void noFileMessages_data();
     void noFileMessages();
