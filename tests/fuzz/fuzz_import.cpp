@@ -47,14 +47,6 @@ struct Fixture {
         pristine = fuzz::databaseDigest(store::mainDb());
         clients = clientCount();
     }
-
-    void clearFolders() {
-        for (const QString& folder : {seed.receptionFolder(), seed.folder(QStringLiteral("Ret_Proc"))}) {
-            QDir d(folder);
-            for (const QString& name : d.entryList(QDir::Files)) d.remove(name);
-        }
-        QFile::remove(bankfiles::ClientImporter::logPath());
-    }
 };
 
 Fixture* fixture = nullptr;
@@ -74,7 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = *fixture;
-    f.clearFolders();
+    f.seed.clearFiles();
+    QFile::remove(bankfiles::ClientImporter::logPath());
     f.dialogs.clear();
 
     // The account rule on the first 14 characters as positions 56-69.

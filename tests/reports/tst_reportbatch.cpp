@@ -4,6 +4,7 @@
 #include "reports/ReportBatch.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -20,13 +21,6 @@ Outcome run(const QStringList& arguments) {
     QTextStream out(&o.out), err(&o.err);
     o.code = reports::runReportBatch(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
     return o;
-}
-
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -72,7 +66,7 @@ void TestReportBatch::writesEachReport() {
     const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
     QVERIFY2(o.code == 0, qPrintable(o.err));
     QVERIFY(o.out.contains(QStringLiteral("1 página")));
-    const QString text = pdfText(pdf);
+    const QString text = test::pdfText(pdf);
     for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
     if (arguments.first() == QLatin1String("totais")) QVERIFY(!text.contains(QStringLiteral("ZECA")));
     // Arial is drawn in its metric-compatible face, embedded.
