@@ -136,6 +136,23 @@ Database Database::open(const QString& path, const DatabaseKey& key, DbError* er
     return db;
 }
 
+bool Database::rekey(const DatabaseKey& key) {
+    if (!m_db) {
+        m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
+        return false;
+    }
+    QByteArray text = key.engineText();
+    const int rc = sqlite3_rekey(m_db, text.constData(), int(text.size()));
+    std::memset(text.data(), 0, size_t(text.size()));
+    if (rc != SQLITE_OK) {
+        setError(rc);
+        return false;
+    }
+    m_key = key;
+    m_lastError = DbError{};
+    return true;
+}
+
 void Database::close() {
     if (m_db) {
         sqlite3_close_v2(m_db);
