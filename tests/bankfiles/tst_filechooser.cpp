@@ -64,24 +64,26 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A critique that closes as soon as it is shown, telling what it was given; registered for this
-// program only, where no real one is linked in.
+// A critique that closes as soon as it is shown, telling what it was given. It takes the place of
+// the real window when the tests start, after every window of the program has registered itself.
 QStringList g_critiques;
-const bool g_fakeCritique = ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
-    auto* w = new ui::ZavDialog(p);
-    QObject::connect(w, &QDialog::finished, w, [] {});
-    QTimer::singleShot(0, w, [w] {
-        g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
-        w->reject();
+void useFakeCritique() {
+    ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
+        auto* w = new ui::ZavDialog(p);
+        QTimer::singleShot(0, w, [w] {
+            g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
+            w->reject();
+        });
+        return w;
     });
-    return w;
-});
+}
 
 }  // namespace
 
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { useFakeCritique(); }
     void listsNewestDayFirstAndChoosesTheListedFile();
     void noFileMessages_data();
     void noFileMessages();
