@@ -70,7 +70,8 @@ private:
 };
 
 ReportViewer::ReportViewer(Maker maker, QWidget* parent) : ZavDialog(parent), m_maker(std::move(maker)) {
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    // Resizable: the window's own sizing never fixes it to what its controls ask for.
+    setResizable(true);
     setWindowTitle(QStringLiteral("Relatório"));
     buildWindow();
     qApp->installEventFilter(this);

@@ -85,6 +85,7 @@ void TestWindowSizes::opensWholeWithItsBoxes_data() {
     QTest::newRow("record viewer") << "Form3" << "1" << false;
     QTest::newRow("client import") << "Processar_Retorno" << "2" << false;
     QTest::newRow("critique window") << "frmRetorno" << "4" << false;
+    QTest::newRow("report viewer") << "DataReport10" << "" << true;
 }
 
 void TestWindowSizes::opensWholeWithItsBoxes() {
