@@ -64,18 +64,16 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A critique that closes as soon as it is shown, telling what it was given. It takes the place of
-// the real window when the tests start, after every window of the program has registered itself.
+// A critique that closes as soon as it is shown, telling what it was given; put in the catalog
+// in place of the real window when the tests start.
 QStringList g_critiques;
-void useFakeCritique() {
-    ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
-        auto* w = new ui::ZavDialog(p);
-        QTimer::singleShot(0, w, [w] {
-            g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
-            w->reject();
-        });
-        return w;
+ui::ZavDialog* fakeCritique(QWidget* p) {
+    auto* w = new ui::ZavDialog(p);
+    QTimer::singleShot(0, w, [w] {
+        g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
+        w->reject();
     });
+    return w;
 }
 
 }  // namespace
@@ -83,7 +81,7 @@ void useFakeCritique() {
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { useFakeCritique(); }
+    void initTestCase() { ui::WindowCatalog::add(QStringLiteral("frmRetorno"), fakeCritique); }
     void listsNewestDayFirstAndChoosesTheListedFile();
     void noFileMessages_data();
     void noFileMessages();

@@ -3,6 +3,7 @@
 #include "lots/LotFixture.h"
 #include "reports/ReportBatch.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -97,6 +98,7 @@ void TestReportBatch::refusals_data() {
                                  << "o lote 99 não existe";
     QTest::newRow("return with no rows") << QStringList{"relatorio", "critica", "--retorno", "99", "--pdf", "x.pdf"} << 1
                                          << "Não há registros que atendam";
+    QTest::newRow("folder in use") << QStringList{"relatorio", "clientes", "--pdf", "x.pdf"} << 4 << "em uso";
     QTest::newRow("unwritable file") << QStringList{"relatorio", "clientes", "--pdf", "sem/pasta/x.pdf"} << 1
                                      << "não foi possível gravar";
 }
@@ -112,10 +114,18 @@ void TestReportBatch::refusals() {
         store::closeMainDb();
     }
     QDir::setCurrent(env.folder());
+    // Another run holds the folder for the whole (shortened) wait.
+    store::FolderLock other;
+    const int wait = store::folderLockWait();
+    if (code == 4) {
+        store::setFolderLockWait(200);
+        QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    }
     const Outcome o = run(QStringList{"--data", env.folder()} + arguments);
     QCOMPARE(o.code, code);
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
+    store::setFolderLockWait(wait);
     QDir::setCurrent(before);
 }
 

@@ -109,7 +109,7 @@ void TestReportViewer::zoom() {
     // Fit page: the whole page inside the area.
     viewer->setZoom(ReportViewer::Zoom::FitPage);
     QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 <= area->width());
-    QVERIFY(viewer->zoomFactor() * 16838 * 96 / 1440 <= area->height());
+    QVERIFY2(viewer->zoomFactor() * 16838 * 96 / 1440 <= area->height(), qPrintable(QStringLiteral("%1 %2x%3").arg(viewer->zoomFactor()).arg(area->width()).arg(area->height())));
     viewer->setZoom(ReportViewer::Zoom::FitWidth);
     QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 > area->width() * 0.8);
 }

@@ -5,8 +5,8 @@
 
 #include "store/Connection.h"
 #include "store/Database.h"
-#include "store/EngineSettings.h"
 #include "store/Installation.h"
+#include "store/EngineSettings.h"
 #include "store/NameOrder.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -219,7 +219,6 @@ void TestNameOrder::commandLineToolKeepsTheKey() {
     QProcess run;
     run.start(tool, {QStringLiteral("-batch"), db.path()});
     QVERIFY(run.waitForStarted());
-    // The file does not record its page size: the tool is told it.
     run.write(QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_page_size = %2;\n"
                              "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1.000.001', 'ÍRIS');\n"
                              "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1.000.002', 'IGOR');\n"
