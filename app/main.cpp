@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <memory>
 
@@ -109,6 +112,12 @@ int main(int argc, char* argv[]) {
 
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
+    // Qt's own windows (choosing a file, printing) speak Portuguese too, where its translations
+    // are installed.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
     zav::ui::QtDialogs dialogs;
     zav::Dialogs::setInstance(&dialogs);
     zav::ui::Menu menu;

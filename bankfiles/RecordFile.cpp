@@ -36,19 +36,37 @@ bool RecordFile::readAt(qint64 start) {
             m_next = start + line.size();
             break;
         }
-        const qsizetype lf = chunk.indexOf('\n');
-        if (lf >= 0) {
-            line.append(chunk.constData(), lf);
+        qsizetype end = 0;
+        while (end < chunk.size() && chunk.at(end) != '\n' && chunk.at(end) != '\r') ++end;
+        if (end < chunk.size()) {
+            line.append(chunk.constData(), end);
             m_next = start + line.size() + 1;
+            // CR LF is one line end, also when the LF comes in the next chunk.
+            if (chunk.at(end) == '\r') {
+                char after = 0;
+                if (end + 1 < chunk.size() ? chunk.at(end + 1) == '\n'
+                                           : (m_file.seek(m_next) && m_file.getChar(&after) && after == '\n'))
+                    ++m_next;
+            }
             break;
         }
         line.append(chunk);
     }
-    if (line.endsWith('\r'))
-        line.chop(1);
     m_start = start;
     m_line = line;
     return true;
+}
+
+qint64 RecordFile::lineEndBefore(qint64 at) {
+    // The line end that finishes just before `at`: LF, CR or CR LF.
+    char bytes[2] = {0, 0};
+    const qint64 from = std::max<qint64>(0, at - 2);
+    if (!m_file.seek(from) || m_file.read(bytes, at - from) != at - from)
+        return at;
+    const char last = bytes[at - from - 1];
+    if (last == '\n' && at - from == 2 && bytes[0] == '\r')
+        return at - 2;
+    return last == '\n' || last == '\r' ? at - 1 : at;
 }
 
 qint64 RecordFile::startOfLineEndingAt(qint64 end) {
@@ -60,7 +78,7 @@ qint64 RecordFile::startOfLineEndingAt(qint64 end) {
         const QByteArray chunk = m_file.read(to - from);
         if (chunk.size() != to - from)
             return -1;
-        const qsizetype lf = chunk.lastIndexOf('\n');
+        const qsizetype lf = std::max(chunk.lastIndexOf('\n'), chunk.lastIndexOf('\r'));
         if (lf >= 0)
             return from + lf + 1;
         to = from;
@@ -74,11 +92,7 @@ bool RecordFile::last() {
     if (m_size == 0)
         return false;
     // A line end closing the file ends the last line; it opens no empty one.
-    qint64 end = m_size;
-    char lastByte = 0;
-    if (m_file.seek(m_size - 1) && m_file.getChar(&lastByte) && lastByte == '\n')
-        end = m_size - 1;
-    const qint64 start = startOfLineEndingAt(end);
+    const qint64 start = startOfLineEndingAt(lineEndBefore(m_size));
     return start >= 0 && readAt(start);
 }
 
@@ -93,7 +107,7 @@ bool RecordFile::next() {
 bool RecordFile::previous() {
     if (m_start <= 0)
         return false;
-    const qint64 start = startOfLineEndingAt(m_start - 1);
+    const qint64 start = startOfLineEndingAt(lineEndBefore(m_start));
     return start >= 0 && readAt(start);
 }
 

@@ -8,8 +8,8 @@ namespace zav::bankfiles {
 
 // A read-only cursor over the lines of a text file that reads only the line it stands on, so
 // that moving to the first, next, previous or last line of a file of any size costs the length
-// of a line, not of the file. Lines end at LF; a CR before the LF is dropped; the last line needs
-// no line end (as LineReader reads them). The file is never written.
+// of a line, not of the file. Lines end at LF, CR LF or a CR alone; the last line needs no line
+// end (as LineReader reads them). The file is never written.
 class RecordFile {
 public:
     bool open(const QString& path);
@@ -31,7 +31,9 @@ public:
 private:
     // Reads the line that starts at `start`; false when there is none.
     bool readAt(qint64 start);
-    // The start of the line that ends just before `end` (end is a line's LF or the file's end).
+    // Where the line end (LF, CR or CR LF) that finishes just before `at` begins; `at` when none.
+    qint64 lineEndBefore(qint64 at);
+    // The start of the line that ends just before `end` (end is a line's end or the file's end).
     qint64 startOfLineEndingAt(qint64 end);
 
     QFile m_file;

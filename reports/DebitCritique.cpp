@@ -11,6 +11,7 @@
 #include "reports/CritiquePage.h"
 #include "services/Dialogs.h"
 #include "store/Database.h"
+#include "store/NameOrder.h"
 
 namespace zav::reports {
 
@@ -142,7 +143,8 @@ bool DebitReturnRows::load(store::Database& db, qint32 nrRemessa) {
     store::Statement order = db.prepare(
         QStringLiteral("SELECT RM_Id") + QLatin1String(kJoin) +
         // RM_Id settles ties of name, so the order is the same at every reading.
-        QStringLiteral(" WHERE RM_NSA_Ret = ?1 ORDER BY RM_Cod_Retorno, CL_Nome, RM_Id"));
+        QStringLiteral(" WHERE RM_NSA_Ret = ?1 ORDER BY RM_Cod_Retorno, ") + store::kClientNameOrder +
+        QStringLiteral(", RM_Id"));
     order.bindAll(nrRemessa);
     while (order.next()) m_ids.push_back(order.integer(0));
     if (failed(order, db.lastError())) {

@@ -1,13 +1,13 @@
 #include "reports/DesignerReports.h"
 
 #include "reports/Logo.h"
+#include "store/NameOrder.h"
 
 namespace zav::reports {
 
 namespace {
 
-// The order of client names: the one place each query takes it from.
-const QString kClientNameOrder = QStringLiteral("CL_Nome");
+using store::kClientNameOrder;
 
 // An amount column as whole centavos (a value written as a real number is rounded).
 const QString kAmount =
@@ -137,19 +137,20 @@ std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
     r.add(BandKind::ReportFooter, 255);
 
     // The debits a return has answered, except code "1"; a debit with no code yet (null or the
-    // empty text) is not answered. One line per name: clients who share it are added together.
+    // empty text) is not answered. One line per name: clients who share it are added together
+    // (equal name keys are equal names), in the clients' name order.
     auto source = std::make_shared<SqlRowSource>(db);
     source->column(QStringLiteral("CL_Nome"), QStringLiteral("t.CL_Nome"))
         .column(QStringLiteral("Quantidade"), QStringLiteral("t.Quantidade"))
         .column(QStringLiteral("Total"), QStringLiteral("t.Total"))
-        .from(QStringLiteral("(SELECT c.CL_Nome AS CL_Nome, %1 AS Ordem, count(*) AS Quantidade,"
+        .from(QStringLiteral("(SELECT c.CL_Nome AS CL_Nome, c.%1 AS Ordem, count(*) AS Quantidade,"
                              " sum(%2) AS Total"
                              " FROM ZAV_Remessas r INNER JOIN ZAV_Clientes c ON r.RM_Cta_Corrente = c.CL_Cta_Corrente"
                              " WHERE r.RM_Cod_Retorno IS NOT NULL AND r.RM_Cod_Retorno <> '' AND r.RM_Cod_Retorno <> ?1"
-                             " GROUP BY c.CL_Nome) t")
-                  .arg(QStringLiteral("c.") + kClientNameOrder, kAmount.arg(QStringLiteral("r.RM_Vlr_Debito"))),
+                             " GROUP BY c.%1) t")
+                  .arg(kClientNameOrder, kAmount.arg(QStringLiteral("r.RM_Vlr_Debito"))),
               {}, {QStringLiteral("1")})
-        .orderBy({QStringLiteral("t.Ordem"), QStringLiteral("t.CL_Nome")});
+        .orderBy({QStringLiteral("t.Ordem")});
     return std::make_unique<ReportDocument>(std::move(r), std::move(source));
 }
 

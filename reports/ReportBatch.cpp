@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "bankfiles/Batch.h"
 #include "bankfiles/Remessa.h"
 #include "reports/DesignerReports.h"
 #include "reports/PageOutput.h"
-#include "services/State.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Store.h"
@@ -46,35 +46,11 @@ private:
         m_err << "zav: " << problem << "\n\n" << reportBatchUsage() << Qt::endl;
         return kUsage;
     }
-    bool openDatabase();
     std::optional<qint32> number(const QCommandLineParser& parser, const QCommandLineOption& option);
 
     QTextStream& m_out;
     QTextStream& m_err;
 };
-
-bool Run::openDatabase() {
-    resetState();
-    const store::OpenOutcome opened = store::Abrir_Banco();
-    switch (opened.status) {
-        case store::OpenOutcome::Status::Opened:
-            break;
-        case store::OpenOutcome::Status::Missing:
-            m_err << QDir::toNativeSeparators(store::programPath(QString::fromLatin1(store::kDatabaseFile)))
-                  << ": banco de dados não encontrado." << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Damaged:
-            for (const store::DbError& e : opened.repairErrors) m_err << e.text() << Qt::endl;
-            return false;
-        case store::OpenOutcome::Status::Failed:
-            m_err << opened.error.text() << Qt::endl;
-            return false;
-    }
-    state().params = opened.params;
-    state().paramsInvalid = opened.paramsInvalid;
-    store::Atualiza_Banco();
-    return true;
-}
 
 std::optional<qint32> Run::number(const QCommandLineParser& parser, const QCommandLineOption& option) {
     bool ok = false;
@@ -117,7 +93,8 @@ int Run::run(const QStringList& arguments) {
     struct Close {
         ~Close() { store::closeMainDb(); }
     } close;
-    if (!openDatabase()) return kRefused;
+    // The same lock, key and upgrade as every batch run (status 4 while another run has the folder).
+    if (const std::optional<int> refused = bankfiles::openForBatch(m_err)) return *refused;
     store::Database& db = store::mainDb();
 
     std::unique_ptr<ReportDocument> document;
@@ -191,7 +168,8 @@ QString reportBatchUsage() {
         "  zav [--data PASTA] relatorio critica --retorno N --pdf ARQUIVO\n"
         "      grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
         "      borderô do lote N, crítica do retorno de número N) no arquivo PDF.\n"
-        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando.");
+        "  Saída: 0 feito; 1 recusado ou falhou; 2 uso errado da linha de comando;\n"
+        "  4 pasta do programa ou banco de dados em uso por outra execução.");
 }
 
 }  // namespace zav::reports

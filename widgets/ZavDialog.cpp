@@ -64,7 +64,9 @@ QRect freeArea(const QWidget* w) {
 
 // The size the layout asks for, within the screen's free area (the frame takes a little more).
 QSize wantedSize(const QWidget* w) {
-    const QSize wanted = w->sizeHint().expandedTo(w->minimumSizeHint());
+    QSize wanted = w->sizeHint().expandedTo(w->minimumSizeHint());
+    // A window whose controls are placed by hand (no layout) keeps the size it was given.
+    if (!wanted.isValid()) wanted = w->size();
     const QRect area = freeArea(w);
     return wanted.boundedTo(QSize(area.width() - 8, area.height() - 32));
 }

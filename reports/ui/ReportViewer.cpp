@@ -70,7 +70,7 @@ private:
 };
 
 ReportViewer::ReportViewer(Maker maker, QWidget* parent) : ZavDialog(parent), m_maker(std::move(maker)) {
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setResizable(true);  // a page wants room: the window can be resized and maximised
     setWindowTitle(QStringLiteral("Relatório"));
     buildWindow();
     qApp->installEventFilter(this);
@@ -158,7 +158,7 @@ int ReportViewer::pagePaints() const { return m_view->paints(); }
 
 void ReportViewer::showEvent(QShowEvent* event) {
     ZavDialog::showEvent(event);
-    // A page wants room: most of the screen, and the window can be resized and maximised.
+    // Most of the screen.
     setMinimumSize(480, 360);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QScreen* screen = this->screen();

@@ -79,6 +79,13 @@ void TestWindowSizes::opensWholeWithItsBoxes_data() {
     QTest::newRow("folder picker") << "Selecionar_Caminho" << "4" << false;
     QTest::newRow("return processing") << "Processar_Retorno" << "0" << false;
     QTest::newRow("closing window") << "Tela_Final" << "0" << false;
+    for (const char* mode : {"1", "2", "3", "4", "5"})
+        QTest::newRow(qPrintable(QStringLiteral("file chooser, mode %1").arg(mode)))
+            << "Editar_Remessa_Retorno" << mode << false;
+    QTest::newRow("record viewer") << "Form3" << "1" << false;
+    QTest::newRow("client import") << "Processar_Retorno" << "2" << false;
+    QTest::newRow("critique window") << "frmRetorno" << "4" << false;
+    QTest::newRow("report viewer") << "DataReport10" << "" << true;
 }
 
 void TestWindowSizes::opensWholeWithItsBoxes() {

@@ -2,12 +2,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 #include "ReturnFixture.h"
 #include "bankfiles/FileChooser.h"
 #include "bankfiles/ui/EditarRemessaRetorno.h"
 #include "store/Connection.h"
+#include "store/FileTransfer.h"
 #include "widgets/WindowCatalog.h"
 
 using namespace zav;
@@ -62,24 +64,24 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A critique that closes as soon as it is shown, telling what it was given; registered for this
-// program only, where no real one is linked in.
+// A critique that closes as soon as it is shown, telling what it was given; put in the catalog
+// in place of the real window when the tests start.
 QStringList g_critiques;
-const bool g_fakeCritique = ui::WindowCatalog::add(QStringLiteral("frmRetorno"), [](QWidget* p) {
+ui::ZavDialog* fakeCritique(QWidget* p) {
     auto* w = new ui::ZavDialog(p);
-    QObject::connect(w, &QDialog::finished, w, [] {});
     QTimer::singleShot(0, w, [w] {
         g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
         w->reject();
     });
     return w;
-});
+}
 
 }  // namespace
 
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ui::WindowCatalog::add(QStringLiteral("frmRetorno"), fakeCritique); }
     void listsNewestDayFirstAndChoosesTheListedFile();
     void noFileMessages_data();
     void noFileMessages();
@@ -224,6 +226,9 @@ void TestFileChooser::critiqueAndMove_data() {
     QTest::newRow("reprint folder cannot be made: the file stays, the failure is shown")
         << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
         << "5 - Caminho não encontrado: %R";
+    QTest::newRow("the disk fills during the move: the file stays, the failure is shown")
+        << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
+        << "%F";
     QTest::newRow("reprint moves nothing")
         << 5 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 5 RET1.Dbt" << false << "";
 }
@@ -247,6 +252,20 @@ void TestFileChooser::critiqueAndMove() {
         writeFile(env.path(QStringLiteral("ocupado")), "a file");
         message.replace(QStringLiteral("%R"), params.reimpressao);
     }
+    // The reprint folder on another file system, whose disk fills up at once.
+    struct DiskFull {
+        explicit DiskFull(bool on) : on(on) {
+            store::filetesting::moveAcrossFileSystems(on);
+            if (on) store::filetesting::failWritesAfter(10);
+        }
+        ~DiskFull() {
+            store::filetesting::moveAcrossFileSystems(false);
+            store::filetesting::failWritesAfter(-1);
+        }
+        bool on;
+    } diskFull(message == QLatin1String("%F"));
+    if (diskFull.on)
+        message = QString::number(ENOSPC) + QStringLiteral(" - ");
     const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : state().params.reimpressao;
     const QByteArray bytes = joinLines({header, trailer(2)});
     writeFile(from + QLatin1Char('/') + file, bytes);
@@ -258,7 +277,12 @@ void TestFileChooser::critiqueAndMove() {
         bankfiles::performChooserAction(mode, file, db, env.dialogs(), opener(opened));
     QCOMPARE(opened.calls.join(QLatin1Char(';')), call);
     QCOMPARE(result.moved, moved);
-    QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
+    if (diskFull.on) {
+        QCOMPARE(env.dialogs().texts().size(), 1);
+        QVERIFY2(env.dialogs().texts().first().startsWith(message), qPrintable(env.dialogs().texts().first()));
+    } else {
+        QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
+    }
     QCOMPARE(state().sta, mode == 5 ? 1 : 0);
     QCOMPARE(state().semDados, 0);
     if (!call.isEmpty() && file.endsWith(QLatin1String("Dbt")))

@@ -162,6 +162,11 @@ void TestRecordViewer::cursorReadsLinesBothWays_data() {
         << QByteArray(9000, 'x') + "\n" + QByteArray(5000, 'y')
         << QStringList{QString(9000, 'x'), QString(5000, 'y')};
     QTest::newRow("windows-1252") << QByteArray("JO\xc3O\r\n\x80") << QStringList{"JOÃO", "€"};
+    QTest::newRow("CR alone") << QByteArray("one\rtwo\rthree\r") << QStringList{"one", "two", "three"};
+    QTest::newRow("CR alone, empty line inside")
+        << QByteArray("one\r\rthree") << QStringList{"one", "", "three"};
+    QTest::newRow("CR LF split over a read")
+        << QByteArray(4095, 'x') + "\r\nz\r\n" << QStringList{QString(4095, 'x'), "z"};
 }
 
 void TestRecordViewer::cursorReadsLinesBothWays() {

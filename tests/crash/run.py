@@ -129,7 +129,10 @@ def crash_case(d, name, command, rerun_after, base, tries):
         if ok and (state == before or rerun_after):
             # The user runs the step again: the outcome is one uninterrupted run's.
             again = d.run(command(folder), check=False)
-            ok = again.returncode in (0, 3) and d.digest(folder) == after
+            # A completed return run leaves nothing to process (3); a completed import has moved
+            # its file away, so the same command finds no file (1).
+            moved = name == "import" and not os.path.exists(os.path.join(folder, "CLIENTES.cad"))
+            ok = (again.returncode in (0, 3) or (moved and again.returncode == 1)) and d.digest(folder) == after
         if not ok:
             failures += 1
             print("  %s: %s left %s" % (name, folder, state), file=sys.stderr)

@@ -101,6 +101,13 @@ ReturnSeed::ReturnSeed(const QString& folder) : m_folder(folder) {
 
 QString ReturnSeed::folder(const QString& relative) const { return m_folder + QLatin1Char('/') + relative; }
 
+void ReturnSeed::clearFiles() {
+    for (const QString& sub : {QStringLiteral("Recepcao"), QStringLiteral("Retornos"), QStringLiteral("Ret_Proc")}) {
+        QDir d(folder(sub));
+        for (const QString& name : d.entryList(QDir::Files)) d.remove(name);
+    }
+}
+
 void ReturnSeed::restore() {
     store::Database& db = store::mainDb();
     store::Transaction tx(db);

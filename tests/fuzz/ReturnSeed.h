@@ -17,6 +17,9 @@ public:
     // The accounts of the seeded clients, as stored ("1.234.567").
     static QString account(int client);
 
+    // Empties the reception, Retornos and Ret_Proc folders, as a run found them.
+    void clearFiles();
+
     // Puts every table back as the seed left it.
     void restore();
 

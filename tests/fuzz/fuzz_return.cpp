@@ -25,14 +25,6 @@ struct Fixture {
         Dialogs::setInstance(&dialogs);
         pristine = fuzz::databaseDigest(store::mainDb());
     }
-
-    void clearFolders() {
-        for (const QString& folder : {seed.receptionFolder(), seed.folder(QStringLiteral("Retornos")),
-                                      seed.folder(QStringLiteral("Ret_Proc"))}) {
-            QDir d(folder);
-            for (const QString& name : d.entryList(QDir::Files)) d.remove(name);
-        }
-    }
 };
 
 Fixture* fixture = nullptr;
@@ -46,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = *fixture;
-    f.clearFolders();
+    f.seed.clearFiles();
     f.dialogs.clear();
     const QString path = f.seed.receptionFolder() + QStringLiteral("/RET0007.Dbt");
     {

@@ -71,3 +71,21 @@ write("input", "big_amount", b"9999999999999,995")
 write("input", "date", b"31042024")
 write("input", "account", b"1234566")
 write("input", "accented", "ÇÃO'\"á".encode("cp1252"))
+
+
+def client_line(name, ident, acct_field):
+    return (name.ljust(30)[:30] + ident.ljust(25)[:25] + acct_field).encode("cp1252")
+
+
+clients = [client_line("JOSÉ DA SILVA", str(i), account(i).rjust(14, "0")) for i in range(1, 6)]
+for target in ("import", "formats"):
+    os.makedirs(os.path.join(here, "corpus", target), exist_ok=True)
+write("import", "valid", b"\r\n".join(clients) + b"\r\n")
+write("import", "mixed", b"\n".join(clients[:2] + [client_line("MARIA", "9", "12.34a5-6"), client_line("ANA", "10", "")]) + b"\n")
+write("import", "leading_zero", client_line("ÁLVARO", "11", "0001234567") + b"\r\n")
+write("import", "short_line", b"CURTO" + b"\r\n" + clients[0][:60])
+write("import", "duplicate", clients[0] + b"\r\n" + clients[0] + b"\r\n")
+write("formats", "zero", bytes(8))
+write("formats", "amount", (123456).to_bytes(8, "little") + b"2024-02-29")
+write("formats", "negative", (-50).to_bytes(8, "little", signed=True) + b"2024-13-01")
+write("formats", "largest", (2**63 - 1).to_bytes(8, "little") + b"texto")

@@ -49,6 +49,7 @@ private slots:
     void groupsOverThreePages();
     void cancellationTitle();
     void rowWithoutClientIsCounted();
+    void rowsInTheClientsNameOrder();
 };
 
 void TestDebitCritique::pageCount_data() {
@@ -217,6 +218,18 @@ void TestDebitCritique::rowWithoutClientIsCounted() {
     QCOMPARE(at(s, 7250).size(), 2);
     QCOMPARE(at(s, 2200), QStringList{"5050 3"});
     QCOMPARE(at(s, 8950), QStringList{"5050 " + amount(3250, 17)});
+}
+
+void TestDebitCritique::rowsInTheClientsNameOrder() {
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 77, {{QStringLiteral("00"), QStringLiteral("BRUNO"), 100},
+                           {QStringLiteral("00"), QStringLiteral("ÁLVARO"), 100},
+                           {QStringLiteral("00"), QStringLiteral("ALVES"), 100}});
+    RecordingSurface s;
+    drawPage(s, 1);
+    QCOMPARE(at(s, 780).filter(QRegularExpression(QStringLiteral("^4[0-9]{3} [^0]"))),
+             (QStringList{"4400 ÁLVARO", "4650 ALVES", "4900 BRUNO"}));
 }
 
 QTEST_MAIN(TestDebitCritique)

@@ -56,6 +56,8 @@ private slots:
     void totalsCountAnsweredDebits();
     void clientsListShowsEveryClient();
     void critiqueGroupsByCompanyAndCode();
+    void namesInTheClientsOrder_data();
+    void namesInTheClientsOrder();
 };
 
 void TestDesignerReports::borderoOfThirtyDebits() {
@@ -261,6 +263,41 @@ void TestDesignerReports::critiqueGroupsByCompanyAndCode() {
     const QStringList descriptions = column(pages, 720 + 780);
     QVERIFY(std::any_of(descriptions.begin(), descriptions.end(),
                         [&](const QString& t) { return t.size() > 3 && description.startsWith(t); }));
+}
+
+void TestDesignerReports::namesInTheClientsOrder_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("nameX");  // page twips
+    QTest::newRow("clients list") << "clientes" << 1440;
+    QTest::newRow("totals per client") << "totais" << 1440;
+    QTest::newRow("borderô") << "bordero" << 720 + 283;
+    QTest::newRow("critique") << "critica" << 720 + 283;
+}
+
+// Accented names sort with their plain letters, not after "Z" as their bytes would.
+void TestDesignerReports::namesInTheClientsOrder() {
+    QFETCH(QString, report);
+    QFETCH(int, nameX);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    const QStringList added = {QStringLiteral("BRUNO"), QStringLiteral("ÁLVARO"), QStringLiteral("CÉSAR"),
+                               QStringLiteral("CARLOS"), QStringLiteral("ALVES")};
+    for (int i = 0; i < added.size(); ++i) {
+        test::addClient(db, test::validAccount(i), added.at(i));
+        test::addRow(db, {5, company, test::validAccount(i), qlonglong(100 * (i + 1))});
+        setReturn(db, test::validAccount(i), 5, QStringLiteral("00"), 12, QStringLiteral("RET0012.Dbt"));
+    }
+    std::unique_ptr<ReportDocument> doc;
+    if (report == QLatin1String("clientes")) doc = clientsListReport(db);
+    if (report == QLatin1String("totais")) doc = totalsPerClientReport(db);
+    if (report == QLatin1String("bordero")) doc = borderoReport(db, 5, QStringLiteral("CV004321.txt"));
+    if (report == QLatin1String("critica")) doc = critiqueReport(db, 12);
+    QStringList names = column(drawAll(*doc), nameX);
+    // The column's heads and captions.
+    names.removeIf([](const QString& t) { return t == QLatin1String("Nome") || t == QLatin1String("Cliente") || t.endsWith(u':'); });
+    QCOMPARE(names, (QStringList{QStringLiteral("ÁLVARO"), QStringLiteral("ALVES"), QStringLiteral("BRUNO"),
+                                 QStringLiteral("CARLOS"), QStringLiteral("CÉSAR")}));
 }
 
 QTEST_MAIN(TestDesignerReports)

@@ -3,6 +3,7 @@
 
 #include "reports/PageOutput.h"
 #include "reports/Twips.h"
+#include "support/PdfText.h"
 
 using namespace zav::reports;
 
@@ -21,13 +22,6 @@ public:
 private:
     int m_pages;
 };
-
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 const PagePainter kNumbered = [](QPainter& painter, int page) {
     painter.setFont(reportFont(QStringLiteral("Arial"), 12));
@@ -51,7 +45,7 @@ void TestPageOutput::writesEveryPageOnTheWholeSheet() {
     StopAfter never(100);
     QCOMPARE(writePdf(file, 3, kNumbered, QStringLiteral("Teste"), &never), OutputResult::Done);
     QCOMPARE(never.calls, (QList<int>{1, 2, 3}));
-    const QString text = pdfText(file);
+    const QString text = zav::test::pdfText(file);
     QCOMPARE(text.count(QLatin1Char('\f')), 3);  // no blank page between or after
     for (int p = 1; p <= 3; ++p) QVERIFY(text.contains(QStringLiteral("PAGINA %1").arg(p)));
     // One inch from the sheet's corner: the device adds no margin of its own.

@@ -3,6 +3,8 @@
 #include "lots/LotFixture.h"
 #include "reports/ReportBatch.h"
 #include "store/Connection.h"
+#include "store/FolderLock.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -19,13 +21,6 @@ Outcome run(const QStringList& arguments) {
     QTextStream out(&o.out), err(&o.err);
     o.code = reports::runReportBatch(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
     return o;
-}
-
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ void TestReportBatch::writesEachReport() {
     const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
     QVERIFY2(o.code == 0, qPrintable(o.err));
     QVERIFY(o.out.contains(QStringLiteral("1 página")));
-    const QString text = pdfText(pdf);
+    const QString text = test::pdfText(pdf);
     for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
     if (arguments.first() == QLatin1String("totais")) QVERIFY(!text.contains(QStringLiteral("ZECA")));
     // Arial is drawn in its metric-compatible face, embedded.
@@ -97,6 +92,7 @@ void TestReportBatch::refusals_data() {
                                  << "o lote 99 não existe";
     QTest::newRow("return with no rows") << QStringList{"relatorio", "critica", "--retorno", "99", "--pdf", "x.pdf"} << 1
                                          << "Não há registros que atendam";
+    QTest::newRow("folder in use") << QStringList{"relatorio", "clientes", "--pdf", "x.pdf"} << 4 << "em uso";
     QTest::newRow("unwritable file") << QStringList{"relatorio", "clientes", "--pdf", "sem/pasta/x.pdf"} << 1
                                      << "não foi possível gravar";
 }
@@ -112,10 +108,18 @@ void TestReportBatch::refusals() {
         store::closeMainDb();
     }
     QDir::setCurrent(env.folder());
+    // Another run holds the folder for the whole (shortened) wait.
+    store::FolderLock other;
+    const int wait = store::folderLockWait();
+    if (code == 4) {
+        store::setFolderLockWait(200);
+        QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    }
     const Outcome o = run(QStringList{"--data", env.folder()} + arguments);
     QCOMPARE(o.code, code);
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
+    store::setFolderLockWait(wait);
     QDir::setCurrent(before);
 }
 

@@ -6,6 +6,7 @@
 #include "reports/ui/PrintOutput.h"
 #include "reports/ui/ReportViewer.h"
 #include "services/State.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 
@@ -31,13 +32,6 @@ void addClients(store::Database& db, int n) {
     for (int i = 0; i < n; ++i)
         test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i, 3, 10, QLatin1Char('0')));
     tx.commit();
-}
-
-QString pdfText(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace
@@ -109,7 +103,7 @@ void TestReportViewer::zoom() {
     // Fit page: the whole page inside the area.
     viewer->setZoom(ReportViewer::Zoom::FitPage);
     QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 <= area->width());
-    QVERIFY(viewer->zoomFactor() * 16838 * 96 / 1440 <= area->height());
+    QVERIFY2(viewer->zoomFactor() * 16838 * 96 / 1440 <= area->height(), qPrintable(QStringLiteral("%1 %2x%3").arg(viewer->zoomFactor()).arg(area->width()).arg(area->height())));
     viewer->setZoom(ReportViewer::Zoom::FitWidth);
     QVERIFY(viewer->zoomFactor() * 11906 * 96 / 1440 > area->width() * 0.8);
 }
@@ -128,7 +122,7 @@ void TestReportViewer::savesThePdf() {
     reports::ui::setPdfFileChooser({});
     QCOMPARE(suggested, QStringLiteral("Clientes_Cadastrados.pdf"));
     QVERIFY(QFile::exists(file));
-    const QString text = pdfText(file);
+    const QString text = test::pdfText(file);
     QVERIFY(text.contains(QStringLiteral("CLIENTE 000")));
     QVERIFY(text.contains(QStringLiteral("CLIENTE 099")));
     QCOMPARE(text.count(QLatin1Char('\f')), 3);

@@ -6,6 +6,7 @@
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
+#include "store/EngineSettings.h"
 #include "store/NameOrder.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -218,11 +219,12 @@ void TestNameOrder::commandLineToolKeepsTheKey() {
     QProcess run;
     run.start(tool, {QStringLiteral("-batch"), db.path()});
     QVERIFY(run.waitForStarted());
-    run.write(QStringLiteral("PRAGMA key = '%1';\n"
+    run.write(QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_page_size = %2;\n"
                              "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1.000.001', 'ÍRIS');\n"
                              "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1.000.002', 'IGOR');\n"
                              "UPDATE ZAV_Clientes SET CL_Nome = 'ÍTALO' WHERE CL_Cta_Corrente = '1.000.002';\n")
                   .arg(databasePassword())
+                  .arg(kPageSize)
                   .toUtf8());
     run.closeWriteChannel();
     QVERIFY(run.waitForFinished());

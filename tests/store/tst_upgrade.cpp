@@ -100,7 +100,7 @@ void TestUpgrade::deliveredDatabaseGainsEverything() {
     QCOMPARE(db.userVersion(), kSchemaVersion);
     QCOMPARE(queryValue(db, QStringLiteral("SELECT RM_Nm_Arq_Ret FROM ZAV_Remessas")).toString(),
              QStringLiteral("DBT_RETORNO_DE_TRINTA_CARACTER"));
-    // The lot index is gone; the lot and account index answers lookups by lot.
+    // The lot index is gone; the indexes that begin with the lot answer lookups by lot.
     const QString indexes = QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?1");
     QCOMPARE(queryValue(db, indexes, {QStringLiteral("IX_REMESSAS_LOTE")}).toInt(), 0);
@@ -108,7 +108,7 @@ void TestUpgrade::deliveredDatabaseGainsEverything() {
     Statement plan = db.prepare(QStringLiteral(
         "EXPLAIN QUERY PLAN SELECT RM_Id FROM ZAV_Remessas WHERE RM_NSA_Rem = 1"));
     QVERIFY(plan.next());
-    QVERIFY2(plan.text(3).contains(QLatin1String("IX_REMESSAS_LOTE_CONTA")), qPrintable(plan.text(3)));
+    QVERIFY2(plan.text(3).contains(QLatin1String("INDEX IX_REMESSAS_LOTE_")), qPrintable(plan.text(3)));
 
     // ID_SIGLA keeps acronyms unique.
     addCompany(db, QStringLiteral("ACME"), QStringLiteral("1"));
