@@ -31,6 +31,9 @@ ReportDocument::ReportDocument(ReportLayout layout, std::shared_ptr<RowSource> s
             fonts.push_back(item.isText() ? reportFont(item.style.family, item.style.points, item.style.bold) : QFont());
         m_fonts.push_back(std::move(fonts));
     }
+    m_rowColumns = m_layout.columns();
+    for (const QString& key : groupKeyColumns(m_layout))
+        if (columnIndex(m_rowColumns, key) < 0) m_rowColumns << key;
 }
 
 void ReportDocument::setCaption(const QString& labelName, const QString& text) {
@@ -90,46 +93,54 @@ QString ReportDocument::itemText(const Item& item, int page, const QVariantList*
 
 void ReportDocument::releaseRows() const {
     m_onward.reset();
-    m_onwardNext = -1;
+    m_onwardRows.clear();
+    m_onwardFirst = -1;
 }
 
 void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const {
     if (page < 1 || page > pageCount()) return;
     const Page& info = m_pagination.pages.at(page - 1);
 
-    // This page's detail rows, read again from its first row.
-    const QStringList rowColumns = m_layout.columns();
+    // The rows the page's steps read, again from the first of them: its detail rows and the one
+    // after them, which says whether their groups end on the page.
+    const QStringList& rowColumns = m_rowColumns;
+    const qint32 total = m_pagination.rows;
+    const qint32 end = page < pageCount() ? qMin(m_pagination.pages.at(page).step + 1, total) : total;
+    const qint32 need = qMax(0, end - info.step);
+    const RowKey* from = info.fresh ? nullptr : &info.key;
     std::vector<QVariantList> rows;
-    if (info.rows > 0) {
-        std::unique_ptr<RowCursor> own;
-        RowCursor* cursor = nullptr;
-        if (reading == Reading::Onward) {
-            if (!m_onward || m_onwardNext != info.firstRow) {
-                m_onward = m_source->open(rowColumns, &info.key);
-                m_onwardNext = info.firstRow;
-            }
-            cursor = m_onward.get();
-        } else {
-            own = m_source->open(rowColumns, &info.key, info.rows);
-            cursor = own.get();
+    auto readRow = [&](RowCursor& cursor) {
+        QVariantList values;
+        values.reserve(rowColumns.size());
+        for (int i = 0; i < rowColumns.size(); ++i) values << cursor.value(i);
+        return values;
+    };
+    if (need > 0 && reading == Reading::Onward) {
+        const qint32 buffered = m_onwardFirst + qint32(m_onwardRows.size());
+        if (!m_onward || info.step < m_onwardFirst || info.step > buffered) {
+            m_onward = m_source->open(rowColumns, from);
+            m_onwardRows.clear();
+            m_onwardFirst = info.step;
         }
-        while (qint32(rows.size()) < info.rows && cursor->next()) {
-            QVariantList values;
-            values.reserve(rowColumns.size());
-            for (int i = 0; i < rowColumns.size(); ++i) values << cursor->value(i);
-            rows.push_back(std::move(values));
+        while (m_onwardFirst < info.step) {
+            m_onwardRows.pop_front();
+            ++m_onwardFirst;
         }
-        if (reading == Reading::Onward) m_onwardNext += qint32(rows.size());
+        while (qint32(m_onwardRows.size()) < need && m_onward->next()) m_onwardRows.push_back(readRow(*m_onward));
+        rows.assign(m_onwardRows.begin(), m_onwardRows.begin() + qMin(need, qint32(m_onwardRows.size())));
+    } else if (need > 0) {
+        std::unique_ptr<RowCursor> cursor = m_source->open(rowColumns, from, need);
+        while (qint32(rows.size()) < need && cursor->next()) rows.push_back(readRow(*cursor));
     }
     auto rowAt = [&](qint32 number) -> const QVariantList* {
-        const qint32 at = number - info.firstRow;
+        const qint32 at = number - info.step;
         return at >= 0 && at < qint32(rows.size()) ? &rows[at] : nullptr;
     };
+    const QVariantList* firstRow = info.rows > 0 ? rowAt(info.firstRow) : nullptr;
+    const std::vector<Placement> placements = layoutPage(m_layout, m_pagination, page - 1, rows, rowColumns);
 
     const Twips left = m_layout.margins.left();
-    const auto [begin, end] = m_pagination.placementsOf(page - 1);
-    for (qint32 p = begin; p < end; ++p) {
-        const Placement& placed = m_pagination.placements.at(p);
+    for (const Placement& placed : placements) {
         const Band& band = m_layout.bands.at(placed.band);
         const QVariantList* row = nullptr;
         const GroupRun* run = nullptr;
@@ -142,7 +153,7 @@ void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const 
             case BandKind::ReportHeader:
             case BandKind::ReportFooter: run = &m_pagination.report; break;
             case BandKind::PageHeader:
-            case BandKind::PageFooter: row = rows.empty() ? nullptr : &rows.front(); break;
+            case BandKind::PageFooter: row = firstRow; break;
         }
         for (size_t i = 0; i < band.items.size(); ++i) {
             const Item& item = band.items[i];

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 #include "reports/Canvas.h"
@@ -59,8 +60,10 @@ private:
     std::shared_ptr<RowSource> m_source;
     Pagination m_pagination;
     std::vector<std::vector<QFont>> m_fonts;  // by band and item
+    QStringList m_rowColumns;  // what a page's rows are read with: the layout's columns and the group keys
     mutable std::unique_ptr<RowCursor> m_onward;
-    mutable qint32 m_onwardNext = -1;  // the row the onward cursor reads next
+    mutable std::deque<QVariantList> m_onwardRows;  // read by the onward cursor, not yet passed
+    mutable qint32 m_onwardFirst = -1;              // the row number of the first of them
     QDate m_today = QDate::currentDate();
 };
 

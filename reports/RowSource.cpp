@@ -27,6 +27,7 @@ public:
         : m_st(std::move(statement)), m_columns(columns), m_keys(keys) {}
     bool next() override { return m_st.isValid() && m_st.next(); }
     QVariant value(int column) const override { return m_st.value(column); }
+    qint64 integer(int column) const override { return m_st.integer(column); }
     RowKey key() const override {
         RowKey key;
         key.reserve(m_keys);

@@ -24,6 +24,8 @@ public:
     virtual bool next() = 0;
     // The value of the i-th column asked for in RowSource::open().
     virtual QVariant value(int column) const = 0;
+    // The same value as a whole number (0 for null), without making a QVariant where the source can.
+    virtual qint64 integer(int column) const { return value(column).toLongLong(); }
     // Where the current row is, for opening a cursor at it again.
     virtual RowKey key() const = 0;
     virtual store::DbError error() const { return {}; }
