@@ -54,6 +54,7 @@ private slots:
     void groupsAndTotals();
     void groupHeaderRepeatsAndKeepsItsFirstRow();
     void newPageBeforeSkipsAnEmptyPage();
+    void nestedGroupsAcrossPagesDrawAloneInAnyOrder();
     void emptyReportIsOnePage();
     void pageIsDrawnFromItsOwnRows();
     void valuesAreCutToTheirBox();
@@ -317,6 +318,104 @@ void TestReportEngine::newPageBeforeSkipsAnEmptyPage() {
     const auto drawn = drawAll(doc);
     QCOMPARE(drawn.at(0).texts(), (QStringList{QStringLiteral("TITULO"), QStringLiteral("A"), QStringLiteral("X")}));
     QCOMPARE(drawn.at(1).texts(), (QStringList{QStringLiteral("B"), QStringLiteral("Y")}));
+}
+
+void TestReportEngine::nestedGroupsAcrossPagesDrawAloneInAnyOrder() {
+    // Company A's 50 rows in codes of 7, 1, 25 and 17 rows run over several pages, under a repeated
+    // company header; company B follows. Each footer, whatever page it lands on and whichever page
+    // is drawn first, carries its whole group's count and sum, right under the group's last row.
+    ReportLayout r = smallPage();
+    r.groups = {{QStringLiteral("Empresa")}, {QStringLiteral("Codigo")}};
+    r.add(BandKind::PageHeader, 300).items.push_back(Item::label(QStringLiteral("CABECALHO"), 0, 0, 2000));
+    Band& company = r.add(BandKind::GroupHeader, 400, 0);
+    company.repeatOnNewPage = true;
+    company.keepTogether = true;
+    company.items.push_back(Item::field(QStringLiteral("Empresa"), 0, 0, 1000));
+    Band& code = r.add(BandKind::GroupHeader, 300, 1);
+    code.keepTogether = true;
+    code.items.push_back(Item::field(QStringLiteral("Codigo"), 0, 0, 1000));
+    r.add(BandKind::Detail, 400).items.push_back(Item::field(QStringLiteral("Nome"), 0, 0, 3000));
+    Band& codeFooter = r.add(BandKind::GroupFooter, 300, 1);
+    codeFooter.items.push_back(Item::label(QStringLiteral("Subtotal"), 0, 0, 1000));
+    codeFooter.items.push_back(Item::count(1200, 0, 570));
+    codeFooter.items.push_back(Item::sum(QStringLiteral("Valor"), 2000, 0, 2000));
+    Band& companyFooter = r.add(BandKind::GroupFooter, 300, 0);
+    companyFooter.items.push_back(Item::label(QStringLiteral("Total"), 0, 0, 1000));
+    companyFooter.items.push_back(Item::count(1200, 0, 570));
+    companyFooter.items.push_back(Item::sum(QStringLiteral("Valor"), 2000, 0, 2000));
+    Band& pageFooter = r.add(BandKind::PageFooter, 300);
+    pageFooter.items.push_back(Item::pageNumber(0, 0, 345));
+    pageFooter.items.push_back(Item::pageCount(400, 0, 345));
+
+    struct Run {
+        QString company, code;
+        int rows;
+    };
+    const std::vector<Run> runs = {{QStringLiteral("A"), QStringLiteral("01"), 7}, {QStringLiteral("A"), QStringLiteral("02"), 1},
+                                   {QStringLiteral("A"), QStringLiteral("03"), 25}, {QStringLiteral("A"), QStringLiteral("04"), 17},
+                                   {QStringLiteral("B"), QStringLiteral("01"), 3}};
+    std::vector<QVariantList> rows;
+    QStringList expected;  // the footers' texts, in order
+    qint64 companySum = 0;
+    int companyRows = 0;
+    for (size_t g = 0; g < runs.size(); ++g) {
+        qint64 sum = 0;
+        for (int i = 0; i < runs[g].rows; ++i) {
+            const qlonglong value = 100 * qlonglong(rows.size() + 1);
+            rows.push_back({runs[g].company, runs[g].code, QStringLiteral("N%1").arg(rows.size(), 2, 10, QLatin1Char('0')), value});
+            sum += value;
+        }
+        companySum += sum;
+        companyRows += runs[g].rows;
+        expected << QStringLiteral("Subtotal") << QString::number(runs[g].rows) << formatAmount(sum);
+        if (g + 1 == runs.size() || runs[g + 1].company != runs[g].company) {
+            expected << QStringLiteral("Total") << QString::number(companyRows) << formatAmount(companySum);
+            companySum = 0;
+            companyRows = 0;
+        }
+    }
+    const QStringList columns{QStringLiteral("Empresa"), QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Valor")};
+    ReportDocument doc(r, std::make_shared<MemoryRowSource>(columns, rows));
+    QVERIFY(doc.paginate());
+    const int pages = doc.pageCount();
+    QVERIFY(pages >= 3);
+
+    // The last page first, then the others backwards, each alone; then all in order, read onward.
+    std::vector<RecordingCanvas> backwards(pages);
+    for (int p = pages; p >= 1; --p) doc.paintPage(backwards[p - 1], p);
+    for (int p = 1; p <= pages; ++p) {
+        RecordingCanvas onward;
+        doc.paintPage(onward, p, ReportDocument::Reading::Onward);
+        QCOMPARE(onward.texts(), backwards[p - 1].texts());
+    }
+    doc.releaseRows();
+
+    QStringList footers;
+    int details = 0;
+    for (int p = 0; p < pages; ++p) {
+        const RecordingCanvas& page = backwards[p];
+        const QStringList texts = page.texts();
+        QCOMPARE(texts.first(), QStringLiteral("CABECALHO"));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{QString::number(p + 1), QString::number(pages)}));
+        // A page that goes on with company A opens with its header again.
+        if (p > 0 && texts.at(1) != QStringLiteral("B")) QCOMPARE(texts.at(1), QStringLiteral("A"));
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts.at(i).startsWith(QLatin1Char('N'))) {
+                QCOMPARE(texts.at(i), QStringLiteral("N%1").arg(details, 2, 10, QLatin1Char('0')));
+                ++details;
+            }
+            if (texts.at(i) == QStringLiteral("Subtotal") || texts.at(i) == QStringLiteral("Total"))
+                footers << texts.mid(i, 3);
+        }
+        // The first subtotal sits right under its code's last row.
+        if (const Op* first = page.find(QStringLiteral("Subtotal")); first && footers.size() == 3) {
+            const Op* last = page.find(QStringLiteral("N06"));
+            QVERIFY(last);
+            QCOMPARE(first->box.top(), last->box.top() + 400);
+        }
+    }
+    QCOMPARE(details, int(rows.size()));
+    QCOMPARE(footers, expected);
 }
 
 void TestReportEngine::emptyReportIsOnePage() {
