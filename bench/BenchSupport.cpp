@@ -1,10 +1,13 @@
 #include "BenchSupport.h"
 
+#include "store/Suporte.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QTextStream>
 
@@ -68,6 +71,22 @@ void click(QWidget* widget, const QPoint& at) {
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                         {});
     QApplication::sendEvent(widget, &release);
+}
+
+void press(QWidget* widget, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+}
+
+QString validAccount(qint64 i) {
+    const QString prefix = QStringLiteral("%1").arg(1000000 + i * 8, 7, 10, QLatin1Char('0'));
+    for (int d = 0; d < 10; ++d) {
+        const QString account = Formata_Conta(prefix + QString::number(d));
+        if (Valida_Conta(account)) return account;
+    }
+    return {};
 }
 
 ChildRun runChild(const QStringList& args, const QString& inputFile, const QString& outputFile,

@@ -18,6 +18,10 @@ double runSqlcipher(const QString& database, const QString& script);
 bool freshCopy(const QString& from, const QString& to);
 // A left click at `at` (widget coordinates), delivered at once without the event loop.
 void click(QWidget* widget, const QPoint& at);
+// A key pressed and released on `widget`, delivered at once without the event loop.
+void press(QWidget* widget, int key);
+// The i-th of a series of eight-digit accounts with a right check digit, in rising order.
+QString validAccount(qint64 i);
 
 // One run of a child process, timed from its start to its exit, with its peak resident memory.
 struct ChildRun {

@@ -38,16 +38,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// Eight-digit accounts with a right check digit, in rising order.
-QString accountFor(qint64 i) {
-    const QString prefix = QStringLiteral("%1").arg(1000000 + i * 8, 7, 10, QLatin1Char('0'));
-    for (int d = 0; d < 10; ++d) {
-        const QString account = Formata_Conta(prefix + QString::number(d));
-        if (Valida_Conta(account)) return account;
-    }
-    return {};
-}
-
 // Runs in a child process (--build), so that the memory the build takes is not counted as the
 // list's. Prints the account of the middle client.
 bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
@@ -70,7 +60,7 @@ bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
     for (int k = 0; k < clients; ++k) {
         const int i = order[k];
         insert.reset();
-        const QString account = accountFor(i);
+        const QString account = bench::validAccount(i);
         if (i == clients / 2) *middleAccount = account;
         // Names in an order of their own, so that ordering by name moves every row.
         insert.bindAll(account, QStringLiteral("CLIENTE %1").arg((qint64(i) * 48271) % 2147483647),
@@ -102,13 +92,6 @@ bool openRegister(const QString& folder) {
         store::programPath(QString::fromLatin1(store::kDatabaseFile)), store::databasePassword(),
         &error));
     return store::mainDb().isOpen();
-}
-
-void press(QWidget* widget, int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
 }
 
 void settle(QWidget* window) {
@@ -147,7 +130,7 @@ Times measureOnce(int clients, const QString& middle, ScriptedDialogs& dialogs) 
 
     dialogs.answerInput(middle);
     timer.restart();
-    press(list.grid(), Qt::Key_F4);
+    bench::press(list.grid(), Qt::Key_F4);
     settle(&list);
     t.searchMs = timer.nsecsElapsed() / 1e6;
     if (list.currentKey().toString() != middle)

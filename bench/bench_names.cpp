@@ -140,13 +140,6 @@ bool open(const Register& r) {
     return store::mainDb().isOpen();
 }
 
-void press(QWidget* widget, int key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
-}
-
 double repainted(QWidget* window, QElapsedTimer& timer) {
     QCoreApplication::processEvents();
     window->grab();
@@ -197,13 +190,13 @@ void measureLot(qint32 lot, ScriptedDialogs& dialogs, Times& best) {
             {lot, lots::LotContents(store::mainDb(), lot, 1).rowCount() / 2}).toString();
         dialogs.answerInput(account);
         timer.restart();
-        press(editor.grid(), Qt::Key_F4);
+        bench::press(editor.grid(), Qt::Key_F4);
         keep(best, QStringLiteral("pesquisa.") + order, repainted(&editor, timer));
         if (editor.currentValue(QStringLiteral("RM_Cta_Corrente")).toString() != account)
             wrong(QStringLiteral("account_search"));
         dialogs.answerInput(name);
         timer.restart();
-        press(editor.grid(), Qt::Key_F3);
+        bench::press(editor.grid(), Qt::Key_F3);
         keep(best, QStringLiteral("nome.") + order, repainted(&editor, timer));
         if (!editor.model()->value(editor.currentRow(), ui::ListaLote::Name).toString().startsWith(name))
             wrong(QStringLiteral("name_search"));
@@ -236,7 +229,7 @@ double measureClientSearch(const QString& name, ScriptedDialogs& dialogs) {
     dialogs.answerInput(name);
     QElapsedTimer timer;
     timer.start();
-    press(list.grid(), Qt::Key_F3);
+    bench::press(list.grid(), Qt::Key_F3);
     const double ms = repainted(&list, timer);
     if (list.currentValue(QStringLiteral("CL_Nome")).toString() != name) wrong(QStringLiteral("client_search"));
     list.reject();

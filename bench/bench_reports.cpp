@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-QString accountFor(qint64 i) {
-    const QString prefix = QStringLiteral("%1").arg(1000000 + i * 8, 7, 10, QLatin1Char('0'));
-    for (int d = 0; d < 10; ++d) {
-        const QString account = Formata_Conta(prefix + QString::number(d));
-        if (Valida_Conta(account)) return account;
-    }
-    return {};
-}
-
 bool buildRegister(const QString& folder, int clients) {
     store::setProgramFolder(folder);
     const QString file = store::programPath(QString::fromLatin1(store::kDatabaseFile));
@@ -57,7 +48,7 @@ bool buildRegister(const QString& folder, int clients) {
     for (int i = 0; i < clients; ++i) {
         insert.reset();
         const qint64 mix = (qint64(i) * 48271) % 2147483647;
-        insert.bindAll(accountFor(i),
+        insert.bindAll(bench::validAccount(i),
                        QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(first[mix % 8]), QString::fromLatin1(last[(mix / 8) % 7])).arg(mix % 100000),
                        QStringLiteral("ID%1").arg(i), QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
         if (!insert.exec()) return false;

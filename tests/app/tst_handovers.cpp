@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "bankfiles/ChooserWindow.h"
 #include "bankfiles/ReturnFixture.h"
 #include "bankfiles/ui/EditarRemessaRetorno.h"
 #include "reports/Canvas.h"
@@ -60,16 +61,6 @@ QString describe(ReportViewer* v, const QStringList& wanted) {
         if (page.find(text)) found << text;
     return v->windowTitle() + QStringLiteral(": %1 rows; ").arg(v->document()->rowCount()) +
            found.join(QLatin1Char(','));
-}
-
-std::unique_ptr<ui::EditarRemessaRetorno> openChooser(const QString& mode) {
-    std::unique_ptr<ui::EditarRemessaRetorno> window(static_cast<ui::EditarRemessaRetorno*>(
-        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), nullptr)));
-    window->setTag(mode);
-    window->show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return window;
 }
 
 QListWidget* listOf(ui::EditarRemessaRetorno& w) { return w.findChild<QListWidget*>(QStringLiteral("List1")); }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "ChooserWindow.h"
 #include "ReturnFixture.h"
 #include "bankfiles/FileChooser.h"
 #include "bankfiles/ui/EditarRemessaRetorno.h"
@@ -41,16 +42,6 @@ bankfiles::WindowOpener opener(Opened& o) {
         state().semDados = o.semDadosAfter;
         return true;
     };
-}
-
-std::unique_ptr<ui::EditarRemessaRetorno> openChooser(const QString& mode) {
-    std::unique_ptr<ui::EditarRemessaRetorno> window(static_cast<ui::EditarRemessaRetorno*>(
-        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), nullptr)));
-    window->setTag(mode);
-    window->show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return window;
 }
 
 QStringList names(QListWidget* list) {
