@@ -185,15 +185,26 @@ ImportOutcome ClientImporter::run(const QString& path) {
             return fail(outcome, m_db.lastError().text());
     }
     outcome.status = ImportStatus::Imported;
+    outcome.skipped = outcome.lines - outcome.refused - outcome.added;
 
     if (outcome.refused > 0)
         m_dialogs.inform(kSeeLog);
     m_dialogs.inform(kImported);
+    m_dialogs.inform(importSummary(outcome));
 
     const QString processed = ReturnProcessor::processedFolder();
     if (!QFileInfo::exists(QDir(processed).filePath(QFileInfo(path).fileName())))
         outcome.moved = moveFileInto(path, processed);
     return outcome;
+}
+
+QString importSummary(const ImportOutcome& outcome) {
+    return QStringLiteral("%1 linha(s) lida(s): %2 cliente(s) incluído(s), %3 conta(s) "
+                          "recusada(s) e %4 linha(s) com conta já cadastrada.")
+        .arg(outcome.lines)
+        .arg(outcome.added)
+        .arg(outcome.refused)
+        .arg(outcome.skipped);
 }
 
 bool importChosenFile(store::Database& db, Dialogs& dialogs, const QString& path,

@@ -29,6 +29,9 @@ struct ImportOutcome {
     qint64 refused = 0;   // written to Cliente.log
     qint64 staged = 0;    // rows put into Import.Mdb
     qint64 added = 0;     // rows added to ZAV.mdb
+    // Lines whose account was registered already, in ZAV.mdb or by an earlier line of the same
+    // file: lines = refused + added + skipped.
+    qint64 skipped = 0;
     bool moved = false;   // the file went into Ret_Proc
     QString error;        // Failed: "number - description", as shown
 };
@@ -44,6 +47,8 @@ struct ImportOutcome {
 // first) and then copied, in their stored order, into ZAV.mdb's ZAV_Clientes in ONE transaction:
 // a row whose account is already there is skipped, and an import that fails half-way adds none.
 // The file is moved into Ret_Proc only after that commit (not when a file of its name is there).
+// After the closing messages one more tells how the file's lines were spent (importSummary()),
+// so that a file of many lines of one account does not end with "1 incluído" alone.
 class ClientImporter {
 public:
     ClientImporter(store::Database& db, Dialogs& dialogs);
@@ -64,6 +69,10 @@ private:
     Dialogs& m_dialogs;
     qint64 m_failAfter = 0;
 };
+
+// "7 linha(s) lida(s): 4 cliente(s) incluído(s), 2 conta(s) recusada(s) e 1 linha(s) com conta
+// já cadastrada.", the last message of an import, in the window and in the batch run.
+QString importSummary(const ImportOutcome& outcome);
 
 // Button 1 of Processar_Retorno in mode "2" and the batch import: a rap or rel file is moved into
 // Ret_Proc as a return run does and nothing is imported; a cad or dbt file is imported; any other

@@ -87,6 +87,7 @@ private slots:
     void cleanImportLeavesNoLog();
     void missingImportDatabase();
     void importDatabaseUnderTheInstallationKey();
+    void everyLineAccountedFor();
     void interruptedImportLeavesTheDatabase();
     void windowImportsAndMovesReports();
     void batchRun_data();
@@ -131,6 +132,7 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
     QCOMPARE(outcome.refused, 3);
     QCOMPARE(outcome.staged, 3);
     QCOMPARE(outcome.added, 1);  // the other two accounts were registered already
+    QCOMPARE(outcome.skipped, 2);
     QCOMPARE(clients(db), (QStringList{"1.234.566|ANA||", "12.345.674|BETO||",
                                        "7.654.320|" + QString("ANA").leftJustified(30) + "|" +
                                            QString("ID-5").leftJustified(25) + "|NAO"}));
@@ -139,8 +141,14 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
              QByteArray("A conta: 0001234567     \xe9 inv\xe1lida.\r\n"
                         "A conta: ABC \xe9 inv\xe1lida.\r\n"
                         "A conta:  \xe9 inv\xe1lida.\r\n"));
-    QCOMPARE(env.dialogs().texts(), (QStringList{kSeeLog, kImported}));
-    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Information);
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{kSeeLog, kImported,
+                          "6 linha(s) lida(s): 1 cliente(s) incluído(s), 3 conta(s) recusada(s) "
+                          "e 2 linha(s) com conta já cadastrada."}));
+    for (const ScriptedDialogs::Shown& shown : env.dialogs().shown()) {
+        QCOMPARE(shown.message.icon, Icon::Information);
+        QCOMPARE(shown.message.title, QStringLiteral("Mensagem"));
+    }
     QVERIFY(!QFile::exists(file));
     QVERIFY(outcome.moved);
     QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/CLIENTES.Cad"))), mixedFile());
@@ -167,7 +175,9 @@ void TestClientImport::cleanImportLeavesNoLog() {
     writeFile(env.path(QStringLiteral("Ret_Proc/A.Cad")), "older");
     bankfiles::ClientImporter(db, env.dialogs()).run(file);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Cliente.log"))));
-    QCOMPARE(env.dialogs().texts(), QStringList{kImported});
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{kImported, "1 linha(s) lida(s): 1 cliente(s) incluído(s), 0 conta(s) "
+                                     "recusada(s) e 0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 1);
     QVERIFY(QFile::exists(file));
     QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/A.Cad"))), QByteArray("older"));
@@ -202,6 +212,31 @@ void TestClientImport::importDatabaseUnderTheInstallationKey() {
     const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
     QCOMPARE(outcome.status, bankfiles::ImportStatus::Imported);
     QCOMPARE(staged(env), QStringList{"1.234.566"});
+}
+
+// Many lines of one account, one of them refused, into a register that holds another: one client
+// added, and the rest of the lines told as already registered.
+void TestClientImport::everyLineAccountedFor() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);  // holds 1.234.566 and 12.345.674
+    withImportDatabase(env);
+    QByteArray text;
+    for (int i = 0; i < 500; ++i)
+        text += clientLine(QStringLiteral("um"), QString::number(i), QStringLiteral("7654320")) +
+                "\r\n";
+    text += clientLine(QStringLiteral("errada"), QStringLiteral("x"), QStringLiteral("7654321")) +
+            "\r\n" + clientLine(QStringLiteral("ana"), QStringLiteral("y"), QStringLiteral("1234566"));
+    const QString file = env.path(QStringLiteral("UMA.Cad"));
+    writeFile(file, text);
+    const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    QCOMPARE(outcome.lines, 502);
+    QCOMPARE(outcome.added, 1);
+    QCOMPARE(outcome.refused, 1);
+    QCOMPARE(outcome.skipped, 500);
+    QCOMPARE(env.dialogs().lastText(),
+             QStringLiteral("502 linha(s) lida(s): 1 cliente(s) incluído(s), 1 conta(s) "
+                            "recusada(s) e 500 linha(s) com conta já cadastrada."));
+    QCOMPARE(clients(db).size(), 3);
 }
 
 void TestClientImport::interruptedImportLeavesTheDatabase() {
@@ -256,7 +291,10 @@ void TestClientImport::windowImportsAndMovesReports() {
     env.dialogs().clear();
     choose(QStringLiteral("CLI.Cad"));
     QTest::keyClick(w.get(), Qt::Key_F10);
-    QCOMPARE(env.dialogs().texts(), (QStringList{kSeeLog, kImported}));
+    QCOMPARE(env.dialogs().texts(),
+             (QStringList{kSeeLog, kImported,
+                          "6 linha(s) lida(s): 3 cliente(s) incluído(s), 3 conta(s) recusada(s) "
+                          "e 0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 3);
     QCOMPARE(files->count(), 0);
     QDir::setCurrent(env.folder());
@@ -266,10 +304,13 @@ void TestClientImport::batchRun_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("importDb");
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("added");
     QTest::addColumn<QString>("printed");
+    // Six lines: 1 added, 3 refused, 2 already registered.
     QTest::newRow("imports") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/L.Cad"}
-                             << true << 0 << 3 << "1 cliente(s)";
+                             << true << 0 << 1
+                             << "6 linha(s) lida(s): 1 cliente(s) incluído(s), 3 conta(s) "
+                                "recusada(s) e 2 linha(s) com conta já cadastrada.";
     QTest::newRow("no Import.Mdb") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/L.Cad"}
                                    << false << 1 << 0 << "Import.Mdb";
     QTest::newRow("no file") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/X.Cad"}
@@ -285,7 +326,7 @@ void TestClientImport::batchRun() {
     QFETCH(QStringList, args);
     QFETCH(bool, importDb);
     QFETCH(int, code);
-    QFETCH(int, clients);
+    QFETCH(int, added);
     QFETCH(QString, printed);
     TestEnv env;
     env.withDatabase();
@@ -306,11 +347,12 @@ void TestClientImport::batchRun() {
     QString out, err;
     QTextStream o(&out), e(&err);
     QCOMPARE(bankfiles::runBatch(args, o, e).value_or(-1), code);
-    QVERIFY2((out + err).contains(printed), qPrintable(out + err));
+    // Results on the standard output, refusals on the error stream.
+    QVERIFY2((code == 0 ? out : err).contains(printed), qPrintable(out + "|" + err));
     store::DbError error;
     store::Database db = store::Database::open(env.path(QStringLiteral("ZAV.mdb")),
                                                store::databasePassword(), &error);
-    QCOMPARE(::clients(db).size() - 2, clients == 0 ? 0 : 1);
+    QCOMPARE(::clients(db).size() - 2, added);
     QCOMPARE(QFile::exists(env.path(QStringLiteral("L.Cad"))), code != 0);
 }
 
