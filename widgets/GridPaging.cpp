@@ -60,9 +60,15 @@ private:
         return column;
     }
 
+    // The row becomes current in the column that was current (a list may keep its cursor on
+    // "Nome"), else in the first column shown.
     void makeCurrent(int row) {
         if (row < 0 || row >= m_model->rowCount()) return;
-        const QModelIndex index = m_model->index(row, firstShownColumn());
+        const QModelIndex current = m_grid->currentIndex();
+        const int column = current.isValid() && !m_grid->isColumnHidden(current.column())
+                               ? current.column()
+                               : firstShownColumn();
+        const QModelIndex index = m_model->index(row, column);
         m_grid->setCurrentIndex(index);
         m_grid->selectRow(row);
         m_grid->scrollTo(index, QAbstractItemView::EnsureVisible);
@@ -73,13 +79,16 @@ private:
     bool handleKey(int key, Qt::KeyboardModifiers modifiers) {
         const QModelIndex current = m_grid->currentIndex();
         const int row = current.isValid() ? current.row() : -1;
-        if (modifiers == Qt::ControlModifier && key == Qt::Key_Home && !m_model->atStart()) {
-            m_model->toStart();
+        // Home / End, with Ctrl or without: the grids select whole rows, so the grid's own
+        // Home (the first column of the row) would show nothing.
+        const bool plainOrCtrl = modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+        if (plainOrCtrl && key == Qt::Key_Home) {
+            if (!m_model->atStart()) m_model->toStart();
             makeCurrent(0);
             return true;
         }
-        if (modifiers == Qt::ControlModifier && key == Qt::Key_End && !m_model->atEnd()) {
-            m_model->toEnd();
+        if (plainOrCtrl && key == Qt::Key_End) {
+            if (!m_model->atEnd()) m_model->toEnd();
             makeCurrent(m_model->rowCount() - 1);
             return true;
         }

@@ -13,7 +13,7 @@ class ListModel;
 // - up: the scroll bar or the wheel at the top of the held rows, and Up / PageUp on the first
 //   held row, read the page before (ListModel::fetchBefore) and keep the same rows on screen;
 // - Down / PageDown on the last held row read the next page;
-// - Ctrl+Home / Ctrl+End go to the first / last row of the whole result;
+// - Home / End (and Ctrl+Home / Ctrl+End) go to the first / last row of the whole result;
 // - rows the model drops at the top while reading further down do not move what is on screen.
 // newListGrid() attaches it to every grid it builds; the paging lives as long as the grid.
 void pageBothWays(QTableView* grid, ListModel* model);

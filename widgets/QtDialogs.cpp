@@ -35,12 +35,14 @@ struct ButtonSpec {
     QMessageBox::ButtonRole role;
 };
 
+// Every caption carries its key, so that Alt+S / Alt+N answer a question as the windows'
+// buttons answer to theirs; no two buttons of one box share a letter.
 QList<ButtonSpec> buttonsOf(Buttons buttons) {
-    const ButtonSpec ok{QStringLiteral("OK"), Answer::Ok, QMessageBox::AcceptRole};
-    const ButtonSpec cancel{QStringLiteral("Cancelar"), Answer::Cancel, QMessageBox::RejectRole};
-    const ButtonSpec yes{QStringLiteral("Sim"), Answer::Yes, QMessageBox::YesRole};
-    const ButtonSpec no{QStringLiteral("Não"), Answer::No, QMessageBox::NoRole};
-    const ButtonSpec retry{QStringLiteral("Repetir"), Answer::Retry, QMessageBox::AcceptRole};
+    const ButtonSpec ok{QStringLiteral("&OK"), Answer::Ok, QMessageBox::AcceptRole};
+    const ButtonSpec cancel{QStringLiteral("&Cancelar"), Answer::Cancel, QMessageBox::RejectRole};
+    const ButtonSpec yes{QStringLiteral("&Sim"), Answer::Yes, QMessageBox::YesRole};
+    const ButtonSpec no{QStringLiteral("&Não"), Answer::No, QMessageBox::NoRole};
+    const ButtonSpec retry{QStringLiteral("&Repetir"), Answer::Retry, QMessageBox::AcceptRole};
     switch (buttons) {
     case Buttons::Ok:
         return {ok};
@@ -107,8 +109,8 @@ std::optional<QString> QtDialogs::input(const InputRequest& request) {
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(displayText(request.prompt));
     dialog.setTextValue(request.defaultText);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setOkButtonText(QStringLiteral("&OK"));
+    dialog.setCancelButtonText(QStringLiteral("&Cancelar"));
     // The dialog's layout fixes its size from its contents, so the width goes to the prompt.
     if (auto* label = dialog.findChild<QLabel*>()) label->setMinimumWidth(titleWidth(request.title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

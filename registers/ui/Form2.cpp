@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -23,6 +25,27 @@ namespace zav::ui {
 namespace {
 constexpr int kRowTwips = 261;
 constexpr int kMostRowsShown = 20;  // a longer list scrolls inside the grid
+constexpr int kNameTwips = 2000;
+constexpr int kAccountTwips = 2300;
+constexpr int kNameLength = 30;  // CL_Nome's box in the client form
+
+// The "Nome" column: room for a whole name of the client form's 30 characters in the grid's
+// font (similar names differ at their ends), never narrower than its 2000 twips, and no wider
+// than the screen leaves beside the account column.
+int nameColumnPixels(const QTableView* grid, int otherPixels) {
+    const QFontMetrics metrics = grid->fontMetrics();
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) +
+                            grid->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    int widest = 0;
+    for (const QChar c : {QChar(u'W'), QChar(u'M'), QChar(0x00C3)})
+        widest = qMax(widest, metrics.horizontalAdvance(QString(kNameLength, c)));
+    int pixels = qMax(twipsToPixels(kNameTwips), widest + cellMargins);
+    if (const QScreen* screen = grid->screen()) {
+        const int room = screen->availableGeometry().width() - otherPixels - 80;
+        if (room > twipsToPixels(kNameTwips)) pixels = qMin(pixels, room);
+    }
+    return pixels;
+}
 }  // namespace
 
 Form2::Form2(QWidget* parent) : ZavDialog(parent) {
@@ -87,9 +110,11 @@ void Form2::searchName() {
 
 void Form2::activate() {
     ListQuery q;
-    q.columns = {{QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 2000, Qt::AlignCenter},
-                 {QStringLiteral("CL_Cta_Corrente"), QStringLiteral("Conta Corrente"), 2300,
-                  Qt::AlignCenter}};
+    // Names left-aligned, so that names alike show where they differ.
+    q.columns = {{QStringLiteral("CL_Nome"), QStringLiteral("Nome"), kNameTwips,
+                  Qt::AlignLeft | Qt::AlignVCenter},
+                 {QStringLiteral("CL_Cta_Corrente"), QStringLiteral("Conta Corrente"),
+                  kAccountTwips, Qt::AlignCenter}};
     q.from = QStringLiteral("ZAV_Clientes");
     q.where = registers::clientsOutsideLotCondition();
     q.values = outsideLotValues();
@@ -98,11 +123,11 @@ void Form2::activate() {
     if (!m_model->setQuery(q, QString())) {
         dialogs().plain(m_model->lastError().text());
     }
-    int width = 0;
-    for (int i = 0; i < q.columns.size(); ++i) {
-        m_grid->setColumnWidth(i, twipsToPixels(q.columns.at(i).widthTwips));
-        width += twipsToPixels(q.columns.at(i).widthTwips);
-    }
+    const int accountPixels = twipsToPixels(kAccountTwips);
+    const int namePixels = nameColumnPixels(m_grid, accountPixels);
+    m_grid->setColumnWidth(0, namePixels);
+    m_grid->setColumnWidth(1, accountPixels);
+    const int width = namePixels + accountPixels;
     const int shown = int(qBound(qint64(1), m_model->total(), qint64(kMostRowsShown)));
     // Room for the scroll bar only when the rows do not all fit.
     const bool scrolls = m_model->total() > kMostRowsShown;

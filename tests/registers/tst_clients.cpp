@@ -521,13 +521,15 @@ void TestClients::pickerListsClientsOutsideTheLot() {
     QCOMPARE(editor.tag(), QStringLiteral("37"));
 }
 
-// Enter chooses the current row as a double click does; the picker, sized for its rows, stays
-// centred over its opener.
+// Enter chooses the current row as a double click does, Home and End go to the first and last
+// client; the picker, sized for its rows and its names, stays centred over its opener.
 void TestClients::pickerFromTheKeyboard() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
+    // Names alike up to their last characters, of the form's full 30.
     for (int i = 1; i <= 6; ++i)
-        test::addClient(db, QStringLiteral("1.000.00%1").arg(i), QStringLiteral("CLIENTE %1").arg(i));
+        test::addClient(db, QStringLiteral("1.000.00%1").arg(i),
+                        QStringLiteral("MARIA APARECIDA DOS SANTOS WW%1").arg(i));
     state().companyCode = 1;
     ZavDialog editor;
     editor.setGeometry(100, 100, 600, 400);
@@ -541,16 +543,30 @@ void TestClients::pickerFromTheKeyboard() {
     QCOMPARE(picker.findChild<QLabel*>("Label1")->text(), QStringLiteral("Dois cliques para selecionar"));
     QCOMPARE(picker.findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Fechar"));
     QCOMPARE(picker.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Conta Corrente"));
-    QCOMPARE(picker.grid()->columnWidth(0), twipsToPixels(2000));
+    // "Nome" left-aligned and wide enough for the whole of each name; the account as before.
+    const QModelIndex name = picker.model()->index(0, 0);
+    QCOMPARE(picker.model()->data(name, Qt::DisplayRole).toString().size(), 30);
+    QCOMPARE(Qt::Alignment(picker.model()->data(name, Qt::TextAlignmentRole).toInt()) &
+                 Qt::AlignHorizontal_Mask,
+             Qt::AlignLeft);
+    QVERIFY(picker.grid()->columnWidth(0) >
+            picker.grid()->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('W'))));
     QCOMPARE(picker.grid()->columnWidth(1), twipsToPixels(2300));
+    QVERIFY(picker.width() >= picker.grid()->columnWidth(0) + picker.grid()->columnWidth(1));
     QCOMPARE(picker.grid()->verticalHeader()->defaultSectionSize(), twipsToPixels(261));
     QVERIFY(picker.grid()->viewport()->height() >= 6 * picker.grid()->rowHeight(0));  // none cut off
     QVERIFY(qAbs(picker.geometry().center().y() - editor.geometry().center().y()) <= 2);
     QVERIFY(qAbs(picker.geometry().center().x() - editor.geometry().center().x()) <= 2);
-    QTest::keyClick(picker.grid(), Qt::Key_Down);
+    // End and Home go to the last and the first client.
+    QTest::keyClick(picker.grid(), Qt::Key_End);
+    QCOMPARE(picker.grid()->currentIndex().row(), 5);
+    QTest::keyClick(picker.grid(), Qt::Key_Home);
+    QCOMPARE(picker.grid()->currentIndex().row(), 0);
+    QTest::keyClick(picker.grid(), Qt::Key_End);
+    QTest::keyClick(picker.grid(), Qt::Key_Up);
     QTest::keyClick(picker.grid(), Qt::Key_Return);
-    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.002"));
-    QCOMPARE(editor.tag(), QStringLiteral("1.000.002"));
+    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.005"));
+    QCOMPARE(editor.tag(), QStringLiteral("1.000.005"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
 }
 

@@ -321,6 +321,11 @@ void TestListWindow::gridScrollsThroughALongList() {
     QCOMPARE(w.currentKey().toString(), all.first());
     QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(w.currentKey().toString(), all.last());
+    // Home and End alone do the same across pages.
+    QTest::keyClick(w.grid(), Qt::Key_Home);
+    QCOMPARE(w.currentKey().toString(), all.first());
+    QTest::keyClick(w.grid(), Qt::Key_End);
+    QCOMPARE(w.currentKey().toString(), all.last());
     // Up from the first held row goes on into the rows before it.
     w.setCurrentRow(0);
     const QString first = w.currentKey().toString();
