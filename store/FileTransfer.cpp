@@ -154,8 +154,7 @@ bool PendingFile::sync(FileError* error) {
 bool PendingFile::commit(FileError* error) {
     if (!m_synced && !sync(error)) return false;
     // A temporary file is readable by its owner only; the file gets the usual permissions.
-    m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_file->setPermissions(m_permissions);
     m_file->close();
     if (const int failed = replaceName(m_file->fileName(), m_target))
         return failWithErrno(error, failed, m_target);

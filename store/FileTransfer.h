@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     bool commit(FileError* error = nullptr);
     // Removes the temporary file.
     void discard();
+    // The permissions the file gets at commit() (by default the usual ones, 0644).
+    void setFinalPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
 
     QString target() const { return m_target; }
     QString temporaryPath() const;
@@ -62,6 +65,8 @@ private:
     bool m_synced = false;
     qint64 m_written = 0;        // bytes written so far
     qint64 m_writebackFrom = 0;  // the first byte whose write to the disk was not started yet
+    QFileDevice::Permissions m_permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther;
 };
 
 // Copies source to target (a full path), replacing a file there.

@@ -1,0 +1,307 @@
+#include "store/OutputFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/Connection.h"
+#include "store/FileTransfer.h"
+#include "store/FolderLock.h"
+#include "store/Installation.h"
+#include "store/ParameterTable.h"
+
+namespace zav::store {
+
+namespace {
+
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+};
+
+std::optional<struct stat> statOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return st;
+}
+
+std::optional<FileId> idOf(const QString& path) {
+    const std::optional<struct stat> st = statOf(path);
+    if (!st) return std::nullopt;
+    return FileId{st->st_dev, st->st_ino};
+}
+
+QString shown(const QString& path) { return QStringLiteral("< ") + QDir::toNativeSeparators(path) + QStringLiteral(" >"); }
+
+// The path with every symbolic link of its own name followed (a link to a file not there yet
+// names that file), and its folder resolved to its canonical form (links, "..").
+QString resolved(const QString& path) {
+    QString p = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(p);
+        if (!info.isSymLink()) break;
+        p = info.symLinkTarget();
+    }
+    const QFileInfo info(p);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) return p;
+    return folder == QLatin1String("/") ? folder + info.fileName() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The files the program keeps in its folder, by name (the program matches them without regard
+// to letter case where the disk does).
+QStringList keptNames() {
+    QStringList names;
+    for (const char* database : {kDatabaseFile, kImportDatabaseFile, "zav_nc.mdb"}) {
+        const QString name = QString::fromLatin1(database);
+        names << name << name + QStringLiteral("-journal") << name + QStringLiteral("-wal")
+              << name + QStringLiteral("-shm");
+    }
+    names << QString::fromLatin1(kSettingsFile) << QString::fromLatin1(kFolderLockFile)
+          << QStringLiteral("zav_compactado.tmp") << QStringLiteral("Init.log") << QStringLiteral("Cliente.log")
+          << QStringLiteral("Hand2.cur") << QStringLiteral("Logocor.gif");
+    return names;
+}
+
+// The folders whose whole tree belongs to the program, and the folders it shares with the
+// transfer program (their files only).
+struct ProgramFolders {
+    QList<FileId> trees;
+    QList<FileId> folders;
+};
+
+std::optional<Parameters> storedParameters() {
+    Database& db = mainDb();
+    if (!db.isOpen()) return std::nullopt;
+    return loadParameters(db);
+}
+
+ProgramFolders programFolders(const std::optional<Parameters>& params) {
+    ProgramFolders out;
+    for (const char* tree : {"Remessas", "Retornos", "Ret_Proc", "Reimpressao"}) {
+        if (const std::optional<FileId> id = idOf(programPath(QString::fromLatin1(tree)))) out.trees << *id;
+    }
+    if (params) {
+        for (const QString& folder : {params->remessa, params->retorno, params->reimpressao}) {
+            if (folder.trimmed().isEmpty()) continue;
+            if (const std::optional<struct stat> st = statOf(folder); st && S_ISDIR(st->st_mode))
+                out.folders << FileId{st->st_dev, st->st_ino};
+        }
+    }
+    return out;
+}
+
+// Every file of the program there is now, by identity: another name of one is still it.
+QList<FileId> ownFiles(const std::optional<Parameters>& params) {
+    QList<FileId> ids;
+    for (const QString& name : keptNames()) {
+        if (const std::optional<FileId> id = idOf(programPath(name))) ids << *id;
+    }
+    QStringList others;
+    if (params) others << params->arquivo;
+    if (QCoreApplication::instance()) others << QCoreApplication::applicationFilePath();
+    for (const QString& other : others) {
+        if (other.trimmed().isEmpty()) continue;
+        if (const std::optional<struct stat> st = statOf(other); st && S_ISREG(st->st_mode))
+            ids << FileId{st->st_dev, st->st_ino};
+    }
+    return ids;
+}
+
+bool isKeptName(const QString& folder, const QString& name) {
+    const std::optional<FileId> programId = idOf(programFolder());
+    if (!programId || idOf(folder) != programId) return false;
+    return keptNames().contains(name, Qt::CaseInsensitive);
+}
+
+// The folder, or one above it, is one of the program's trees; or it is a folder it shares.
+bool inProgramFolders(const QString& folder, const ProgramFolders& program) {
+    const std::optional<FileId> own = idOf(folder);
+    if (own && program.folders.contains(*own)) return true;
+    QString current = folder;
+    for (int depth = 0; depth < 256; ++depth) {
+        const std::optional<FileId> id = idOf(current);
+        if (id && program.trees.contains(*id)) return true;
+        const QString up = QFileInfo(current).absolutePath();
+        if (up == current || current == QLatin1String("/")) break;
+        current = up;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString refuseOutputTarget(const QString& path, bool replaceExisting) {
+    if (path.trimmed().isEmpty()) return QStringLiteral("Informe o nome do arquivo.");
+    const QString target = resolved(path);
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const std::optional<struct stat> st = statOf(target);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || (st && S_ISDIR(st->st_mode)))
+        return shown(path) + QStringLiteral(" é uma pasta: informe o nome de um arquivo.");
+    const QString folder = info.absolutePath();
+    const std::optional<struct stat> folderStat = statOf(folder);
+    if (!folderStat || !S_ISDIR(folderStat->st_mode))
+        return QStringLiteral("A pasta ") + shown(QFileInfo(path).absolutePath()) + QStringLiteral(" não existe.");
+
+    const std::optional<Parameters> params = storedParameters();
+    const QString ownFile = QStringLiteral("O arquivo ") + shown(path) +
+                            QStringLiteral(" é do próprio programa: um relatório não pode ser gravado sobre ele.\r"
+                                           "Escolha outro nome ou outra pasta.");
+    if (isKeptName(folder, name)) return ownFile;
+    if (st && ownFiles(params).contains(FileId{st->st_dev, st->st_ino})) return ownFile;
+    if (inProgramFolders(folder, programFolders(params)))
+        return QStringLiteral("A pasta ") + shown(folder) +
+               QStringLiteral(" guarda arquivos do próprio programa: um relatório não pode ser gravado nela.\r"
+                              "Escolha outra pasta.");
+    if (!st) return {};
+    if (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode)) return {};
+    if (!S_ISREG(st->st_mode)) return shown(path) + QStringLiteral(" não é um arquivo comum.");
+    if (!replaceExisting) return QStringLiteral("O arquivo ") + shown(path) + QStringLiteral(" já existe.");
+    return {};
+}
+
+// What the writers write to: every write goes to the disk through the file routine (or to the
+// pipe or device in place), and the first failure is kept, so that no later success hides it.
+class OutputFile::Device : public QIODevice {
+public:
+    explicit Device(const QString& target) : m_pending(target), m_direct(target) {}
+
+    bool inPlace = false;
+    FileError failure;
+
+    bool start() {
+        if (inPlace) {
+            // Unbuffered: a device that refuses a byte says so at the write, not at a later flush.
+            errno = 0;
+            if (!m_direct.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                failure.number = errno ? errno : EIO;
+                failure.description = m_direct.errorString();
+                return false;
+            }
+        } else if (!m_pending.open(&failure)) {
+            return false;
+        }
+        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    QString temporaryPath() const { return inPlace ? m_direct.fileName() : m_pending.temporaryPath(); }
+
+    bool finish(QFileDevice::Permissions permissions) {
+        if (failure.isError()) return false;
+        if (inPlace) {
+            m_direct.close();
+            return true;
+        }
+        m_pending.setFinalPermissions(permissions);
+        return m_pending.commit(&failure);
+    }
+
+    void drop() {
+        close();
+        m_pending.discard();
+        m_direct.close();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failure.isError()) return -1;
+        if (!inPlace) {
+            if (!m_pending.write(data, size, &failure)) return rejected();
+            return size;
+        }
+        qint64 done = 0;
+        while (done < size) {
+            errno = 0;
+            const qint64 n = m_direct.write(data + done, size - done);
+            if (n <= 0) {
+                failure.number = errno ? errno : EIO;
+                failure.description = QString::fromLocal8Bit(std::strerror(failure.number));
+                return rejected();
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    qint64 rejected() {
+        setErrorString(failure.description);
+        return -1;
+    }
+
+    PendingFile m_pending;
+    QFile m_direct;
+};
+
+OutputFile::OutputFile(const QString& finalPath) : m_target(resolved(finalPath)) {}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::fail(QString* error, int number, const QString& reason) {
+    if (error) {
+        QString why = number > 0 ? QString::fromLocal8Bit(std::strerror(number)) : reason;
+        *error = QStringLiteral("Não foi possível gravar o arquivo ") + shown(m_target) + QStringLiteral(" ( ") + why +
+                 QStringLiteral(" ).");
+    }
+    discard();
+    return false;
+}
+
+bool OutputFile::open(QString* error) {
+    discard();
+    m_device = std::make_unique<Device>(m_target);
+    const std::optional<struct stat> st = statOf(m_target);
+    m_device->inPlace = st && (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode));
+    if (!m_device->start()) return fail(error, m_device->failure.number, m_device->failure.description);
+    return true;
+}
+
+QIODevice* OutputFile::device() { return m_device.get(); }
+
+QString OutputFile::temporaryPath() const { return m_device ? m_device->temporaryPath() : QString(); }
+
+bool OutputFile::commit(QString* error) {
+    if (!m_device) return fail(error, EBADF, QString());
+    if (m_device->failure.isError()) return fail(error, m_device->failure.number, m_device->failure.description);
+    // A file replaced keeps who may read it (a report holds client data); a new one gets the
+    // usual permissions.
+    QFileDevice::Permissions permissions;
+    if (QFileInfo(m_target).isFile()) {
+        permissions = QFile::permissions(m_target);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const mode_t mode = 0666 & ~mask;
+        if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+        if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
+        if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
+        if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
+        if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
+    }
+    if (!m_device->finish(permissions))
+        return fail(error, m_device->failure.number, m_device->failure.description);
+    m_device.reset();
+    return true;
+}
+
+void OutputFile::discard() {
+    if (!m_device) return;
+    m_device->drop();
+    m_device.reset();
+}
+
+}  // namespace zav::store
