@@ -1,0 +1,261 @@
+#include "bankfiles/BankProfile.h"
+
+#include <cstring>
+
+#include "bankfiles/Layout.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+using store::CheckDigit;
+using store::CheckPolicy;
+
+const QStringList kReadsAll = {QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
+const QStringList kRet = {QStringLiteral("*.ret")};
+
+store::AccountRule rule(CheckDigit digit, CheckPolicy policy, bool hasCheckDigit = true) {
+    store::AccountRule r;
+    r.digit = digit;
+    r.policy = policy;
+    r.agencyRequired = true;
+    r.hasCheckDigit = hasCheckDigit;
+    r.maxSignificant = 14;
+    return r;
+}
+
+BankProfile bank(const char* code, const char* name, const char* headerName, const char* version,
+                 store::AccountRule account, AccountField field, HolderField holder) {
+    BankProfile p;
+    p.code = QLatin1String(code);
+    p.name = QString::fromUtf8(name);
+    p.headerName = QLatin1String(headerName);
+    p.version = QLatin1String(version);
+    p.returnVersions = kReadsAll;
+    p.account = account;
+    p.accountField = field;
+    p.holder = holder;
+    p.returnPatterns = kRet;
+    return p;
+}
+
+// The table. Sources (the interbank manual version 04 in full, Caixa's SIACC manual in full,
+// banks' and libraries' files, real files we hold) are named in each row; where they disagree
+// the row says what it took.
+QList<BankProfile> makeProfiles() {
+    QList<BankProfile> list;
+
+    // 857: the bank the program was written for, exactly as it always was.
+    {
+        BankProfile p;
+        p.code = QStringLiteral("857");
+        p.name = QStringLiteral("CORVELTA");
+        p.headerName = QLatin1String(kBankName);
+        p.version = QLatin1String(kLayoutVersion);
+        p.checksReturnBank = false;  // the header's bank and version were never checked
+        p.agreementLength = 6;
+        p.agreementDigitsOnly = true;
+        p.agreementCheck = AgreementCheck::FirstFour;
+        p.account = store::partsAccountRule();
+        p.accountField = {10, Align::Left, ' '};
+        p.holder = HolderField::Parts;
+        list.append(p);
+    }
+
+    // 001 Banco do Brasil. Version 05 and the name as in a real BB header (a public file's
+    // comment); returns of 04 (the manual BB distributes) read too. Account left-aligned as in a
+    // remittance BB accepted (agency 1487, "105327"); two libraries zero-fill it right-aligned
+    // instead, which the field below can be set to ({14, Right, '0'}). Check digit mod 11 with
+    // "X": it matches every BB account of a public payee list we checked it on, but not the
+    // accepted file's "105327" read as account + digit, so it warns and does not refuse.
+    {
+        BankProfile p = bank("001", "Banco do Brasil", "BANCO DO BRASIL", "05",
+                             rule(CheckDigit::BancoDoBrasil, CheckPolicy::Warn),
+                             {0, Align::Left, ' '}, HolderField::Standard05);
+        list.append(p);
+    }
+
+    // 033 Santander. Version 04 (a library for this bank writes 04); name as that library.
+    // Account left-aligned as in a real return ("0001", "010458466"). The published check
+    // digit (agency + 8 digits) matches real accounts of a payee list but gives 7 for that
+    // return's 01045846-6: it warns.
+    {
+        BankProfile p = bank("033", "Santander", "SANTANDER", "04",
+                             rule(CheckDigit::Santander, CheckPolicy::Warn),
+                             {0, Align::Left, ' '}, HolderField::Blank);
+        list.append(p);
+    }
+
+    // 041 Banrisul. Version 05 (its own manual, version 05 of 01.05.2007; the section on its
+    // account code was not readable). Account as the manual's alphanumeric field: left-aligned.
+    // Check digit (9 digits, weights 3,2,4,7,6,5,4,3,2) agrees with every Banrisul account we
+    // know of: it refuses.
+    {
+        BankProfile p = bank("041", "Banrisul", "BANRISUL", "05",
+                             rule(CheckDigit::Banrisul, CheckPolicy::Refuse),
+                             {0, Align::Left, ' '}, HolderField::Standard05);
+        list.append(p);
+    }
+
+    // 047 Banese (Banco do Estado de Sergipe). No manual found; version 04, the one published
+    // in full. Account as a real return writes it: 14 digits zero-filled, its check digit
+    // included; no published check-digit rule, so none is applied.
+    {
+        BankProfile p = bank("047", "Banese", "BANESE", "04",
+                             rule(CheckDigit::None, CheckPolicy::None, false),
+                             {14, Align::Right, '0'}, HolderField::Blank);
+        list.append(p);
+    }
+
+    // 104 Caixa (SIACC manual, read in full). Version 04, bank name as Caixa's own headers
+    // write it. 31-44: operation (3), account (8), digit (1), two blanks; 144-149 number every
+    // record; the B movement sits at 149; E 130-135 carries a scheduling number (the debit's
+    // RM_Id, 6 digits, so a cancellation names the same one). The check digit over agency +
+    // operation + account matches real accounts only when their operation is known, and new
+    // 9-digit accounts do not fit it: it warns.
+    {
+        BankProfile p = bank("104", "Caixa Econômica Federal", "CAIXA ECON. FEDERAL", "04",
+                             rule(CheckDigit::Caixa, CheckPolicy::Warn),
+                             {12, Align::Left, ' '}, HolderField::Blank);
+        p.recordSequence = true;
+        p.optionKindPosition = 149;
+        p.agreementLength = 12;  // 003-008 agreement, 009-010 commitment type, 011-014 number
+        list.append(p);
+    }
+
+    // 237 Bradesco. No debit manual found: version 04 and the manual's alphanumeric account
+    // field (left-aligned). Check digit (7 digits, "P" for remainder 1, also taken as "0")
+    // agrees with every Bradesco account we know of: it refuses.
+    {
+        BankProfile p = bank("237", "Bradesco", "BRADESCO", "04",
+                             rule(CheckDigit::Bradesco, CheckPolicy::Refuse),
+                             {0, Align::Left, ' '}, HolderField::Blank);
+        list.append(p);
+    }
+
+    // 341 Itaú (SISDEB, its version 4.0 of the interbank layout). Agreement 13 characters at
+    // 3-15; 31-38 blanks, 39-43 account (5), 44 its check digit; E 95-109 interest (zeros),
+    // 110-135 blanks, 136-149 CPF/CNPJ. Check digit mod 10 over agency + account agrees with
+    // every Itaú account we know of: it refuses.
+    {
+        BankProfile p = bank("341", "Itaú Unibanco", "BANCO ITAU", "04",
+                             rule(CheckDigit::Itau, CheckPolicy::Refuse),
+                             {6, Align::Right, ' '}, HolderField::Itau);
+        p.agreementLength = 13;
+        p.companyUseLength = 25;
+        list.append(p);
+    }
+
+    // 748 Sicredi. Version 05 and "SICREDI" as in a real return and two libraries. Account
+    // left-aligned as the real return writes it (6 digits, 8 blanks); one library zero-pads it
+    // to 6 first, which padTo 6 would do. No published check digit.
+    {
+        BankProfile p = bank("748", "Sicredi", "SICREDI", "05",
+                             rule(CheckDigit::None, CheckPolicy::None, false),
+                             {0, Align::Left, ' '}, HolderField::Standard05);
+        list.append(p);
+    }
+
+    // 756 Sicoob. Version 04, name and account as the one library for it writes them: 14 digits
+    // zero-filled right-aligned. No published check digit.
+    {
+        BankProfile p = bank("756", "Sicoob", "SICOOB", "04",
+                             rule(CheckDigit::None, CheckPolicy::None, false),
+                             {14, Align::Right, '0'}, HolderField::Blank);
+        list.append(p);
+    }
+    return list;
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Agreement codes compared whole: letters and digits only, upper-cased, leading zeros dropped
+// (a bank may zero-fill the field, another blank-fill it).
+QString agreementKey(QStringView text) { return store::accountKey(text); }
+
+}  // namespace
+
+const QList<BankProfile>& bankProfiles() {
+    static const QList<BankProfile> list = makeProfiles();
+    return list;
+}
+
+const BankProfile* findProfile(QStringView code) {
+    const QString trimmed = code.trimmed().toString();
+    for (const BankProfile& p : bankProfiles()) {
+        if (p.code == trimmed) return &p;
+    }
+    return nullptr;
+}
+
+const BankProfile& partsProfile() { return bankProfiles().front(); }
+
+QString BankProfile::headerAgreement(QStringView agreementCode) const {
+    if (agreementDigitsOnly) {
+        QString digits;
+        for (QChar c : agreementCode) {
+            if (isDigit(c)) digits.append(c);
+        }
+        return digits;
+    }
+    return agreementCode.trimmed().toString().toUpper();
+}
+
+bool BankProfile::agreementMatches(QStringView header, QStringView agreementCode) const {
+    if (agreementCheck == AgreementCheck::FirstFour)
+        return header.left(4) == agreementCode.left(4);
+    const QString key = agreementKey(agreementCode);
+    return !key.isEmpty() && agreementKey(header) == key;
+}
+
+void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView account) const {
+    // 27-30
+    if (needsAgency()) {
+        const QByteArray a = store::formatAgency(agency).toLatin1();
+        std::memset(out, '0', 4);
+        std::memcpy(out + 4 - a.size(), a.constData(), size_t(a.size()));
+    } else {
+        std::memset(out, ' ', 4);
+    }
+    // 31-44. The Parts' bank writes digits only (Formata_Conta's dots dropped).
+    QString chars = isParts() ? QString() : store::accountCharacters(account);
+    if (isParts()) {
+        for (QChar c : account) {
+            if (isDigit(c)) chars.append(c);
+        }
+    }
+    if (accountField.padTo > 0) {
+        chars = chars.right(accountField.padTo);
+        chars = QString(accountField.padTo - chars.size(), QLatin1Char('0')) + chars;
+    }
+    chars = chars.right(14);
+    char* p = out + 4;
+    std::memset(p, accountField.fill, 14);
+    const QByteArray bytes = chars.toLatin1();
+    const qsizetype at = accountField.align == Align::Left ? 0 : 14 - bytes.size();
+    std::memcpy(p + at, bytes.constData(), size_t(bytes.size()));
+}
+
+QString BankProfile::recordAccount(QStringView line) const {
+    if (isParts()) return accountFromRecord(line);
+    return store::accountKey(field(line, 31, 14));
+}
+
+QString BankProfile::recordAgency(QStringView line) const {
+    if (isParts()) return QString();
+    return store::agencyKey(field(line, 27, 4));
+}
+
+QString BankProfile::storedAccountKey(QStringView account) const {
+    return isParts() ? account.toString() : store::accountKey(account);
+}
+
+QString BankProfile::storedAgencyKey(QStringView agency) const {
+    return isParts() ? QString() : store::agencyKey(agency);
+}
+
+QString BankProfile::summary() const {
+    return code + QLatin1Char(' ') + headerName.trimmed() + QLatin1Char(' ') + version;
+}
+
+}  // namespace zav::bankfiles

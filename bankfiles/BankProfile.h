@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include "store/AccountRule.h"
+
+namespace zav::bankfiles {
+
+// A bank profile: what one bank's variant of the 150-character debit layout (bankfiles/Layout.h)
+// makes of the fields the interbank manual leaves to the bank. A data folder exchanges files
+// with one bank; every company (agreement) of the folder is with that bank.
+//
+// How the rest of the program asks it:
+// - the table: bankProfiles() (by code), findProfile("341") (null for an unknown code) and
+//   partsProfile() (code 857, the bank the program was written for: its profile gives the
+//   bytes the program always wrote and reads returns exactly as it always read them);
+// - the writers and readers take a profile and call the helpers below for the fields that vary
+//   (agreement, agency and account in E, B, C, F, the CPF/CNPJ, position 150 of A and Z, the
+//   line end), and take every fixed field from Layout.h as before;
+// - the client form and the import, which sit below the bank files, get the account part
+//   (store::AccountRule: stored form, check digit, agency) through State::accountRule(); the
+//   program sets it from the folder's profile when it opens the database.
+// Where sources disagree, the choice is a field here, not a branch in a writer; each row of the
+// table in BankProfile.cpp says what it chose and from which source.
+
+enum class AgreementCheck {
+    FirstFour,  // return A 3-6 against the first four characters of EM_Cod_Convenio (Parts)
+    Whole,      // return A 3-22 against the whole code, blanks, separators and leading zeros aside
+};
+
+// E 130-149: the payer's CPF/CNPJ.
+enum class HolderField {
+    Parts,       // 130 type (2 CPF, 1 other, 0 none), 131 "0", 132-145 14 digits
+    Standard05,  // version 05: 130 type (1 CNPJ, 2 CPF), 131-145 15 digits; blanks with no CPF
+    Itau,        // 126-135 blanks, 136-149 14 digits (Itaú's own E)
+    Blank,       // version 04: 130-149 reserved
+};
+
+enum class Align { Left, Right };
+
+// E 31-44 (and what B, C, F carry back): the account's significant characters (its digits and
+// check-digit letter, no separators), zero-padded on the left up to `padTo` (keeping the last
+// `padTo` when longer; 0: as they are), placed in the 14 positions by `align` and filled with
+// `fill`. The Parts' bank: padTo 10, left, blanks (ten digits right-aligned, four blanks).
+struct AccountField {
+    int padTo = 0;
+    Align align = Align::Left;
+    char fill = ' ';
+};
+
+struct BankProfile {
+    QString code;        // A 43-45, and the folder's choice (`zav banco --codigo`)
+    QString name;        // shown in the parameters window and by `zav banco`
+    QString headerName;  // A 46-65
+    QString version;     // A 80-81 written
+    // A 80-81 a return may carry; empty: not checked. Versions 04, 05 and 06 place every field a
+    // return is read by (1-69, 70-129, 150) alike, so a bank known in any of them reads all three.
+    QStringList returnVersions;
+    bool checksReturnBank = true;  // a return's A 43-45 must be `code`
+
+    int agreementLength = 20;          // characters the bank's agreement code may have
+    bool agreementDigitsOnly = false;  // A 3-22 takes only the digits of EM_Cod_Convenio
+    AgreementCheck agreementCheck = AgreementCheck::Whole;
+
+    store::AccountRule account;   // stored form, check digit, agency
+    AccountField accountField;    // E 31-44
+    HolderField holder = HolderField::Standard05;
+    // E/F 70-: the company's use, where the debit row's RM_Id goes and comes back (60 positions;
+    // Itaú uses 70-94 and gives 95-149 other fields).
+    int companyUseLength = 60;
+    int optionKindPosition = 150;  // B: exclusion (1) / inclusion (2); Caixa puts it at 149
+    bool recordSequence = false;   // Caixa: 144-149 number every record (A 000000, E from 1, Z)
+    char headerLast = ' ';         // A 150
+    char trailerLast = ' ';        // Z 150
+    QByteArray lineEnd = "\r\n";   // written after every record, the last one too
+    // Every profile reads records ended by CR LF, LF or CR, the last one with or without an end
+    // (LineReader), since banks' transfer programs differ and nothing else can be ended so.
+
+    // Return files the bank names otherwise than *.Cad / *.Dbt (matched in any letter case).
+    QStringList returnPatterns;
+
+    bool isParts() const { return code == QLatin1String("857"); }
+    bool needsAgency() const { return account.agencyRequired; }
+
+    // ---- the fields that vary ---------------------------------------------------------------
+
+    // A 3-22 of a remittance.
+    QString headerAgreement(QStringView agreementCode) const;
+    // Whether a return header's A 3-22 names the company's agreement.
+    bool agreementMatches(QStringView headerAgreement, QStringView agreementCode) const;
+
+    // E 27-44 at out (18 bytes): the agency (4) and the account as this bank writes them.
+    void writeAgencyAccount(char* out, QStringView agency, QStringView account) const;
+    // What B, C and F records are matched to a client on. Parts: Formata_Conta of 33-40 or
+    // 34-40 (Layout.h accountFromRecord), compared with the stored account as it is. Others: the
+    // agency and account keys (store::agencyKey, store::accountKey) of 27-30 and 31-44.
+    QString recordAccount(QStringView line) const;
+    QString recordAgency(QStringView line) const;
+    // The key a stored client account is matched on (Parts: the stored text itself).
+    QString storedAccountKey(QStringView account) const;
+    QString storedAgencyKey(QStringView agency) const;
+
+    // "857 CORVELTA 04": what `zav banco` prints.
+    QString summary() const;
+};
+
+const QList<BankProfile>& bankProfiles();
+const BankProfile* findProfile(QStringView code);
+const BankProfile& partsProfile();
+
+}  // namespace zav::bankfiles
