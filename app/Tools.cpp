@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "bankfiles/Batch.h"
+#include "services/ConsoleDialogs.h"
 #include "bankfiles/Demo.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
@@ -17,49 +17,6 @@ namespace zav {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kUsage = 2;
-constexpr int kInUse = bankfiles::kExitInUse;
-
-const QString kChangeKey = QStringLiteral("trocar-senha");
-const QString kCheck = QStringLiteral("verificar");
-
-QString consoleText(QString text) {
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-// The command and the --data folder; a problem with the line in *problem.
-struct ToolLine {
-    QString command;
-    QString folder;
-    QString problem;
-};
-
-ToolLine parse(const QStringList& arguments) {
-    ToolLine line;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("--data")) {
-            if (i + 1 >= arguments.size()) {
-                line.problem = QStringLiteral("falta a pasta de --data");
-                return line;
-            }
-            line.folder = arguments.at(++i);
-        } else if (a.startsWith(QLatin1String("--data="))) {
-            line.folder = a.mid(7);
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            if (line.problem.isEmpty()) line.problem = QStringLiteral("opção desconhecida: ") + a;
-        } else if (line.command.isEmpty()) {
-            line.command = a;
-        } else if (line.problem.isEmpty()) {
-            line.problem = QStringLiteral("argumento inesperado: ") + a;
-        }
-    }
-    return line;
-}
-
 // Keeps the data folder for the command, and lets it go however the command ends.
 class FolderScope {
 public:
@@ -70,10 +27,10 @@ public:
         if (claim.status == store::FolderLock::Status::Held) return std::nullopt;
         if (claim.status == store::FolderLock::Status::Busy) {
             err << consoleText(store::folderInUseText()) << Qt::endl;
-            return kInUse;
+            return kExitInUse;
         }
         err << claim.error.code << " - " << claim.error.message << Qt::endl;
-        return kRefused;
+        return kExitRefused;
     }
 };
 
@@ -88,21 +45,21 @@ int changeKey(QTextStream& out, QTextStream& err) {
             for (const QString& name : outcome.skipped)
                 err << name << ": não abre com a senha desta instalação; ficou como estava."
                     << Qt::endl;
-            return kDone;
+            return kExitDone;
         case store::KeyChangeOutcome::Status::Missing:
             err << QDir::toNativeSeparators(
                        store::programPath(QString::fromLatin1(store::kDatabaseFile)))
                 << ": banco de dados não encontrado." << Qt::endl;
-            return kRefused;
+            return kExitRefused;
         case store::KeyChangeOutcome::Status::Busy:
             err << consoleText(store::databaseBusyText()) << Qt::endl;
-            return kInUse;
+            return kExitInUse;
         case store::KeyChangeOutcome::Status::Failed:
             break;
     }
     err << outcome.error.code << " - " << outcome.error.message << '\n'
         << "A senha não foi trocada; o banco de dados abre como antes." << Qt::endl;
-    return kRefused;
+    return kExitRefused;
 }
 
 int check(QTextStream& out, QTextStream& err) {
@@ -111,23 +68,23 @@ int check(QTextStream& out, QTextStream& err) {
     const QString file = store::programPath(QString::fromLatin1(store::kDatabaseFile));
     if (!QFileInfo(file).isFile()) {
         err << QDir::toNativeSeparators(file) << ": banco de dados não encontrado." << Qt::endl;
-        return kRefused;
+        return kExitRefused;
     }
     const QList<store::DbError> errors = store::Repara_Banco(file);
     if (errors.isEmpty()) {
         store::recordSoundCheck(file);
         out << "Banco de Dados ( ZAV.Mdb ) verificado: nenhum problema encontrado." << Qt::endl;
-        return kDone;
+        return kExitDone;
     }
     if (errors.size() == 1 && store::isBusyError(errors.first())) {
         err << consoleText(store::databaseBusyText()) << Qt::endl;
-        return kInUse;
+        return kExitInUse;
     }
     for (const store::DbError& e : errors)
         err << "Banco de Dados avariado...\nNúmero do erro: " << e.code << " ==> " << e.message
             << Qt::endl;
     err << "Subtitua o Banco de Dados atual,\npor sua cópia de segurança..." << Qt::endl;
-    return kRefused;
+    return kExitRefused;
 }
 
 }  // namespace
@@ -139,63 +96,40 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
     const QString path = store::programPath(QString::fromLatin1(store::kDatabaseFile));
     if (QFile::exists(path)) {
         out << QDir::toNativeSeparators(path) << Qt::endl;
-        return kDone;
+        return kExitDone;
     }
     store::DbError error;
     const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
     if (!key) {
         err << error.code << " - " << error.message << Qt::endl;
-        return kRefused;
+        return kExitRefused;
     }
     if (demo) {
         const auto made = bankfiles::createDemoFolder(store::programFolder(), *key);
         if (made.status == bankfiles::DemoOutcome::Status::Failed) {
             err << made.error.code << " - " << made.error.message << Qt::endl;
-            return kRefused;
+            return kExitRefused;
         }
     } else if (!store::createDeliveredDatabase(path, *key, &error)) {
         err << error.code << " - " << error.message << Qt::endl;
-        return kRefused;
+        return kExitRefused;
     }
     // The client import's staging database comes with the installation too, under its key.
     const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));
     if (!QFile::exists(import) && !store::createImportDatabase(import, *key, &error)) {
         err << error.code << " - " << error.message << Qt::endl;
-        return kRefused;
+        return kExitRefused;
     }
     out << QDir::toNativeSeparators(path) << Qt::endl;
-    return kDone;
+    return kExitDone;
 }
 
-bool isToolRun(const QStringList& arguments) {
-    const QString command = parse(arguments).command;
-    return command == kChangeKey || command == kCheck;
+int runTrocarSenha(const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    return changeKey(out, err);
 }
 
-std::optional<int> runTool(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    const ToolLine line = parse(arguments);
-    if (line.command != kChangeKey && line.command != kCheck) return std::nullopt;
-    if (!line.problem.isEmpty()) {
-        err << "zav: " << line.problem << "\n\n" << toolUsage() << Qt::endl;
-        return kUsage;
-    }
-    if (!line.folder.isEmpty()) store::setProgramFolder(line.folder);
-    const int code = line.command == kChangeKey ? changeKey(out, err) : check(out, err);
-    out.flush();
-    err.flush();
-    return code;
-}
-
-QString toolUsage() {
-    return QStringLiteral(
-        "Comandos da instalação (sem janelas):\n"
-        "  zav [--data PASTA] trocar-senha\n"
-        "      troca a senha (chave) do ZAV.mdb e do Import.Mdb por uma nova, aleatória,\n"
-        "      gravada em ZAV.ini (só o dono lê). Nenhuma senha é mostrada.\n"
-        "  zav [--data PASTA] verificar\n"
-        "      verificação completa do ZAV.mdb (também feita pela compactação).\n"
-        "  Ambos esperam a pasta do programa ficar livre; saída: 0 feito; 1 recusado ou\n"
-        "  falhou; 2 uso errado; 4 pasta ou banco de dados em uso (tente de novo).");
+int runVerificar(const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    return check(out, err);
 }
 
 }  // namespace zav

@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "support/CommandLineRun.h"
 #include "app/Tools.h"
 #include "bankfiles/Batch.h"
 #include "store/Connection.h"
@@ -23,7 +24,7 @@ struct Run {
 Run tool(const test::TestEnv& env, const QString& command) {
     Run run;
     QTextStream out(&run.out), err(&run.err);
-    run.code = runTool({QStringLiteral("zav"), QStringLiteral("--data"), env.folder(), command},
+    run.code = test::runCommandLine({QStringLiteral("zav"), QStringLiteral("--data"), env.folder(), command},
                        out, err)
                    .value_or(-1);
     return run;
@@ -65,14 +66,10 @@ private slots:
 };
 
 void TestTools::onlyItsCommands() {
-    QVERIFY(isToolRun({"zav", "--data", "d", "trocar-senha"}));
-    QVERIFY(isToolRun({"zav", "verificar"}));
-    QVERIFY(!isToolRun({"zav", "--data", "verificar"}));
-    QVERIFY(!isToolRun({"zav", "retorno"}));
     test::TestEnv env;
     QString text;
     QTextStream out(&text);
-    QCOMPARE(runTool({"zav", "verificar", "--todos"}, out, out).value_or(-1), 2);
+    QCOMPARE(test::runCommandLine({"zav", "verificar", "--todos"}, out, out).value_or(-1), 2);
 }
 
 void TestTools::createInstallationKeysTheDatabase_data() {

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Retorno.h"
@@ -27,7 +28,7 @@ Run batch(const TestEnv& env, QStringList args) {
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    const std::optional<int> code = bankfiles::runBatch(args, out, err);
+    const std::optional<int> code = test::runCommandLine(args, out, err);
     run.code = code.value_or(-1);
     return run;
 }
@@ -56,13 +57,9 @@ void TestBatch::notABatchRun() {
     TestEnv env;
     QString text;
     QTextStream out(&text);
-    QVERIFY(!bankfiles::runBatch(
+    QVERIFY(!test::runCommandLine(
         {QStringLiteral("zav"), QStringLiteral("--data"), QStringLiteral("remessa")}, out, out));
     QVERIFY(text.isEmpty());
-    char a0[] = "zav", a1[] = "--data", a2[] = "dir", a3[] = "retorno";
-    char* argv[] = {a0, a1, a2, a3};
-    QVERIFY(bankfiles::isBatchRun(4, argv));
-    QVERIFY(!bankfiles::isBatchRun(3, argv));
 }
 
 void TestBatch::returnRuns_data() {

@@ -1,6 +1,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
 #include "store/Connection.h"
@@ -58,7 +59,7 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     const QStringList line = QStringList{"zav", "--data", env.folder()} + args;
-    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), 4);  // in use
+    QCOMPARE(test::runCommandLine(line, outStream, errStream).value_or(-1), 4);  // in use
     QVERIFY2(err.contains(QStringLiteral("está em uso por outra execução deste programa.\n"
                                          "Tente novamente quando ela terminar.")),
              qPrintable(err));
@@ -68,7 +69,7 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"))));
 
     other.release();
-    QCOMPARE(bankfiles::runBatch(line, outStream, errStream).value_or(-1), 0);
+    QCOMPARE(test::runCommandLine(line, outStream, errStream).value_or(-1), 0);
 }
 
 void TestBatchLock::twoReturnRunsAtOnceApplyOnce() {

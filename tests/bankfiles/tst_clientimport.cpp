@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/ClientImport.h"
@@ -346,7 +347,7 @@ void TestClientImport::batchRun() {
     args.prepend(QStringLiteral("zav"));
     QString out, err;
     QTextStream o(&out), e(&err);
-    QCOMPARE(bankfiles::runBatch(args, o, e).value_or(-1), code);
+    QCOMPARE(test::runCommandLine(args, o, e).value_or(-1), code);
     // Results on the standard output, refusals on the error stream.
     QVERIFY2((code == 0 ? out : err).contains(printed), qPrintable(out + "|" + err));
     store::DbError error;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "support/CommandLineRun.h"
 #include "services/State.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
@@ -29,7 +30,7 @@ int batch(const TestEnv& env, QStringList args, QString* log) {
     args.prepend(QStringLiteral("--data"));
     args.prepend(QStringLiteral("zav"));
     QTextStream out(log);
-    return bankfiles::runBatch(args, out, out).value_or(-1);
+    return test::runCommandLine(args, out, out).value_or(-1);
 }
 
 QByteArray readAll(const QString& path) {

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/CommandLineRun.h"
 #include "lots/LotFixture.h"
 #include "reports/ReportBatch.h"
 #include "store/Connection.h"
@@ -19,7 +20,7 @@ struct Outcome {
 Outcome run(const QStringList& arguments) {
     Outcome o;
     QTextStream out(&o.out), err(&o.err);
-    o.code = reports::runReportBatch(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
+    o.code = test::runCommandLine(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
     return o;
 }
 

@@ -1,0 +1,343 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <memory>
+
+#include "app/Version.h"
+#include "services/ConsoleDialogs.h"
+#include "services/Dialogs.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+
+namespace zav::cli {
+
+namespace {
+
+const QString kProgramPrefix = QStringLiteral("zav [--data PASTA] ");
+const QStringList kHelpNames{QStringLiteral("help"), QStringLiteral("h"), QStringLiteral("help-all")};
+const QStringList kVersionNames{QStringLiteral("version"), QStringLiteral("v")};
+
+bool isProgramOption(const QString& name) {
+    if (kHelpNames.contains(name) || kVersionNames.contains(name)) return true;
+    for (const CommandOption& option : programOptions())
+        if (option.name == name) return true;
+    return false;
+}
+
+// The installation's switches (--create-database) are commands written as options.
+bool isSwitchCommand(const Command& command) { return command.name.startsWith(QLatin1Char('-')); }
+
+QString optionsList(const Command& command) {
+    QStringList names;
+    for (const CommandOption& option : command.options) names << QStringLiteral("--") + option.name;
+    if (names.isEmpty()) return command.name + QStringLiteral(" não aceita opções");
+    QString list = names.takeLast();
+    if (!names.isEmpty()) list = names.join(QStringLiteral(", ")) + QStringLiteral(" e ") + list;
+    return command.name + QStringLiteral(" aceita só ") + list;
+}
+
+QString indent(const QString& text, int spaces) {
+    const QString pad(spaces, QLatin1Char(' '));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line.prepend(pad);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString commandHelp(const Command& command) {
+    QString text;
+    QTextStream s(&text);
+    for (const QString& line : usageLines(command)) {
+        if (line.startsWith(QLatin1Char(' ')))
+            s << QString(2 + kProgramPrefix.size(), QLatin1Char(' ')) << line << '\n';
+        else
+            s << "  " << kProgramPrefix << line << '\n';
+    }
+    s << indent(command.text, 6) << '\n';
+    for (const CommandOption& option : command.options) {
+        QString name = QStringLiteral("--") + option.name;
+        if (!option.value.isEmpty()) name += QLatin1Char(' ') + option.value;
+        s << "      " << name.leftJustified(23) << ' ' << option.text << '\n';
+    }
+    return text;
+}
+
+QString commandNames() {
+    QStringList names;
+    for (const Command& command : commandTable())
+        if (!isSwitchCommand(command)) names << command.name;
+    return names.join(QStringLiteral(", "));
+}
+
+void printUsage(QTextStream& err, const Command* command, const QString& problem) {
+    err << "zav: " << problem << "\n\n";
+    if (command)
+        err << commandHelp(*command);
+    else
+        err << "Comandos: " << commandNames() << ".\nVeja zav --help.\n";
+    err.flush();
+}
+
+// Restores the dialog service and closes the connection the run opened, however it ends.
+class RunScope {
+public:
+    explicit RunScope(Dialogs* dialogs) : m_previous(&Dialogs::instance()) { Dialogs::setInstance(dialogs); }
+    ~RunScope() {
+        store::closeMainDb();
+        Dialogs::setInstance(m_previous);
+    }
+
+private:
+    Dialogs* m_previous;
+};
+
+// roff: a backslash is written \e, a dash \-, and a line may not start with a dot or a quote.
+QString roff(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\''))) line.prepend(QStringLiteral("\\&"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString roffOption(const CommandOption& option) {
+    QString line = QStringLiteral("\\fB") + roff(QStringLiteral("--") + option.name) + QStringLiteral("\\fR");
+    if (!option.value.isEmpty()) line += QStringLiteral(" \\fI") + roff(option.value) + QStringLiteral("\\fR");
+    return line;
+}
+
+// A paragraph of the help's text, its lines joined: roff fills it.
+QString paragraph(const QString& text) { return roff(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))); }
+
+}  // namespace
+
+ParsedLine parse(const QStringList& arguments) {
+    ParsedLine line;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList added;
+    const auto add = [&](const QStringList& names, const QString& value) {
+        if (added.contains(names.first())) return;
+        added << names;
+        parser.addOption(QCommandLineOption(names, QString(), value));
+    };
+    add(kHelpNames, {});
+    add(kVersionNames, {});
+    for (const CommandOption& option : programOptions()) add({option.name}, option.value);
+    for (const Command& command : commandTable()) {
+        if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
+        for (const CommandOption& option : command.options) add({option.name}, option.value);
+    }
+    const auto wrong = [&](const QString& problem) {
+        line.kind = ParsedLine::Kind::UsageError;
+        line.problem = problem;
+        return line;
+    };
+    if (!parser.parse(arguments)) return wrong(parser.errorText());
+    if (parser.isSet(QStringLiteral("data"))) line.dataFolder = parser.value(QStringLiteral("data"));
+    for (const QString& name : kHelpNames)
+        if (parser.isSet(name)) {
+            line.kind = ParsedLine::Kind::Help;
+            return line;
+        }
+    for (const QString& name : kVersionNames)
+        if (parser.isSet(name)) {
+            line.kind = ParsedLine::Kind::Version;
+            return line;
+        }
+    if (parser.isSet(QStringLiteral("manual"))) {
+        line.kind = ParsedLine::Kind::Manual;
+        return line;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    QStringList switches;
+    for (const Command& command : commandTable())
+        if (isSwitchCommand(command) && parser.isSet(command.name.mid(2))) switches << command.name;
+    if (!positional.isEmpty()) {
+        line.command = findCommand(positional.first());
+        // A word the table does not know leaves the line to the windowed program.
+        if (!line.command) return line;
+    } else if (!switches.isEmpty()) {
+        line.command = findCommand(switches.first());
+    } else {
+        for (const QString& name : parser.optionNames())
+            if (!isProgramOption(name)) return wrong(QStringLiteral("--") + name + QStringLiteral(" vale só com um comando"));
+        return line;
+    }
+
+    const Command& command = *line.command;
+    for (const QString& name : parser.optionNames()) {
+        if (isProgramOption(name) || QStringLiteral("--") + name == command.name) continue;
+        bool known = false;
+        for (const CommandOption& option : command.options) known = known || option.name == name;
+        if (!known)
+            return wrong(QStringLiteral("--") + name + QStringLiteral(" não vale para ") + command.name +
+                         QStringLiteral("; ") + optionsList(command));
+    }
+    const QStringList words = isSwitchCommand(command) ? positional : positional.mid(1);
+    if (words.size() > command.words) return wrong(QStringLiteral("argumento inesperado: ") + words.at(command.words));
+    for (const CommandOption& option : command.options)
+        if (option.required && parser.value(option.name).trimmed().isEmpty())
+            return wrong(QStringLiteral("falta --") + option.name);
+
+    line.kind = ParsedLine::Kind::Command;
+    line.options.command = command.name;
+    line.options.words = words;
+    for (const CommandOption& option : command.options)
+        if (parser.isSet(option.name)) line.options.values.insert(option.name, parser.value(option.name));
+    return line;
+}
+
+WindowSystem windowSystem(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const ParsedLine line = parse(arguments);
+    switch (line.kind) {
+        case ParsedLine::Kind::Windows:
+            return WindowSystem::Windows;
+        case ParsedLine::Kind::Command:
+            return line.command->needs;
+        case ParsedLine::Kind::UsageError:
+            // Qt's own options (-platform, -style) are taken by the windowed program's application
+            // object before the line is read again.
+            for (const QString& a : arguments.mid(1))
+                if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--"))) return WindowSystem::Windows;
+            return WindowSystem::None;
+        default:
+            return WindowSystem::None;
+    }
+}
+
+int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
+    switch (line.kind) {
+        case ParsedLine::Kind::Windows:
+            return kExitUsage;  // not a console run: main() opens the windows
+        case ParsedLine::Kind::Help:
+            out << helpText();
+            out.flush();
+            return kExitDone;
+        case ParsedLine::Kind::Version:
+            out << "ZAV " << kVersionMajor << '.' << kVersionMinor << '.' << kVersionRevision << '\n';
+            out.flush();
+            return kExitDone;
+        case ParsedLine::Kind::Manual:
+            out << manualPage();
+            out.flush();
+            return kExitDone;
+        case ParsedLine::Kind::UsageError:
+            printUsage(err, line.command, line.problem);
+            return kExitUsage;
+        case ParsedLine::Kind::Command:
+            break;
+    }
+    CommandOptions options = line.options;
+    // Opening the database makes the program's folder current; paths given are the caller's.
+    options.callerFolder = QDir::currentPath();
+    const Command* command = line.command;
+    options.printUsage = [&err, command](const QString& problem) { printUsage(err, command, problem); };
+    int code = kExitRefused;
+    {
+        ConsoleDialogs dialogs(out, err);
+        RunScope scope(&dialogs);
+        if (!line.dataFolder.isEmpty()) store::setProgramFolder(line.dataFolder);
+        code = command->routine(options, dialogs, out, err);
+    }
+    out.flush();
+    err.flush();
+    return code;
+}
+
+std::optional<int> run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const ParsedLine line = parse(arguments);
+    if (line.kind == ParsedLine::Kind::Windows) return std::nullopt;
+    return run(line, out, err);
+}
+
+QString helpText() {
+    QString text;
+    QTextStream s(&text);
+    s << "Uso: zav [--data PASTA] [COMANDO [OPÇÕES]]\n"
+         "ZAV - Débito Automático. Sem comando, abre o programa com janelas.\n";
+    for (CommandGroup group : {CommandGroup::Batch, CommandGroup::Reports, CommandGroup::Installation, CommandGroup::Setup}) {
+        const GroupText heading = groupText(group);
+        s << '\n' << heading.heading << '\n';
+        for (const Command& command : commandTable())
+            if (command.group == group) s << commandHelp(command);
+        if (!heading.note.isEmpty()) s << indent(heading.note, 2) << '\n';
+    }
+    s << "\nCódigos de saída:\n";
+    for (const ExitStatusText& status : exitStatuses()) {
+        QStringList lines = status.text.split(QLatin1Char('\n'));
+        s << "  " << status.code << "  " << lines.takeFirst() << '\n';
+        for (const QString& more : lines) s << "     " << more << '\n';
+    }
+    s << "\nOpções do programa:\n";
+    for (const CommandOption& option : programOptions()) {
+        QString name = QStringLiteral("--") + option.name;
+        if (!option.value.isEmpty()) name += QLatin1Char(' ') + option.value;
+        s << "  " << name.leftJustified(16) << ' ' << option.text << '\n';
+    }
+    return text;
+}
+
+QString manualPage() {
+    QString text;
+    QTextStream s(&text);
+    const QString version =
+        QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    s << ".TH ZAV 1 \"\" \"ZAV " << version << "\" \"Comandos do usuário\"\n"
+      << ".nh\n.SH NOME\nzav \\- débito automático: remessas, retornos e relatórios\n"
+      << ".SH SINOPSE\n.B zav\n[\\fB\\-\\-data\\fR \\fIPASTA\\fR]\n.br\n.B zav\n"
+      << "[\\fB\\-\\-data\\fR \\fIPASTA\\fR] \\fICOMANDO\\fR [\\fIOPÇÕES\\fR]\n"
+      << ".SH DESCRIÇÃO\nSem comando, o programa abre com janelas. Com um comando, executa\n"
+         "sem janelas: as mensagens são impressas, as perguntas são respondidas pelas opções.\n";
+    s << ".SH COMANDOS\n";
+    for (CommandGroup group : {CommandGroup::Batch, CommandGroup::Reports, CommandGroup::Installation, CommandGroup::Setup}) {
+        const GroupText heading = groupText(group);
+        s << ".SS \"" << paragraph(heading.heading).remove(QLatin1Char('"')) << "\"\n";
+        for (const Command& command : commandTable()) {
+            if (command.group != group) continue;
+            s << ".TP\n";
+            QStringList usage;
+            for (const QString& line : usageLines(command)) {
+                if (line.startsWith(QLatin1Char(' ')) && !usage.isEmpty())
+                    usage.last() += QLatin1Char(' ') + line.trimmed();
+                else
+                    usage << line;
+            }
+            for (qsizetype i = 0; i < usage.size(); ++i) {
+                if (i > 0) s << ".br\n";
+                s << "\\fBzav\\fR " << roff(usage.at(i)) << '\n';
+            }
+            s << paragraph(command.text) << '\n';
+            if (!command.options.isEmpty()) {
+                s << ".RS\n";
+                for (const CommandOption& option : command.options)
+                    s << ".TP\n" << roffOption(option) << '\n'
+                      << paragraph(option.text) << (option.required ? QStringLiteral(" (obrigatória)") : QString())
+                      << ".\n";
+                s << ".RE\n";
+            }
+        }
+        if (!heading.note.isEmpty()) s << ".PP\n" << paragraph(heading.note) << '\n';
+    }
+    s << ".SH OPÇÕES\n";
+    for (const CommandOption& option : programOptions())
+        s << ".TP\n" << roffOption(option) << '\n' << paragraph(option.text) << ".\n";
+    s << ".SH \"CÓDIGOS DE SAÍDA\"\n";
+    for (const ExitStatusText& status : exitStatuses())
+        s << ".TP\n.B " << status.code << '\n' << paragraph(status.text) << '\n';
+    s << ".SH ARQUIVOS\n"
+         ".TP\n.I ZAV.mdb\no banco de dados, na pasta do programa (\\fB\\-\\-data\\fR).\n"
+         ".TP\n.I Import.Mdb\no banco de dados da importação de clientes.\n"
+         ".TP\n.I ZAV.ini\na senha (chave) desta instalação, que só o dono lê; guarde-o com as cópias\n"
+         "de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
+         ".TP\n.I ZAV.lck\nimpede que duas execuções gravem o banco de dados ao mesmo tempo.\n";
+    return text;
+}
+
+}  // namespace zav::cli

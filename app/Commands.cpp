@@ -1,0 +1,161 @@
+#include "app/Commands.h"
+
+#include "app/Tools.h"
+#include "bankfiles/Batch.h"
+#include "reports/ReportBatch.h"
+
+namespace zav::cli {
+
+namespace {
+
+const QString kYesNo = QStringLiteral("sim|nao");
+
+CommandOption agreement() {
+    return {QStringLiteral("convenio"), QStringLiteral("N"), QStringLiteral("código do convênio da empresa"), true};
+}
+CommandOption createFolders() {
+    return {QStringLiteral("criar-pastas"), kYesNo, QStringLiteral("a resposta à pergunta de criar uma pasta que falta")};
+}
+
+}  // namespace
+
+const QList<Command>& commandTable() {
+    static const QList<Command> table{
+        {QStringLiteral("remessa"),
+         CommandGroup::Batch,
+         {QStringLiteral("remessa --convenio N --lote N [--substituir sim|nao]"),
+          QStringLiteral("        [--criar-pastas sim|nao]")},
+         QStringLiteral("gera o arquivo de remessa do lote e sua cópia na pasta de remessa do EDI."),
+         {agreement(),
+          {QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("número do lote")},
+          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir a remessa já gerada")},
+          createFolders()},
+         0,
+         WindowSystem::None,
+         &bankfiles::runRemessa},
+        {QStringLiteral("retorno"),
+         CommandGroup::Batch,
+         {QStringLiteral("retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]")},
+         QStringLiteral("processa o arquivo F (um nome sozinho é procurado na pasta de retorno do EDI)\n"
+                        "ou, sem --arquivo, todos os arquivos Cad, Dbt, Rap e Rel dessa pasta."),
+         {agreement(), {QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de retorno")}, createFolders()},
+         0,
+         WindowSystem::None,
+         &bankfiles::runRetorno},
+        {QStringLiteral("importar"),
+         CommandGroup::Batch,
+         {},
+         QStringLiteral("importa os clientes do arquivo F (Cad ou Dbt); as contas recusadas ficam em\n"
+                        "Cliente.log na pasta do programa."),
+         {{QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de clientes"), true}},
+         0,
+         WindowSystem::None,
+         &bankfiles::runImportar},
+        {QStringLiteral("relatorio"),
+         CommandGroup::Reports,
+         {QStringLiteral("relatorio clientes --pdf ARQUIVO"), QStringLiteral("relatorio totais --pdf ARQUIVO"),
+          QStringLiteral("relatorio bordero --lote N --pdf ARQUIVO"),
+          QStringLiteral("relatorio critica --retorno N --pdf ARQUIVO")},
+         QStringLiteral("grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
+                        "borderô do lote N, crítica do retorno de número N) no arquivo PDF."),
+         {{QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("o lote do borderô")},
+          {QStringLiteral("retorno"), QStringLiteral("N"), QStringLiteral("o número do retorno da crítica")},
+          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar"), true}},
+         1,
+         WindowSystem::Fonts,
+         &reports::runRelatorio},
+        {QStringLiteral("trocar-senha"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("troca a senha (chave) do ZAV.mdb e do Import.Mdb por uma nova, aleatória,\n"
+                        "gravada em ZAV.ini (só o dono lê). Nenhuma senha é mostrada."),
+         {},
+         0,
+         WindowSystem::None,
+         &runTrocarSenha},
+        {QStringLiteral("verificar"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("verificação completa do ZAV.mdb (também feita pela compactação)."),
+         {},
+         0,
+         WindowSystem::None,
+         &runVerificar},
+        {QStringLiteral("--create-database"),
+         CommandGroup::Setup,
+         {},
+         QStringLiteral("cria o ZAV.mdb e o Import.Mdb de instalação na pasta do programa, se não\n"
+                        "existirem, e termina."),
+         {},
+         0,
+         WindowSystem::None,
+         [](const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+             return createInstallation(false, out, err);
+         }},
+        {QStringLiteral("--create-demo"),
+         CommandGroup::Setup,
+         {},
+         QStringLiteral("prepara a pasta do programa como demonstração (empresa, clientes, pastas e\n"
+                        "um EDI de teste), se ainda não tiver ZAV.mdb, e termina."),
+         {},
+         0,
+         WindowSystem::None,
+         [](const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+             return createInstallation(true, out, err);
+         }},
+    };
+    return table;
+}
+
+const Command* findCommand(const QString& name) {
+    for (const Command& command : commandTable())
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+QStringList usageLines(const Command& command) {
+    if (!command.usage.isEmpty()) return command.usage;
+    QString line = command.name;
+    for (const CommandOption& option : command.options) {
+        QString part = QStringLiteral("--") + option.name;
+        if (!option.value.isEmpty()) part += QLatin1Char(' ') + option.value;
+        line += QLatin1Char(' ') + (option.required ? part : QLatin1Char('[') + part + QLatin1Char(']'));
+    }
+    return {line};
+}
+
+const QList<CommandOption>& programOptions() {
+    static const QList<CommandOption> options{
+        {QStringLiteral("data"), QStringLiteral("PASTA"), QStringLiteral("pasta do programa (ZAV.mdb, ZAV.ini e pastas)")},
+        {QStringLiteral("help"), {}, QStringLiteral("mostra esta ajuda")},
+        {QStringLiteral("version"), {}, QStringLiteral("mostra a versão do programa")},
+        {QStringLiteral("manual"), {}, QStringLiteral("imprime a página de manual zav(1), em roff")},
+    };
+    return options;
+}
+
+GroupText groupText(CommandGroup group) {
+    switch (group) {
+        case CommandGroup::Batch:
+            return {QStringLiteral("Execuções em lote (sem janelas); remessa e retorno para a empresa do convênio\n"
+                                   "dado:"),
+                    QStringLiteral("As mensagens são impressas; as perguntas são respondidas pelas opções\n"
+                                   "(--substituir: substituir a remessa já gerada; --criar-pastas: criar uma pasta\n"
+                                   "que falta). A confirmação da remessa é o próprio comando. Pergunta sem resposta\n"
+                                   "é recusa. Recusas e erros vão para a saída de erros; resultados, para a saída\n"
+                                   "padrão.")};
+        case CommandGroup::Reports:
+            return {QStringLiteral("Relatórios em PDF (sem janelas):"), {}};
+        case CommandGroup::Installation:
+            return {QStringLiteral("Comandos da instalação (sem janelas):"),
+                    QStringLiteral("Ambos esperam a pasta do programa ficar livre.")};
+        case CommandGroup::Setup:
+            return {QStringLiteral("Instalação:"),
+                    QStringLiteral("--create-database e --create-demo criam o ZAV.mdb com uma senha (chave)\n"
+                                   "aleatória desta instalação, gravada em ZAV.ini (só o dono lê). Guarde ZAV.ini com as\n"
+                                   "cópias de segurança do ZAV.mdb: sem ele o banco de dados não abre.")};
+    }
+    return {};
+}
+
+}  // namespace zav::cli

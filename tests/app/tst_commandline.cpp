@@ -1,0 +1,119 @@
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+
+using namespace zav;
+using namespace zav::cli;
+
+Q_DECLARE_METATYPE(zav::cli::ParsedLine::Kind)
+Q_DECLARE_METATYPE(zav::cli::WindowSystem)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void helpListsTheTable();
+    void manualPage();
+};
+
+void TestCommandLine::parse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<ParsedLine::Kind>("kind");
+    QTest::addColumn<QString>("command");  // the row found, or the usage problem
+    QTest::addColumn<WindowSystem>("needs");
+    using K = ParsedLine::Kind;
+    using W = WindowSystem;
+    QTest::newRow("no command: the windows") << QStringList{} << K::Windows << "" << W::Windows;
+    QTest::newRow("--data's value is no command")
+        << QStringList{"--data", "remessa"} << K::Windows << "" << W::Windows;
+    QTest::newRow("a batch run") << QStringList{"--data", "dir", "retorno", "--convenio", "1"} << K::Command
+                                 << "retorno" << W::None;
+    QTest::newRow("options before the command")
+        << QStringList{"--convenio", "1", "--data=dir", "retorno"} << K::Command << "retorno" << W::None;
+    QTest::newRow("a report needs fonts")
+        << QStringList{"relatorio", "clientes", "--pdf", "x.pdf"} << K::Command << "relatorio" << W::Fonts;
+    QTest::newRow("a tool") << QStringList{"--data", "d", "trocar-senha"} << K::Command << "trocar-senha" << W::None;
+    QTest::newRow("an installation switch") << QStringList{"--create-demo"} << K::Command << "--create-demo" << W::None;
+    QTest::newRow("help") << QStringList{"retorno", "--help"} << K::Help << "" << W::None;
+    QTest::newRow("version") << QStringList{"-v"} << K::Version << "" << W::None;
+    QTest::newRow("manual") << QStringList{"--manual"} << K::Manual << "" << W::None;
+    QTest::newRow("unknown option") << QStringList{"verificar", "--todos"} << K::UsageError << "Unknown option"
+                                    << W::None;
+    QTest::newRow("an option of another command")
+        << QStringList{"importar", "--arquivo", "f", "--convenio", "1"} << K::UsageError
+        << "importar aceita só --arquivo" << W::None;
+    QTest::newRow("a required option missing") << QStringList{"retorno"} << K::UsageError << "falta --convenio"
+                                                << W::None;
+    QTest::newRow("a word too many") << QStringList{"verificar", "tudo"} << K::UsageError
+                                     << "argumento inesperado: tudo" << W::None;
+    QTest::newRow("a command's option alone") << QStringList{"--lote", "3"} << K::UsageError << "--lote" << W::None;
+    QTest::newRow("Qt's own options go to the windows")
+        << QStringList{"-platform", "offscreen"} << K::UsageError << "Unknown option" << W::Windows;
+}
+
+void TestCommandLine::parse() {
+    QFETCH(QStringList, args);
+    QFETCH(ParsedLine::Kind, kind);
+    QFETCH(QString, command);
+    QFETCH(WindowSystem, needs);
+    args.prepend(QStringLiteral("zav"));
+    const ParsedLine line = cli::parse(args);
+    QCOMPARE(line.kind, kind);
+    if (kind == ParsedLine::Kind::Command) QCOMPARE(line.command->name, command);
+    if (kind == ParsedLine::Kind::UsageError) QVERIFY2(line.problem.contains(command), qPrintable(line.problem));
+    QList<QByteArray> bytes;
+    std::vector<char*> argv;
+    for (const QString& a : args) bytes << a.toLocal8Bit();
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    QCOMPARE(windowSystem(int(argv.size()), argv.data()), needs);
+}
+
+void TestCommandLine::helpListsTheTable() {
+    const QString help = helpText();
+    for (const Command& command : commandTable()) {
+        QVERIFY2(help.contains(command.name), qPrintable(command.name));
+        for (const CommandOption& option : command.options)
+            QVERIFY2(help.contains(QStringLiteral("--") + option.name + QLatin1Char(' ')), qPrintable(option.name));
+    }
+    for (const ExitStatusText& status : exitStatuses())
+        QVERIFY(help.contains(QStringLiteral("\n  %1  %2").arg(status.code).arg(status.text.section('\n', 0, 0))));
+}
+
+void TestCommandLine::manualPage() {
+    const QString page = cli::manualPage();
+    QVERIFY(page.startsWith(QStringLiteral(".TH ZAV 1 ")));
+    const auto roffName = [](QString s) { return s.replace(QLatin1Char('-'), QStringLiteral("\\-")); };
+    for (const Command& command : commandTable()) {
+        QVERIFY2(page.contains(QStringLiteral("\\fBzav\\fR ") + roffName(command.name)), qPrintable(command.name));
+        for (const CommandOption& option : command.options)
+            QVERIFY2(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.name) + QStringLiteral("\\fR")),
+                     qPrintable(option.name));
+    }
+    for (const CommandOption& option : programOptions())
+        QVERIFY(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.name) + QStringLiteral("\\fR")));
+    for (const ExitStatusText& status : exitStatuses()) QVERIFY(page.contains(QStringLiteral(".B %1\n").arg(status.code)));
+    for (const QString& line : page.split(QLatin1Char('\n')))
+        QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
+
+    // man's formatter reads it without a warning, and a reader sees every command.
+    const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
+    if (groff.isEmpty()) QSKIP("groff is not installed");
+    QProcess format;
+    format.start(groff, {QStringLiteral("-man"), QStringLiteral("-Kutf8"), QStringLiteral("-Tutf8"), QStringLiteral("-ww")});
+    QVERIFY(format.waitForStarted());
+    format.write(page.toUtf8());
+    format.closeWriteChannel();
+    QVERIFY(format.waitForFinished(20000));
+    const QString warnings = QString::fromUtf8(format.readAllStandardError());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    const QString shown = QString::fromUtf8(format.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral(".\b")));
+    for (const Command& command : commandTable()) QVERIFY2(shown.contains(command.name), qPrintable(command.name));
+    QVERIFY(shown.contains(QStringLiteral("CÓDIGOS DE SAÍDA")));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
