@@ -20,6 +20,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
+#include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
@@ -94,6 +95,9 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     connect(button(1), &QPushButton::clicked, this, &QDialog::reject);
     bindKey(this, Qt::Key_F10, 0);
     bindKey(this, Qt::Key_Escape, 1);
+    // The form-wide filter: quotes dropped and letters raised in "Próximo Nº Lote", typed,
+    // pasted or dropped alike; Enter moves on.
+    installFormKeyFilter(this);
     m_nsa->setFocus();
 }
 

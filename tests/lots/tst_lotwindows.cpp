@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -38,6 +39,8 @@ private slots:
     void selectionChainKeepsTheTypeFormOpen();
     void numberRefusals_data();
     void numberRefusals();
+    void numberBoxFiltersTypedAndPasted_data();
+    void numberBoxFiltersTypedAndPasted();
     void registerRefusesOnEmptyGrid_data();
     void registerRefusesOnEmptyGrid();
     void registerDeletesTheLine();
@@ -145,6 +148,37 @@ void TestLotWindows::numberRefusals() {
     QCOMPARE(env.dialogs().shown().first().message.title, kAppTitle);
     QVERIFY(form.isVisible());
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas"), 1);
+}
+
+void TestLotWindows::numberBoxFiltersTypedAndPasted_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typed") << "typed";
+    QTest::newRow("Ctrl+V") << "Ctrl+V";
+    QTest::newRow("context menu's paste") << "paste";
+}
+
+// "Próximo Nº Lote" drops quotes and raises letters, whichever way the text arrives.
+void TestLotWindows::numberBoxFiltersTypedAndPasted() {
+    QFETCH(QString, how);
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    addCompany(db, "AB", "4321");
+    ui::TipoSelecao form;
+    showActive(&form);
+    auto* nsa = form.findChild<QLineEdit*>("txtNSA");
+    nsa->setFocus();
+    nsa->clear();
+    const QString arriving = QStringLiteral("12ab'");
+    if (how == QLatin1String("typed")) {
+        QTest::keyClicks(nsa, arriving);
+    } else {
+        QGuiApplication::clipboard()->setText(arriving + QLatin1Char('"'));
+        if (how == QLatin1String("paste"))
+            nsa->paste();
+        else
+            QTest::keyClick(nsa, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(nsa->text(), QStringLiteral("12AB"));
 }
 
 void TestLotWindows::registerRefusesOnEmptyGrid_data() {
