@@ -70,7 +70,7 @@ double drawPage(int page, int* pages, reports::DebitReturnRows& rows) {
         reports::Imprimir_Retorno_aux(surface, 77, QStringLiteral("R1M.Dbt"), page, store::mainDb(), &rows);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (result.status != reports::DebitCritiquePage::Drawn) return -1;
-    *pages = result.totalPaginas;
+    *pages = result.Total_Paginas;
     return seconds;
 }
 

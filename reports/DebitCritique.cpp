@@ -177,8 +177,8 @@ DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa
         result.status = DebitCritiquePage::NoRows;
         return result;
     }
-    result.totalPaginas = data.totalPaginas();
-    const int page = qBound(1, Pagina_Atual, result.totalPaginas);
+    result.Total_Paginas = data.Total_Paginas();
+    const int page = qBound(1, Pagina_Atual, result.Total_Paginas);
 
     // The page's rows, read by their keys and put back in the listing's order.
     const std::vector<qint64> ids =

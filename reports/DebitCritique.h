@@ -25,7 +25,7 @@ namespace zav::reports {
 struct DebitCritiquePage {
     enum Status { Drawn, NoRows, Failed };
     Status status = Failed;
-    int totalPaginas = 0;  // rows / 11, rounded up
+    int Total_Paginas = 0;  // rows / 11, rounded up
 };
 
 inline constexpr int kRowsPerPreviewPage = 11;
@@ -41,7 +41,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     qint32 nrRemessa() const { return m_nrRemessa; }
     qint64 rowCount() const { return qint64(m_ids.size()); }
-    int totalPaginas() const {
+    int Total_Paginas() const {
         return int((rowCount() + kRowsPerPreviewPage - 1) / kRowsPerPreviewPage);
     }
 

@@ -77,8 +77,8 @@ void FrmRetorno::activate() {
     m_cmd[2]->setText(dbt ? QStringLiteral("Visualizar") : QStringLiteral("Imprimir"));
     m_cmd[0]->setEnabled(false);
     m_cmd[1]->setEnabled(false);
-    m_paginaAtual = 1;
-    m_totalPaginas = 0;
+    m_Pagina_Atual = 1;
+    m_Total_Paginas = 0;
     m_rows = reports::DebitReturnRows();
     if (m_kind == Kind::None) return;
     if (drawPage()) updateArrows();
@@ -92,7 +92,7 @@ bool FrmRetorno::drawPage() {
     {
         // A debit return's routine draws the page asked for as its only page; the file kinds
         // draw from the start of the file, and the surface keeps the page on show.
-        reports::PainterSurface surface(m_image, m_kind == Kind::Dbt ? 1 : m_paginaAtual);
+        reports::PainterSurface surface(m_image, m_kind == Kind::Dbt ? 1 : m_Pagina_Atual);
         switch (m_kind) {
         case Kind::Dbt: {
             if (!m_rows.isLoaded()) {
@@ -103,14 +103,14 @@ bool FrmRetorno::drawPage() {
                 if (!read) break;
             }
             const auto page = reports::Imprimir_Retorno_aux(surface, state().nrRemessa,
-                                                            state().nmArquivo, m_paginaAtual,
+                                                            state().nmArquivo, m_Pagina_Atual,
                                                             store::mainDb(), &m_rows);
             if (page.status == reports::DebitCritiquePage::NoRows) {
                 state().semDados = 1;
                 reject();
                 return false;
             }
-            m_totalPaginas = page.totalPaginas;
+            m_Total_Paginas = page.Total_Paginas;
             break;
         }
         case Kind::Rel:
@@ -120,7 +120,7 @@ bool FrmRetorno::drawPage() {
                                                                 reports::Preview, state().sta)
                                 : reports::Imprimir_Retorno_rel(surface, state().nmArquivo,
                                                                 reports::Preview, state().sta);
-            m_totalPaginas = ok ? surface.pageCount() : 0;
+            m_Total_Paginas = ok ? surface.pageCount() : 0;
             break;
         }
         case Kind::None:
@@ -133,20 +133,20 @@ bool FrmRetorno::drawPage() {
 }
 
 void FrmRetorno::updateArrows() {
-    m_cmd[0]->setEnabled(m_paginaAtual > 1);
-    m_cmd[1]->setEnabled(m_paginaAtual < m_totalPaginas);
+    m_cmd[0]->setEnabled(m_Pagina_Atual > 1);
+    m_cmd[1]->setEnabled(m_Pagina_Atual < m_Total_Paginas);
 }
 
 void FrmRetorno::previousPage() {
-    if (m_paginaAtual <= 1) return;
-    --m_paginaAtual;
+    if (m_Pagina_Atual <= 1) return;
+    --m_Pagina_Atual;
     if (drawPage()) updateArrows();
     m_area->verticalScrollBar()->setValue(0);
 }
 
 void FrmRetorno::nextPage() {
-    if (m_paginaAtual >= m_totalPaginas) return;
-    ++m_paginaAtual;
+    if (m_Pagina_Atual >= m_Total_Paginas) return;
+    ++m_Pagina_Atual;
     if (drawPage()) updateArrows();
     m_area->verticalScrollBar()->setValue(0);
 }

@@ -25,8 +25,8 @@ class FrmRetorno : public ZavDialog {
 public:
     explicit FrmRetorno(QWidget* parent = nullptr);
 
-    int paginaAtual() const { return m_paginaAtual; }
-    int totalPaginas() const { return m_totalPaginas; }
+    int Pagina_Atual() const { return m_Pagina_Atual; }
+    int Total_Paginas() const { return m_Total_Paginas; }
     // The page on show.
     const QImage& previewImage() const { return m_image; }
 
@@ -36,7 +36,7 @@ protected:
 private:
     enum class Kind { None, Dbt, Rel, Rap };
 
-    // Draws m_paginaAtual on the preview; false when the critique closed the window.
+    // Draws m_Pagina_Atual on the preview; false when the critique closed the window.
     bool drawPage();
     void updateArrows();
     void previousPage();
@@ -46,8 +46,8 @@ private:
     void view();
 
     Kind m_kind = Kind::None;
-    int m_paginaAtual = 1;
-    int m_totalPaginas = 0;
+    int m_Pagina_Atual = 1;
+    int m_Total_Paginas = 0;
     reports::DebitReturnRows m_rows;  // a debit return's rows, read at activation
     QImage m_image;
     QScrollArea* m_area;

@@ -121,9 +121,9 @@ void TestHandovers::debitCritiqueViewsTheReportThenTheFileMoves() {
     writeFile(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt")), joinLines({returnHeader("4321", 77), trailer(2)}));
     auto chooser = openChooser(QStringLiteral("4"));
     QStringList seen;
-    whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->totalPaginas() > 0; },
+    whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->Total_Paginas() > 0; },
                               [&seen](ui::FrmRetorno* w) {
-                                  seen << w->windowTitle() + QStringLiteral(" %1").arg(w->totalPaginas());
+                                  seen << w->windowTitle() + QStringLiteral(" %1").arg(w->Total_Paginas());
                                   whenShown<ReportViewer>(loaded, [&seen](ReportViewer* v) {
                                       seen << describe(v, {QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
                                                            QStringLiteral("RET0077.Dbt"), QStringLiteral("ANA"),
@@ -180,7 +180,7 @@ void TestHandovers::fileCritiques() {
     writeFile(from + QLatin1Char('/') + file, "J00007720240315000045000000000012345672024031\r\nLINHA\r\n");
     auto chooser = openChooser(mode);
     QString seen;
-    whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->totalPaginas() > 0; },
+    whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->Total_Paginas() > 0; },
                               [&seen](ui::FrmRetorno* w) {
                                   seen = w->windowTitle() + QLatin1Char(' ') + cmd(w, 2)->text();
                                   QTest::mouseClick(cmd(w, 3), Qt::LeftButton);  // "&Sair"

@@ -74,7 +74,7 @@ void TestDebitCritique::pageCount() {
     RecordingSurface s;
     const DebitCritiquePage page = drawPage(s, pages);
     QCOMPARE(page.status, DebitCritiquePage::Drawn);
-    QCOMPARE(page.totalPaginas, pages);
+    QCOMPARE(page.Total_Paginas, pages);
     QCOMPARE(s.clears(), 1);
     const QStringList names = at(s, 780).filter(QStringLiteral("CLIENTE "));
     QCOMPARE(names.size(), rowsOnLastPage);
@@ -106,7 +106,7 @@ void TestDebitCritique::firstPageLayout() {
     addReturnRows(db, 77, {{QStringLiteral("01"), QStringLiteral("BETO"), 123456789},
                            {QStringLiteral("01"), QStringLiteral("ANA"), 5}});
     RecordingSurface s;
-    QCOMPARE(drawPage(s, 1).totalPaginas, 1);
+    QCOMPARE(drawPage(s, 1).Total_Paginas, 1);
 
     QCOMPARE(at(s, 800), QStringList{QStringLiteral("1000 ") + kNormal});
     QCOMPARE(at(s, 780), (QStringList{
@@ -177,7 +177,7 @@ void TestDebitCritique::groupsOverThreePages() {
     for (int p = 1; p <= 3; ++p) {
         RecordingSurface s;
         const DebitCritiquePage page = drawPage(s, p);
-        QCOMPARE(page.totalPaginas, 3);
+        QCOMPARE(page.Total_Paginas, 3);
         const Expected& e = pages.at(p - 1);
         QStringList headings;
         for (const QString& t : at(s, 780))
@@ -214,7 +214,7 @@ void TestDebitCritique::rowWithoutClientIsCounted() {
                            {QStringLiteral("00"), QString(), 250},  // no client row
                            {QStringLiteral("00"), QStringLiteral("BETO"), 2000}});
     RecordingSurface s;
-    QCOMPARE(drawPage(s, 1).totalPaginas, 1);
+    QCOMPARE(drawPage(s, 1).Total_Paginas, 1);
     QCOMPARE(at(s, 7250).size(), 2);
     QCOMPARE(at(s, 2200), QStringList{"5050 3"});
     QCOMPARE(at(s, 8950), QStringList{"5050 " + amount(3250, 17)});

@@ -40,7 +40,7 @@ QPushButton* cmd(ui::FrmRetorno& w, int index) {
 // "page, '<<' enabled, '>>' enabled" as "2 +-".
 QString arrowState(ui::FrmRetorno& w) {
     return QStringLiteral("%1 %2%3")
-        .arg(w.paginaAtual())
+        .arg(w.Pagina_Atual())
         .arg(cmd(w, 0)->isEnabled() ? '+' : '-')
         .arg(cmd(w, 1)->isEnabled() ? '+' : '-');
 }
@@ -163,11 +163,11 @@ void TestFrmRetorno::arrows() {
     QStringList seen{arrowState(*window)};
     QImage previous = window->previewImage();
     for (QChar click : clicks) {
-        const int before = window->paginaAtual();
+        const int before = window->Pagina_Atual();
         QTest::mouseClick(cmd(*window, click == QLatin1Char('<') ? 0 : 1), Qt::LeftButton);
         seen << arrowState(*window);
         // A page turn draws the new page.
-        if (window->paginaAtual() != before) QVERIFY2(window->previewImage() != previous, qPrintable(seen.join(",")));
+        if (window->Pagina_Atual() != before) QVERIFY2(window->previewImage() != previous, qPrintable(seen.join(",")));
         previous = window->previewImage();
     }
     QCOMPARE(seen, states);
