@@ -1,14 +1,15 @@
 #include "reports/PageOutput.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "reports/Canvas.h"
 #include "reports/ReportDocument.h"
 #include "reports/Twips.h"
+#include "store/OutputFile.h"
 
 namespace zav::reports {
 
@@ -52,20 +53,28 @@ QList<int> allPages(int pageCount) {
 }
 
 OutputResult writePdf(const QString& file, int pageCount, const PagePainter& paint, const QString& title,
-                      PageProgress* progress) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return OutputResult::Failed;
+                      PageProgress* progress, QString* error) {
+    // The callers ask before replacing a file; the program's own files are never a report's.
+    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+        if (error) *error = refusal;
+        return OutputResult::Failed;
+    }
+    store::OutputFile out(file);
+    if (!out.open(error)) return OutputResult::Failed;
     OutputResult result;
     {
-        QPdfWriter writer(&out);
+        // The writer says nothing of a device that refused bytes: commit() knows.
+        QPdfWriter writer(out.device());
         setupPdfWriter(writer, title);
         result = paintPages(writer, allPages(pageCount), paint, progress);
     }
     if (result != OutputResult::Done) {
-        out.cancelWriting();
-        return result;
+        if (result == OutputResult::Failed && error)
+            *error = QStringLiteral("Não foi possível gravar o arquivo < ") + QDir::toNativeSeparators(file) +
+                     QStringLiteral(" >.");
+        return result;  // out goes, and the older file stays
     }
-    return out.commit() ? OutputResult::Done : OutputResult::Failed;
+    return out.commit(error) ? OutputResult::Done : OutputResult::Failed;
 }
 
 QSize renderedSize(const QSize& paperTwips, double zoom) {
@@ -95,8 +104,9 @@ PagePainter pagesOf(const ReportDocument& document) {
     };
 }
 
-OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress) {
-    const OutputResult result = writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress);
+OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress, QString* error) {
+    const OutputResult result =
+        writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress, error);
     document.releaseRows();
     return result;
 }

@@ -41,10 +41,13 @@ OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, cons
                         PageProgress* progress = nullptr, const std::function<void()>& abort = {});
 
 // The pages 1..pageCount written to a PDF file. The file appears only when every page was
-// written: a cancelled or failed export leaves no file behind (and an older file as it was).
+// written whole: a cancelled or failed export (a full disk included) leaves no file behind and an
+// older file as it was. The program's own files are refused (store::refuseOutputTarget); an
+// existing file is replaced, so the caller asks first. *error: why it failed, for the user.
 OutputResult writePdf(const QString& file, int pageCount, const PagePainter& paint, const QString& title,
-                      PageProgress* progress = nullptr);
-OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress = nullptr);
+                      PageProgress* progress = nullptr, QString* error = nullptr);
+OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress = nullptr,
+                      QString* error = nullptr);
 
 // The painter of a report's pages, for a loop over them in order: each page reads on from the
 // one before (ReportDocument::Reading::Onward); releaseRows() after the loop.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
@@ -11,6 +12,7 @@
 #include <QProgressDialog>
 
 #include "services/Dialogs.h"
+#include "store/OutputFile.h"
 
 namespace zav::reports::ui {
 
@@ -99,17 +101,29 @@ QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const 
     if (fileChooser()) {
         file = fileChooser()(parent, suggestedName);
     } else {
+        // The question of replacing a file is the program's own (below), asked of the name the
+        // file really gets.
         file = QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar PDF"),
                                             QDir::home().absoluteFilePath(suggestedName),
-                                            QStringLiteral("PDF (*.pdf)"));
+                                            QStringLiteral("PDF (*.pdf)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
     if (file.isEmpty()) return {};
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+    Dialogs& dialogs = Dialogs::instance();
+    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+        dialogs.critical(refusal);
+        return {};
+    }
+    if (QFileInfo(file).isFile() &&
+        !dialogs.ask(QStringLiteral("O arquivo < ") + QDir::toNativeSeparators(file) +
+                     QStringLiteral(" > já existe.\rDeseja substitui-lo?")))
+        return {};
     ProgressDialogProgress progress(parent, QStringLiteral("Salvando PDF..."), pageCount);
-    const OutputResult result = writePdf(file, pageCount, paint, title, &progress);
+    QString error;
+    const OutputResult result = writePdf(file, pageCount, paint, title, &progress, &error);
     if (result == OutputResult::Failed) {
-        Dialogs::instance().critical(QStringLiteral("Não foi possível gravar o arquivo ") +
-                                     QDir::toNativeSeparators(file) + QLatin1Char('.'));
+        dialogs.critical(error);
         return {};
     }
     return result == OutputResult::Done ? file : QString();

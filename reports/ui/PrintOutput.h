@@ -50,8 +50,10 @@ bool printPages(QWidget* parent, int pageCount, int currentPage, const PagePaint
 using PdfFileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
 void setPdfFileChooser(PdfFileChooser chooser);  // empty: the system's file dialog
 
-// "Salvar PDF": asks for the file, then writes pages 1..pageCount with progress. The file written,
-// or an empty text when nothing was saved.
+// "Salvar PDF": asks for the file, refuses the program's own files and folders, asks before
+// replacing an existing file, then writes pages 1..pageCount with progress (a failed write, a
+// full disk included, is shown and keeps the older file). The file written, or an empty text
+// when nothing was saved.
 QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const QString& title,
                 const QString& suggestedName);
 

@@ -1,6 +1,10 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include "reports/PageOutput.h"
 #include "reports/Twips.h"
 #include "support/PdfText.h"
@@ -36,6 +40,9 @@ private slots:
     void writesEveryPageOnTheWholeSheet();
     void cancelledExportLeavesTheOldFile();
     void unwritableFileFails();
+    void fullDiskFailsAndKeepsTheOldFile_data();
+    void fullDiskFailsAndKeepsTheOldFile();
+    void deviceThatIsFullFails();
     void screenImageHonoursTheRatio();
 };
 
@@ -82,6 +89,57 @@ void TestPageOutput::cancelledExportLeavesTheOldFile() {
 void TestPageOutput::unwritableFileFails() {
     QTemporaryDir dir;
     QCOMPARE(writePdf(dir.filePath(QStringLiteral("nada/p.pdf")), 1, kNumbered, QString()), OutputResult::Failed);
+}
+
+// A disk that fills up midway (the system's limit on a file's size stops the writes short, as a
+// full disk does): a failure, and the older file stays whole under its name.
+void TestPageOutput::fullDiskFailsAndKeepsTheOldFile_data() {
+    QTest::addColumn<qint64>("shortBy");  // how many bytes of the whole file do not fit
+    QTest::newRow("the last byte") << qint64(1);
+    QTest::newRow("the last hundred bytes") << qint64(100);
+    QTest::newRow("the last 8 KB") << qint64(8192);
+    QTest::newRow("all but 2 KB") << qint64(-1);
+}
+
+void TestPageOutput::fullDiskFailsAndKeepsTheOldFile() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pdf"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    QFETCH(qint64, shortBy);
+    // The size the whole file has.
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    QCOMPARE(writePdf(whole, 40, kNumbered, QStringLiteral("Teste")), OutputResult::Done);
+    const qint64 size = QFileInfo(whole).size();
+    QVERIFY(QFile::remove(whole));
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = rlim_t(shortBy < 0 ? 2048 : size - shortBy);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    const OutputResult result = writePdf(file, 40, kNumbered, QStringLiteral("Teste"), nullptr, &error);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(result, OutputResult::Failed);
+    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo < ") + file + " >"), qPrintable(error));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older file"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.pdf")});
+}
+
+// A device that takes no byte is written in place, and fails.
+void TestPageOutput::deviceThatIsFullFails() {
+    QString error;
+    QCOMPARE(writePdf(QStringLiteral("/dev/full"), 3, kNumbered, QStringLiteral("Teste"), nullptr, &error),
+             OutputResult::Failed);
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
 void TestPageOutput::screenImageHonoursTheRatio() {

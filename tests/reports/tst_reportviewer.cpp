@@ -7,6 +7,7 @@
 #include "reports/ui/ReportViewer.h"
 #include "services/State.h"
 #include "support/PdfText.h"
+#include "store/FileTransfer.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 
@@ -43,6 +44,8 @@ private slots:
     void pagesWithTheKeys();
     void zoom();
     void savesThePdf();
+    void savePdfAsksAndRefuses_data();
+    void savePdfAsksAndRefuses();
     void borderoOfTheLotInTheSharedState();
     void aFailedQueryIsShownAndCloses();
     void printRangeNamesItsPages();
@@ -126,6 +129,74 @@ void TestReportViewer::savesThePdf() {
     QVERIFY(text.contains(QStringLiteral("CLIENTE 000")));
     QVERIFY(text.contains(QStringLiteral("CLIENTE 099")));
     QCOMPARE(text.count(QLatin1Char('\f')), 3);
+}
+
+// "Salvar PDF" over an existing file asks first; the program's own files are never its target;
+// a disk that fills up is a failure shown, and the older file stays.
+void TestReportViewer::savePdfAsksAndRefuses_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("answer");  // to the question, when one is asked: 0 none, 1 yes, 2 no
+    QTest::addColumn<qint64>("room");  // bytes the disk takes; -1 all
+    QTest::addColumn<QString>("shown");  // a piece of the one box shown; empty: none
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a new file") << "novo.pdf" << 0 << qint64(-1) << "" << true;
+    QTest::newRow("an existing file, replaced") << "velho.pdf" << 1 << qint64(-1) << "já existe.\rDeseja substitui-lo?"
+                                                << true;
+    QTest::newRow("an existing file, kept") << "velho.pdf" << 2 << qint64(-1) << "já existe.\rDeseja substitui-lo?"
+                                            << false;
+    // A name that ends in .pdf gets no second one: a link under it is the way to the database.
+    QTest::newRow("a link to the database") << "ligacao.pdf" << 0 << qint64(-1) << "é do próprio programa" << false;
+    QTest::newRow("a folder of the program") << "Retornos/lista.pdf" << 0 << qint64(-1)
+                                             << "guarda arquivos do próprio programa" << false;
+    QTest::newRow("a full disk") << "velho.pdf" << 1 << qint64(3000) << "Não foi possível gravar o arquivo" << false;
+}
+
+void TestReportViewer::savePdfAsksAndRefuses() {
+    QFETCH(QString, chosen);
+    QFETCH(int, answer);
+    QFETCH(qint64, room);
+    QFETCH(QString, shown);
+    QFETCH(bool, written);
+    test::TestEnv env;
+    addClients(env.withDatabase(), 100);
+    const QString file = env.path(chosen);
+    const QByteArray older = "older";
+    {
+        QFile f(env.path(QStringLiteral("velho.pdf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    QVERIFY(QFile::link(env.path(QStringLiteral("ZAV.mdb")), env.path(QStringLiteral("ligacao.pdf"))));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    if (answer) env.dialogs().answer(answer == 1 ? Answer::Yes : Answer::No);
+    reports::ui::setPdfFileChooser([&](QWidget*, const QString&) { return file; });
+    store::filetesting::failWritesAfter(room);
+    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    const QString saved = viewer->savePdf();
+    store::filetesting::failWritesAfter(-1);
+    reports::ui::setPdfFileChooser({});
+    if (shown.isEmpty()) {
+        QVERIFY2(env.dialogs().shown().isEmpty(), qPrintable(env.dialogs().texts().join(QLatin1Char('|'))));
+    } else {
+        QVERIFY2(env.dialogs().texts().join(QLatin1Char('|')).contains(shown),
+                 qPrintable(env.dialogs().texts().join(QLatin1Char('|'))));
+    }
+    QCOMPARE(saved.isEmpty(), !written);
+    QFile f(file);
+    if (written) {
+        QVERIFY(test::pdfText(file).contains(QStringLiteral("CLIENTE 099")));
+    } else if (!before.isEmpty()) {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    } else {
+        QVERIFY(!f.exists());
+    }
+    // Nothing half-written stays beside it.
+    const QStringList hidden = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Hidden | QDir::Files);
+    for (const QString& name : hidden) QVERIFY2(!name.contains(QStringLiteral(".pdf.")), qPrintable(name));
 }
 
 void TestReportViewer::borderoOfTheLotInTheSharedState() {
