@@ -1,21 +1,20 @@
 #include "bankfiles/Retorno.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include "bankfiles/AppliedReturns.h"
 #include "bankfiles/Layout.h"
+#include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/TextFile.h"
 #include "services/State.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
+#include <optional>
 
 namespace zav::bankfiles {
 
@@ -194,60 +193,24 @@ struct ReturnScan {
     qint64 lines = 0;       // every line, as the counter shows them
     qint64 records = 0;     // lines that hold a record (not empty, not only blanks)
     qint64 size = 0;        // bytes
-    QString hash;           // the records' content hash (RecordHash)
+    QString identity;       // ReturnIdentity
+    QString legacyHash;     // LegacyReturnHash, when asked for
     bool readFailed = false;
 };
 
-bool holdsRecord(QByteArrayView line) {
-    for (char c : line) {
-        if (static_cast<unsigned char>(c) > ' ') return true;
-    }
-    return false;
-}
-
-// What makes two files the same return: SHA-256 over its records, each followed by LF. Line
-// ends (CR LF, LF, CR) and lines without a record do not count, so the same return saved
-// another way is still known.
-// The system's cryptographic library computes it (the database engine links it too): Qt's own
-// SHA-256 takes its input a byte at a time, which cost more than a second of every return of a
-// million records.
-class RecordHash {
-public:
-    RecordHash() : m_context(EVP_MD_CTX_new()) {
-        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
-    }
-    void add(QByteArrayView line) {
-        if (!holdsRecord(line)) return;
-        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), line.data(), size_t(line.size())) == 1 &&
-               EVP_DigestUpdate(m_context.get(), "\n", 1) == 1;
-    }
-    // The hash in hexadecimal; empty when the library failed. Ends the hash: called once.
-    QString result() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), digest, &length) != 1) return {};
-        m_ok = false;
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
-    }
-
-private:
-    struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> m_context;
-    bool m_ok = false;
-};
-
-ReturnScan scanReturn(QFile& file) {
+// withLegacyHash: also the every-record hash of an earlier version (while rows of it remain).
+ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
     ReturnScan scan;
-    RecordHash hash;
+    ReturnIdentity identity;
+    std::optional<LegacyReturnHash> legacy;
+    if (withLegacyHash) legacy.emplace();
     LineReader reader(file);
     QByteArrayView line;
     while (reader.readLine(line)) {
         if (scan.lines == 0) scan.header = line.toByteArray();
         ++scan.lines;
-        hash.add(line);
+        identity.add(line);
+        if (legacy) legacy->add(line);
         if (holdsRecord(line)) {
             ++scan.records;
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
@@ -256,7 +219,8 @@ ReturnScan scanReturn(QFile& file) {
     }
     scan.readFailed = reader.hasError();
     scan.size = file.pos();
-    scan.hash = hash.result();
+    scan.identity = identity.result();
+    if (legacy) scan.legacyHash = legacy->result();
     return scan;
 }
 
@@ -433,13 +397,20 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         return fail(outcome, error);
     };
 
+    AppliedReturns applied(m_db);
+    if (!applied.identifyEarlierRows({copyFolder(), processedFolder(), state().params.reimpressao}))
+        return failed(dbErrorText(applied.error()));
+    const bool withLegacyHash = applied.needsLegacyHash();
+    if (applied.error().isError())
+        return failed(dbErrorText(applied.error()));
+
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failed(fileError(file));
-    const ReturnScan scan = scanReturn(file);
+    const ReturnScan scan = scanReturn(file, withLegacyHash);
     if (scan.readFailed)
         return failed(fileError(file));
-    if (scan.hash.isEmpty())
+    if (scan.identity.isEmpty() || (withLegacyHash && scan.legacyHash.isEmpty()))
         return failed(QStringLiteral("Não foi possível calcular o resumo do arquivo ") + fileName +
                       QStringLiteral("; nada foi processado."));
     if (const QString refusal = headerRefusal(scan.header); !refusal.isEmpty())
@@ -448,21 +419,18 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         return refuse(ReturnStatus::Incomplete, incompleteText(fileName, missing));
     outcome.lines = scan.lines;
 
-    store::Statement applied = m_db.prepare(QStringLiteral(
-        "SELECT RA_Nm_Arquivo, RA_Dta_Processamento, RA_Hra_Processamento FROM ZAV_Ret_Aplicado "
-        "WHERE RA_Hash = ?1"));
-    applied.bindAll(scan.hash);
-    if (applied.next()) {
-        const QString earlier = alreadyAppliedText(fileName, applied.text(0),
-                                                   applied.text(1), applied.text(2));
-        transaction.rollback();
+    if (const auto earlier = applied.find(scan.identity, scan.legacyHash)) {
+        const QString text =
+            alreadyAppliedText(fileName, earlier->fileName, earlier->date, earlier->time);
+        // Nothing was applied; the identities found for rows of an earlier version are kept.
+        if (!transaction.commit()) transaction.rollback();
         file.close();
         outcome.status = ReturnStatus::AlreadyApplied;
-        m_dialogs.inform(earlier);
+        m_dialogs.inform(text);
         moveProcessed(path, &outcome);
         return outcome;
     }
-    if (!applied.ok())
+    if (applied.error().isError())
         return failed(dbErrorText(applied.error()));
 
     if (!isInFolder(path, copyFolder())) {
@@ -479,7 +447,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
 
-    RecordHash hash;
+    ReturnIdentity identity;
     LineReader reader(file);
     QByteArrayView bytes;
     qint64 counter = 0;
@@ -489,7 +457,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         if (m_failAfter > 0 && counter >= m_failAfter)
             return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
                           QStringLiteral("Erro de leitura do arquivo."));
-        hash.add(bytes);
+        identity.add(bytes);
         if (!applier.apply(fromWindows1252(bytes)))
             return failed(dbErrorText(applier.error()));
         ++counter;
@@ -501,15 +469,11 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (reader.hasError())
         return failed(fileError(file));
     // What was applied must be what was checked: a file rewritten meanwhile is refused whole.
-    if (hash.result() != scan.hash || counter != scan.lines)
+    if (identity.result() != scan.identity || counter != scan.lines)
         return failed(changedText(fileName));
 
-    store::Statement record = m_db.prepare(QStringLiteral(
-        "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash, RA_Dta_Processamento, "
-        "RA_Hra_Processamento) VALUES (?1, ?2, ?3, ?4, ?5)"));
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!record.bindAll(fileName, scan.size, scan.hash, now.date(), now.time()).exec())
-        return failed(dbErrorText(record.isValid() ? record.error() : m_db.lastError()));
+    if (!applied.record(fileName, scan.size, scan.identity))
+        return failed(dbErrorText(applied.error()));
     if (!transaction.commit())
         return failed(dbErrorText(m_db.lastError()));
     if (m_progress)

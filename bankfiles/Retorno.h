@@ -53,10 +53,13 @@ struct ReturnOutcome {
 // read: a run that fails half-way leaves the database as it was and the file where it was, so
 // running it again gives the result of one uninterrupted run (a C record marks the next
 // unanswered debit of its account, so applying part of a file twice would mark two). The same
-// transaction records the file in ZAV_Ret_Aplicado (name, size, SHA-256 of its records); a file
-// whose records are found there is not applied again, only moved. A return cut short (its last
-// record is not the trailer Z, or the trailer's count is not the number of records) is refused
-// whole. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
+// transaction records the file in ZAV_Ret_Aplicado (AppliedReturns) by its identity: the
+// agreement, the file number (NSA) and the records the run applies (ReturnIdentity). A file of
+// the same identity is the same return, whatever its name, its line ends, its trailing blanks,
+// its header's generation date or the records the run ignores: it is not applied again, only
+// moved. A file with another NSA is another return, even with the same records. A return cut
+// short (its last record is not the trailer Z, or the trailer's count is not the number of
+// records) is refused whole. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
 // failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:

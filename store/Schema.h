@@ -18,7 +18,9 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 5: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
 // Version 6: the lot editor's order indexes (store/LotOrder.h).
 // Version 7: the lot index IX_REMESSAS_LOTE dropped (IX_REMESSAS_LOTE_CONTA serves its lookups).
-inline constexpr int kSchemaVersion = 7;
+// Version 10: ZAV_Ret_Aplicado knows a return by its identity (RA_Identidade: agreement, file
+// number and the records applied); RA_Hash, the hash of every record, only in older rows.
+inline constexpr int kSchemaVersion = 10;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

@@ -171,6 +171,38 @@ bool dropLotIndex(Database& db) {
     return db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_REMESSAS_LOTE"));
 }
 
+// Version 10. A return is known by its identity (the agreement, the file number and the records
+// the run applies; bankfiles/ReturnIdentity.h), kept in RA_Identidade. The hash of every record
+// that version 3 kept becomes optional: the rows that hold it keep it and still answer for their
+// file sent again as it was; new rows leave it empty. The table is rebuilt, the only way to let
+// go of a NOT NULL, keeping its rows in their order.
+bool addReturnIdentity(Database& db) {
+    if (db.columnExists(QStringLiteral("ZAV_Ret_Aplicado"), QStringLiteral("RA_Identidade")))
+        return true;
+    Transaction tx(db);
+    if (!tx.isActive()) return false;
+    const bool ok =
+        db.exec(QStringLiteral("CREATE TABLE ZAV_Ret_Aplicado_Novo ("
+                               " RA_Nm_Arquivo TEXT(255) NOT NULL,"
+                               " RA_Tamanho INTEGER NOT NULL,"
+                               " RA_Hash TEXT(64),"
+                               " RA_Identidade TEXT(64),"
+                               " RA_Dta_Processamento DATE,"
+                               " RA_Hra_Processamento TIME)")) &&
+        db.exec(QStringLiteral(
+            "INSERT INTO ZAV_Ret_Aplicado_Novo (RA_Nm_Arquivo, RA_Tamanho, RA_Hash, "
+            "RA_Dta_Processamento, RA_Hra_Processamento) SELECT RA_Nm_Arquivo, RA_Tamanho, "
+            "RA_Hash, RA_Dta_Processamento, RA_Hra_Processamento FROM ZAV_Ret_Aplicado "
+            "ORDER BY rowid")) &&
+        db.exec(QStringLiteral("DROP TABLE ZAV_Ret_Aplicado")) &&
+        db.exec(QStringLiteral("ALTER TABLE ZAV_Ret_Aplicado_Novo RENAME TO ZAV_Ret_Aplicado")) &&
+        db.exec(QStringLiteral("CREATE UNIQUE INDEX ID_RET_APLICADO ON ZAV_Ret_Aplicado "
+                               "(RA_Hash)")) &&
+        db.exec(QStringLiteral("CREATE INDEX IX_RET_APLICADO_IDENTIDADE ON ZAV_Ret_Aplicado "
+                               "(RA_Identidade)"));
+    return ok && tx.commit();
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -200,8 +232,9 @@ bool upgradeDatabase(Database& db) {
         {5, &addClientNameOrder},
         {6, &addLotOrderIndexes},
         {7, &dropLotIndex},
+        {10, &addReturnIdentity},
     };
-    static_assert(kSchemaVersion == 7, "a new schema version needs its step here");
+    static_assert(kSchemaVersion == 10, "a new schema version needs its step here");
     for (const Step& step : steps) {
         if (version >= step.version) continue;
         if (!step.apply(db) || !db.setUserVersion(step.version)) return false;

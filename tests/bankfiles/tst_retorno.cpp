@@ -31,25 +31,45 @@ QString retorno(const QString& name) {
 // Two C records for ANA's account, which has two unanswered debits (rows 1 and 3): a file
 // applied twice would find no unanswered row the second time, so the C records are what shows
 // a second application; an F record for row 2 and a B record for ANA besides.
-QByteArray twoOccurrences(int nsa = 90) {
-    return joinLines({
+QList<QByteArray> twoOccurrenceRecords(int nsa = 90) {
+    return {
         returnHeader("4321", nsa),
         accountRecord('C', "0001234566"),
         resultRecord("2", "01"),
         accountRecord('B', "0001234566", "20240305", '1'),
         trailer(5),
-    });
+    };
 }
 
+QByteArray twoOccurrences(int nsa = 90) { return joinLines(twoOccurrenceRecords(nsa)); }
+
+// Name, size, the every-record hash (rows of an earlier version) and the identity.
 QStringList appliedRows(store::Database& db) {
     QStringList rows;
     store::Statement st = db.prepare(QStringLiteral(
-        "SELECT RA_Nm_Arquivo, RA_Tamanho, RA_Hash FROM ZAV_Ret_Aplicado ORDER BY rowid"));
-    while (st.next()) rows << st.text(0) + '|' + st.text(1) + '|' + st.text(2);
+        "SELECT RA_Nm_Arquivo, RA_Tamanho, RA_Hash, RA_Identidade FROM ZAV_Ret_Aplicado "
+        "ORDER BY rowid"));
+    while (st.next()) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << (st.isNull(c) ? QStringLiteral("NULL") : st.text(c));
+        rows << cells.join(QLatin1Char('|'));
+    }
     return rows;
 }
 
-// The hash a return is known by: SHA-256 of its records, each ended by LF.
+// The identity a return is known by: SHA-256 over, per record the run applies, its 150
+// characters (the header: positions 1-22 and the NSA, 74-79), each ended by LF.
+QString identityOf(const QList<QByteArray>& records) {
+    QByteArray text;
+    for (const QByteArray& r : records) {
+        if (r.startsWith('A')) text += r.left(22) + r.mid(73, 6) + '\n';
+        else if (r.startsWith('B') || r.startsWith('C') || r.startsWith('F')) text += r + '\n';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+// The every-record hash an earlier version knew a return by: SHA-256 of its records, each
+// ended by LF.
 QString recordsHash(const QByteArray& crlfLines) {
     return QString::fromLatin1(
         QCryptographicHash::hash(QByteArray(crlfLines).replace("\r\n", "\n"),
@@ -86,6 +106,9 @@ private slots:
     void interruptedRunLeavesNothingAndRerunMatches();
     void appliedFileIsNotAppliedAgain_data();
     void appliedFileIsNotAppliedAgain();
+    void aNewNsaIsANewFile();
+    void rowsOfAnEarlierVersionStillAnswer_data();
+    void rowsOfAnEarlierVersionStillAnswer();
     void incompleteFileIsRefusedWhole_data();
     void incompleteFileIsRefusedWhole();
     void failedCopiesAreReported_data();
@@ -406,6 +429,37 @@ void TestRetorno::appliedFileIsNotAppliedAgain_data() {
         << "O arquivo R1-CR.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
            "de novo."
         << true;
+    // Sent again by the bank in another shape: the same agreement, NSA and applied records.
+    for (const char* how : {"blanks", "date", "x record", "all three"}) {
+        const QString name = QStringLiteral("R1-%1.Dbt").arg(QString::fromLatin1(how).replace(' ', '-'));
+        QTest::newRow(QByteArray("sent again: ") + how)
+            << how << name
+            << QStringLiteral("O arquivo %1 já foi processado (como R1.Dbt) em %D; não foi "
+                              "processado de novo.").arg(name)
+            << true;
+    }
+}
+
+// The return of twoOccurrences() in the shape a re-sending gives it.
+QByteArray reshaped(const QString& how) {
+    QList<QByteArray> records = twoOccurrenceRecords();
+    const bool all = how == QLatin1String("all three");
+    if (how == QLatin1String("date") || all) {
+        records[0].replace(65, 8, "20240402");  // the generation date
+        records[0].replace(22, 20, "EMPRESA TESTE LTDA  ");  // and the name, shown only
+    }
+    if (how == QLatin1String("x record") || all) {
+        // An agency list record, which the run ignores, counted by the trailer.
+        records.insert(4, record('X', {{2, "0001"}, {6, "AGENCIA CENTRO"}, {101, "A"}}));
+        records.last() = trailer(6);
+    }
+    if (how == QLatin1String("blanks") || all) {
+        for (QByteArray& r : records) {
+            while (r.endsWith(' ')) r.chop(1);
+        }
+        return joinLines(records, "\n");
+    }
+    return joinLines(records);
 }
 
 void TestRetorno::appliedFileIsNotAppliedAgain() {
@@ -427,13 +481,16 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
                                           "2|01|2024-03-15|2024-03-15|90|R1.Dbt",
                                           "3|NULL|NULL|NULL|NULL|NULL"}));
     const QStringList recorded{QStringLiteral("R1.Dbt|") + QString::number(bytes.size()) +
-                               QLatin1Char('|') + recordsHash(bytes)};
+                               QStringLiteral("|NULL|") + identityOf(twoOccurrenceRecords())};
     QCOMPARE(appliedRows(db), recorded);
 
     const QString second = retorno(secondName);
+    const bool reshapes = !QStringList{"crash", "stayed", "renamed", "line ends"}.contains(how);
     const QByteArray secondBytes = how == QLatin1String("line ends")
                                        ? QByteArray(bytes).replace("\r\n", "\r") + "  \r"
-                                       : bytes;
+                                   : reshapes ? reshaped(how)
+                                              : bytes;
+    QCOMPARE(secondBytes == bytes, !reshapes && how != QLatin1String("line ends"));
     if (how == QLatin1String("crash"))  // as if the run had ended between commit and move
         QVERIFY(QFile::rename(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), second));
     else if (how != QLatin1String("stayed"))
@@ -459,6 +516,82 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QCOMPARE(QFile::exists(second), !secondMoved);
     if (secondMoved)
         QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
+}
+
+void TestRetorno::aNewNsaIsANewFile() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    ReturnProcessor processor(db, env.dialogs());
+    writeFile(retorno(QStringLiteral("R1.Dbt")), twoOccurrences(90));
+    QCOMPARE(processor.process(retorno(QStringLiteral("R1.Dbt"))).status,
+             ReturnStatus::Processed);
+    // The same records under the next file number: the bank's next return, applied. Its C
+    // record finds row 3, the account's one debit still unanswered.
+    writeFile(retorno(QStringLiteral("R2.Dbt")), twoOccurrences(91));
+    QCOMPARE(processor.process(retorno(QStringLiteral("R2.Dbt"))).status,
+             ReturnStatus::Processed);
+    QCOMPARE(tableRows(db).mid(0, 3), (QStringList{"1|30|NULL|NULL|NULL|NULL",
+                                                   "2|01|2024-03-15|2024-03-15|91|R2.Dbt",
+                                                   "3|30|NULL|NULL|NULL|NULL"}));
+    QCOMPARE(appliedRows(db).size(), 2);
+}
+
+void TestRetorno::rowsOfAnEarlierVersionStillAnswer_data() {
+    QTest::addColumn<QString>("copyKept");  // where the program kept its copy of R1.Dbt
+    QTest::addColumn<bool>("reshape");      // sent again with trailing blanks stripped
+    QTest::addColumn<bool>("known");
+    QTest::newRow("as it was, no copy kept") << "" << false << true;
+    QTest::newRow("as it was, copy in Retornos") << "Retornos" << false << true;
+    QTest::newRow("blanks stripped, copy in Retornos") << "Retornos" << true << true;
+    QTest::newRow("blanks stripped, copy in Ret_Proc") << "Ret_Proc" << true << true;
+    QTest::newRow("blanks stripped, a copy that is another file")
+        << "other" << true << false;
+}
+
+void TestRetorno::rowsOfAnEarlierVersionStillAnswer() {
+    QFETCH(QString, copyKept);
+    QFETCH(bool, reshape);
+    QFETCH(bool, known);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    // R1.Dbt applied by an earlier version: its row holds the hash of every record only.
+    const QByteArray bytes = twoOccurrences();
+    QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '30' WHERE "
+                                      "RM_Id = 1"))
+                .exec());
+    QVERIFY(db.prepare(QStringLiteral(
+                           "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash, "
+                           "RA_Dta_Processamento, RA_Hra_Processamento) VALUES "
+                           "('R1.Dbt', ?1, ?2, '2024-03-20', '10:00:00')"))
+                .bindAll(bytes.size(), recordsHash(bytes))
+                .exec());
+    if (copyKept == QLatin1String("other"))
+        writeFile(env.path(QStringLiteral("Retornos/R1.Dbt")), twoOccurrences(12));
+    else if (!copyKept.isEmpty())
+        writeFile(env.path(copyKept + QStringLiteral("/R1.Dbt")), bytes);
+    const QStringList before = tableRows(db);
+
+    const QString path = retorno(QStringLiteral("R1-DE-NOVO.Dbt"));
+    writeFile(path, reshape ? reshaped(QStringLiteral("blanks")) : bytes);
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnStatus status = processor.process(path).status;
+    QCOMPARE(status, known ? ReturnStatus::AlreadyApplied : ReturnStatus::Processed);
+    if (known) {
+        QCOMPARE(tableRows(db), before);
+        QCOMPARE(env.dialogs().lastText(),
+                 QStringLiteral("O arquivo R1-DE-NOVO.Dbt já foi processado (como R1.Dbt) em "
+                                "20/03/2024 às 10:00; não foi processado de novo."));
+    }
+    // The earlier row keeps its hash; once its copy was read it carries the identity too.
+    const QStringList rows = appliedRows(db);
+    const QString identity = copyKept == QLatin1String("Retornos") ||
+                                     copyKept == QLatin1String("Ret_Proc")
+                                 ? identityOf(twoOccurrenceRecords())
+                                 : QString();
+    QCOMPARE(rows.first(), QStringLiteral("R1.Dbt|%1|%2|%3")
+                               .arg(bytes.size())
+                               .arg(recordsHash(bytes), identity));
+    QCOMPARE(rows.size(), known ? 1 : 2);
 }
 
 void TestRetorno::incompleteFileIsRefusedWhole_data() {

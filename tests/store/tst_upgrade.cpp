@@ -74,6 +74,7 @@ private slots:
     void companyFoldersReceiveRemittanceFiles();
     void testEnvGivesFirstStartDatabase();
     void versionTwoGainsAppliedReturnsOnly();
+    void appliedReturnsKeepTheirRowsUnderTheIdentity();
 };
 
 void TestUpgrade::deliveredDatabaseGainsEverything() {
@@ -259,6 +260,47 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
     QVERIFY(!insert.bindAll(QStringLiteral("B.Dbt"), 300, QStringLiteral("ab12")).exec());
     insert.reset();
     QVERIFY(insert.bindAll(QStringLiteral("A.Dbt"), 302, QStringLiteral("ab13")).exec());
+}
+
+void TestUpgrade::appliedReturnsKeepTheirRowsUnderTheIdentity() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    Atualiza_Banco();
+    {
+        // The table as version 3 made it, with a row of a file applied then.
+        Database db = openFile(file);
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE ZAV_Ret_Aplicado")));
+        QVERIFY(db.exec(QStringLiteral(
+            "CREATE TABLE ZAV_Ret_Aplicado (RA_Nm_Arquivo TEXT(255) NOT NULL, RA_Tamanho "
+            "INTEGER NOT NULL, RA_Hash TEXT(64) NOT NULL, RA_Dta_Processamento DATE, "
+            "RA_Hra_Processamento TIME)")));
+        QVERIFY(db.exec(QStringLiteral(
+            "CREATE UNIQUE INDEX ID_RET_APLICADO ON ZAV_Ret_Aplicado (RA_Hash)")));
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO ZAV_Ret_Aplicado VALUES ('R1.Dbt', 760, 'ab12', '2024-03-20', "
+            "'10:00:00')")));
+        QVERIFY(db.setUserVersion(7));
+    }
+    Atualiza_Banco();
+    Database db = openFile(file);
+    QCOMPARE(db.userVersion(), kSchemaVersion);
+    Statement rows = db.prepare(QStringLiteral(
+        "SELECT RA_Nm_Arquivo, RA_Tamanho, RA_Hash, RA_Identidade IS NULL, RA_Dta_Processamento, "
+        "RA_Hra_Processamento FROM ZAV_Ret_Aplicado"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.text(0) + '|' + rows.text(1) + '|' + rows.text(2) + '|' + rows.text(3) + '|' +
+                 rows.text(4) + '|' + rows.text(5),
+             QStringLiteral("R1.Dbt|760|ab12|1|2024-03-20|10:00:00"));
+    QVERIFY(!rows.next());
+    // New rows carry the identity and no hash; the older hash stays one row's.
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Ret_Aplicado (RA_Nm_Arquivo, RA_Tamanho, RA_Hash, RA_Identidade) "
+        "VALUES (?1, 300, ?2, ?3)"));
+    QVERIFY(insert.bindAll(QStringLiteral("R2.Dbt"), QVariant(), QStringLiteral("cd34")).exec());
+    insert.reset();
+    QVERIFY(insert.bindAll(QStringLiteral("R3.Dbt"), QVariant(), QStringLiteral("ef56")).exec());
+    insert.reset();
+    QVERIFY(!insert.bindAll(QStringLiteral("R4.Dbt"), QStringLiteral("ab12"), QString()).exec());
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)
