@@ -10,29 +10,10 @@ namespace zav::bankfiles {
 
 namespace {
 
-constexpr qint64 kCountModulus = 1000000;              // 6 digits at 2-7
-constexpr qint64 kTotalModulus = 100000000000000000;   // 17 digits at 8-24
-
-// The value of a numeric field of a line held as bytes (1-based position); leading blanks
-// skipped, then the digits up to the first other character.
-qint64 numberAt(QByteArrayView line, int position, int length) {
-    qint64 value = 0;
-    qsizetype i = position - 1;
-    const qsizetype end = std::min<qsizetype>(line.size(), i + length);
-    while (i < end && line[i] == ' ') ++i;
-    for (; i < end && line[i] >= '0' && line[i] <= '9'; ++i) value = value * 10 + (line[i] - '0');
-    return value;
-}
-
 QString grouped(qint64 value) {
     QString digits = QString::number(value);
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
     return digits;
-}
-
-QString amount(qint64 centavos) {
-    return grouped(centavos / 100) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -51,8 +32,7 @@ void FileCheck::add(QByteArrayView line) {
                            .arg(grouped(m_lines), grouped(line.size())));
     if (m_lines == 1 && (line.isEmpty() || line[0] != 'A'))
         fault(1, QStringLiteral("linha 1 não é um header (A)"));
-    if (!line.isEmpty() && (line[0] == 'E' || line[0] == 'F'))
-        m_total = (m_total + numberAt(line, 53, 15)) % kTotalModulus;
+    m_totals.add(line);
     m_last = line.toByteArray();
 }
 
@@ -68,15 +48,17 @@ void FileCheck::finish() {
         fault(m_lines, QStringLiteral("linha %1, a última, não é um trailler (Z)").arg(last));
         return;
     }
-    const qint64 count = numberAt(m_last, 2, 6);
-    if (count != m_lines % kCountModulus)
+    const TrailerTotals::Verdict trailer = m_totals.check(m_last);
+    if (!trailer.countMatches())
         fault(m_lines, QStringLiteral("linha %1, o trailler informa %2 registros e o arquivo tem %3")
-                           .arg(last, grouped(count), grouped(m_lines)));
-    const qint64 total = numberAt(m_last, 8, 17);
-    if (total != m_total)
-        fault(m_lines,
-              QStringLiteral("linha %1, o trailler informa o valor total %2 e o arquivo soma %3")
-                  .arg(last, amount(total), amount(m_total)));
+                           .arg(last,
+                                trailer.countReadable
+                                    ? grouped(trailer.declaredCount)
+                                    : QLatin1Char('"') + QString::fromLatin1(trailer.countField) +
+                                          QLatin1Char('"'),
+                                grouped(m_lines)));
+    if (!trailer.amountMatches())
+        fault(m_lines, QStringLiteral("linha %1, ").arg(last) + trailer.amountText());
 }
 
 QString FileCheck::text() const {

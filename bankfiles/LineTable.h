@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "bankfiles/TextFile.h"
+#include "bankfiles/Trailer.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
 
 // Whether a file is a well-formed debit file: every line 150 characters, a header (A) first and a
 // trailer (Z) last, the trailer's record count (2-7) and total value (8-24) equal to the file's
-// own: its number of lines and the sum of the amounts (53-67) of its E and F records. Fields
-// wider than they can hold compare by their last digits, as they are written.
+// own (TrailerTotals: its number of lines and the sum of the amounts of its E and F records).
 class FileCheck {
 public:
     void add(QByteArrayView line);
@@ -32,7 +32,7 @@ private:
     void fault(qint64 line, const QString& reason);
 
     qint64 m_lines = 0;
-    qint64 m_total = 0;  // centavos, kept to the trailer field's 17 digits
+    TrailerTotals m_totals;
     QByteArray m_last;
     bool m_finished = false;
     qint64 m_badLine = 0;

@@ -10,6 +10,7 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/TextFile.h"
+#include "bankfiles/Trailer.h"
 #include "services/State.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
@@ -195,6 +196,7 @@ struct ReturnScan {
     qint64 size = 0;        // bytes
     QString identity;       // ReturnIdentity
     QString legacyHash;     // LegacyReturnHash, when asked for
+    TrailerTotals::Verdict trailer;  // the last record's totals against the file's, when it is Z
     bool readFailed = false;
 };
 
@@ -204,6 +206,7 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
     ReturnIdentity identity;
     std::optional<LegacyReturnHash> legacy;
     if (withLegacyHash) legacy.emplace();
+    TrailerTotals totals;
     LineReader reader(file);
     QByteArrayView line;
     while (reader.readLine(line)) {
@@ -213,6 +216,7 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
         if (legacy) legacy->add(line);
         if (holdsRecord(line)) {
             ++scan.records;
+            totals.add(line);
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
             else scan.lastRecord = QByteArray(1, line.front());
         }
@@ -221,6 +225,7 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
     scan.size = file.pos();
     scan.identity = identity.result();
     if (legacy) scan.legacyHash = legacy->result();
+    scan.trailer = totals.check(scan.lastRecord);
     return scan;
 }
 
@@ -230,16 +235,12 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
 QString incompleteReason(const ReturnScan& scan) {
     if (!scan.lastRecord.startsWith('Z'))
         return QStringLiteral("falta o registro Z (trailler) no fim do arquivo");
-    const QByteArray count = scan.lastRecord.mid(1, 6);
-    bool ok = count.size() == 6;
-    for (char c : count) ok = ok && c >= '0' && c <= '9';
-    const qint64 expected = ok ? count.toLongLong() : -1;
-    // Six digits carry a count up to 999 999; a longer one keeps its last six, as the
-    // remittance writer writes it.
-    if (expected == scan.records % 1000000) return {};
+    const TrailerTotals::Verdict& trailer = scan.trailer;
+    if (trailer.countMatches()) return {};
     return QStringLiteral("o trailler conta ") +
-           (ok ? QString::number(expected) : QStringLiteral("\"") +
-                                                  fromWindows1252(count) + QStringLiteral("\"")) +
+           (trailer.countReadable ? QString::number(trailer.declaredCount)
+                                  : QStringLiteral("\"") + fromWindows1252(trailer.countField) +
+                                        QStringLiteral("\"")) +
            QStringLiteral(" registros e o arquivo tem ") + QString::number(scan.records);
 }
 
@@ -481,7 +482,16 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     file.close();
 
     outcome.status = ReturnStatus::Processed;
-    m_dialogs.inform(QStringLiteral("Fim do processamento do arquivo: ") + fileName);
+    QString closing = QStringLiteral("Fim do processamento do arquivo: ") + fileName;
+    if (!scan.trailer.amountMatches()) {
+        // Applied all the same: the bank has made the debits its records report, and the run
+        // does not read the amounts. The user hears it at once, in the same words as the viewer.
+        outcome.warning = QStringLiteral("o valor total não confere: ") +
+                          scan.trailer.amountText();
+        closing += QStringLiteral("\r\rAtenção: ") + outcome.warning + QLatin1Char('.');
+    }
+    m_dialogs.show({closing, kMessageTitle, outcome.warning.isEmpty() ? Icon::Information
+                                                                      : Icon::Exclamation});
     moveProcessed(path, &outcome);
     return outcome;
 }

@@ -41,6 +41,7 @@ struct ReturnOutcome {
     qint64 lines = 0;    // lines counted by the first pass
     bool moved = false;  // the file ended in Ret_Proc
     QString error;       // Failed, or a processed file that could not be moved: as shown
+    QString warning;     // Processed, but the trailer's total is not the sum of the F amounts
 };
 
 // Processing of the files the EDI program leaves in PR_Retorno: a debit or authorisation return
@@ -59,7 +60,9 @@ struct ReturnOutcome {
 // its header's generation date or the records the run ignores: it is not applied again, only
 // moved. A file with another NSA is another return, even with the same records. A return cut
 // short (its last record is not the trailer Z, or the trailer's count is not the number of
-// records) is refused whole. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
+// records) is refused whole. A return whose trailer total (Z 8-24) is not the sum of its F
+// amounts is applied all the same and the closing message says so (TrailerTotals): the debits
+// it reports were made, and the run does not read the amounts. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
 // failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:

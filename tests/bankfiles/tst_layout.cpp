@@ -3,6 +3,7 @@
 
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
+#include "bankfiles/Trailer.h"
 
 using namespace zav::bankfiles;
 
@@ -39,6 +40,8 @@ private slots:
     void debitRecord_data();
     void debitRecord();
     void trailerOfTheTwelveThirtyFourLot();
+    void trailerTotals_data();
+    void trailerTotals();
     void encodingKeepsOneBytePerCharacter();
 
     void readsAccountOfAuthorisationAndOccurrence_data();
@@ -176,6 +179,65 @@ void TestLayout::trailerOfTheTwelveThirtyFourLot() {
     const QByteArray expected = "Z000003" + QByteArray("00000000000001234") + sp(126);
     QCOMPARE(expected.size(), kRecordLength);
     QCOMPARE(trailerRecord(3, 1234), expected);
+}
+
+void TestLayout::trailerTotals_data() {
+    QTest::addColumn<QList<QByteArray>>("details");  // the records between header and trailer
+    QTest::addColumn<QByteArray>("trailer");
+    QTest::addColumn<int>("amountAt");  // where the profile's details carry their amount
+    QTest::addColumn<bool>("countMatches");
+    QTest::addColumn<bool>("amountMatches");
+    QTest::addColumn<QString>("amountText");
+    const QByteArray f1 = "F" + sp(51) + "000000000001234" + sp(83);
+    const QByteArray f2 = "F" + sp(51) + "000000000100000" + sp(83);
+    const QByteArray b = "B" + sp(149);
+    const QString agreeing = QStringLiteral(
+        "o trailler informa o valor total 1.012,34 e o arquivo soma 1.012,34");
+    QTest::newRow("both agree") << QList<QByteArray>{f1, b, f2}
+                                << "Z000005" + QByteArray("00000000000101234") + sp(126) << 53
+                                << true << true << agreeing;
+    QTest::newRow("the total differs")
+        << QList<QByteArray>{f1, f2} << "Z000004" + QByteArray("00000000000101235") + sp(126)
+        << 53 << true << false
+        << QStringLiteral("o trailler informa o valor total 1.012,35 e o arquivo soma 1.012,34");
+    QTest::newRow("a total of zeros for debits") << QList<QByteArray>{f1}
+                                                 << "Z000003" + QByteArray(17, '0') + sp(126)
+                                                 << 53 << true << false
+                                                 << QStringLiteral(
+                                                        "o trailler informa o valor total 0,00 "
+                                                        "e o arquivo soma 12,34");
+    QTest::newRow("no total given (blanks)") << QList<QByteArray>{f1} << "Z000003" + sp(143)
+                                             << 53 << true << true
+                                             << QStringLiteral("o trailler informa o valor total "
+                                                               "ilegível e o arquivo soma 12,34");
+    QTest::newRow("a total that is not a number")
+        << QList<QByteArray>{f1} << "Z000003" + QByteArray("0000000000000 234") + sp(126) << 53
+        << true << false
+        << QStringLiteral("o trailler informa o valor total ilegível e o arquivo soma 12,34");
+    QTest::newRow("the count differs")
+        << QList<QByteArray>{f1} << "Z000004" + QByteArray("00000000000001234") + sp(126) << 53
+        << false << true << QStringLiteral("o trailler informa o valor total 12,34 e o arquivo soma 12,34");
+    QTest::newRow("a profile's amount elsewhere")
+        << QList<QByteArray>{"F" + sp(57) + "000000000001234" + sp(77)}
+        << "Z000003" + QByteArray("00000000000001234") + sp(126) << 59 << true << true
+        << QStringLiteral("o trailler informa o valor total 12,34 e o arquivo soma 12,34");
+}
+
+void TestLayout::trailerTotals() {
+    QFETCH(QList<QByteArray>, details);
+    QFETCH(QByteArray, trailer);
+    QFETCH(int, amountAt);
+    QFETCH(bool, countMatches);
+    QFETCH(bool, amountMatches);
+    QFETCH(QString, amountText);
+    TrailerTotals totals(DetailAmount{amountAt, 15});
+    totals.add("A2" + sp(148));
+    for (const QByteArray& d : details) totals.add(d);
+    totals.add(trailer);
+    const TrailerTotals::Verdict v = totals.check(trailer);
+    QCOMPARE(v.countMatches(), countMatches);
+    QCOMPARE(v.amountMatches(), amountMatches);
+    QCOMPARE(v.amountText(), amountText);
 }
 
 void TestLayout::encodingKeepsOneBytePerCharacter() {

@@ -109,6 +109,8 @@ private slots:
     void aNewNsaIsANewFile();
     void rowsOfAnEarlierVersionStillAnswer_data();
     void rowsOfAnEarlierVersionStillAnswer();
+    void trailerTotalIsReported_data();
+    void trailerTotalIsReported();
     void incompleteFileIsRefusedWhole_data();
     void incompleteFileIsRefusedWhole();
     void failedCopiesAreReported_data();
@@ -592,6 +594,41 @@ void TestRetorno::rowsOfAnEarlierVersionStillAnswer() {
                                .arg(bytes.size())
                                .arg(recordsHash(bytes), identity));
     QCOMPARE(rows.size(), known ? 1 : 2);
+}
+
+void TestRetorno::trailerTotalIsReported_data() {
+    QTest::addColumn<QByteArray>("total");  // Z 8-24
+    QTest::addColumn<QString>("closing");
+    const QString end = QStringLiteral("Fim do processamento do arquivo: R.Dbt");
+    // The two F records carry 12,34 each.
+    QTest::newRow("agrees") << QByteArray("00000000000002468") << end;
+    QTest::newRow("left blank") << QByteArray(17, ' ') << end;
+    QTest::newRow("differs")
+        << QByteArray("00000000000001234")
+        << end + QStringLiteral("\r\rAtenção: o valor total não confere: o trailler informa o "
+                                "valor total 12,34 e o arquivo soma 24,68.");
+}
+
+void TestRetorno::trailerTotalIsReported() {
+    QFETCH(QByteArray, total);
+    QFETCH(QString, closing);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QString path = retorno(QStringLiteral("R.Dbt"));
+    writeFile(path, joinLines({returnHeader(), resultRecord("1"), resultRecord("2", "01"),
+                               record('Z', {{2, "000004"}, {8, total}})}));
+    ReturnProcessor processor(db, env.dialogs());
+    const ReturnOutcome outcome = processor.process(path);
+    // Applied either way: the debits were made as the records say.
+    QCOMPARE(outcome.status, ReturnStatus::Processed);
+    QCOMPARE(tableRows(db).mid(0, 2), (QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt",
+                                                   "2|01|2024-03-15|2024-03-15|77|R.Dbt"}));
+    QCOMPARE(env.dialogs().texts(), QStringList{closing});
+    const bool differs = closing.contains(QStringLiteral("Atenção"));
+    QCOMPARE(env.dialogs().shown().last().message.icon,
+             differs ? Icon::Exclamation : Icon::Information);
+    QCOMPARE(outcome.warning.isEmpty(), !differs);
+    QVERIFY(outcome.moved);
 }
 
 void TestRetorno::incompleteFileIsRefusedWhole_data() {
