@@ -168,7 +168,9 @@ int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
     return outcome(allDone, dialogs);
 }
 
-int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
+// The results reach the standard output through the dialog service, as the window shows them.
+int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& /*out*/,
+                QTextStream& err) {
     dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
     if (const std::optional<int> refused = openForBatch(err))
         return *refused;
@@ -185,11 +187,9 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
             << ": não é um arquivo de importação (Cad, Dbt; Rap e Rel são só transferidos)." << Qt::endl;
         return kExitRefused;
     }
-    ImportOutcome result;
-    const bool done = importChosenFile(store::mainDb(), dialogs, path, &result);
-    if (done && (kind == QLatin1String("cad") || kind == QLatin1String("dbt")))
-        out << result.added << " cliente(s) incluído(s), " << result.refused
-            << " conta(s) recusada(s)." << Qt::endl;
+    // The import's last message, printed with its others, accounts for every line of the file
+    // (added, refused, already registered): nothing is added to it here.
+    const bool done = importChosenFile(store::mainDb(), dialogs, path);
     return outcome(done, dialogs);
 }
 
