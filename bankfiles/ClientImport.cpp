@@ -199,8 +199,8 @@ ImportOutcome ClientImporter::run(const QString& path) {
 }
 
 QString importSummary(const ImportOutcome& outcome) {
-    return QStringLiteral("%1 linha(s) lida(s): %2 cliente(s) incluído(s), %3 conta(s) "
-                          "recusada(s) e %4 linha(s) com conta já cadastrada.")
+    return QStringLiteral("%1 linha(s) lida(s):\r%2 cliente(s) incluído(s);\r%3 conta(s) "
+                          "recusada(s);\r%4 linha(s) com conta já cadastrada.")
         .arg(outcome.lines)
         .arg(outcome.added)
         .arg(outcome.refused)

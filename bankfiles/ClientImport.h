@@ -70,8 +70,9 @@ private:
     qint64 m_failAfter = 0;
 };
 
-// "7 linha(s) lida(s): 4 cliente(s) incluído(s), 2 conta(s) recusada(s) e 1 linha(s) com conta
-// já cadastrada.", the last message of an import, in the window and in the batch run.
+// "7 linha(s) lida(s):" CR "4 cliente(s) incluído(s);" CR "2 conta(s) recusada(s);" CR
+// "1 linha(s) com conta já cadastrada.": the last message of an import, in the window and in the
+// batch run (one line each).
 QString importSummary(const ImportOutcome& outcome);
 
 // Button 1 of Processar_Retorno in mode "2" and the batch import: a rap or rel file is moved into

@@ -144,8 +144,8 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
                         "A conta:  \xe9 inv\xe1lida.\r\n"));
     QCOMPARE(env.dialogs().texts(),
              (QStringList{kSeeLog, kImported,
-                          "6 linha(s) lida(s): 1 cliente(s) incluído(s), 3 conta(s) recusada(s) "
-                          "e 2 linha(s) com conta já cadastrada."}));
+                          "6 linha(s) lida(s):\r1 cliente(s) incluído(s);\r3 conta(s) recusada(s);\r"
+                          "2 linha(s) com conta já cadastrada."}));
     for (const ScriptedDialogs::Shown& shown : env.dialogs().shown()) {
         QCOMPARE(shown.message.icon, Icon::Information);
         QCOMPARE(shown.message.title, QStringLiteral("Mensagem"));
@@ -177,8 +177,8 @@ void TestClientImport::cleanImportLeavesNoLog() {
     bankfiles::ClientImporter(db, env.dialogs()).run(file);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Cliente.log"))));
     QCOMPARE(env.dialogs().texts(),
-             (QStringList{kImported, "1 linha(s) lida(s): 1 cliente(s) incluído(s), 0 conta(s) "
-                                     "recusada(s) e 0 linha(s) com conta já cadastrada."}));
+             (QStringList{kImported, "1 linha(s) lida(s):\r1 cliente(s) incluído(s);\r0 conta(s) "
+                                     "recusada(s);\r0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 1);
     QVERIFY(QFile::exists(file));
     QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/A.Cad"))), QByteArray("older"));
@@ -235,8 +235,8 @@ void TestClientImport::everyLineAccountedFor() {
     QCOMPARE(outcome.refused, 1);
     QCOMPARE(outcome.skipped, 500);
     QCOMPARE(env.dialogs().lastText(),
-             QStringLiteral("502 linha(s) lida(s): 1 cliente(s) incluído(s), 1 conta(s) "
-                            "recusada(s) e 500 linha(s) com conta já cadastrada."));
+             QStringLiteral("502 linha(s) lida(s):\r1 cliente(s) incluído(s);\r1 conta(s) "
+                            "recusada(s);\r500 linha(s) com conta já cadastrada."));
     QCOMPARE(clients(db).size(), 3);
 }
 
@@ -294,8 +294,8 @@ void TestClientImport::windowImportsAndMovesReports() {
     QTest::keyClick(w.get(), Qt::Key_F10);
     QCOMPARE(env.dialogs().texts(),
              (QStringList{kSeeLog, kImported,
-                          "6 linha(s) lida(s): 3 cliente(s) incluído(s), 3 conta(s) recusada(s) "
-                          "e 0 linha(s) com conta já cadastrada."}));
+                          "6 linha(s) lida(s):\r3 cliente(s) incluído(s);\r3 conta(s) recusada(s);\r"
+                          "0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 3);
     QCOMPARE(files->count(), 0);
     QDir::setCurrent(env.folder());
@@ -310,8 +310,8 @@ void TestClientImport::batchRun_data() {
     // Six lines: 1 added, 3 refused, 2 already registered.
     QTest::newRow("imports") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/L.Cad"}
                              << true << 0 << 1
-                             << "6 linha(s) lida(s): 1 cliente(s) incluído(s), 3 conta(s) "
-                                "recusada(s) e 2 linha(s) com conta já cadastrada.";
+                             << "6 linha(s) lida(s):\n1 cliente(s) incluído(s);\n3 conta(s) "
+                                "recusada(s);\n2 linha(s) com conta já cadastrada.\n";
     QTest::newRow("no Import.Mdb") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/L.Cad"}
                                    << false << 1 << 0 << "Import.Mdb";
     QTest::newRow("no file") << QStringList{"--data", "%D", "importar", "--arquivo", "%D/X.Cad"}
