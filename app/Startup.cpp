@@ -13,6 +13,7 @@
 
 #include "app/Version.h"
 #include "app/WindowHost.h"
+#include "bankfiles/BankProfile.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
@@ -143,6 +144,7 @@ bool Startup::loadSteps(const Hooks& hooks) {
     if (hooks.sizeBanners)
         hooks.sizeBanners();
     store::Atualiza_Banco();
+    if (store::mainDb().isOpen()) bankfiles::useFolderProfile(store::mainDb());
     return true;
 }
 

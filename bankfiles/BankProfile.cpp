@@ -1,8 +1,12 @@
 #include "bankfiles/BankProfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bankfiles/Layout.h"
+#include "bankfiles/TextFile.h"
+#include "services/State.h"
+#include "store/BankChoice.h"
 
 namespace zav::bankfiles {
 
@@ -190,6 +194,13 @@ const BankProfile* findProfile(QStringView code) {
 
 const BankProfile& partsProfile() { return bankProfiles().front(); }
 
+const BankProfile& folderProfile(store::Database& db) {
+    const BankProfile* p = findProfile(store::storedBankCode(db));
+    return p ? *p : partsProfile();
+}
+
+void useFolderProfile(store::Database& db) { state().accountRule = folderProfile(db).account; }
+
 QString BankProfile::headerAgreement(QStringView agreementCode) const {
     if (agreementDigitsOnly) {
         QString digits;
@@ -252,6 +263,79 @@ QString BankProfile::storedAccountKey(QStringView account) const {
 
 QString BankProfile::storedAgencyKey(QStringView agency) const {
     return isParts() ? QString() : store::agencyKey(agency);
+}
+
+namespace {
+
+void putNumber(char* out, int width, qint64 value) {
+    quint64 v = value < 0 ? 0 : quint64(value);
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + v % 10);
+        v /= 10;
+    }
+}
+
+// The digits of text right-aligned in width with zeros (the last ones when more).
+void putDigits(char* out, int width, QStringView text) {
+    int pos = width;
+    for (qsizetype i = text.size() - 1; i >= 0 && pos > 0; --i) {
+        if (isDigit(text[i])) out[--pos] = char(text[i].unicode());
+    }
+    while (pos > 0) out[--pos] = '0';
+}
+
+}  // namespace
+
+QByteArray BankProfile::header(const HeaderValues& values) const {
+    QByteArray out = headerRecord(values);
+    if (isParts()) return out;
+    char* p = out.data();
+    const QByteArray agreement = toWindows1252(headerAgreement(values.agreementCode));
+    std::memset(p + 2, ' ', 20);
+    std::memcpy(p + 2, agreement.constData(), size_t(std::min<qsizetype>(agreement.size(), 20)));
+    const QByteArray bankCode = code.toLatin1(), bankName = headerName.toLatin1().left(20);
+    std::memcpy(p + 42, bankCode.constData(), 3);
+    std::memset(p + 45, ' ', 20);
+    std::memcpy(p + 45, bankName.constData(), size_t(bankName.size()));
+    std::memcpy(p + 79, version.toLatin1().constData(), 2);
+    if (recordSequence) putNumber(p + 143, 6, 0);
+    p[149] = headerLast;
+    return out;
+}
+
+void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) const {
+    writeDebitRecord(p, v);
+    if (isParts()) return;
+    writeAgencyAccount(p + 26, v.agency, v.account);
+    // The company's use beyond where this bank keeps it: blanks (the RM_Id is far shorter).
+    if (companyUseLength < 60) std::memset(p + 69 + companyUseLength, ' ', size_t(60 - companyUseLength));
+    switch (holder) {
+    case HolderField::Parts:
+    case HolderField::Standard05:
+        break;
+    case HolderField::Blank:
+        std::memset(p + 129, ' ', 20);
+        break;
+    case HolderField::Itau:
+        putNumber(p + 94, 15, 0);            // 95-109 interest per day of delay: none
+        std::memset(p + 109, ' ', 26);       // 110-135 statement text and reserved
+        if (v.cnpjCpfNull) std::memset(p + 135, '0', 14);
+        else putDigits(p + 135, 14, v.cnpjCpf);  // 136-149
+        break;
+    }
+    if (recordSequence) {
+        putNumber(p + 129, 6, v.rmId % 1000000);  // 130-135 the scheduling number
+        std::memset(p + 135, ' ', 8);
+        putNumber(p + 143, 6, sequence);          // 144-149
+    }
+}
+
+QByteArray BankProfile::trailer(qint64 recordCount, qint64 totalCentavos) const {
+    QByteArray out = trailerRecord(recordCount, totalCentavos);
+    if (isParts()) return out;
+    if (recordSequence) putNumber(out.data() + 143, 6, recordCount - 1);
+    out[149] = trailerLast;
+    return out;
 }
 
 QString BankProfile::summary() const {

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "bankfiles/Layout.h"
 #include "store/AccountRule.h"
+#include "store/Database.h"
 
 namespace zav::bankfiles {
 
@@ -15,6 +17,8 @@ namespace zav::bankfiles {
 // with one bank; every company (agreement) of the folder is with that bank.
 //
 // How the rest of the program asks it:
+// - the folder's bank: folderProfile(db), the code stored in its database (store/BankChoice.h);
+//   useFolderProfile(db) once the database is open hands its account rule to State;
 // - the table: bankProfiles() (by code), findProfile("341") (null for an unknown code) and
 //   partsProfile() (code 857, the bank the program was written for: its profile gives the
 //   bytes the program always wrote and reads returns exactly as it always read them);
@@ -35,7 +39,7 @@ enum class AgreementCheck {
 // E 130-149: the payer's CPF/CNPJ.
 enum class HolderField {
     Parts,       // 130 type (2 CPF, 1 other, 0 none), 131 "0", 132-145 14 digits
-    Standard05,  // version 05: 130 type (1 CNPJ, 2 CPF), 131-145 15 digits; blanks with no CPF
+    Standard05,  // version 05: 130 type (1 CNPJ, 2 CPF), 131-145 15 digits: the Parts' bytes
     Itau,        // 126-135 blanks, 136-149 14 digits (Itaú's own E)
     Blank,       // version 04: 130-149 reserved
 };
@@ -104,6 +108,13 @@ struct BankProfile {
     QString storedAccountKey(QStringView account) const;
     QString storedAgencyKey(QStringView agency) const;
 
+    // Whole records. The Parts' bank: Layout.h's headerRecord, writeDebitRecord and
+    // trailerRecord as they are. Others: the same with this bank's fields put in. `sequence`
+    // numbers the record in the file (the header is 0) for a bank that numbers records.
+    QByteArray header(const HeaderValues& values) const;
+    void writeDebit(char* out, const DebitValues& values, qint64 sequence) const;
+    QByteArray trailer(qint64 recordCount, qint64 totalCentavos) const;
+
     // "857 CORVELTA 04": what `zav banco` prints.
     QString summary() const;
 };
@@ -111,5 +122,12 @@ struct BankProfile {
 const QList<BankProfile>& bankProfiles();
 const BankProfile* findProfile(QStringView code);
 const BankProfile& partsProfile();
+
+// The data folder's profile: the code stored in its database (store/BankChoice.h); the Parts'
+// bank when none is stored (every database made before profiles) or the stored one is unknown.
+const BankProfile& folderProfile(store::Database& db);
+// Makes the folder's profile the one the run uses: its account rule into State (the client form
+// and list read it there). Called once the database is open and upgraded.
+void useFolderProfile(store::Database& db);
 
 }  // namespace zav::bankfiles

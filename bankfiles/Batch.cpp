@@ -1,5 +1,7 @@
 #include "bankfiles/Batch.h"
 
+#include "bankfiles/BankProfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -202,6 +204,7 @@ std::optional<int> openForBatch(QTextStream& err) {
             state().params = opened.params;
             state().paramsInvalid = opened.paramsInvalid;
             store::Atualiza_Banco();
+            useFolderProfile(store::mainDb());
             return std::nullopt;
         case store::OpenOutcome::Status::Missing:
             err << QDir::toNativeSeparators(

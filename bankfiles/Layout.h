@@ -161,6 +161,7 @@ struct DebitValues {
     QStringView cnpjCpf;    // RM_CNPJ_CPF
     bool cnpjCpfNull = true;
     qint64 movementCode = 0;  // RM_Cod_Movimento
+    QStringView agency;     // RM_Agencia: written by the profiles that need it (BankProfile.h)
 };
 // Writes the 150 bytes of the E record at out.
 void writeDebitRecord(char* out, const DebitValues& values);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "lots/LotFiles.h"
 #include "services/State.h"
@@ -23,14 +24,6 @@ const QString kFolderTitle = QStringLiteral("Diretório não encontrado");
 const QString kCr = QStringLiteral("\r");
 
 constexpr qsizetype kFlushAt = 256 * 1024;
-
-QString digitsOf(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out.append(c);
-    }
-    return out;
-}
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -129,7 +122,8 @@ void readText(const store::Statement& rows, int column, QString& into) {
 
 // Reads the lot's rows in account order and, while every row is sound, writes the header and
 // their E records to out. The checks of every row are made even when writing stops.
-LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header) {
+LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header,
+                const BankProfile& profile) {
     LotPass pass;
     QByteArray buffer;
     buffer.reserve(kFlushAt + 2 * (kRecordLength + 2));
@@ -146,7 +140,7 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
         buffer.resize(0);  // keeps its room
     };
 
-    QString due, idEmp, account, cnpjCpf;
+    QString due, idEmp, account, cnpjCpf, agency;
     while (rows.next()) {
         ++pass.rows;
         readText(rows, 5, due);
@@ -168,6 +162,7 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
         readText(rows, 1, idEmp);
         readText(rows, 2, account);
         readText(rows, 3, cnpjCpf);
+        readText(rows, 7, agency);
         DebitValues v;
         v.rmId = rows.integer(0);
         v.idEmp = idEmp;
@@ -177,11 +172,12 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
         v.movementCode = rows.integer(4);
         v.dueDate = dueDate;
         v.amountCentavos = centavos;
+        v.agency = agency;
 
         const qsizetype at = buffer.size();
         buffer.resize(at + kRecordLength + 2);
         char* p = buffer.data() + at;
-        writeDebitRecord(p, v);
+        profile.writeDebit(p, v, pass.rows);
         p[kRecordLength] = '\r';
         p[kRecordLength + 1] = '\n';
         if (buffer.size() >= kFlushAt) flush();
@@ -284,6 +280,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
+    const BankProfile& profile = folderProfile(db);
     HeaderValues header;
     header.agreementCode = agreement;
     header.companyName = companyName;
@@ -296,10 +293,10 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         "SELECT RM_Id, RM_Id_Emp, RM_Cta_Corrente, RM_CNPJ_CPF, RM_Cod_Movimento,"
         " RM_Dta_Vencimento,"
         " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
-        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END"
+        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END, RM_Agencia"
         " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
     rows.bindAll(job.lotNumber);
-    const LotPass pass = readLot(rows, out, headerRecord(header));
+    const LotPass pass = readLot(rows, out, profile.header(header), profile);
     if (!rows.ok()) {
         out.discard();
         dialogs.critical(failureText(rows.error().code, rows.error().message));
@@ -310,7 +307,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         dialogs.critical(QStringLiteral("Não há dados suficientes para gerar remessa..."));
         return result;
     }
-    if (digitsOf(agreement).isEmpty()) {
+    if (profile.headerAgreement(agreement).isEmpty()) {
         out.discard();
         dialogs.critical(QStringLiteral("Código de convênio inválido.") + kCr +
                          QStringLiteral("Por favor, acerte o cadastro da empresa."));
@@ -341,7 +338,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
 
     // 12: the trailer. The file is flushed whole under its temporary name.
     const qint64 records = 1 + pass.rows + 1;
-    QByteArray trailer = trailerRecord(records, pass.totalCentavos);
+    QByteArray trailer = profile.trailer(records, pass.totalCentavos);
     trailer.append(kRecordEnd);
     if (!out.write(trailer, &fileError) || !out.sync(&fileError)) {
         out.discard();

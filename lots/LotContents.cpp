@@ -67,8 +67,8 @@ bool LotContents::excludeAccount(const QString& account, DbError* error) {
 bool LotContents::includeClient(const QString& account, qint16 movement, const QDateTime& now) {
     Statement st = m_db.prepare(QStringLiteral(
         "INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
-        " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao)"
-        " SELECT ?1, ?2, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''), ?3, ?4, ?5"
+        " RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Agencia)"
+        " SELECT ?1, ?2, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''), ?3, ?4, ?5, CL_Agencia"
         " FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?6 LIMIT 1"));
     st.bind(1, m_company).bind(2, m_lot).bind(3, movement).bind(4, now.date())
         .bind(5, now.time()).bind(6, account);

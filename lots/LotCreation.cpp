@@ -91,18 +91,18 @@ namespace {
 // lot's rows (?8 its number, ?10 copy amounts) a block of its row numbers (?1 .. ?2) at a time.
 const char* const kFromClients =
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
-    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao)"
+    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Agencia)"
     " SELECT ?3, ?4, CL_Cta_Corrente, coalesce(CL_Id_Emp, ''),"
     " CASE WHEN coalesce(CL_CNPJ_CPF, '') = '' THEN coalesce(?9, CL_CNPJ_CPF) ELSE CL_CNPJ_CPF END,"
-    " ?5, ?6, ?7"
+    " ?5, ?6, ?7, CL_Agencia"
     " FROM ZAV_Clientes WHERE CL_Selecionado = 'SIM'"
     " ORDER BY +CL_Cta_Corrente, rowid";
 const char* const kFromLot =
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
-    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito)"
+    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito, RM_Agencia)"
     " SELECT ?3, ?4, RM_Cta_Corrente, coalesce(RM_Id_Emp, ''),"
     " CASE WHEN coalesce(RM_CNPJ_CPF, '') = '' THEN coalesce(?9, RM_CNPJ_CPF) ELSE RM_CNPJ_CPF END,"
-    " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END"
+    " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END, RM_Agencia"
     " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?8 AND RM_Id BETWEEN ?1 AND ?2"
     " ORDER BY RM_Id";
 

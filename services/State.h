@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "store/AccountRule.h"
 #include "store/Parameters.h"
 
 namespace zav {
@@ -22,6 +23,11 @@ struct SharedState {
     int paramsInvalid = 0;
 
     QString pickerResult;  // the folder picker's answer
+
+    // How the folder's bank numbers accounts (its profile's, bankfiles/BankProfile.h): the
+    // client form, the client list and the import ask it. The Parts' bank until a database is
+    // opened.
+    store::AccountRule accountRule;
 
     // Handed by the file chooser to the record viewer and the reports.
     QString nmArquivo;

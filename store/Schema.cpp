@@ -109,7 +109,8 @@ bool createImportDatabase(const QString& path, const DatabaseKey& key, DbError* 
                                 " CL_CNPJ_CPF TEXT(25),"
                                 " CL_Selecionado TEXT(3),"
                                 " CL_Dta_Opcao DATE,"
-                                " CL_Tp_Opcao INTEGER)"))) {
+                                " CL_Tp_Opcao INTEGER,"
+                                " CL_Agencia TEXT(4))"))) {
         if (error) *error = db.lastError();
         db.close();
         QFile::remove(path);

@@ -18,6 +18,8 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 5: the clients' name order (CL_Nome_Ordem, its triggers and index; store/NameOrder.h).
 // Version 6: the lot editor's order indexes (store/LotOrder.h).
 // Version 7: the lot index IX_REMESSAS_LOTE dropped (IX_REMESSAS_LOTE_CONTA serves its lookups).
+// Version 8: the folder's bank (ZAV_Banco, store/BankChoice.h), CL_Agencia and RM_Agencia.
+// Version 9: the account unique per agency (ID_CONTA_AGENCIA in place of ID_CONTA).
 // Version 10: ZAV_Ret_Aplicado knows a return by its identity (RA_Identidade: agreement, file
 // number and the records applied); RA_Hash, the hash of every record, only in older rows.
 inline constexpr int kSchemaVersion = 10;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "store/BankChoice.h"
 #include "store/CompanyFolder.h"
 #include "store/Connection.h"
 #include "store/FileTransfer.h"
@@ -171,6 +172,29 @@ bool dropLotIndex(Database& db) {
     return db.exec(QStringLiteral("DROP INDEX IF EXISTS IX_REMESSAS_LOTE"));
 }
 
+// Version 8. The folder's bank (ZAV_Banco, no row: the bank the program was written for) and the
+// client's agency, kept with the client and copied into its debit rows as the account is.
+bool addBankAndAgency(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() && ensureBankTable(db) &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia"),
+                              QStringLiteral("TEXT(4)")) &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Remessas"), QStringLiteral("RM_Agencia"),
+                              QStringLiteral("TEXT(4)")) &&
+           tx.commit();
+}
+
+// Version 9. An account is unique per agency: the same number at two agencies is two clients.
+// Without agencies (the bank the program was written for) every agency is the empty text, so the
+// account alone stays unique as before. The account leads the index, which keeps the lookups by
+// account an index read.
+bool accountUniquePerAgency(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() &&
+           db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ID_CONTA_AGENCIA ON "
+                                  "ZAV_Clientes (CL_Cta_Corrente, ifnull(CL_Agencia, ''))")) &&
+           db.exec(QStringLiteral("DROP INDEX IF EXISTS ID_CONTA")) && tx.commit();
+
 // Version 10. A return is known by its identity (the agreement, the file number and the records
 // the run applies; bankfiles/ReturnIdentity.h), kept in RA_Identidade. The hash of every record
 // that version 3 kept becomes optional: the rows that hold it keep it and still answer for their
@@ -232,6 +256,8 @@ bool upgradeDatabase(Database& db) {
         {5, &addClientNameOrder},
         {6, &addLotOrderIndexes},
         {7, &dropLotIndex},
+        {8, &addBankAndAgency},
+        {9, &accountUniquePerAgency},
         {10, &addReturnIdentity},
     };
     static_assert(kSchemaVersion == 10, "a new schema version needs its step here");
