@@ -1,5 +1,7 @@
 #include "bankfiles/BankProfile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
 
@@ -200,6 +202,24 @@ const BankProfile& folderProfile(store::Database& db) {
 }
 
 void useFolderProfile(store::Database& db) { state().accountRule = folderProfile(db).account; }
+
+bool BankProfile::namesReturn(const QString& fileName) const {
+    const QString kind = fileName.right(3).toLower();
+    if (kind == QLatin1String("cad") || kind == QLatin1String("dbt")) return true;
+    for (const QString& pattern : returnPatterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(fileName).hasMatch()) return true;
+    }
+    return false;
+}
+
+QStringList BankProfile::returnFilePatterns() const {
+    QStringList patterns = {QStringLiteral("*.Cad"), QStringLiteral("*.Dbt")};
+    patterns += returnPatterns;
+    patterns << QStringLiteral("*.Rap") << QStringLiteral("*.Rel");
+    return patterns;
+}
 
 QString BankProfile::headerAgreement(QStringView agreementCode) const {
     if (agreementDigitsOnly) {

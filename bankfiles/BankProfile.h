@@ -88,6 +88,13 @@ struct BankProfile {
     QStringList returnPatterns;
 
     bool isParts() const { return code == QLatin1String("857"); }
+
+    // Whether a file of this name is a debit or authorisation return for the return run: the
+    // extensions Cad and Dbt, and this bank's own names (returnPatterns), in any letter case.
+    bool namesReturn(const QString& fileName) const;
+    // The patterns the return window and the batch run list: "*.Cad", "*.Dbt", the bank's own,
+    // "*.Rap", "*.Rel".
+    QStringList returnFilePatterns() const;
     bool needsAgency() const { return account.agencyRequired; }
 
     // ---- the fields that vary ---------------------------------------------------------------

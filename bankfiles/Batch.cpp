@@ -143,8 +143,7 @@ int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
     } else {
         const QDir folder(state().params.retorno);
         const QStringList names =
-            folder.entryList(QStringList{QStringLiteral("*.Cad"), QStringLiteral("*.Dbt"),
-                                         QStringLiteral("*.Rap"), QStringLiteral("*.Rel")},
+            folder.entryList(folderProfile(store::mainDb()).returnFilePatterns(),
                              QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) paths << folder.absoluteFilePath(name);
         if (paths.isEmpty()) {

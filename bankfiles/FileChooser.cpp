@@ -69,10 +69,12 @@ QString chooserFolder(int mode) {
     }
 }
 
-QStringList chooserPatterns(int mode) {
+QStringList chooserPatterns(int mode, const BankProfile& profile) {
     if (mode == 1 || mode == 3)
         return {QStringLiteral("*")};
-    return {QStringLiteral("*.Dbt"), QStringLiteral("*.Rel"), QStringLiteral("*.Rap")};
+    QStringList patterns = {QStringLiteral("*.Dbt")};
+    patterns += profile.returnPatterns;
+    return patterns << QStringLiteral("*.Rel") << QStringLiteral("*.Rap");
 }
 
 QString chooserButtonCaption(int mode) {
@@ -249,7 +251,9 @@ ChooserResult performChooserAction(int mode, const QString& fileName, store::Dat
             const QString folder = mode == 4 ? processedFolder() : state().params.reimpressao;
             const QString kind = fileName.right(3).toLower();
             const QString tag = QString::number(mode);
-            if (kind == QLatin1String("dbt")) {
+            if (kind == QLatin1String("dbt") ||
+                (kind != QLatin1String("rap") && kind != QLatin1String("rel") &&
+                 folderProfile(db).namesReturn(fileName))) {
                 const std::optional<qint32> number =
                     readNumber(joined(folder, fileName), dialogs);
                 if (!number)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "bankfiles/BankProfile.h"
 #include "services/Dialogs.h"
 #include "store/Database.h"
 
@@ -27,7 +28,8 @@ namespace zav::bankfiles {
 // The folder a mode lists (empty for an unknown mode).
 QString chooserFolder(int mode);
 // The patterns of that listing: "*" (every file) in modes 1 and 3, else the three return kinds.
-QStringList chooserPatterns(int mode);
+// The critique's and viewer's lists of returns take the folder's bank's own names too.
+QStringList chooserPatterns(int mode, const BankProfile& profile = partsProfile());
 // Bt(1)'s caption in a mode: "&Editar", "&Imprimir" or "&Reimprimir" over "< F10 >".
 QString chooserButtonCaption(int mode);
 

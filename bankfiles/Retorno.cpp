@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include "bankfiles/AppliedReturns.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/ReturnIdentity.h"
+#include "bankfiles/ReturnMatch.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
 #include "services/State.h"
@@ -98,7 +100,8 @@ bool digitsValue(QStringView text, qint64* value) {
 // no number), changes nothing; an engine failure ends the run.
 class RecordApplier {
 public:
-    RecordApplier(store::Database& db, const QString& fileName) : m_fileName(fileName) {
+    RecordApplier(store::Database& db, const QString& fileName, const BankProfile& profile)
+        : m_fileName(fileName), m_profile(profile), m_matcher(db, profile) {
         m_result = db.prepare(QStringLiteral(
             "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2, "
             "RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4 WHERE RM_Id = ?5"));
@@ -109,7 +112,12 @@ public:
             "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = "
             "(SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?2 AND "
             "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_Id LIMIT 1)"));
-        if (!m_result.isValid() || !m_option.isValid() || !m_occurrence.isValid())
+        m_optionRow = db.prepare(QStringLiteral(
+            "UPDATE ZAV_Clientes SET CL_Dta_Opcao = ?1, CL_Tp_Opcao = ?2 WHERE rowid = ?3"));
+        m_occurrenceRow = db.prepare(
+            QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = ?2"));
+        if (!m_result.isValid() || !m_option.isValid() || !m_occurrence.isValid() ||
+            !m_optionRow.isValid() || !m_occurrenceRow.isValid())
             m_error = db.lastError();
         // The file's name and sequence number are the same for every record: bound once (a
         // binding lasts from one run of the statement to the next).
@@ -146,8 +154,14 @@ private:
         return false;
     }
 
+    bool matcherFailed() {
+        m_error = m_matcher.error();
+        return false;
+    }
+
     bool applyResult(QStringView line) {
         qint64 rmId = 0;
+        if (!m_profile.isParts()) return applyProfileResult(line);
         if (!digitsValue(QStringView(field(line, 70, 60)).trimmed(), &rmId))
             return true;
         const QDate date = fileDate(field(line, 45, 8));
@@ -157,7 +171,37 @@ private:
         return run(m_result);
     }
 
+    // A real bank's F: the RM_Id it echoes when that debit row is the record's client's, else
+    // the client's unanswered debit of its latest lot (ReturnMatch.h).
+    bool applyProfileResult(QStringView line) {
+        const QDate date = fileDate(field(line, 45, 8));
+        if (!date.isValid())
+            return true;
+        qint64 echoed = 0;
+        if (!digitsValue(QStringView(field(line, 70, m_profile.companyUseLength)).trimmed(),
+                         &echoed))
+            echoed = 0;
+        qint64 rmId = 0;
+        if (!m_matcher.debitRow(line, echoed, &rmId)) return matcherFailed();
+        if (rmId == 0) return true;
+        m_result.bind(1, field(line, 68, 2)).bind(2, date).bind(5, rmId);
+        return run(m_result);
+    }
+
     bool applyOption(QStringView line) {
+        if (!m_profile.isParts()) {
+            const QDate date = fileDate(field(line, 45, 8));
+            qint64 kind = 0;
+            if (!date.isValid() ||
+                !digitsValue(field(line, m_profile.optionKindPosition, 1), &kind))
+                return true;
+            const ReturnMatcher::Client* client = nullptr;
+            if (!m_matcher.client(line, &client)) return matcherFailed();
+            if (!client) return true;
+            m_optionRow.reset();
+            m_optionRow.bindAll(date, kind, client->rowid);
+            return run(m_optionRow);
+        }
         const QDate date = fileDate(field(line, 45, 8));
         qint64 kind = 0;
         if (!date.isValid() || !digitsValue(field(line, 150, 1), &kind))
@@ -167,15 +211,30 @@ private:
     }
 
     bool applyOccurrence(QStringView line) {
+        if (!m_profile.isParts()) {
+            const ReturnMatcher::Client* client = nullptr;
+            if (!m_matcher.client(line, &client)) return matcherFailed();
+            qint64 rmId = 0;
+            if (!client) return true;
+            if (!m_matcher.pendingDebit(*client, &rmId, false)) return matcherFailed();
+            if (rmId == 0) return true;
+            m_occurrenceRow.reset();
+            m_occurrenceRow.bindAll(QStringLiteral("30"), rmId);
+            return run(m_occurrenceRow);
+        }
         m_occurrence.bindAll(QStringLiteral("30"), accountFromRecord(line));
         return run(m_occurrence);
     }
 
     QString m_fileName;
+    const BankProfile& m_profile;
+    ReturnMatcher m_matcher;
     qint32 m_nsa = 0;  // the NSA of the last header read; 0 before any
     store::Statement m_result;
     store::Statement m_option;
     store::Statement m_occurrence;
+    store::Statement m_optionRow;      // a real bank's B: the client found by its keys
+    store::Statement m_occurrenceRow;  // a real bank's C: the debit row found
     store::DbError m_error;
 };
 
@@ -242,6 +301,27 @@ QString incompleteReason(const ReturnScan& scan) {
                                   : QStringLiteral("\"") + fromWindows1252(trailer.countField) +
                                         QStringLiteral("\"")) +
            QStringLiteral(" registros e o arquivo tem ") + QString::number(scan.records);
+}
+
+// A return of another bank than the folder's, or of a layout version its profile does not
+// read, is refused whole; the message names both.
+QString otherBankText(const HeaderRecord& a, const BankProfile& profile) {
+    if (!profile.checksReturnBank) return {};
+    const QString theirs = a.bankCode.trimmed() + QLatin1Char(' ') + a.bankName.trimmed();
+    const QString ours = profile.code + QLatin1Char(' ') + profile.headerName;
+    if (a.bankCode != profile.code)
+        return QStringLiteral("Este retorno é do banco ") + theirs +
+               QStringLiteral(", versão ") + a.layoutVersion +
+               QStringLiteral(";\resta pasta trabalha com o banco ") + ours +
+               QStringLiteral(", versão ") + profile.version +
+               QStringLiteral(".\rNada foi processado.");
+    if (!profile.returnVersions.isEmpty() && !profile.returnVersions.contains(a.layoutVersion))
+        return QStringLiteral("Este retorno é da versão ") + a.layoutVersion +
+               QStringLiteral(" do leiaute;\ro banco ") + ours +
+               QStringLiteral(" desta pasta lê as versões ") +
+               profile.returnVersions.join(QStringLiteral(", ")) +
+               QStringLiteral(".\rNada foi processado.");
+    return {};
 }
 
 QString incompleteText(const QString& fileName, const QString& reason) {
@@ -325,7 +405,7 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
     const QString extension = QFileInfo(path).fileName().right(3).toLower();
     if (extension == QLatin1String("rap") || extension == QLatin1String("rel"))
         return moveReport(path);
-    if ((extension == QLatin1String("cad") || extension == QLatin1String("dbt")) && mode == 1)
+    if (mode == 1 && folderProfile(m_db).namesReturn(QFileInfo(path).fileName()))
         return runReturn(path);
     return outcome;
 }
@@ -358,6 +438,9 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
         return kNotDebit;
     if (!a.isReturn())
         return kNotReturn;
+    const BankProfile& profile = folderProfile(m_db);
+    if (const QString other = otherBankText(a, profile); !other.isEmpty())
+        return other;
     // The remittance header carries the agreement's digits, blank-padded: the return echoes
     // them, so its positions 3-6 are compared with the first four of those digits.
     const QString convenio =
@@ -366,6 +449,8 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
                                          "WHERE EM_Codigo = ?1"),
                           {QVariant::fromValue<qint64>(state().companyCode)})
             .toString();
+    if (!profile.isParts())
+        return profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
     QString digits;
     for (QChar c : convenio) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -444,7 +529,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         m_progress->started(scan.lines);
     if (!file.seek(0))
         return failed(fileError(file));
-    RecordApplier applier(m_db, fileName);
+    RecordApplier applier(m_db, fileName, folderProfile(m_db));
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
 

@@ -80,7 +80,8 @@ void EditarRemessaRetorno::fillList() {
     m_files->clear();
     m_chosen.clear();
     const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
-        bankfiles::chooserFolder(mode), bankfiles::chooserPatterns(mode));
+        bankfiles::chooserFolder(mode),
+        bankfiles::chooserPatterns(mode, bankfiles::folderProfile(store::mainDb())));
     for (const bankfiles::ChooserEntry& entry : entries) {
         m_files->addItem(entry.fileName);
         auto* item = new QListWidgetItem(entry.text, m_list);

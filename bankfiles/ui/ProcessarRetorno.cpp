@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
 #include "bankfiles/ui/FolderList.h"
 #include "services/State.h"
@@ -134,9 +135,12 @@ void ProcessarRetorno::driveChosen(int index) {
 void ProcessarRetorno::refreshFiles() {
     m_files->clear();
     const QDir dir(m_folders->path());
-    const QStringList names =
-        dir.entryList(QString::fromLatin1(kFilePattern).split(QLatin1Char(';')), QDir::Files,
-                      QDir::Name | QDir::IgnoreCase);
+    // A return run lists the folder's bank's own return names too.
+    const QStringList patterns =
+        tag() == QLatin1String("1")
+            ? bankfiles::folderProfile(store::mainDb()).returnFilePatterns()
+            : QString::fromLatin1(kFilePattern).split(QLatin1Char(';'));
+    const QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
     m_files->addItems(names);
     m_files->setCurrentRow(-1);
 }
