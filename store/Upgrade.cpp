@@ -194,6 +194,7 @@ bool accountUniquePerAgency(Database& db) {
            db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ID_CONTA_AGENCIA ON "
                                   "ZAV_Clientes (CL_Cta_Corrente, ifnull(CL_Agencia, ''))")) &&
            db.exec(QStringLiteral("DROP INDEX IF EXISTS ID_CONTA")) && tx.commit();
+}
 
 // Version 10. A return is known by its identity (the agreement, the file number and the records
 // the run applies; bankfiles/ReturnIdentity.h), kept in RA_Identidade. The hash of every record
