@@ -166,8 +166,10 @@ bool PendingFile::commit(FileError* error) {
 
 void PendingFile::discard() { m_file.reset(); }
 
-bool copyDevice(QIODevice& source, const QString& target, FileError* error) {
+bool copyDevice(QIODevice& source, const QString& target, FileError* error, FileAccess access) {
     PendingFile out(target);
+    if (access == FileAccess::OwnerOnly)
+        out.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!out.open(error)) return false;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (;;) {
@@ -185,11 +187,12 @@ bool copyDevice(QIODevice& source, const QString& target, FileError* error) {
     return out.commit(error);
 }
 
-bool copyFile(const QString& source, const QString& target, FileError* error) {
+bool copyFile(const QString& source, const QString& target, FileError* error, FileAccess access) {
     QFile from(source);
     errno = 0;
     if (!from.open(QIODevice::ReadOnly)) return failWithDevice(error, errno, from, source);
-    if (!copyDevice(from, target, error)) return false;
+    if (!copyDevice(from, target, error, access)) return false;
+    if (access == FileAccess::OwnerOnly) return true;
     // Keeps the source's permissions where they are wider than the usual ones (a script).
     const QFileDevice::Permissions wanted = from.permissions();
     if (wanted & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))

@@ -69,12 +69,18 @@ private:
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
 };
 
+// Who may read a copy: everyone (the usual files) or its owner only (the key file, the databases
+// of a backup), from its first byte.
+enum class FileAccess { Usual, OwnerOnly };
+
 // Copies source to target (a full path), replacing a file there.
-bool copyFile(const QString& source, const QString& target, FileError* error = nullptr);
+bool copyFile(const QString& source, const QString& target, FileError* error = nullptr,
+              FileAccess access = FileAccess::Usual);
 
 // Copies everything source yields from its current position to target, as copyFile does. The
 // device is read to its end; a read error fails the copy.
-bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr);
+bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr,
+                FileAccess access = FileAccess::Usual);
 
 // Moves source to target (a full path), replacing a file there.
 bool moveFile(const QString& source, const QString& target, FileError* error = nullptr);

@@ -87,6 +87,15 @@ InstallationKeys installationKeys() {
     return keys;
 }
 
+InstallationKeys keysInSettings(const QString& settingsPath) {
+    InstallationKeys keys;
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    keys.current = keyFrom(settings, kCurrentKey);
+    keys.pending = keyFrom(settings, kPendingKey);
+    keys.password = DatabaseKey(settings.value(kPasswordKey, QStringLiteral("QTZN83")).toString());
+    return keys;
+}
+
 bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
                            const std::optional<DatabaseKey>& pending, DbError* error) {
     const QString path = installationSettingsPath();
@@ -142,9 +151,14 @@ std::optional<DatabaseKey> ensureInstallationKey(DbError* error) {
 }
 
 Database openInstallationDatabase(const QString& path, DbError* error, Database::Mode mode) {
+    return openWithKeys(path, installationKeys(), error, mode);
+}
+
+Database openWithKeys(const QString& path, const InstallationKeys& keys, DbError* error,
+                      Database::Mode mode) {
     DbError first;
     bool tried = false;
-    for (const DatabaseKey& key : installationKeys().inOrder()) {
+    for (const DatabaseKey& key : keys.inOrder()) {
         DbError e;
         Database db = Database::open(path, key, &e, mode);
         if (db.isOpen()) {

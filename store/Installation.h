@@ -35,6 +35,8 @@ struct InstallationKeys {
 };
 InstallationKeys installationKeys();
 QString installationSettingsPath();
+// The keys a settings file holds (a backup's ZAV.ini); its Banco/Senha or the default password.
+InstallationKeys keysInSettings(const QString& settingsPath);
 
 // Writes the two keys into ZAV.ini (an absent one is removed), creating the file owner-only
 // (0600) and keeping its other settings. False, with *error, when the file could not be written
@@ -51,6 +53,9 @@ std::optional<DatabaseKey> ensureInstallationKey(DbError* error);
 // a file no key opens gives the first key's error.
 Database openInstallationDatabase(const QString& path, DbError* error,
                                   Database::Mode mode = Database::Mode::ReadWrite);
+// The same with the keys given (a backup's own).
+Database openWithKeys(const QString& path, const InstallationKeys& keys, DbError* error,
+                      Database::Mode mode = Database::Mode::ReadWrite);
 
 inline constexpr const char* kDatabaseFile = "ZAV.mdb";
 inline constexpr const char* kImportDatabaseFile = "Import.Mdb";

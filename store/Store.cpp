@@ -22,9 +22,21 @@ namespace {
 const char* const kDeliveredTables[] = {"ZAV_Empresa", "ZAV_Clientes", "ZAV_Remessas",
                                         "ZAV_Cod_Retorno"};
 
+// An empty file opens as an empty database; here it is a lost one.
+std::optional<DbError> notADatabase(const QFileInfo& info) {
+    if (!info.isFile())
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("unable to open database file")};
+    if (info.size() == 0)
+        return DbError{SQLITE_NOTADB, QStringLiteral("file is encrypted or is not a database")};
+    return std::nullopt;
+}
+
+}  // namespace
+
 // Runs one of the engine's checks ("integrity_check", "quick_check") and the presence of the
 // delivered tables; each problem found is one error.
-QList<DbError> checkDatabase(Database& db, const char* pragma) {
+QList<DbError> checkDatabase(Database& db, bool full, bool delivered) {
+    const char* pragma = full ? "integrity_check" : "quick_check";
     QList<DbError> errors;
     Statement check = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
     while (check.next()) {
@@ -36,26 +48,20 @@ QList<DbError> checkDatabase(Database& db, const char* pragma) {
         errors.append(check.error());
         return errors;
     }
-    if (errors.isEmpty()) {
-        for (const char* table : kDeliveredTables) {
-            if (!db.tableExists(QString::fromLatin1(table)))
-                errors.append(DbError{SQLITE_CORRUPT,
-                                      QStringLiteral("no such table: %1").arg(QLatin1String(table))});
-        }
+    if (errors.isEmpty() && delivered) {
+        for (const QString& table : missingDeliveredTables(db))
+            errors.append(DbError{SQLITE_CORRUPT, QStringLiteral("no such table: %1").arg(table)});
     }
     return errors;
 }
 
-// An empty file opens as an empty database; here it is a lost one.
-std::optional<DbError> notADatabase(const QFileInfo& info) {
-    if (!info.isFile())
-        return DbError{SQLITE_CANTOPEN, QStringLiteral("unable to open database file")};
-    if (info.size() == 0)
-        return DbError{SQLITE_NOTADB, QStringLiteral("file is encrypted or is not a database")};
-    return std::nullopt;
+QStringList missingDeliveredTables(Database& db) {
+    QStringList missing;
+    for (const char* table : kDeliveredTables) {
+        if (!db.tableExists(QString::fromLatin1(table))) missing << QString::fromLatin1(table);
+    }
+    return missing;
 }
-
-}  // namespace
 
 int parametersInvalid(const Parameters& params) {
     const bool valid = folderParameterExists(params.remessa) &&
@@ -70,7 +76,7 @@ QList<DbError> Repara_Banco(const QString& path) {
     DbError error;
     Database db = openInstallationDatabase(path, &error);
     if (!db.isOpen()) return {error};
-    return checkDatabase(db, "integrity_check");
+    return checkDatabase(db, true);
 }
 
 bool quickCheckDue(const QString& path, const QDate& today) {
@@ -129,7 +135,7 @@ OpenOutcome Abrir_Banco() {
     if (!db.isOpen()) return isBusyError(error) ? busy(error) : damaged({error});
     if (quickCheckDue(file, QDate::currentDate())) {
         out.quickChecked = true;
-        const QList<DbError> errors = checkDatabase(db, "quick_check");
+        const QList<DbError> errors = checkDatabase(db, false);
         for (const DbError& e : errors) {
             if (isBusyError(e)) return busy(e);
         }

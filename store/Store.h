@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include "store/Database.h"
 #include "store/Parameters.h"
@@ -37,6 +38,11 @@ OpenOutcome Abrir_Banco();
 // its key: empty when the file is sound; otherwise each error found. Run where the user asks
 // for it and by the compaction, never on the way in.
 QList<DbError> Repara_Banco(const QString& path);
+// The check itself on an open connection: the full integrity check (full) or the quick one, then
+// (delivered) the delivered tables, without which a file is no database of this program.
+QList<DbError> checkDatabase(Database& db, bool full, bool delivered = true);
+// The delivered tables the database lacks (none: a database of this program).
+QStringList missingDeliveredTables(Database& db);
 
 // A quick check is due at the opening when the last run did not let the data folder go cleanly,
 // when this file was never checked here, or when its last check is kCheckPeriodDays old.

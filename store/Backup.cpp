@@ -1,0 +1,433 @@
+#include "store/Backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+#include "store/Connection.h"
+#include "store/EngineSettings.h"
+#include "store/FileTransfer.h"
+#include "store/FolderLock.h"
+#include "store/Installation.h"
+#include "store/Store.h"
+
+namespace zav::store {
+
+namespace {
+
+const QString kMain = QString::fromLatin1(kDatabaseFile);
+const QString kImport = QString::fromLatin1(kImportDatabaseFile);
+const QString kSettings = QString::fromLatin1(kSettingsFile);
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+std::function<void()>& readHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool sameFolder(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+DbError fromFileError(const FileError& e) {
+    return DbError{e.number == EACCES || e.number == EPERM ? SQLITE_PERM : SQLITE_IOERR,
+                   e.description};
+}
+
+// Holds the program folder's lock for a routine; a lock the run held before stays held.
+class LockScope {
+public:
+    FolderClaim claim() {
+        m_heldBefore = programFolderLock().isHeld() && programFolderLock().folder() == programFolder();
+        return claimProgramFolder();
+    }
+    ~LockScope() {
+        if (!m_heldBefore && !mainDb().isOpen()) releaseProgramFolder();
+    }
+
+private:
+    bool m_heldBefore = true;
+};
+
+// The engine's online backup of an open database into a new file under the same key and page
+// size, read in one step (one read transaction: a consistent copy).
+bool backupInto(Database& source, const QString& file, DbError* error) {
+    sqlite3* target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target,
+                             SQLITE_OPEN_READWRITE | connectionFlags(), nullptr);
+    auto fail = [&](int code) {
+        *error = DbError{code, target ? QString::fromUtf8(sqlite3_errmsg(target))
+                                      : QString::fromUtf8(sqlite3_errstr(code))};
+        sqlite3_close(target);
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    QByteArray text = source.key().engineText();
+    rc = sqlite3_key(target, text.constData(), int(text.size()));
+    std::memset(text.data(), 0, size_t(text.size()));
+    if (rc != SQLITE_OK) return fail(rc);
+    if (!setPageSize(target, pageSizeOf(source.handle()))) return fail(sqlite3_errcode(target));
+    // The file is new and only takes its name once whole and synced: no journal is needed.
+    sqlite3_exec(target, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(target, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.handle(), "main");
+    if (!backup) return fail(sqlite3_errcode(target));
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return fail(rc == SQLITE_OK ? SQLITE_ERROR : rc);
+    if (finished != SQLITE_OK) return fail(finished);
+    rc = sqlite3_close(target);
+    if (rc != SQLITE_OK) {
+        *error = DbError{rc, QString::fromUtf8(sqlite3_errstr(rc))};
+        return false;
+    }
+    return true;
+}
+
+BackupOutcome backupFailed(BackupOutcome out, const DbError& error) {
+    out.status = isBusyError(error) ? BackupOutcome::Status::Busy : BackupOutcome::Status::Failed;
+    out.error = error;
+    return out;
+}
+
+// The checks a restore asks of one file of the backup.
+enum class Proof { Sound, Unreadable, Damaged, Foreign, Busy };
+Proof prove(const QString& file, const InstallationKeys& keys, bool main, RestoreOutcome* out) {
+    const QFileInfo info(file);
+    if (info.size() == 0) {
+        out->errors = {DbError{SQLITE_NOTADB, QStringLiteral("file is encrypted or is not a database")}};
+        return Proof::Unreadable;
+    }
+    DbError error;
+    Database db = openWithKeys(file, keys, &error);
+    if (!db.isOpen()) {
+        out->errors = {error};
+        if (isBusyError(error)) return Proof::Busy;
+        return (error.code & 0xff) == SQLITE_NOTADB ? Proof::Unreadable : Proof::Damaged;
+    }
+    const QList<DbError> errors = checkDatabase(db, /*full=*/true, /*delivered=*/false);
+    if (!errors.isEmpty()) {
+        out->errors = errors;
+        for (const DbError& e : errors)
+            if (isBusyError(e)) return Proof::Busy;
+        return Proof::Damaged;
+    }
+    if (main && !missingDeliveredTables(db).isEmpty()) return Proof::Foreign;
+    if (!main && !db.tableExists(QStringLiteral("ZAV_Clientes"))) return Proof::Foreign;
+    return Proof::Sound;
+}
+
+// A file kept aside: a second name for the same file where the system allows it (nothing is
+// copied, and the rename that puts the backup in place leaves it as it was), else a copy.
+bool keepAside(const QString& file, const QString& aside, FileError* error) {
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0)
+        return true;
+    return copyFile(file, aside, error, FileAccess::OwnerOnly);
+}
+
+}  // namespace
+
+void setBackupReadHook(std::function<void()> hook) { readHook() = std::move(hook); }
+
+QString suggestedBackupFolder(const QDateTime& now) {
+    return QDir::homePath() + QStringLiteral("/Copias-ZAV/ZAV-") +
+           now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+}
+
+BackupOutcome makeBackup(const QString& folder, bool replace) {
+    BackupOutcome out;
+    out.folder = QDir(folder).absolutePath();
+    const QString main = programPath(kMain);
+    if (!QFileInfo(main).isFile()) {
+        out.status = BackupOutcome::Status::Missing;
+        return out;
+    }
+    if (sameFolder(out.folder, programFolder())) {
+        out.status = BackupOutcome::Status::SameFolder;
+        return out;
+    }
+    if (QFileInfo::exists(out.folder + QLatin1Char('/') + kMain) && !replace) {
+        out.status = BackupOutcome::Status::TargetHoldsDatabase;
+        return out;
+    }
+    LockScope scope;
+    const FolderClaim claim = scope.claim();
+    if (claim.status != FolderLock::Status::Held) {
+        out.status = claim.status == FolderLock::Status::Busy ? BackupOutcome::Status::InUse
+                                                              : BackupOutcome::Status::Failed;
+        out.error = claim.error;
+        return out;
+    }
+    if (!QDir().mkpath(out.folder) || !QFileInfo(out.folder).isDir())
+        return backupFailed(out, DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") +
+                                                              shown(out.folder)});
+
+    // The key file first: the copies are proved with what it holds.
+    FileError fileError;
+    PendingFile settings(out.folder + QLatin1Char('/') + kSettings);
+    settings.setFinalPermissions(kOwnerOnly);
+    {
+        QFile source(installationSettingsPath());
+        if (!settings.open(&fileError)) return backupFailed(out, fromFileError(fileError));
+        if (source.exists()) {
+            if (!source.open(QIODevice::ReadOnly))
+                return backupFailed(out, DbError{SQLITE_CANTOPEN, source.errorString() +
+                                                                      QStringLiteral(": ") + shown(source.fileName())});
+            if (!settings.write(source.readAll(), &fileError))
+                return backupFailed(out, fromFileError(fileError));
+        }
+        if (!settings.sync(&fileError)) return backupFailed(out, fromFileError(fileError));
+    }
+    const InstallationKeys keys = keysInSettings(settings.temporaryPath());
+
+    struct Copy {
+        QString name;
+        std::unique_ptr<PendingFile> file;
+    };
+    std::vector<Copy> copies;
+    for (const QString& name : {kMain, kImport}) {
+        const QString path = programPath(name);
+        if (!QFileInfo(path).isFile()) continue;
+        DbError error;
+        Database source = openInstallationDatabase(path, &error);
+        if (!source.isOpen()) {
+            if (name == kMain || isBusyError(error)) return backupFailed(out, error);
+            out.skipped << name;
+            continue;
+        }
+        auto pending = std::make_unique<PendingFile>(out.folder + QLatin1Char('/') + name);
+        pending->setFinalPermissions(kOwnerOnly);
+        if (!pending->open(&fileError)) return backupFailed(out, fromFileError(fileError));
+        if (!backupInto(source, pending->temporaryPath(), &error)) return backupFailed(out, error);
+        copies.push_back({name, std::move(pending)});
+    }
+    if (readHook()) readHook()();
+
+    // Each copy opens with the copied key file and passes the quick check before any takes its
+    // name.
+    for (Copy& copy : copies) {
+        if (!copy.file->sync(&fileError)) return backupFailed(out, fromFileError(fileError));
+        DbError error;
+        Database proof = openWithKeys(copy.file->temporaryPath(), keys, &error);
+        if (!proof.isOpen()) return backupFailed(out, error);
+        const QList<DbError> errors = checkDatabase(proof, /*full=*/false, copy.name == kMain);
+        if (!errors.isEmpty()) return backupFailed(out, errors.first());
+    }
+    for (Copy& copy : copies) {
+        if (!copy.file->commit(&fileError)) return backupFailed(out, fromFileError(fileError));
+        out.files << copy.name;
+    }
+    // An older backup's Import.Mdb would not open with the new key file.
+    const QString staleImport = out.folder + QLatin1Char('/') + kImport;
+    if (!out.files.contains(kImport) && QFileInfo::exists(staleImport)) QFile::remove(staleImport);
+    if (!settings.commit(&fileError)) return backupFailed(out, fromFileError(fileError));
+    out.files << kSettings;
+    out.status = BackupOutcome::Status::Done;
+    return out;
+}
+
+RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
+    RestoreOutcome out;
+    out.folder = QDir(folder).absolutePath();
+    const QString backupMain = out.folder + QLatin1Char('/') + kMain;
+    const QString backupImport = out.folder + QLatin1Char('/') + kImport;
+    const QString backupSettings = out.folder + QLatin1Char('/') + kSettings;
+    if (sameFolder(out.folder, programFolder())) {
+        out.status = RestoreOutcome::Status::SameFolder;
+        return out;
+    }
+    out.file = kMain;
+    if (!QFileInfo(backupMain).isFile()) {
+        out.status = RestoreOutcome::Status::NoBackup;
+        return out;
+    }
+    if (!QFileInfo(backupSettings).isFile()) {
+        out.status = RestoreOutcome::Status::NoKeyFile;
+        return out;
+    }
+
+    // The proof, before anything changes.
+    const InstallationKeys keys = keysInSettings(backupSettings);
+    const bool hasImport = QFileInfo(backupImport).isFile();
+    for (const QString& name : {kMain, kImport}) {
+        if (name == kImport && !hasImport) continue;
+        out.file = name;
+        switch (prove(out.folder + QLatin1Char('/') + name, keys, name == kMain, &out)) {
+            case Proof::Sound:
+                continue;
+            case Proof::Unreadable:
+                out.status = RestoreOutcome::Status::Unreadable;
+                return out;
+            case Proof::Damaged:
+                out.status = RestoreOutcome::Status::Damaged;
+                return out;
+            case Proof::Foreign:
+                out.status = RestoreOutcome::Status::Foreign;
+                return out;
+            case Proof::Busy:
+                out.status = RestoreOutcome::Status::Busy;
+                return out;
+        }
+    }
+    out.file = kMain;
+    out.errors.clear();
+
+    if (mainDb().isOpen()) {
+        out.status = RestoreOutcome::Status::Failed;
+        out.error = DbError{SQLITE_BUSY, QStringLiteral("database is in use")};
+        return out;
+    }
+    QDir().mkpath(programFolder());
+    LockScope scope;
+    const FolderClaim claim = scope.claim();
+    if (claim.status != FolderLock::Status::Held) {
+        out.status = claim.status == FolderLock::Status::Busy ? RestoreOutcome::Status::InUse
+                                                              : RestoreOutcome::Status::Failed;
+        out.error = claim.error;
+        return out;
+    }
+    auto failed = [&](const DbError& error) {
+        out.status = RestoreOutcome::Status::Failed;
+        out.error = error;
+        return out;
+    };
+
+    // The current files, kept aside as a backup of their own.
+    FileError fileError;
+    QStringList current;
+    for (const QString& name : {kMain, kImport, kSettings})
+        if (QFileInfo(programPath(name)).isFile()) current << name;
+    if (!current.isEmpty()) {
+        const QString aside = programPath(QString::fromLatin1(kKeptAsidePrefix) +
+                                          now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+        if (!QDir().mkpath(aside))
+            return failed(DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") + shown(aside)});
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const QString& name : current) {
+            if (!keepAside(programPath(name), aside + QLatin1Char('/') + name, &fileError))
+                return failed(fromFileError(fileError));
+        }
+        out.keptAside = aside;
+    }
+
+    // The backup's key beside the current one first: whichever files are in place, one of the
+    // keys of ZAV.ini opens them.
+    const InstallationKeys installed = installationKeys();
+    DbError error;
+    if (keys.current && !installed.pending &&
+        !writeInstallationKeys(installed.current, keys.current, &error))
+        return failed(error);
+    if (!copyFile(backupMain, programPath(kMain), &fileError)) return failed(fromFileError(fileError));
+    if (hasImport) {
+        if (!copyFile(backupImport, programPath(kImport), &fileError))
+            return failed(fromFileError(fileError));
+    } else if (QFileInfo(programPath(kImport)).isFile()) {
+        // The current one would not open with the backup's key; it is kept aside.
+        QFile::remove(programPath(kImport));
+    }
+    if (!copyFile(backupSettings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
+        return failed(fromFileError(fileError));
+
+    Database proof = openInstallationDatabase(programPath(kMain), &error);
+    if (!proof.isOpen()) return failed(error);
+    out.status = RestoreOutcome::Status::Restored;
+    return out;
+}
+
+QString backupText(const BackupOutcome& outcome) {
+    const QString folder = shown(outcome.folder);
+    switch (outcome.status) {
+        case BackupOutcome::Status::Done: {
+            QString text = QStringLiteral("Cópia de segurança gravada em %1 ( %2 ).\r"
+                                          "Ela abre com a senha do seu ZAV.ini e passou na verificação.")
+                               .arg(folder, outcome.files.join(QStringLiteral(", ")));
+            for (const QString& name : outcome.skipped)
+                text += QStringLiteral("\r%1 não abre com a senha desta instalação e não foi copiado.").arg(name);
+            return text;
+        }
+        case BackupOutcome::Status::Missing:
+            return QStringLiteral("O Banco de Dados ( ZAV.Mdb ) não foi encontrado em %1.")
+                .arg(shown(programFolder()));
+        case BackupOutcome::Status::TargetHoldsDatabase:
+            return QStringLiteral("A pasta %1 já tem uma cópia do Banco de Dados ( ZAV.mdb ).\r"
+                                  "Escolha outra pasta, ou confirme a substituição.")
+                .arg(folder);
+        case BackupOutcome::Status::SameFolder:
+            return QStringLiteral("A cópia de segurança não pode ser gravada na pasta do programa ( %1 ).\r"
+                                  "Escolha outra pasta, de preferência em outro disco.")
+                .arg(folder);
+        case BackupOutcome::Status::InUse:
+            return folderInUseText();
+        case BackupOutcome::Status::Busy:
+            return databaseBusyText();
+        case BackupOutcome::Status::Failed:
+            break;
+    }
+    return QString::number(outcome.error.code) + QStringLiteral(" => ") + outcome.error.message +
+           QStringLiteral("\rA cópia de segurança não foi gravada.");
+}
+
+QString restoreText(const RestoreOutcome& outcome) {
+    const QString folder = shown(outcome.folder);
+    const QString nothing = QStringLiteral("\rNada foi alterado.");
+    const QString file = shown(outcome.folder + QLatin1Char('/') + outcome.file);
+    auto errorLines = [&] {
+        QString lines;
+        for (qsizetype i = 0; i < outcome.errors.size() && i < 5; ++i)
+            lines += QStringLiteral("\r") + QString::number(outcome.errors.at(i).code) +
+                     QStringLiteral(" ==> ") + outcome.errors.at(i).message;
+        return lines;
+    };
+    switch (outcome.status) {
+        case RestoreOutcome::Status::Restored: {
+            QString text = QStringLiteral("Cópia de segurança de %1 restaurada.").arg(folder);
+            if (!outcome.keptAside.isEmpty())
+                text += QStringLiteral("\rOs arquivos substituídos estão em %1.").arg(shown(outcome.keptAside));
+            return text;
+        }
+        case RestoreOutcome::Status::NoBackup:
+            return QStringLiteral("A pasta %1 não tem uma cópia de segurança ( ZAV.mdb ).").arg(folder) + nothing;
+        case RestoreOutcome::Status::NoKeyFile:
+            return QStringLiteral("A pasta %1 não tem o ZAV.ini da cópia: sem ele a cópia não abre.").arg(folder) +
+                   nothing;
+        case RestoreOutcome::Status::Unreadable:
+            return QStringLiteral("%1 não abre com a senha do ZAV.ini da cópia:\r"
+                                  "a cópia está avariada ou o ZAV.ini não é o dela.")
+                       .arg(file) +
+                   errorLines() + nothing;
+        case RestoreOutcome::Status::Damaged:
+            return QStringLiteral("A cópia de segurança %1 está avariada:").arg(file) + errorLines() +
+                   QStringLiteral("\rUse outra cópia.") + nothing;
+        case RestoreOutcome::Status::Foreign:
+            return QStringLiteral("%1 não é um banco de dados deste programa.").arg(file) + nothing;
+        case RestoreOutcome::Status::SameFolder:
+            return QStringLiteral("A pasta %1 é a própria pasta do programa.").arg(folder) + nothing;
+        case RestoreOutcome::Status::InUse:
+            return folderInUseText();
+        case RestoreOutcome::Status::Busy:
+            return databaseBusyText();
+        case RestoreOutcome::Status::Failed:
+            break;
+    }
+    QString text = QString::number(outcome.error.code) + QStringLiteral(" => ") + outcome.error.message +
+                   QStringLiteral("\rA cópia de segurança não foi restaurada por inteiro.");
+    if (!outcome.keptAside.isEmpty())
+        text += QStringLiteral("\rOs arquivos anteriores estão em %1.").arg(shown(outcome.keptAside));
+    return text;
+}
+
+}  // namespace zav::store

@@ -1,0 +1,357 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include "store/Backup.h"
+#include "store/Connection.h"
+#include "store/EngineSettings.h"
+#include "store/FolderLock.h"
+#include "store/Installation.h"
+#include "store/KeyChange.h"
+#include "store/Schema.h"
+#include "store/Upgrade.h"
+#include "support/TestEnv.h"
+
+using namespace zav::store;
+
+namespace {
+
+// An installation as --create-database leaves it (its own random key in ZAV.ini, ZAV.mdb and
+// Import.Mdb under it), upgraded, with `clients` clients; no connection left open.
+void makeInstallation(int clients) {
+    DbError error;
+    const std::optional<DatabaseKey> key = ensureInstallationKey(&error);
+    QVERIFY(key);
+    const QString main = programPath(QString::fromLatin1(kDatabaseFile));
+    QVERIFY(createDeliveredDatabase(main, *key, &error));
+    QVERIFY(createImportDatabase(programPath(QString::fromLatin1(kImportDatabaseFile)), *key, &error));
+    Database db = Database::open(main, *key, &error);
+    QVERIFY(db.isOpen());
+    QVERIFY(upgradeDatabase(db));
+    Transaction tx(db);
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp) VALUES (?1, ?2, ?3)"));
+    for (int i = 0; i < clients; ++i) {
+        insert.reset();
+        insert.bindAll(QStringLiteral("%1").arg(1000000 + i), QStringLiteral("CLIENTE %1").arg(i),
+                       QStringLiteral("ID %1 PARA ENCHER PAGINAS").arg(i));
+        QVERIFY(insert.exec());
+    }
+    QVERIFY(tx.commit());
+}
+
+int clientsIn(const QString& file, const InstallationKeys& keys) {
+    DbError error;
+    Database db = openWithKeys(file, keys, &error);
+    if (!db.isOpen()) return -1;
+    return queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt();
+}
+
+int clientsInstalled() {
+    DbError error;
+    Database db = openInstallationDatabase(programPath(QString::fromLatin1(kDatabaseFile)), &error);
+    return db.isOpen() ? queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt() : -1;
+}
+
+bool ownerOnly(const QString& file) {
+    return (QFile::permissions(file) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                        QFile::WriteOther)) == QFile::Permissions();
+}
+
+QByteArray digest(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// What the program folder holds, byte for byte, and its folders.
+QStringList folderState(const QString& folder) {
+    QStringList state;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                              QDir::Name)) {
+        if (info.fileName() == QLatin1String(kFolderLockFile)) continue;
+        state << info.fileName() + QLatin1Char(' ') + QString::fromLatin1(digest(info.filePath()).toHex());
+    }
+    return state;
+}
+
+void writeAt(const QString& file, qint64 offset, const QByteArray& bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+}  // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void backupOpensWithItsOwnKey();
+    void sqlcipherToolOpensTheBackup();
+    void backupOfAnOlderInstallationKeepsItsPassword();
+    void folderHoldingABackupIsReplacedOnlyWhenAsked();
+    void backupWhileAnotherRunWaitsOnTheLock();
+    void restoreBringsBackWhatTheBackupHeld();
+    void restoreIntoAnEmptyFolder();
+    void badBackupIsRefusedAndNothingChanges_data();
+    void badBackupIsRefusedAndNothingChanges();
+};
+
+void TestBackup::backupOpensWithItsOwnKey() {
+    zav::test::TestEnv env;
+    makeInstallation(50);
+    QTemporaryDir target;
+    const QString folder = target.path() + QStringLiteral("/copia");  // created by the backup
+    const BackupOutcome made = makeBackup(folder, false);
+    QCOMPARE(int(made.status), int(BackupOutcome::Status::Done));
+    QCOMPARE(made.files, (QStringList{"ZAV.mdb", "Import.Mdb", "ZAV.ini"}));
+    for (const QString& name : made.files) QVERIFY2(ownerOnly(folder + '/' + name), qPrintable(name));
+    // Nothing but the three files: no temporary file, no journal.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"Import.Mdb", "ZAV.ini", "ZAV.mdb"}));
+    const InstallationKeys keys = keysInSettings(folder + QStringLiteral("/ZAV.ini"));
+    QCOMPARE(clientsIn(folder + QStringLiteral("/ZAV.mdb"), keys), 50);
+    DbError error;
+    QVERIFY(openWithKeys(folder + QStringLiteral("/Import.Mdb"), keys, &error).isOpen());
+    // The program's folder and its lock are as they were: free again.
+    QVERIFY(!programFolderLock().isHeld());
+    QVERIFY(backupText(made).contains(QStringLiteral("Cópia de segurança gravada em")));
+}
+
+void TestBackup::sqlcipherToolOpensTheBackup() {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (tool.isEmpty()) QSKIP("the sqlcipher command-line tool is not installed");
+    zav::test::TestEnv env;
+    makeInstallation(7);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    const QString hex =
+        QSettings(target.path() + QStringLiteral("/ZAV.ini"), QSettings::IniFormat).value("Banco/Chave").toString();
+    QCOMPARE(hex.size(), 64);
+    QProcess run;
+    run.start(tool, {QStringLiteral("-batch"), target.path() + QStringLiteral("/ZAV.mdb")});
+    QVERIFY(run.waitForStarted());
+    run.write(QStringLiteral("PRAGMA key = \"x'%1'\";\nPRAGMA cipher_page_size = %2;\n"
+                             "PRAGMA quick_check;\nSELECT count(*) FROM ZAV_Clientes;\n")
+                  .arg(hex)
+                  .arg(kPageSize)
+                  .toUtf8());
+    run.closeWriteChannel();
+    QVERIFY(run.waitForFinished());
+    QCOMPARE(run.readAllStandardError(), QByteArray());
+    QCOMPARE(run.readAllStandardOutput(), QByteArray("ok\n7\n"));
+}
+
+// A database from before the installation key (the old password, 1 KB pages) is copied as it is.
+void TestBackup::backupOfAnOlderInstallationKeepsItsPassword() {
+    zav::test::TestEnv env;
+    {
+        // As older installations made it: rewritten with the old small pages.
+        env.withDatabase();
+        closeMainDb();
+        DbError error;
+        Database db = Database::open(env.path(QStringLiteral("ZAV.mdb")), databasePassword(), &error,
+                                     Database::Mode::Create);
+        Statement attach = db.prepare(QStringLiteral("ATTACH DATABASE ?1 AS antigo KEY ?2"));
+        QVERIFY(attach.bindAll(env.path(QStringLiteral("antigo.mdb")), databasePassword()).exec());
+        QVERIFY(db.exec(QStringLiteral("PRAGMA antigo.cipher_page_size = %1").arg(kLegacyPageSize)));
+        QVERIFY(db.exec(QStringLiteral("SELECT sqlcipher_export('antigo')")));
+        QVERIFY(db.exec(QStringLiteral("DETACH DATABASE antigo")));
+        db.close();
+        QVERIFY(QFile::remove(env.path(QStringLiteral("ZAV.mdb"))));
+        QVERIFY(QFile::rename(env.path(QStringLiteral("antigo.mdb")), env.path(QStringLiteral("ZAV.mdb"))));
+    }
+    const int pageSize = kLegacyPageSize;
+    QTemporaryDir target;
+    const BackupOutcome made = makeBackup(target.path(), false);
+    QVERIFY2(made.status == BackupOutcome::Status::Done, qPrintable(backupText(made)));
+    DbError error;
+    Database copy = Database::open(target.path() + QStringLiteral("/ZAV.mdb"), DatabaseKey(QStringLiteral("QTZN83")),
+                                   &error);
+    QVERIFY(copy.isOpen());
+    QCOMPARE(pageSizeOf(copy.handle()), pageSize);
+    copy.close();
+    QCOMPARE(int(restoreBackup(target.path(), QDateTime::currentDateTime()).status),
+             int(RestoreOutcome::Status::Restored));
+}
+
+void TestBackup::folderHoldingABackupIsReplacedOnlyWhenAsked() {
+    zav::test::TestEnv env;
+    makeInstallation(3);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    const QByteArray first = digest(target.path() + QStringLiteral("/ZAV.mdb"));
+    const BackupOutcome again = makeBackup(target.path(), false);
+    QCOMPARE(int(again.status), int(BackupOutcome::Status::TargetHoldsDatabase));
+    QCOMPARE(digest(target.path() + QStringLiteral("/ZAV.mdb")), first);
+    QCOMPARE(int(makeBackup(target.path(), true).status), int(BackupOutcome::Status::Done));
+    QVERIFY(digest(target.path() + QStringLiteral("/ZAV.mdb")) != first);
+    // Never into the program's own folder, replacing or not.
+    QCOMPARE(int(makeBackup(env.folder(), true).status), int(BackupOutcome::Status::SameFolder));
+    QCOMPARE(int(makeBackup(env.folder() + QStringLiteral("/."), true).status),
+             int(BackupOutcome::Status::SameFolder));
+}
+
+// Another run that wants the folder while the backup reads gets it only once the backup is done.
+void TestBackup::backupWhileAnotherRunWaitsOnTheLock() {
+    zav::test::TestEnv env;
+    makeInstallation(20);
+    QTemporaryDir target;
+    std::atomic<bool> otherHasIt{false};
+    std::atomic<bool> backupDone{false};
+    std::atomic<bool> gotItAfterBackup{false};
+    std::thread other;
+    setBackupReadHook([&] {
+        QVERIFY(programFolderLock().isHeld());
+        other = std::thread([&] {
+            FolderLock lock;
+            if (lock.acquire(env.folder(), 10000) == FolderLock::Status::Held) {
+                gotItAfterBackup = backupDone.load();
+                otherHasIt = true;
+            }
+        });
+        QThread::msleep(300);
+        QVERIFY(!otherHasIt);  // still waiting
+    });
+    const BackupOutcome made = makeBackup(target.path(), false);
+    backupDone = true;
+    setBackupReadHook({});
+    other.join();
+    QCOMPARE(int(made.status), int(BackupOutcome::Status::Done));
+    QVERIFY(otherHasIt);
+    QVERIFY(gotItAfterBackup);
+
+    // And a backup that finds the folder taken waits, then says so.
+    FolderLock held;
+    QCOMPARE(held.acquire(env.folder(), 0), FolderLock::Status::Held);
+    const BackupOutcome refused = makeBackup(target.path(), true);
+    QCOMPARE(int(refused.status), int(BackupOutcome::Status::InUse));
+    QCOMPARE(backupText(refused), folderInUseText());
+}
+
+void TestBackup::restoreBringsBackWhatTheBackupHeld() {
+    zav::test::TestEnv env;
+    makeInstallation(10);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    // After the backup: more clients and a new key.
+    {
+        DbError error;
+        Database db = openInstallationDatabase(programPath(QStringLiteral("ZAV.mdb")), &error);
+        QVERIFY(db.prepare(QStringLiteral("DELETE FROM ZAV_Clientes WHERE rowid <= 4")).exec());
+    }
+    QCOMPARE(int(changeInstallationKey().status), int(KeyChangeOutcome::Status::Changed));
+    const QStringList before = folderState(env.folder());
+    QCOMPARE(clientsInstalled(), 6);
+
+    const QDateTime when(QDate(2026, 12, 31), QTime(15, 50, 7));
+    const RestoreOutcome back = restoreBackup(target.path(), when);
+    QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+    QCOMPARE(clientsInstalled(), 10);
+    QVERIFY(ownerOnly(programPath(QStringLiteral("ZAV.ini"))));
+    QVERIFY(!installationKeys().pending);
+    DbError error;
+    QVERIFY(openInstallationDatabase(programPath(QStringLiteral("Import.Mdb")), &error).isOpen());
+
+    // The replaced files, aside and whole: they open with the key file kept beside them.
+    QCOMPARE(back.keptAside, env.path(QStringLiteral("Anterior-2026-12-31-155007")));
+    QCOMPARE(folderState(back.keptAside),
+             before.filter(QRegularExpression(QStringLiteral("^(ZAV.mdb|ZAV.ini|Import.Mdb) "))));
+    QCOMPARE(clientsIn(back.keptAside + QStringLiteral("/ZAV.mdb"),
+                       keysInSettings(back.keptAside + QStringLiteral("/ZAV.ini"))),
+             6);
+    QVERIFY(restoreText(back).contains(QStringLiteral("Anterior-2026-12-31-155007")));
+    // The files kept aside are a backup of their own.
+    QCOMPARE(int(restoreBackup(back.keptAside, when.addSecs(60)).status),
+             int(RestoreOutcome::Status::Restored));
+    QCOMPARE(clientsInstalled(), 6);
+}
+
+// A new machine: the program folder is empty but for the backup to come.
+void TestBackup::restoreIntoAnEmptyFolder() {
+    QTemporaryDir target;
+    {
+        zav::test::TestEnv env;
+        makeInstallation(4);
+        QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    }
+    zav::test::TestEnv fresh;
+    const RestoreOutcome back = restoreBackup(target.path(), QDateTime::currentDateTime());
+    QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+    QVERIFY(back.keptAside.isEmpty());
+    QCOMPARE(clientsInstalled(), 4);
+}
+
+void TestBackup::badBackupIsRefusedAndNothingChanges_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("page damaged") << "page" << int(RestoreOutcome::Status::Damaged) << "está avariada";
+    QTest::newRow("file cut short") << "cut" << int(RestoreOutcome::Status::Damaged) << "está avariada";
+    QTest::newRow("import damaged") << "import" << int(RestoreOutcome::Status::Damaged) << "Import.Mdb";
+    QTest::newRow("first page damaged") << "head" << int(RestoreOutcome::Status::Unreadable) << "não abre";
+    QTest::newRow("empty file") << "empty" << int(RestoreOutcome::Status::Unreadable) << "não abre";
+    QTest::newRow("another key file") << "key" << int(RestoreOutcome::Status::Unreadable) << "não é o dela";
+    QTest::newRow("no key file") << "noini" << int(RestoreOutcome::Status::NoKeyFile) << "ZAV.ini";
+    QTest::newRow("no database") << "nodb" << int(RestoreOutcome::Status::NoBackup) << "não tem uma cópia";
+    QTest::newRow("another program's") << "foreign" << int(RestoreOutcome::Status::Foreign)
+                                        << "não é um banco de dados deste programa";
+}
+
+void TestBackup::badBackupIsRefusedAndNothingChanges() {
+    QFETCH(QString, damage);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    zav::test::TestEnv env;
+    makeInstallation(3000);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    const QString main = target.path() + QStringLiteral("/ZAV.mdb");
+    const qint64 size = QFileInfo(main).size();
+    if (damage == QLatin1String("page")) {
+        writeAt(main, size - kPageSize * 3 + 100, QByteArray(64, '\x5a'));
+    } else if (damage == QLatin1String("cut")) {
+        QVERIFY(QFile::resize(main, size - kPageSize * 5));
+    } else if (damage == QLatin1String("import")) {
+        const QString import = target.path() + QStringLiteral("/Import.Mdb");
+        writeAt(import, QFileInfo(import).size() - 200, QByteArray(64, '\x5a'));
+    } else if (damage == QLatin1String("head")) {
+        writeAt(main, 100, QByteArray(64, '\x5a'));
+    } else if (damage == QLatin1String("empty")) {
+        QVERIFY(QFile::resize(main, 0));
+    } else if (damage == QLatin1String("key")) {
+        QSettings(target.path() + QStringLiteral("/ZAV.ini"), QSettings::IniFormat)
+            .setValue("Banco/Chave", DatabaseKey::random().hex());
+    } else if (damage == QLatin1String("noini")) {
+        QVERIFY(QFile::remove(target.path() + QStringLiteral("/ZAV.ini")));
+    } else if (damage == QLatin1String("nodb")) {
+        QVERIFY(QFile::remove(main));
+    } else if (damage == QLatin1String("foreign")) {
+        // A database under the backup's own key, but of another program.
+        QVERIFY(QFile::remove(main));
+        DbError error;
+        const InstallationKeys keys = keysInSettings(target.path() + QStringLiteral("/ZAV.ini"));
+        Database other = Database::open(main, *keys.current, &error, Database::Mode::Create);
+        QVERIFY(other.isOpen());
+        QVERIFY(other.exec(QStringLiteral("CREATE TABLE Pedidos (Numero INTEGER)")));
+    }
+    const QStringList before = folderState(env.folder());
+    const RestoreOutcome refused = restoreBackup(target.path(), QDateTime::currentDateTime());
+    QCOMPARE(int(refused.status), status);
+    QVERIFY2(restoreText(refused).contains(text), qPrintable(restoreText(refused)));
+    QVERIFY(restoreText(refused).endsWith(QStringLiteral("Nada foi alterado.")));
+    QCOMPARE(folderState(env.folder()), before);
+    QCOMPARE(clientsInstalled(), 3000);
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
