@@ -45,10 +45,32 @@ bool syncPath(const QString& path, int flags) {
     return ok;
 }
 
+QString userDataFolder() {
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    // The base directory specification: a relative path is to be ignored.
+    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/zav"));
+}
+
 }  // namespace
 
+QString defaultProgramFolder(const QString& executableFolder) {
+    const QString folder = QDir(executableFolder).absolutePath();
+    if (QFileInfo(folder + QLatin1Char('/') + QLatin1String(kDatabaseFile)).isFile()) return folder;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    const bool system = real == QLatin1String("/usr") || real.startsWith(QLatin1String("/usr/")) ||
+                        real == QLatin1String("/bin") || real == QLatin1String("/sbin");
+    if (!system && ::access(QFile::encodeName(folder).constData(), W_OK) == 0) return folder;
+    return userDataFolder();
+}
+
+bool programFolderIsUserData() {
+    return folderSetting().isEmpty() &&
+           defaultProgramFolder(QCoreApplication::applicationDirPath()) == userDataFolder();
+}
+
 QString programFolder() {
-    if (folderSetting().isEmpty()) return QCoreApplication::applicationDirPath();
+    if (folderSetting().isEmpty()) return defaultProgramFolder(QCoreApplication::applicationDirPath());
     return folderSetting();
 }
 

@@ -9,9 +9,16 @@
 
 namespace zav::store {
 
-// The program's folder: where ZAV.mdb, Init.log and the folder tree live. It defaults to the
-// executable's folder and can be set (installs, tests, the demo data folder).
+// The program's folder: where ZAV.mdb, Init.log and the folder tree live. It defaults to
+// defaultProgramFolder() of the executable's folder and can be set (--data, tests, the demo).
 QString programFolder();
+// The executable's folder when it holds a ZAV.mdb or the user may write there (a program built
+// or unpacked by the user, as the demo is); otherwise, for an installed program (a folder the
+// user cannot write, or one under /usr), the user's data folder: $XDG_DATA_HOME/zav, by default
+// ~/.local/share/zav. Nothing is created here.
+QString defaultProgramFolder(const QString& executableFolder);
+// True when the program's folder is the user's data folder of defaultProgramFolder().
+bool programFolderIsUserData();
 void setProgramFolder(const QString& folder);
 // programFolder() joined with a relative path written with '/' ("Remessas/Tmp").
 QString programPath(const QString& relative);
