@@ -51,7 +51,10 @@ const QList<MenuNode>& MenuRouter::nodes() {
         {20, QStringLiteral("F"), QStringLiteral("Importar Clientes"), {}},
         {21, QStringLiteral("G"), QStringLiteral("EDI Corvelta"), {}},
         {22, QStringLiteral("H"), QStringLiteral("Parâmetros"), {}},
-        {23, QStringLiteral("I"), QStringLiteral("Sair"), {}},
+        {23, QStringLiteral("J"), QStringLiteral("Banco de Dados"), {}},
+        {24, QStringLiteral("J1"), QStringLiteral("Cópia de Segurança"), QStringLiteral("J")},
+        {25, QStringLiteral("J2"), QStringLiteral("Restaurar Cópia"), QStringLiteral("J")},
+        {26, QStringLiteral("I"), QStringLiteral("Sair"), {}},
     };
     return list;
 }
@@ -145,10 +148,17 @@ MenuRouter::Outcome MenuRouter::run(int position) {
             return startEdi();
         case 22:
             return open(QStringLiteral("Parametros"));
-        case 23:
+        case 24:
+            return open(QStringLiteral("Copia_Seguranca"), QStringLiteral("1"));
+        case 25: {
+            const Outcome opened = open(QStringLiteral("Copia_Seguranca"), QStringLiteral("2"));
+            // The database was replaced under the program: it ends, without the closing window.
+            return state().databaseReplaced ? Outcome::CloseMain : opened;
+        }
+        case 26:
             open(QStringLiteral("Tela_Final"));
             return Outcome::CloseMain;
-        default:  // group nodes 2, 4, 8, 11, 14
+        default:  // group nodes 2, 4, 8, 11, 14, 23
             return Outcome::Nothing;
     }
 }

@@ -35,6 +35,9 @@ struct SharedState {
     qint32 borderoRemessa = 0;  // the borderô's lot (its query's "remessa" parameter)
     int sta = 0;
     int semDados = 0;
+
+    // A restore replaced the database under the running program: the menu ends it.
+    bool databaseReplaced = false;
 };
 
 SharedState& state();

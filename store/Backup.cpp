@@ -286,10 +286,10 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
     out.file = kMain;
     out.errors.clear();
 
+    // The files are about to be replaced: this run's own connection goes (its lock stays).
     if (mainDb().isOpen()) {
-        out.status = RestoreOutcome::Status::Failed;
-        out.error = DbError{SQLITE_BUSY, QStringLiteral("database is in use")};
-        return out;
+        mainDb().close();
+        out.databaseClosed = true;
     }
     QDir().mkpath(programFolder());
     LockScope scope;

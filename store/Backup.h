@@ -50,7 +50,8 @@ BackupOutcome makeBackup(const QString& folder, bool replace);
 // ("Anterior-yyyy-MM-dd-HHmmss", itself a backup that can be restored), the backup's key is
 // written to ZAV.ini as pending beside the current one (so that every file opens at every
 // moment), the backup's databases take the current ones' names through the file routine, and its
-// ZAV.ini becomes the installation's. The caller has no connection to the databases open.
+// ZAV.ini becomes the installation's. Once the backup is proved, the run's main connection, when
+// open, is closed (the data folder's lock stays): the windows end the program after a restore.
 struct RestoreOutcome {
     enum class Status {
         Restored,    // keptAside: where the replaced files are (empty: there were none)
@@ -70,6 +71,7 @@ struct RestoreOutcome {
     QString folder;     // the backup folder, absolute
     QString file;       // the backup file refused (ZAV.mdb or Import.Mdb)
     QString keptAside;  // absolute
+    bool databaseClosed = false;  // the main connection was open and is now closed
 };
 RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now);
 

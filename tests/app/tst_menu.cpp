@@ -172,6 +172,9 @@ void TestMenu::treeNodes() {
                                   "F Importar Clientes",
                                   "G EDI Corvelta",
                                   "H Parâmetros",
+                                  "J Banco de Dados",
+                                  "  J1 Cópia de Segurança",
+                                  "  J2 Restaurar Cópia",
                                   "I Sair"};
     QCOMPARE(lines, expected);
     QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "widgets/ZavDialog.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace zav::ui {
+
+// The backup window, reached from the menu's "Banco de Dados": Tag "1" makes a backup copy into
+// the folder typed or chosen (a dated folder is suggested), Tag "2" restores one. Bt0 "Sair"
+// (Esc), Bt1 "Gravar" / "Restaurar" (F10), Bt2 "Procurar" (F4) chooses the folder. A restore
+// asks first; once it has replaced the database, state().databaseReplaced is set and the window
+// closes, so that the menu ends the program.
+class CopiaSeguranca : public ZavDialog {
+    Q_OBJECT
+public:
+    explicit CopiaSeguranca(QWidget* parent = nullptr);
+
+    QString folderText() const;
+
+protected:
+    void activate() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool isRestore() const { return tag() == QLatin1String("2"); }
+    void confirm();
+    void backup();
+    void restore();
+    void browse();
+
+    QLabel* m_label = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QLabel* m_note = nullptr;
+    bool m_filled = false;
+};
+
+}  // namespace zav::ui

@@ -1,0 +1,171 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "FakeHost.h"
+#include "app/MenuRouter.h"
+#include "services/State.h"
+#include "store/Backup.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "store/Store.h"
+#include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
+#include "widgets/ZavDialog.h"
+
+using namespace zav;
+using zav::ui::WindowCatalog;
+using zav::ui::ZavDialog;
+
+namespace {
+
+std::unique_ptr<ZavDialog> openWindow(const QString& tag) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(QStringLiteral("Copia_Seguranca"), nullptr));
+    if (!window) return window;
+    window->setTag(tag);
+    window->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QLineEdit* folderBox(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("Tx0")); }
+
+void retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// The program as it runs: the main connection open on an installation of its own key, with n
+// clients.
+void runningProgram(test::TestEnv& env, int clients) {
+    store::DbError error;
+    const auto key = store::ensureInstallationKey(&error);
+    QVERIFY(key);
+    QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), *key, &error));
+    QVERIFY(store::createImportDatabase(env.path(QStringLiteral("Import.Mdb")), *key, &error));
+    const store::OpenOutcome opened = store::Abrir_Banco();
+    QCOMPARE(int(opened.status), int(store::OpenOutcome::Status::Opened));
+    for (int i = 0; i < clients; ++i) {
+        store::Statement insert = store::mainDb().prepare(
+            QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, 'ANA')"));
+        QVERIFY(insert.bindAll(QString::number(2000000 + i)).exec());
+    }
+}
+
+int clients() {
+    return store::queryValue(store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt();
+}
+
+}  // namespace
+
+class TestCopiaSeguranca : public QObject {
+    Q_OBJECT
+private slots:
+    void backupFromTheWindow();
+    void restoreFromTheWindowEndsTheProgram();
+    void damagedBackupIsRefusedAndTheProgramGoesOn();
+};
+
+void TestCopiaSeguranca::backupFromTheWindow() {
+    test::TestEnv env;
+    runningProgram(env, 5);
+    QTemporaryDir target;
+    auto window = openWindow(QStringLiteral("1"));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("CÓPIA DE SEGURANÇA"));
+    // A dated folder is suggested.
+    const QString suggested = folderBox(window.get())->text();
+    QVERIFY2(suggested.endsWith(QStringLiteral("/Copias-ZAV/ZAV-") + QDate::currentDate().toString(Qt::ISODate) +
+                                suggested.right(5)),
+             qPrintable(suggested));
+    QVERIFY(window->button(1)->text().startsWith(QStringLiteral("&Gravar")));
+
+    retype(folderBox(window.get()), target.path());
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QVERIFY2(env.dialogs().lastText().startsWith(QStringLiteral("Cópia de segurança gravada em ") + target.path()),
+             qPrintable(env.dialogs().lastText()));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+    QVERIFY(!window->isVisible());
+    QVERIFY(QFile::exists(target.path() + QStringLiteral("/ZAV.mdb")));
+    QVERIFY(store::mainDb().isOpen());  // the program goes on
+
+    // The same folder again: a question, No by default.
+    window = openWindow(QStringLiteral("1"));
+    retype(folderBox(window.get()), target.path());
+    env.dialogs().clear();
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    QVERIFY(env.dialogs().lastText().contains(QStringLiteral("Substituir a cópia que está nela?")));
+    QCOMPARE(env.dialogs().shown().last().message.defaultButton, 2);
+    QVERIFY(window->isVisible());
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("Cópia de segurança gravada em")));
+}
+
+void TestCopiaSeguranca::restoreFromTheWindowEndsTheProgram() {
+    test::TestEnv env;
+    runningProgram(env, 3);
+    QTemporaryDir target;
+    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
+    QVERIFY(store::mainDb().prepare(QStringLiteral("DELETE FROM ZAV_Clientes")).exec());
+
+    // Through the menu, as the user reaches it.
+    test::FakeHost host;
+    host.onOpen = [&](const OpenRequest& request) {
+        QCOMPARE(request.window, QStringLiteral("Copia_Seguranca"));
+        auto window = openWindow(request.tag);
+        QCOMPARE(window->windowTitle(), QStringLiteral("RESTAURAR CÓPIA DE SEGURANÇA"));
+        retype(folderBox(window.get()), target.path());
+        env.dialogs().answer(Answer::Yes);
+        QTest::keyClick(window.get(), Qt::Key_F10);
+        QVERIFY(!window->isVisible());
+    };
+    MenuRouter router(env.dialogs(), host);
+    QCOMPARE(router.runKey(QStringLiteral("J2")), MenuRouter::Outcome::CloseMain);
+    const QStringList texts = env.dialogs().texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.at(0).startsWith(QStringLiteral("Restaurar a cópia de segurança de ") + target.path()));
+    QVERIFY(texts.at(1).contains(QStringLiteral("restaurada")));
+    QVERIFY(texts.at(1).contains(QStringLiteral("Os arquivos substituídos estão em ")));
+    QVERIFY(texts.at(1).endsWith(QStringLiteral("O programa será finalizado; abra-o de novo.")));
+    QVERIFY(!store::mainDb().isOpen());
+    QCOMPARE(int(store::Abrir_Banco().status), int(store::OpenOutcome::Status::Opened));
+    QCOMPARE(clients(), 3);
+}
+
+void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
+    test::TestEnv env;
+    runningProgram(env, 3);
+    QTemporaryDir target;
+    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
+    {
+        QFile file(target.path() + QStringLiteral("/ZAV.mdb"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() - 3000));
+        file.write(QByteArray(200, '\x11'));
+    }
+    auto window = openWindow(QStringLiteral("2"));
+    retype(folderBox(window.get()), target.path());
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QVERIFY2(env.dialogs().lastText().contains(QStringLiteral("está avariada")), qPrintable(env.dialogs().lastText()));
+    QVERIFY(env.dialogs().lastText().endsWith(QStringLiteral("Nada foi alterado.")));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QVERIFY(window->isVisible());
+    QVERIFY(!state().databaseReplaced);
+    QVERIFY(store::mainDb().isOpen());
+    QCOMPARE(clients(), 3);
+}
+
+QTEST_MAIN(TestCopiaSeguranca)
+#include "tst_copiaseguranca.moc"
