@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/BackupRuns.h"
 #include "app/Tools.h"
 #include "bankfiles/Batch.h"
 #include "reports/ReportBatch.h"
@@ -81,6 +82,31 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          &runVerificar},
+        {QStringLiteral("copia-seguranca"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("grava na PASTA (criada se preciso) uma cópia coerente do ZAV.mdb e do Import.Mdb,\n"
+                        "sob a mesma senha, com o ZAV.ini que os abre (só o dono lê); a cópia é aberta\n"
+                        "com a sua senha e verificada antes de dada por feita. Nas janelas: Banco de\n"
+                        "Dados, Cópia de Segurança."),
+         {{QStringLiteral("destino"), QStringLiteral("PASTA"), QStringLiteral("a pasta da cópia"), true},
+          {QStringLiteral("substituir"), kYesNo,
+           QStringLiteral("substitui a cópia que a pasta já tem (sem ela, uma pasta com ZAV.mdb é recusada)")}},
+         0,
+         WindowSystem::None,
+         &runCopiaSeguranca},
+        {QStringLiteral("restaurar"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("restaura a cópia de segurança da PASTA: primeiro verifica a cópia por inteiro\n"
+                        "(abre com o seu próprio ZAV.ini, passa na verificação completa, é um banco de\n"
+                        "dados deste programa); uma cópia avariada ou de outro programa é recusada e nada\n"
+                        "muda. Os arquivos substituídos ficam em Anterior-AAAA-MM-DD-HHMMSS na pasta do\n"
+                        "programa. Nas janelas: Banco de Dados, Restaurar Cópia."),
+         {{QStringLiteral("origem"), QStringLiteral("PASTA"), QStringLiteral("a pasta da cópia de segurança"), true}},
+         0,
+         WindowSystem::None,
+         &runRestaurar},
         {QStringLiteral("--create-database"),
          CommandGroup::Setup,
          {},
@@ -148,7 +174,7 @@ GroupText groupText(CommandGroup group) {
             return {QStringLiteral("Relatórios em PDF (sem janelas):"), {}};
         case CommandGroup::Installation:
             return {QStringLiteral("Comandos da instalação (sem janelas):"),
-                    QStringLiteral("Ambos esperam a pasta do programa ficar livre.")};
+                    QStringLiteral("Todos esperam a pasta do programa ficar livre.")};
         case CommandGroup::Setup:
             return {QStringLiteral("Instalação:"),
                     QStringLiteral("--create-database e --create-demo criam o ZAV.mdb com uma senha (chave)\n"

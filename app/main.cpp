@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
 #include "services/ExitStatus.h"
@@ -47,6 +49,15 @@ int main(int argc, char* argv[]) {
     if (needs != zav::cli::WindowSystem::Windows) return zav::kExitUsage;
     const zav::cli::ParsedLine line = zav::cli::parse(QCoreApplication::arguments());
     if (!line.dataFolder.isEmpty()) zav::store::setProgramFolder(line.dataFolder);
+    // An installed program keeps its data in the user's data folder: the first start makes it,
+    // with a new database under a key of its own, as an installation came with one.
+    if (line.dataFolder.isEmpty() && zav::store::programFolderIsUserData() &&
+        !QFileInfo::exists(zav::store::programPath(QString::fromLatin1(zav::store::kDatabaseFile)))) {
+        QString path;
+        QTextStream quiet(&path);
+        QTextStream err(stderr);
+        if (zav::createInstallation(false, quiet, err) != zav::kExitDone) return zav::kExitRefused;
+    }
 
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));

@@ -1,0 +1,70 @@
+#include "app/BackupRuns.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include "services/ConsoleDialogs.h"
+#include "store/Backup.h"
+#include "store/Connection.h"
+
+namespace zav {
+
+namespace {
+
+QString folderOption(const CommandOptions& options, const QString& name) {
+    return QDir(options.callerFolder).absoluteFilePath(options.value(name));
+}
+
+}  // namespace
+
+int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    bool replace = false;
+    if (options.isSet(QStringLiteral("substituir"))) {
+        const QString answer = options.value(QStringLiteral("substituir")).trimmed().toLower();
+        if (answer == QLatin1String("sim"))
+            replace = true;
+        else if (answer != QLatin1String("nao") && answer != QStringLiteral("não"))
+            return options.usageError(QStringLiteral("--substituir aceita sim ou nao"));
+    }
+    const store::BackupOutcome made = store::makeBackup(folderOption(options, QStringLiteral("destino")), replace);
+    const QString text = consoleText(store::backupText(made));
+    switch (made.status) {
+        case store::BackupOutcome::Status::Done:
+            out << text << Qt::endl;
+            return kExitDone;
+        case store::BackupOutcome::Status::TargetHoldsDatabase:
+            err << consoleText(QStringLiteral("A pasta %1 já tem uma cópia do Banco de Dados ( ZAV.mdb ).\r"
+                                              "Escolha outra pasta, ou substitua-a com --substituir sim.")
+                                   .arg(QDir::toNativeSeparators(made.folder)))
+                << Qt::endl;
+            return kExitRefused;
+        case store::BackupOutcome::Status::InUse:
+        case store::BackupOutcome::Status::Busy:
+            err << text << Qt::endl;
+            return kExitInUse;
+        default:
+            err << text << Qt::endl;
+            return kExitRefused;
+    }
+}
+
+int runRestaurar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    const store::RestoreOutcome back =
+        store::restoreBackup(folderOption(options, QStringLiteral("origem")), QDateTime::currentDateTime());
+    store::closeMainDb();
+    const QString text = consoleText(store::restoreText(back));
+    switch (back.status) {
+        case store::RestoreOutcome::Status::Restored:
+            out << text << Qt::endl;
+            return kExitDone;
+        case store::RestoreOutcome::Status::InUse:
+        case store::RestoreOutcome::Status::Busy:
+            err << text << Qt::endl;
+            return kExitInUse;
+        default:
+            err << text << Qt::endl;
+            return kExitRefused;
+    }
+}
+
+}  // namespace zav

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTextStream>
+
+#include "services/CommandOptions.h"
+
+namespace zav {
+
+// The command-line runs of store/Backup.h (rows of app/Commands.cpp):
+//   zav [--data PASTA] copia-seguranca --destino PASTA [--substituir sim|nao]
+//   zav [--data PASTA] restaurar --origem PASTA
+// A relative folder is taken from the folder the run was started in. Exit statuses: 0 done,
+// 1 refused or failed (nothing changed, or what the message says), 2 wrong use, 4 in use.
+int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out,
+                      QTextStream& err);
+int runRestaurar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out,
+                 QTextStream& err);
+
+}  // namespace zav

@@ -1,0 +1,95 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "support/CommandLineRun.h"
+#include "app/Tools.h"
+#include "store/Installation.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run command(const test::TestEnv& env, const QStringList& words) {
+    Run run;
+    QTextStream out(&run.out), err(&run.err);
+    run.code = test::runCommandLine(QStringList{QStringLiteral("zav"), QStringLiteral("--data"), env.folder()} + words,
+                                    out, err)
+                   .value_or(-1);
+    return run;
+}
+
+}  // namespace
+
+// The backup commands as rows of the command table: their options, answers and exit statuses.
+class TestBackupRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void backupAndRestoreFromTheCommandLine();
+    void wrongLines_data();
+    void wrongLines();
+};
+
+void TestBackupRuns::backupAndRestoreFromTheCommandLine() {
+    test::TestEnv env;
+    {
+        QString path;
+        QTextStream quiet(&path), err(&path);
+        QCOMPARE(createInstallation(false, quiet, err), 0);
+    }
+    QTemporaryDir target;
+    const QString copy = target.path() + QStringLiteral("/copia");
+    Run made = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
+    QCOMPARE(made.code, 0);
+    QVERIFY2(made.out.startsWith(QStringLiteral("Cópia de segurança gravada em ") + copy), qPrintable(made.out));
+    QVERIFY(made.err.isEmpty());
+
+    Run again = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
+    QCOMPARE(again.code, 1);
+    QVERIFY(again.err.contains(QStringLiteral("--substituir sim")));
+    again = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy,
+                      QStringLiteral("--substituir"), QStringLiteral("sim")});
+    QCOMPARE(again.code, 0);
+
+    // A relative folder is the caller's.
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(target.path()));
+    Run back = command(env, {QStringLiteral("restaurar"), QStringLiteral("--origem"), QStringLiteral("copia")});
+    QDir::setCurrent(here);
+    QCOMPARE(back.code, 0);
+    QVERIFY2(back.out.contains(QStringLiteral("restaurada")), qPrintable(back.out + back.err));
+    QVERIFY(back.out.contains(QStringLiteral("\nOs arquivos substituídos estão em ") + env.folder() +
+                              QStringLiteral("/Anterior-")));
+
+    QFile::resize(copy + QStringLiteral("/ZAV.mdb"), 4096 * 3);
+    Run refused = command(env, {QStringLiteral("restaurar"), QStringLiteral("--origem"), copy});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY(refused.err.endsWith(QStringLiteral("Nada foi alterado.\n")));
+}
+
+void TestBackupRuns::wrongLines_data() {
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("backup without a folder") << QStringList{"copia-seguranca"};
+    QTest::newRow("restore without a folder") << QStringList{"restaurar"};
+    QTest::newRow("replace neither yes nor no") << QStringList{"copia-seguranca", "--destino", "x", "--substituir", "talvez"};
+    QTest::newRow("an option of the other command") << QStringList{"restaurar", "--destino", "x"};
+}
+
+void TestBackupRuns::wrongLines() {
+    QFETCH(QStringList, words);
+    test::TestEnv env;
+    const Run run = command(env, words);
+    QCOMPARE(run.code, 2);
+    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("x"))));
+}
+
+QTEST_MAIN(TestBackupRuns)
+#include "tst_backupruns.moc"
