@@ -54,14 +54,18 @@ const QList<Command>& commandTable() {
          &bankfiles::runImportar},
         {QStringLiteral("relatorio"),
          CommandGroup::Reports,
-         {QStringLiteral("relatorio clientes --pdf ARQUIVO"), QStringLiteral("relatorio totais --pdf ARQUIVO"),
-          QStringLiteral("relatorio bordero --lote N --pdf ARQUIVO"),
-          QStringLiteral("relatorio critica --retorno N --pdf ARQUIVO")},
+         {QStringLiteral("relatorio clientes --pdf ARQUIVO [--substituir sim|nao]"),
+          QStringLiteral("relatorio totais --pdf ARQUIVO [--substituir sim|nao]"),
+          QStringLiteral("relatorio bordero --lote N --pdf ARQUIVO [--substituir sim|nao]"),
+          QStringLiteral("relatorio critica --retorno N --pdf ARQUIVO [--substituir sim|nao]")},
          QStringLiteral("grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
-                        "borderô do lote N, crítica do retorno de número N) no arquivo PDF."),
+                        "borderô do lote N, crítica do retorno de número N) no arquivo PDF. Um arquivo\n"
+                        "que já existe só é substituído com --substituir sim; os arquivos e pastas do\n"
+                        "próprio programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
          {{QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("o lote do borderô")},
           {QStringLiteral("retorno"), QStringLiteral("N"), QStringLiteral("o número do retorno da crítica")},
-          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar"), true}},
+          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar"), true},
+          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir o arquivo PDF que já existe")}},
          1,
          WindowSystem::Fonts,
          &reports::runRelatorio},

@@ -27,27 +27,6 @@ std::optional<bool> yesNo(const QString& value) {
     return std::nullopt;
 }
 
-// The questions the options answer (--substituir, --criar-pastas); the command line itself is the
-// user's confirmation. Nothing, or the usage problem.
-std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs& dialogs) {
-    const struct {
-        const char* name;
-        ConsoleDialogs::Question question;
-    } answered[] = {{"substituir", ConsoleDialogs::Question::Replace},
-                    {"criar-pastas", ConsoleDialogs::Question::CreateFolder}};
-    for (const auto& a : answered) {
-        const QString name = QString::fromLatin1(a.name);
-        if (!options.isSet(name))
-            continue;
-        const std::optional<bool> yes = yesNo(options.value(name));
-        if (!yes)
-            return QStringLiteral("--") + name + QStringLiteral(" aceita sim ou nao");
-        dialogs.setAnswer(a.question, *yes);
-    }
-    dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
-    return std::nullopt;
-}
-
 int outcome(bool done, const ConsoleDialogs& dialogs) {
     return done && !dialogs.unanswered() ? kExitDone : kExitRefused;
 }
@@ -75,6 +54,27 @@ std::optional<int> openCompany(const QString& agreement, ConsoleDialogs& dialogs
 }
 
 }  // namespace
+
+// The questions the options answer (--substituir, --criar-pastas); the command line itself is the
+// user's confirmation. Nothing, or the usage problem.
+std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs& dialogs) {
+    const struct {
+        const char* name;
+        ConsoleDialogs::Question question;
+    } answered[] = {{"substituir", ConsoleDialogs::Question::Replace},
+                    {"criar-pastas", ConsoleDialogs::Question::CreateFolder}};
+    for (const auto& a : answered) {
+        const QString name = QString::fromLatin1(a.name);
+        if (!options.isSet(name))
+            continue;
+        const std::optional<bool> yes = yesNo(options.value(name));
+        if (!yes)
+            return QStringLiteral("--") + name + QStringLiteral(" aceita sim ou nao");
+        dialogs.setAnswer(a.question, *yes);
+    }
+    dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
+    return std::nullopt;
+}
 
 int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
     Q_UNUSED(out);

@@ -17,6 +17,11 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
 int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err);
 int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err);
 
+// Sets the answers of the questions the options answer (--substituir, --criar-pastas; the command
+// line itself is the user's confirmation). Nothing, or the usage problem ("--substituir aceita
+// sim ou nao").
+std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs& dialogs);
+
 // Every run that writes ZAV.mdb opens it through this: takes the data folder's lock (waiting
 // store::folderLockWait() at most), opens the database with the installation's key, loads the
 // parameters into the shared state and upgrades the schema. When it cannot, it prints why on

@@ -7,6 +7,7 @@
 #include "bankfiles/Remessa.h"
 #include "reports/DesignerReports.h"
 #include "reports/PageOutput.h"
+#include "services/OutputTarget.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Store.h"
@@ -18,7 +19,7 @@ namespace {
 class Run {
 public:
     Run(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
-    int run(const CommandOptions& options);
+    int run(const CommandOptions& options, ConsoleDialogs& dialogs);
 
 private:
     static std::optional<qint32> number(const CommandOptions& options, const QString& option) {
@@ -32,7 +33,7 @@ private:
     QTextStream& m_err;
 };
 
-int Run::run(const CommandOptions& options) {
+int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
     if (options.words.isEmpty())
         return options.usageError(QStringLiteral("falta o relatório (clientes, totais, bordero, critica)"));
     const QString which = options.words.at(0);
@@ -49,6 +50,9 @@ int Run::run(const CommandOptions& options) {
     const std::optional<qint32> returnNumber = critica ? number(options, ret) : std::nullopt;
     if (bordero && !lotNumber) return options.usageError(QStringLiteral("--lote precisa de um número de lote"));
     if (critica && !returnNumber) return options.usageError(QStringLiteral("--retorno precisa do número do retorno"));
+    // --substituir answers the question of an existing file.
+    if (const std::optional<QString> problem = bankfiles::takeAnswers(options, dialogs))
+        return options.usageError(*problem);
 
     // Opening the database makes the program's folder current; the file given is the caller's.
     const QString file = QDir(options.callerFolder).absoluteFilePath(options.value(QStringLiteral("pdf")));
@@ -58,6 +62,12 @@ int Run::run(const CommandOptions& options) {
     // The same lock, key and upgrade as every batch run (status 4 while another run has the folder).
     if (const std::optional<int> refused = bankfiles::openForBatch(m_err)) return *refused;
     store::Database& db = store::mainDb();
+    // Before the work: the program's own files are never a report, an existing file is replaced
+    // only when --substituir says so.
+    if (!confirmOutputTarget(file, dialogs)) {
+        m_err << "zav: relatório não gravado." << Qt::endl;
+        return kExitRefused;
+    }
 
     std::unique_ptr<ReportDocument> document;
     if (which == QLatin1String("clientes")) {
@@ -89,8 +99,10 @@ int Run::run(const CommandOptions& options) {
               << Qt::endl;
         return kExitRefused;
     }
-    if (writePdf(*document, file) != OutputResult::Done) {
-        m_err << "zav: " << QDir::toNativeSeparators(file) << ": não foi possível gravar o PDF." << Qt::endl;
+    // A write that did not complete (a full disk) is a failure, and no part of the file is left.
+    QString error;
+    if (writePdf(*document, file, nullptr, &error) != OutputResult::Done) {
+        m_err << "zav: " << consoleText(error) << Qt::endl;
         return kExitRefused;
     }
     m_out << QDir::toNativeSeparators(file) << ": " << document->pageCount()
@@ -101,8 +113,7 @@ int Run::run(const CommandOptions& options) {
 }  // namespace
 
 int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
-    Q_UNUSED(dialogs);
-    return Run(out, err).run(options);
+    return Run(out, err).run(options, dialogs);
 }
 
 }  // namespace zav::reports

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
@@ -12,7 +11,7 @@
 #include <QProgressDialog>
 
 #include "services/Dialogs.h"
-#include "store/OutputFile.h"
+#include "services/OutputTarget.h"
 
 namespace zav::reports::ui {
 
@@ -111,14 +110,7 @@ QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const 
     if (file.isEmpty()) return {};
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
     Dialogs& dialogs = Dialogs::instance();
-    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
-        dialogs.critical(refusal);
-        return {};
-    }
-    if (QFileInfo(file).isFile() &&
-        !dialogs.ask(QStringLiteral("O arquivo < ") + QDir::toNativeSeparators(file) +
-                     QStringLiteral(" > já existe.\rDeseja substitui-lo?")))
-        return {};
+    if (!confirmOutputTarget(file, dialogs)) return {};
     ProgressDialogProgress progress(parent, QStringLiteral("Salvando PDF..."), pageCount);
     QString error;
     const OutputResult result = writePdf(file, pageCount, paint, title, &progress, &error);

@@ -4,6 +4,8 @@
 #include "lots/LotFixture.h"
 #include "reports/ReportBatch.h"
 #include "store/Connection.h"
+#include "store/FileTransfer.h"
+#include "store/Store.h"
 #include "store/FolderLock.h"
 #include "support/PdfText.h"
 #include "support/TestEnv.h"
@@ -33,6 +35,8 @@ private slots:
     void writesEachReport();
     void refusals_data();
     void refusals();
+    void targets_data();
+    void targets();
 };
 
 void TestReportBatch::writesEachReport_data() {
@@ -94,8 +98,8 @@ void TestReportBatch::refusals_data() {
     QTest::newRow("return with no rows") << QStringList{"relatorio", "critica", "--retorno", "99", "--pdf", "x.pdf"} << 1
                                          << "Não há registros que atendam";
     QTest::newRow("folder in use") << QStringList{"relatorio", "clientes", "--pdf", "x.pdf"} << 4 << "em uso";
-    QTest::newRow("unwritable file") << QStringList{"relatorio", "clientes", "--pdf", "sem/pasta/x.pdf"} << 1
-                                     << "não foi possível gravar";
+    QTest::newRow("a folder not there") << QStringList{"relatorio", "clientes", "--pdf", "sem/pasta/x.pdf"} << 1
+                                        << "/sem/pasta > não existe.";
 }
 
 void TestReportBatch::refusals() {
@@ -122,6 +126,88 @@ void TestReportBatch::refusals() {
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
     store::setFolderLockWait(wait);
     QDir::setCurrent(before);
+}
+
+// Where the PDF may go: never over the program's own files, over an existing file only when
+// --substituir says so, and a disk that fills up midway is a failure that leaves the older file.
+void TestReportBatch::targets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<qint64>("room");  // bytes the disk takes; -1 all
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QString own = QStringLiteral("é do próprio programa: um relatório não pode ser gravado sobre ele.");
+    QTest::newRow("the database") << "ZAV.mdb" << QStringList{} << qint64(-1) << 1 << own;
+    QTest::newRow("the database, replacing") << "ZAV.mdb" << QStringList{"--substituir", "sim"} << qint64(-1) << 1 << own;
+    QTest::newRow("the key file") << "ZAV.ini" << QStringList{"--substituir", "sim"} << qint64(-1) << 1 << own;
+    QTest::newRow("the lock file") << "ZAV.lck" << QStringList{"--substituir", "sim"} << qint64(-1) << 1 << own;
+    QTest::newRow("the database's journal") << "ZAV.mdb-journal" << QStringList{} << qint64(-1) << 1 << own;
+    QTest::newRow("the import database") << "Import.Mdb" << QStringList{"--substituir", "sim"} << qint64(-1) << 1 << own;
+    QTest::newRow("a folder of the program") << "Remessas/x.pdf" << QStringList{} << qint64(-1) << 1
+                                             << "guarda arquivos do próprio programa";
+    QTest::newRow("an existing file") << "velho.pdf" << QStringList{} << qint64(-1) << 1
+                                      << "já existe.\nDeseja substitui-lo?";
+    QTest::newRow("an existing file, kept") << "velho.pdf" << QStringList{"--substituir", "nao"} << qint64(-1) << 1
+                                            << "já existe.\nDeseja substitui-lo?";
+    QTest::newRow("an existing file, replaced") << "velho.pdf" << QStringList{"--substituir", "sim"} << qint64(-1) << 0
+                                                << "";
+    QTest::newRow("a new file") << "novo.pdf" << QStringList{} << qint64(-1) << 0 << "";
+    QTest::newRow("a wrong answer") << "velho.pdf" << QStringList{"--substituir", "talvez"} << qint64(-1) << 2
+                                    << "--substituir aceita sim ou nao";
+    QTest::newRow("a full disk") << "velho.pdf" << QStringList{"--substituir", "sim"} << qint64(4000) << 1
+                                 << "Não foi possível gravar o arquivo < %1/velho.pdf > ( %2 ).";
+    QTest::newRow("a full disk, new file") << "novo.pdf" << QStringList{} << qint64(0) << 1
+                                           << "Não foi possível gravar o arquivo";
+    QTest::newRow("a device that is full") << "/dev/full" << QStringList{} << qint64(-1) << 1
+                                           << "Não foi possível gravar o arquivo < /dev/full >";
+}
+
+void TestReportBatch::targets() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, options);
+    QFETCH(qint64, room);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    for (int i = 0; i < 200; ++i) test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i));
+    store::closeMainDb();
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    {
+        QFile old(env.path(QStringLiteral("velho.pdf")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    const QString path = target.startsWith(QLatin1Char('/')) ? target : env.path(target);
+    // (The lock file's record is the run's own to write.)
+    const QStringList kept{QStringLiteral("ZAV.mdb"), QStringLiteral("ZAV.ini"), QStringLiteral("Import.Mdb")};
+    QHash<QString, QByteArray> before;
+    for (const QString& name : kept) before.insert(name, bytes(env.path(name)));
+    const QByteArray targetBefore = target.startsWith(QLatin1Char('/')) ? QByteArray() : bytes(path);  // /dev/full reads without end
+
+    store::filetesting::failWritesAfter(room);
+    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio", "clientes", "--pdf", path} + options);
+    store::filetesting::failWritesAfter(-1);
+    QVERIFY2(o.code == code, qPrintable(o.err));
+    message.replace(QStringLiteral("%1"), env.folder());
+    message.replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QVERIFY2(o.err.contains(message), qPrintable(o.err));
+    for (const QString& name : kept) QVERIFY2(bytes(env.path(name)) == before.value(name), qPrintable(name));
+    if (code == 0) {
+        QVERIFY(o.out.contains(QStringLiteral("páginas.")));
+        QVERIFY(test::pdfText(path).contains(QStringLiteral("CLIENTE 199")));
+    } else {
+        QVERIFY(o.out.isEmpty());  // no page count for a file not written
+        if (!target.startsWith(QLatin1Char('/')) && target != QLatin1String("ZAV.lck")) QCOMPARE(bytes(path), targetBefore);
+    }
+    // Nothing half-written stays, and the database still opens.
+    for (const QString& name : QDir(env.folder()).entryList(QDir::Hidden | QDir::Files))
+        QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+    QCOMPARE(store::Abrir_Banco().status, store::OpenOutcome::Status::Opened);
+    store::closeMainDb();
 }
 
 QTEST_MAIN(TestReportBatch)

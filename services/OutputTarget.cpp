@@ -1,0 +1,20 @@
+#include "services/OutputTarget.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "store/OutputFile.h"
+
+namespace zav {
+
+bool confirmOutputTarget(const QString& file, Dialogs& dialogs) {
+    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+        dialogs.critical(refusal);
+        return false;
+    }
+    if (!QFileInfo(file).isFile()) return true;
+    return dialogs.ask(QStringLiteral("O arquivo < ") + QDir::toNativeSeparators(file) +
+                       QStringLiteral(" > já existe.\rDeseja substitui-lo?"));
+}
+
+}  // namespace zav

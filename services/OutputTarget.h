@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "services/Dialogs.h"
+
+namespace zav {
+
+// Before a report or export is written to a file the user named (the report viewer's
+// "Salvar PDF", the report run's --pdf): the program's own files and folders are refused with
+// a message, and an existing file is replaced only when the user says so; the question is the
+// one the remittance asks ("Deseja substitui-lo?"), so a run's --substituir answers it.
+// True: go on and write.
+bool confirmOutputTarget(const QString& file, Dialogs& dialogs);
+
+}  // namespace zav
