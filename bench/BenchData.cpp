@@ -231,9 +231,15 @@ bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, 
     // ended cleanly.
     store::FolderLock lock;
     if (lock.acquire(folder, 0) != store::FolderLock::Status::Held) return false;
-    const QString identity = store::databaseIdentity(file);
-    if (identity.isEmpty()) return false;
-    lock.recordCheck(identity, QDate::currentDate());
+    {
+        store::DbError error;
+        store::Database db = store::Database::open(file, store::databasePassword(), &error);
+        const std::optional<QString> mark =
+            db.isOpen() ? store::writeCheckMark(db) : std::optional<QString>();
+        if (!mark) return false;
+        db.close();
+        lock.recordCheck(*mark, file, QDate::currentDate());
+    }
     lock.release();
     return true;
 }

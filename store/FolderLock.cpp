@@ -32,7 +32,8 @@ DbError systemError(int code, const QString& what) {
 
 // The record is a few "name=value" lines:
 //   estado=aberto|fechado    the holder has the folder / let it go cleanly
-//   verificado=<identity> <yyyy-MM-dd>
+//   verificado=<mark> <yyyy-MM-dd>   the check mark of the database file checked last, and when
+//   arquivo=<stamp>                  that file's stamp (FileStamp::text())
 QByteArray readAll(int fd) {
     QByteArray bytes;
     if (::lseek(fd, 0, SEEK_SET) < 0) return bytes;
@@ -57,7 +58,9 @@ FolderLock::FolderLock(FolderLock&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_folder(std::move(other.m_folder)),
       m_previousClean(other.m_previousClean),
-      m_checkedIdentity(std::move(other.m_checkedIdentity)),
+      m_checkedMark(std::move(other.m_checkedMark)),
+      m_checkedPath(std::move(other.m_checkedPath)),
+      m_checkedStamp(other.m_checkedStamp),
       m_checkedOn(other.m_checkedOn) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
@@ -66,7 +69,9 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_folder = std::move(other.m_folder);
         m_previousClean = other.m_previousClean;
-        m_checkedIdentity = std::move(other.m_checkedIdentity);
+        m_checkedMark = std::move(other.m_checkedMark);
+        m_checkedPath = std::move(other.m_checkedPath);
+        m_checkedStamp = other.m_checkedStamp;
         m_checkedOn = other.m_checkedOn;
     }
     return *this;
@@ -105,7 +110,9 @@ FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbErro
     m_folder = folder;
 
     m_previousClean = false;
-    m_checkedIdentity.clear();
+    m_checkedMark.clear();
+    m_checkedPath = folder + QLatin1Char('/') + QLatin1String(kDatabaseFile);
+    m_checkedStamp = FileStamp();
     m_checkedOn = QDate();
     const QList<QByteArray> lines = readAll(fd).split('\n');
     for (const QByteArray& line : lines) {
@@ -113,10 +120,11 @@ FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbErro
         if (line.startsWith("verificado=")) {
             const QList<QByteArray> parts = line.mid(11).split(' ');
             if (parts.size() == 2) {
-                m_checkedIdentity = QString::fromLatin1(parts.at(0));
+                m_checkedMark = QString::fromLatin1(parts.at(0));
                 m_checkedOn = QDate::fromString(QString::fromLatin1(parts.at(1)), Qt::ISODate);
             }
         }
+        if (line.startsWith("arquivo=")) m_checkedStamp = FileStamp::fromText(line.mid(8));
     }
     writeRecord(true);
     if (error) *error = DbError{};
@@ -126,25 +134,30 @@ FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbErro
 void FolderLock::writeRecord(bool open) {
     if (m_fd < 0) return;
     QByteArray record = open ? "estado=aberto\n" : "estado=fechado\n";
-    if (!m_checkedIdentity.isEmpty() && m_checkedOn.isValid())
-        record += "verificado=" + m_checkedIdentity.toLatin1() + ' ' +
-                  m_checkedOn.toString(Qt::ISODate).toLatin1() + '\n';
+    if (!m_checkedMark.isEmpty() && m_checkedOn.isValid() && m_checkedStamp.isValid())
+        record += "verificado=" + m_checkedMark.toLatin1() + ' ' +
+                  m_checkedOn.toString(Qt::ISODate).toLatin1() + "\narquivo=" +
+                  m_checkedStamp.text() + '\n';
     // Under the lock; a record cut short by a crash reads as "not left cleanly", the safe side.
     if (::ftruncate(m_fd, 0) != 0) return;
     if (::pwrite(m_fd, record.constData(), size_t(record.size()), 0) != record.size()) return;
     ::fdatasync(m_fd);
 }
 
-void FolderLock::recordCheck(const QString& identity, const QDate& day) {
+void FolderLock::recordCheck(const QString& mark, const QString& path, const QDate& day) {
     // A sound check answers for an unclean end before it.
     m_previousClean = true;
-    m_checkedIdentity = identity;
+    m_checkedMark = mark;
+    m_checkedPath = path;
+    m_checkedStamp = FileStamp::of(path);
     m_checkedOn = day;
     writeRecord(true);
 }
 
 void FolderLock::release() {
     if (m_fd < 0) return;
+    const FileStamp now = FileStamp::of(m_checkedPath);
+    if (now.sameFile(m_checkedStamp)) m_checkedStamp = now;
     writeRecord(false);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
@@ -181,14 +194,6 @@ QString databaseBusyText() {
     return QStringLiteral(
         "O Banco de Dados ( ZAV.Mdb ) está ocupado por outro programa.\r"
         "Tente novamente em alguns instantes.");
-}
-
-QString databaseIdentity(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray salt = file.read(16);
-    if (salt.size() != 16) return {};
-    return QString::fromLatin1(salt.toHex());
 }
 
 }  // namespace zav::store

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include "store/CheckMark.h"
 #include "store/Database.h"
 
 namespace zav::store {
@@ -10,7 +11,8 @@ namespace zav::store {
 // One writer per data folder. The lock is an advisory lock (flock) on the file "ZAV.lck" in the
 // folder: the system releases it when its holder ends, however it ends, so a killed run never
 // leaves a stale lock behind. The file itself stays; it also records, for the next holder,
-// whether the last holder let go cleanly and when the database was last checked.
+// whether the last holder let go cleanly and which database file was last checked, and when
+// (its check mark and stamp, store/CheckMark.h).
 class FolderLock {
 public:
     enum class Status { Held, Busy, Failed };
@@ -25,7 +27,10 @@ public:
     // Takes the lock of the folder, retrying until waitMs have passed. Busy: another holder kept
     // it all that time. Failed: the lock file could not be opened or locked (error tells why).
     Status acquire(const QString& folder, int waitMs, DbError* error = nullptr);
-    // Marks the folder as left cleanly and lets the lock go.
+    // Marks the folder as left cleanly and lets the lock go. The stamp of the database file
+    // checked is renewed first when that file is still the one there (this run's own writes
+    // changed its times and size); a file put in its place meanwhile (another inode) keeps the
+    // old stamp.
     void release();
 
     bool isHeld() const { return m_fd >= 0; }
@@ -34,11 +39,13 @@ public:
     // What the previous holder left: false when it ended while holding the lock (killed, crashed)
     // or left no record, until a sound check is recorded.
     bool previousEndedCleanly() const { return m_previousClean; }
-    // The database file last checked (its identity, see databaseIdentity()) and when.
-    QString checkedIdentity() const { return m_checkedIdentity; }
+    // The database file last checked: the mark written into it, its stamp, and when.
+    QString checkedMark() const { return m_checkedMark; }
+    FileStamp checkedStamp() const { return m_checkedStamp; }
     QDate checkedOn() const { return m_checkedOn; }
-    // Records a sound check of the database file with this identity on that day.
-    void recordCheck(const QString& identity, const QDate& day);
+    // Records a sound check of the database file at path, which now holds this mark, on that
+    // day.
+    void recordCheck(const QString& mark, const QString& path, const QDate& day);
 
 private:
     void writeRecord(bool open);
@@ -46,7 +53,9 @@ private:
     int m_fd = -1;
     QString m_folder;
     bool m_previousClean = false;
-    QString m_checkedIdentity;
+    QString m_checkedMark;
+    QString m_checkedPath;
+    FileStamp m_checkedStamp;
     QDate m_checkedOn;
 };
 
@@ -73,10 +82,5 @@ FolderLock& programFolderLock();
 // (the windows add that the program ends; the batch runs print it).
 QString folderInUseText();
 QString databaseBusyText();
-
-// A file's identity for the check record: the random salt SQLCipher keeps in its first 16 bytes,
-// in hexadecimal; empty when unreadable. Every new database file (created, compacted, another
-// installation's) has its own.
-QString databaseIdentity(const QString& path);
 
 }  // namespace zav::store

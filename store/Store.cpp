@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "store/CheckMark.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -79,21 +80,34 @@ QList<DbError> Repara_Banco(const QString& path) {
     return checkDatabase(db, true);
 }
 
-bool quickCheckDue(const QString& path, const QDate& today) {
+bool quickCheckDue(Database& db, const QDate& today) {
     const FolderLock& lock = programFolderLock();
     if (!lock.isHeld() || !lock.previousEndedCleanly()) return true;
-    const QString identity = databaseIdentity(path);
-    if (identity.isEmpty() || identity != lock.checkedIdentity()) return true;
+    // The file this folder checked: the same stamp (not a copy, not a restored backup) and the
+    // same mark inside (not another database given that file's place).
+    const FileStamp stamp = FileStamp::of(db.path());
+    if (!stamp.isValid() || stamp != lock.checkedStamp()) return true;
+    const QString mark = readCheckMark(db);
+    if (mark.isEmpty() || mark != lock.checkedMark()) return true;
     const qint64 age = lock.checkedOn().daysTo(today);
     return !lock.checkedOn().isValid() || age < 0 || age >= kCheckPeriodDays;
 }
 
-void recordSoundCheck(const QString& path) {
+void recordSoundCheck(const QString& path, Database* open) {
     FolderLock& lock = programFolderLock();
     if (!lock.isHeld() || QFileInfo(lock.folder()) != QFileInfo(QFileInfo(path).absolutePath()))
         return;
-    const QString identity = databaseIdentity(path);
-    if (!identity.isEmpty()) lock.recordCheck(identity, QDate::currentDate());
+    Database own;
+    if (!open) {
+        DbError error;
+        own = openInstallationDatabase(path, &error);
+        if (!own.isOpen()) return;
+        open = &own;
+    }
+    // A file that cannot take its mark is checked again next time.
+    const std::optional<QString> mark = writeCheckMark(*open);
+    own.close();
+    if (mark) lock.recordCheck(*mark, path, QDate::currentDate());
 }
 
 OpenOutcome Abrir_Banco() {
@@ -133,14 +147,14 @@ OpenOutcome Abrir_Banco() {
     DbError error;
     Database db = openInstallationDatabase(file, &error);
     if (!db.isOpen()) return isBusyError(error) ? busy(error) : damaged({error});
-    if (quickCheckDue(file, QDate::currentDate())) {
+    if (quickCheckDue(db, QDate::currentDate())) {
         out.quickChecked = true;
         const QList<DbError> errors = checkDatabase(db, false);
         for (const DbError& e : errors) {
             if (isBusyError(e)) return busy(e);
         }
         if (!errors.isEmpty()) return damaged(errors);
-        recordSoundCheck(file);
+        recordSoundCheck(file, &db);
     } else {
         QList<DbError> missing;
         for (const char* table : kDeliveredTables) {

@@ -45,11 +45,15 @@ QList<DbError> checkDatabase(Database& db, bool full, bool delivered = true);
 QStringList missingDeliveredTables(Database& db);
 
 // A quick check is due at the opening when the last run did not let the data folder go cleanly,
-// when this file was never checked here, or when its last check is kCheckPeriodDays old.
+// when this file was never checked here (a new one, a copy, a restored backup: its check mark or
+// its stamp is not the record's, store/CheckMark.h), or when its last check is kCheckPeriodDays
+// old. db is the file, open.
 inline constexpr int kCheckPeriodDays = 7;
-bool quickCheckDue(const QString& path, const QDate& today);
-// Notes a sound check of the file (needs the data folder's lock; nothing without it).
-void recordSoundCheck(const QString& path);
+bool quickCheckDue(Database& db, const QDate& today);
+// Notes a sound check of the file: a new check mark written into it (through `open`, or a
+// connection of its own) and kept with the file's stamp in the data folder's record. Needs the
+// data folder's lock; nothing without it.
+void recordSoundCheck(const QString& path, Database* open = nullptr);
 
 // Schema upgrade and the one-time acronym and folder migration; idempotent, silent.
 void Atualiza_Banco();

@@ -157,8 +157,10 @@ int digest(const QString& dir) {
     }
     QStringList tables;
     {
+        // The check mark is written by whichever run checks the file, killed or not.
         store::Statement list = db.prepare(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+            "AND name <> 'ZAV_Verificacao' ORDER BY name"));
         while (list.next()) tables << list.text(0);
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -1,9 +1,12 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "store/Connection.h"
 #include "store/Database.h"
@@ -50,6 +53,42 @@ struct OtherProcess {
     }
 };
 
+// The record a run leaves that checked the file on that day and let the folder go cleanly.
+void leaveCheckRecord(const zav::test::TestEnv& env, const QString& file, const QDate& day) {
+    FolderLock lock;
+    QCOMPARE(lock.acquire(env.folder(), 0), FolderLock::Status::Held);
+    Database db = openInstallationDatabase(file, nullptr);
+    const std::optional<QString> mark = writeCheckMark(db);
+    QVERIFY(mark);
+    db.close();
+    lock.recordCheck(*mark, file, day);
+    lock.release();
+}
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes bytes into the file itself (its inode stays), as a copy over it does.
+void writeOver(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+void addClients(Database& db, int count) {
+    Transaction tx(db);
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, ?2)"));
+    for (int i = 0; i < count; ++i) {
+        insert.reset();
+        QVERIFY(insert.bindAll(QString::number(1000000 + i), QStringLiteral("CLIENTE %1 ").arg(i).repeated(4))
+                    .exec());
+    }
+    QVERIFY(tx.commit());
+}
+
 }  // namespace
 
 class TestFolderLock : public QObject {
@@ -62,6 +101,9 @@ private slots:
     void openingTakesTheFolderUntilClosed();
     void quickCheckWhenDue_data();
     void quickCheckWhenDue();
+    void restoredOrCopiedFileIsChecked_data();
+    void restoredOrCopiedFileIsChecked();
+    void restoredBackupWithADamagedPageIsRefused();
 };
 
 void TestFolderLock::oneHolderAtATime() {
@@ -159,18 +201,24 @@ void TestFolderLock::quickCheckWhenDue() {
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
     const QStringList parts = record.split(QLatin1Char(' '));
-    QByteArray text = parts.at(0) == "open" ? "estado=aberto\n" : "estado=fechado\n";
     if (parts.size() > 1) {
-        QString identity = databaseIdentity(file);
-        int age = 0;
-        if (parts.at(1) == "other")
-            identity = QString(32, QLatin1Char('0'));
-        else if (parts.at(1) != "today")
-            age = parts.at(1).toInt();
-        text += "verificado=" + identity.toLatin1() + ' ' +
-                QDate::currentDate().addDays(-age).toString(Qt::ISODate).toLatin1() + '\n';
+        const int age = parts.at(1) == "today" || parts.at(1) == "other" ? 0 : parts.at(1).toInt();
+        leaveCheckRecord(env, file, QDate::currentDate().addDays(-age));
+        if (parts.at(1) == "other") {
+            // The record names another mark: a file this folder did not check.
+            Database db = openInstallationDatabase(file, nullptr);
+            QVERIFY(writeCheckMark(db));
+        }
     }
-    writeRecord(env, text);
+    if (parts.at(0) == "open") {
+        QFile f(lockFile(env));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll().replace("estado=fechado", "estado=aberto");
+        f.close();
+        writeRecord(env, text);
+    } else if (parts.size() == 1) {
+        writeRecord(env, "estado=fechado\n");
+    }
     const OpenOutcome out = Abrir_Banco();
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
     QCOMPARE(out.quickChecked, due);
@@ -181,6 +229,70 @@ void TestFolderLock::quickCheckWhenDue() {
         QCOMPARE(again.status, OpenOutcome::Status::Opened);
         QVERIFY(!again.quickChecked);
     }
+}
+
+void TestFolderLock::restoredOrCopiedFileIsChecked_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("the file as this folder left it") << "untouched" << false;
+    QTest::newRow("an older backup copied over it") << "copied over" << true;
+    QTest::newRow("a backup copied over it keeping its times") << "kept times" << true;
+    QTest::newRow("a copy renamed into its place") << "renamed" << true;
+    QTest::newRow("the whole data folder copied elsewhere") << "folder copied" << true;
+}
+
+void TestFolderLock::restoredOrCopiedFileIsChecked() {
+    QFETCH(QString, how);
+    QFETCH(bool, due);
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    QCOMPARE(Abrir_Banco().quickChecked, true);  // a new file: checked, and recorded
+    const QByteArray backup = readAll(file);
+    addClients(mainDb(), 10);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    closeMainDb();
+    QThread::msleep(30);  // past the file system's clock tick: a change gets a time of its own
+    if (how == "copied over") {
+        writeOver(file, backup);
+    } else if (how == "kept times") {
+        writeOver(file, readAll(file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    } else if (how == "renamed") {
+        QVERIFY(QFile::copy(file, file + ".copia"));
+        QVERIFY(::rename(QFile::encodeName(file + ".copia").constData(),
+                         QFile::encodeName(file).constData()) == 0);
+    } else if (how == "folder copied") {
+        const QString copy = env.path(QStringLiteral("copia"));
+        QVERIFY(QDir().mkpath(copy));
+        for (const QString& name : QDir(env.folder()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::copy(env.path(name), copy + QLatin1Char('/') + name));
+        setProgramFolder(copy);
+    }
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(out.status, OpenOutcome::Status::Opened);
+    QCOMPARE(out.quickChecked, due);
+}
+
+void TestFolderLock::restoredBackupWithADamagedPageIsRefused() {
+    zav::test::TestEnv env;
+    const QString file = env.withDeliveredDatabase();
+    QVERIFY(Abrir_Banco().status == OpenOutcome::Status::Opened);
+    addClients(mainDb(), 3000);
+    closeMainDb();
+    // A backup taken now, whose middle page the backup medium later damaged.
+    QByteArray backup = readAll(file);
+    const qsizetype page = 4096;
+    const qsizetype middle = (backup.size() / page / 2) * page;
+    for (qsizetype i = middle + 100; i < middle + 200; ++i) backup[i] = char(backup[i] ^ 0x5a);
+    QCOMPARE(Abrir_Banco().quickChecked, false);  // the file as it was left: nothing due
+    closeMainDb();
+    QThread::msleep(30);
+    writeOver(file, backup);  // restored
+    const OpenOutcome out = Abrir_Banco();
+    QVERIFY(out.quickChecked);
+    QCOMPARE(out.status, OpenOutcome::Status::Damaged);
 }
 
 QTEST_GUILESS_MAIN(TestFolderLock)

@@ -140,9 +140,9 @@ void TestInstallationKey::compactionKeepsTheKey() {
     const QString file = env.path(QStringLiteral("ZAV.mdb"));
     QVERIFY(createDeliveredDatabase(file, key, &error));
     addClient(file, key);
-    const QString before = databaseIdentity(file);
+    const FileStamp before = FileStamp::of(file);
     QCOMPARE(compactDatabase().status, CompactOutcome::Status::Compacted);
-    QVERIFY(databaseIdentity(file) != before);  // a new file
+    QVERIFY(!FileStamp::of(file).sameFile(before));  // a new file
     QVERIFY(opensWith(file, key));
     QVERIFY(!opensWith(file, DatabaseKey(kLegacy)));
     QCOMPARE(clients(file), 1);
