@@ -172,6 +172,10 @@ void TestReportBatch::targets() {
     store::Database& db = env.withDatabase();
     for (int i = 0; i < 200; ++i) test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i));
     store::closeMainDb();
+    // Opened once as a run opens it: the database's first check (which writes its mark) is
+    // behind it, so the report's run has nothing of its own to write there.
+    QCOMPARE(store::Abrir_Banco().status, store::OpenOutcome::Status::Opened);
+    store::closeMainDb();
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
