@@ -201,7 +201,15 @@ const BankProfile& folderProfile(store::Database& db) {
     return p ? *p : partsProfile();
 }
 
-void useFolderProfile(store::Database& db) { state().accountRule = folderProfile(db).account; }
+void useFolderProfile(store::Database& db) {
+    const BankProfile& p = folderProfile(db);
+    SharedState& s = state();
+    s.accountRule = p.account;
+    s.bankCode = p.code;
+    s.bankName = p.headerName;
+    s.layoutVersion = p.version;
+    s.agreementLength = p.agreementLength;
+}
 
 bool BankProfile::namesReturn(const QString& fileName) const {
     const QString kind = fileName.right(3).toLower();

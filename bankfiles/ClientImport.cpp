@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/FileMove.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/Retorno.h"
 #include "bankfiles/TextFile.h"
+#include "store/AccountRule.h"
 #include "store/Installation.h"
 #include "store/Suporte.h"
 
@@ -80,6 +83,22 @@ ImportedAccount importAccount(QStringView positions56to69) {
     return result;
 }
 
+ImportedAccount importAccount(QStringView positions56to69, QStringView positions70to73,
+                              const BankProfile& profile) {
+    const store::AccountRule& rule = profile.account;
+    ImportedAccount result;
+    result.account = store::formatAccount(rule, positions56to69);
+    result.agency = store::formatAgency(positions70to73);
+    if (rule.agencyRequired && result.agency.isEmpty()) {
+        result.noAgency = true;
+        return result;
+    }
+    if (result.account.isEmpty()) return result;
+    const store::AccountCheck check = store::checkAccount(rule, result.agency, result.account);
+    result.valid = check != store::AccountCheck::Invalid || rule.policy != store::CheckPolicy::Refuse;
+    return result;
+}
+
 ClientImporter::ClientImporter(store::Database& db, Dialogs& dialogs)
     : m_db(db), m_dialogs(dialogs) {}
 
@@ -98,6 +117,8 @@ ImportOutcome ClientImporter::fail(ImportOutcome outcome, const QString& error) 
 
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
+    const BankProfile& profile = folderProfile(m_db);
+    const bool parts = profile.isParts();
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
@@ -119,9 +140,16 @@ ImportOutcome ClientImporter::run(const QString& path) {
         if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
             return fail(outcome, staging.lastError().text());
         QFile::remove(logPath());
+        // A real bank's clients carry their agency (positions 70-73); an Import.Mdb made before
+        // agencies gets the column.
+        if (!parts && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
+            !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
+            return fail(outcome, staging.lastError().text());
         store::Statement insert = staging.prepare(
-            QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                           "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
+            parts ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                                   "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
+                  : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                                   "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)"));
         if (!insert.isValid())
             return fail(outcome, staging.lastError().text());
         QFile log(logPath());
@@ -130,16 +158,19 @@ ImportOutcome ClientImporter::run(const QString& path) {
         while (reader.readLine(line)) {
             ++outcome.lines;
             const QString accountField = field(line, 56, 14);
-            const ImportedAccount account = importAccount(accountField);
+            const ImportedAccount account =
+                parts ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), profile);
             if (!account.valid) {
                 if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     return fail(outcome, fileError(log));
                 log.write(toWindows1252(QStringLiteral("A conta: ") + accountField +
-                                        QStringLiteral(" é inválida.\r\n")));
+                                        (account.noAgency ? QStringLiteral(" é inválida (sem agência).\r\n")
+                                                          : QStringLiteral(" é inválida.\r\n"))));
                 ++outcome.refused;
                 continue;
             }
             insert.reset();
+            if (!parts) insert.bind(4, account.agency);
             // A row the staging table refuses is skipped, as the line of a refused account.
             if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account)
                     .exec())
@@ -161,11 +192,29 @@ ImportOutcome ClientImporter::run(const QString& path) {
         store::Transaction tx(m_db);
         if (!tx.isActive())
             return fail(outcome, m_db.lastError().text());
-        store::Statement rows = staging.prepare(QStringLiteral(
-            "SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes ORDER BY rowid"));
+        store::Statement rows = staging.prepare(
+            parts ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
+                                   "ORDER BY rowid")
+                  : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
+                                   "ZAV_Clientes ORDER BY rowid"));
         store::Statement insert = m_db.prepare(
-            QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                           "CL_Cta_Corrente, CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
+            parts ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                                   "CL_Cta_Corrente, CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
+                  : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                                   "CL_Cta_Corrente, CL_Selecionado, CL_Agencia) "
+                                   "VALUES (?1, ?2, ?3, 'NAO', ?4)"));
+        // A real bank's account is registered already when its key is, padding aside
+        // ("0010532-7" and "10532-7" at one agency are one client).
+        QSet<QString> keys;
+        if (!parts) {
+            store::Statement known = m_db.prepare(
+                QStringLiteral("SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
+            while (known.next())
+                keys.insert(store::agencyKey(known.text(1)) + QLatin1Char(' ') +
+                            store::accountKey(known.text(0)));
+            if (!known.ok())
+                return fail(outcome, known.error().text());
+        }
         if (!rows.isValid() || !insert.isValid())
             return fail(outcome, (rows.isValid() ? m_db : staging).lastError().text());
         qint64 copied = 0;
@@ -173,6 +222,16 @@ ImportOutcome ClientImporter::run(const QString& path) {
             if (m_failAfter > 0 && copied >= m_failAfter)
                 return fail(outcome, QStringLiteral("5 - Erro de gravação no banco de dados."));
             insert.reset();
+            if (!parts) {
+                const QString key = store::agencyKey(rows.text(3)) + QLatin1Char(' ') +
+                                    store::accountKey(rows.text(2));
+                if (keys.contains(key)) {
+                    ++copied;
+                    continue;
+                }
+                keys.insert(key);
+                insert.bind(4, rows.value(3));
+            }
             if (!insert.bindAll(rows.value(0), rows.value(1), rows.value(2)).exec())
                 return fail(outcome, insert.error().text());
             outcome.added += m_db.changes();

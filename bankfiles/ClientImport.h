@@ -14,8 +14,17 @@ namespace zav::bankfiles {
 struct ImportedAccount {
     QString account;
     bool valid = false;
+    QString agency;         // a real bank's: positions 70-73, 4 digits (store::formatAgency)
+    bool noAgency = false;  // refused because the bank needs an agency and the line has none
 };
 ImportedAccount importAccount(QStringView positions56to69);
+// A real bank's line: the account in its stored form (store::formatAccount) and the agency of
+// positions 70-73 (a shorter line has none). Refused without an agency when the bank needs one,
+// without a significant character, or when the bank's check digit refuses it (a rule that only
+// warns lets it through).
+struct BankProfile;
+ImportedAccount importAccount(QStringView positions56to69, QStringView positions70to73,
+                              const BankProfile& profile);
 
 enum class ImportStatus {
     NoDatabase,  // Import.Mdb is not in the program's folder: nothing changed
@@ -37,7 +46,8 @@ struct ImportOutcome {
 };
 
 // Client import from a client list file, one client a line: name at 1-30 (stored upper-cased),
-// identification at the company at 31-55 (as read), account at 56-69. The file is read as
+// identification at the company at 31-55 (as read), account at 56-69, and for a bank whose
+// clients carry one (the folder's profile) the agency at 70-73. The file is read as
 // Windows-1252 (ISO-8859-1 reads the same letters), with CR LF or LF line ends; a line shorter
 // than 69 characters gives what it has.
 //

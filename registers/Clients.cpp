@@ -1,6 +1,8 @@
 #include "registers/Clients.h"
 
 #include "registers/StatementValues.h"
+#include "services/State.h"
+#include "store/AccountRule.h"
 #include "store/NameOrder.h"
 #include "store/Suporte.h"
 
@@ -8,11 +10,19 @@ namespace zav::registers {
 
 using store::Statement;
 
-std::optional<Client> loadClient(store::Database& db, const QString& account) {
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Dta_Opcao, CL_Tp_Opcao "
-        "FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?"));
-    st.bindAll(account);
+std::optional<Client> loadClient(store::Database& db, const QString& account,
+                                 const QString& agency) {
+    const bool agencies = state().accountRule.agencyRequired;
+    Statement st = db.prepare(
+        agencies ? QStringLiteral(
+                       "SELECT CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Dta_Opcao, "
+                       "CL_Tp_Opcao, CL_Agencia FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?1 AND "
+                       "(?2 IS NULL OR ifnull(CL_Agencia, '') = ?2) ORDER BY rowid LIMIT 1")
+                 : QStringLiteral(
+                       "SELECT CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Dta_Opcao, "
+                       "CL_Tp_Opcao FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?"));
+    st.bind(1, account);
+    if (agencies) st.bind(2, agency.isNull() ? QVariant() : QVariant(agency));
     if (!st.next()) return std::nullopt;
     Client c;
     c.account = st.text(0);
@@ -21,6 +31,7 @@ std::optional<Client> loadClient(store::Database& db, const QString& account) {
     c.cnpjCpf = st.text(3);
     c.dtaOpcao = QDate::fromString(st.text(4), Qt::ISODate);
     c.tpOpcao = st.value(5);
+    if (agencies) c.agency = st.text(6);
     return c;
 }
 
@@ -39,16 +50,30 @@ bool deleteClient(store::Database& db, const QString& account, store::DbError* e
 }
 
 bool saveClient(store::Database& db, const Client& client, const QString& originalAccount,
-                store::DbError* error) {
+                store::DbError* error, const QString& originalAgency) {
     const bool inserting = originalAccount.isEmpty();
-    Statement st = db.prepare(
-        inserting ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, "
-                                   "CL_CNPJ_CPF) VALUES (?1, ?2, ?3, ?4)")
-                  : QStringLiteral("UPDATE ZAV_Clientes SET CL_Cta_Corrente = ?1, CL_Nome = ?2, "
-                                   "CL_Id_Emp = ?3, CL_CNPJ_CPF = ?4 WHERE CL_Cta_Corrente = ?5"));
+    const bool agency = !client.agency.isNull();
+    QString sql;
+    if (inserting)
+        sql = agency ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, "
+                                      "CL_CNPJ_CPF, CL_Agencia) VALUES (?1, ?2, ?3, ?4, ?5)")
+                     : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, "
+                                      "CL_CNPJ_CPF) VALUES (?1, ?2, ?3, ?4)");
+    else
+        sql = agency ? QStringLiteral("UPDATE ZAV_Clientes SET CL_Cta_Corrente = ?1, CL_Nome = ?2, "
+                                      "CL_Id_Emp = ?3, CL_CNPJ_CPF = ?4, CL_Agencia = ?5 WHERE "
+                                      "CL_Cta_Corrente = ?6 AND ifnull(CL_Agencia, '') = ?7")
+                     : QStringLiteral("UPDATE ZAV_Clientes SET CL_Cta_Corrente = ?1, CL_Nome = ?2, "
+                                      "CL_Id_Emp = ?3, CL_CNPJ_CPF = ?4 WHERE CL_Cta_Corrente = ?5");
+    Statement st = db.prepare(sql);
     st.bindAll(client.account, textOrNull(client.nome), textOrNull(client.idEmp),
                textOrNull(client.cnpjCpf));
-    if (!inserting) st.bind(5, originalAccount);
+    if (agency) {
+        st.bind(5, client.agency);
+        if (!inserting) st.bind(6, originalAccount).bind(7, originalAgency.isNull() ? QStringLiteral("") : originalAgency);
+    } else if (!inserting) {
+        st.bind(5, originalAccount);
+    }
     if (st.exec() && (inserting || db.changes() == 1)) return true;
     if (error) {
         *error = statementError(db, st);
@@ -57,7 +82,27 @@ bool saveClient(store::Database& db, const Client& client, const QString& origin
     return false;
 }
 
+bool accountTaken(store::Database& db, const QString& agency, const QString& account,
+                  const QString& exceptAccount, const QString& exceptAgency) {
+    const QString key = store::accountKey(account);
+    Statement st = db.prepare(QStringLiteral(
+        "SELECT CL_Cta_Corrente, ifnull(CL_Agencia, '') FROM ZAV_Clientes "
+        "WHERE ifnull(CL_Agencia, '') = ?1"));
+    st.bindAll(agency);
+    while (st.next()) {
+        const QString stored = st.text(0);
+        if (stored == exceptAccount && st.text(1) == exceptAgency) continue;
+        if (store::accountKey(stored) == key) return true;
+    }
+    return false;
+}
+
 std::optional<QString> searchAccount(const QString& typed) {
+    if (!state().accountRule.isParts()) {
+        const QString stored = store::formatAccount(state().accountRule, typed);
+        if (stored.isEmpty()) return std::nullopt;
+        return stored;
+    }
     const QString formatted = Formata_Conta(typed);
     if (!Valida_Conta(formatted)) return std::nullopt;
     return formatted;

@@ -16,12 +16,19 @@ struct Client {
     QString nome;     // CL_Nome
     QString idEmp;    // CL_Id_Emp
     QString cnpjCpf;  // CL_CNPJ_CPF
+    // CL_Agencia: the agency, 4 digits, for a bank whose clients carry one (State's account
+    // rule); null otherwise, and then the column is not written (a database of the bank the
+    // program was written for may not have it before its first start).
+    QString agency;
     // The debit authorisation last reported by the bank; shown, never written by the form.
     QDate dtaOpcao;      // CL_Dta_Opcao (null date: none)
     QVariant tpOpcao;    // CL_Tp_Opcao: 1 exclusion, 2 inclusion (null: none)
 };
 
-std::optional<Client> loadClient(store::Database& db, const QString& account);
+// The client of the account (at the agency, when one is given: the same account at two
+// agencies is two clients).
+std::optional<Client> loadClient(store::Database& db, const QString& account,
+                                 const QString& agency = QString());
 // A client with any debit row (RM_Cta_Corrente, of any lot or company) cannot be deleted.
 bool clientHasDebits(store::Database& db, const QString& account);
 bool deleteClient(store::Database& db, const QString& account, store::DbError* error = nullptr);
@@ -30,10 +37,17 @@ bool deleteClient(store::Database& db, const QString& account, store::DbError* e
 // (the account itself may change). A second row with the same account is refused by the
 // table's unique index: false with *error set.
 bool saveClient(store::Database& db, const Client& client, const QString& originalAccount,
-                store::DbError* error = nullptr);
+                store::DbError* error = nullptr, const QString& originalAgency = QString());
+
+// Whether another client has the account at the agency, padding and separators aside
+// (store::accountKey): "0010532-7" and "10532-7" are one account. `except` keeps the row being
+// edited out (its account and agency as stored).
+bool accountTaken(store::Database& db, const QString& agency, const QString& account,
+                  const QString& exceptAccount = QString(), const QString& exceptAgency = QString());
 
 // The account a user typed into the client search, formatted (Formata_Conta); nothing when it
-// fails the check digit (Valida_Conta).
+// fails the check digit (Valida_Conta). A real bank's folder: its stored form (State's account
+// rule), nothing when it has no significant character.
 std::optional<QString> searchAccount(const QString& typed);
 
 // The account of the first client, in name order (store/NameOrder.h), whose name begins with

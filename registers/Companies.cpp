@@ -76,15 +76,16 @@ bool deleteCompany(store::Database& db, qint64 code, store::DbError* error) {
     return false;
 }
 
-std::optional<int> convenioNumber(const QString& convenio) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+std::optional<qint64> convenioNumber(const QString& convenio) {
+    // Six digits for the Parts' bank (its form's box), up to 18 for a real bank's code.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     const QString text = convenio.trimmed();
     if (!digits.match(text).hasMatch()) return std::nullopt;
-    return text.toInt();
+    return text.toLongLong();
 }
 
 QString companyFolder(const QString& convenio) {
-    const std::optional<int> number = convenioNumber(convenio);
+    const std::optional<qint64> number = convenioNumber(convenio);
     if (!number) return {};
     return store::companyFolder(convenio);
 }

@@ -29,7 +29,7 @@ bool deleteCompany(store::Database& db, qint64 code, store::DbError* error = nul
 
 // The agreement code as the number that names the company folder; nothing when the text is not
 // a whole number of at most six digits (blanks around it allowed).
-std::optional<int> convenioNumber(const QString& convenio);
+std::optional<qint64> convenioNumber(const QString& convenio);
 // programFolder() + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
 // agreement code is not a number.
 QString companyFolder(const QString& convenio);

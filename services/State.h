@@ -28,6 +28,12 @@ struct SharedState {
     // client form, the client list and the import ask it. The Parts' bank until a database is
     // opened.
     store::AccountRule accountRule;
+    // The same profile's header fields, shown by the company and parameters windows, and the
+    // length of its agreement codes (the company form's box).
+    QString bankCode = QStringLiteral("857");
+    QString bankName = QStringLiteral("CORVELTA");
+    QString layoutVersion = QStringLiteral("04");
+    int agreementLength = 6;
 
     // Handed by the file chooser to the record viewer and the reports.
     QString nmArquivo;

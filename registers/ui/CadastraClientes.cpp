@@ -9,6 +9,8 @@
 #include "registers/Clients.h"
 #include "registers/ui/FormSupport.h"
 #include "services/Dialogs.h"
+#include "services/State.h"
+#include "store/AccountRule.h"
 #include "store/Connection.h"
 #include "store/Suporte.h"
 #include "widgets/KeyFilter.h"
@@ -25,9 +27,16 @@ CadastraClientes::CadastraClientes(QWidget* parent) : ZavDialog(parent) {
 
     auto* grid = new QGridLayout;
     m_boxes.insert(0, addFormBox(this, grid, 0, 0, QStringLiteral("Nome:"), 30, true));
-    m_boxes.insert(1, addFormBox(this, grid, 1, 1, QStringLiteral("Conta Corrente:"), 14, true));
-    m_boxes.insert(2, addFormBox(this, grid, 2, 2, QStringLiteral("Id. cliente:"), 25, true));
-    m_boxes.insert(5, addFormBox(this, grid, 3, 5, QStringLiteral("CPF/CNPF:"), 25, true,
+    // A bank whose clients carry an agency gets its box before the account; the account then
+    // takes its check-digit letter and separators ("10532-7", "40599-X").
+    const bool agency = state().accountRule.agencyRequired;
+    int row = 1;
+    if (agency)
+        m_boxes.insert(6, addFormBox(this, grid, row++, 6, QStringLiteral("Agência:"), 4, true));
+    m_boxes.insert(1, addFormBox(this, grid, row++, 1, QStringLiteral("Conta Corrente:"),
+                                 agency ? 16 : 14, true));
+    m_boxes.insert(2, addFormBox(this, grid, row++, 2, QStringLiteral("Id. cliente:"), 25, true));
+    m_boxes.insert(5, addFormBox(this, grid, row++, 5, QStringLiteral("CPF/CNPF:"), 25, true,
                                  QStringLiteral("(SOMENTE NUMEROS)")));
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
@@ -41,12 +50,18 @@ CadastraClientes::CadastraClientes(QWidget* parent) : ZavDialog(parent) {
     layout->addWidget(frame);
 
     for (QLineEdit* b : std::as_const(m_boxes)) installFocusHighlight(b);
-    setTabOrder(box(0), box(1));
+    if (agency) {
+        setTabOrder(box(0), box(6));
+        setTabOrder(box(6), box(1));
+    } else {
+        setTabOrder(box(0), box(1));
+    }
     setTabOrder(box(1), box(2));
     setTabOrder(box(2), box(5));
 
     installFormKeyFilter(this);
-    installNumberFilter(box(1));
+    if (agency) installNumberFilter(box(6));
+    else installNumberFilter(box(1));
     connect(box(1), &QLineEdit::editingFinished, this, &CadastraClientes::formatAccount);
     auto* keys = new WindowKeys(this);
     keys->bind(Qt::Key_F10, [this] { salvar(); });
@@ -57,15 +72,19 @@ CadastraClientes::~CadastraClientes() { disconnect(box(1), nullptr, this, nullpt
 
 void CadastraClientes::prepareInclude() {
     m_original.clear();
+    m_originalAgency.clear();
     m_waitCursor.start();
     clear();
 }
 
-void CadastraClientes::prepareConsult(const QString& account) {
+void CadastraClientes::prepareConsult(const QString& account, const QString& agency) {
     clear();
-    const std::optional<registers::Client> c = registers::loadClient(store::mainDb(), account);
+    const std::optional<registers::Client> c =
+        registers::loadClient(store::mainDb(), account, agency);
     if (!c) return;  // gone meanwhile: the form behaves as for a new client
     m_original = c->account;
+    m_originalAgency = c->agency;
+    if (box(6)) box(6)->setText(c->agency);
     box(0)->setText(c->nome);
     box(1)->setText(c->account);
     box(2)->setText(c->idEmp);
@@ -87,23 +106,56 @@ void CadastraClientes::clear() {
 
 void CadastraClientes::formatAccount() {
     QLineEdit* account = box(1);
-    if (!account->text().isEmpty()) account->setText(Formata_Conta(account->text()));
+    if (account->text().isEmpty()) return;
+    const store::AccountRule& rule = state().accountRule;
+    account->setText(rule.isParts() ? Formata_Conta(account->text())
+                                    : store::formatAccount(rule, account->text()));
 }
 
 void CadastraClientes::salvar() {
     // As when the focus leaves the box: the buttons take no focus, so do it here.
     formatAccount();
+    const store::AccountRule& rule = state().accountRule;
     const QString account = box(1)->text();
-    if (account.isEmpty() || !Valida_Conta(account)) {
-        askToCorrect(this, QStringLiteral("Conta corrente inválida..."), box(1));
+    QString agency;
+    if (box(6)) {
+        agency = store::formatAgency(box(6)->text());
+        if (agency.isEmpty() || store::agencyKey(agency).isEmpty()) {
+            askToCorrect(this, QStringLiteral("Agência inválida..."), box(6));
+            return;
+        }
+        box(6)->setText(agency);
+    }
+    const store::AccountCheck check = account.isEmpty() ? store::AccountCheck::Invalid
+                                                        : store::checkAccount(rule, agency, account);
+    if (check == store::AccountCheck::Invalid) {
+        // A bank whose rule is not sure of every real account only warns.
+        const bool warn = !account.isEmpty() && !rule.isParts() &&
+                          rule.policy == store::CheckPolicy::Warn;
+        if (!warn) {
+            askToCorrect(this, QStringLiteral("Conta corrente inválida..."), box(1));
+            return;
+        }
+        if (!dialogs().ask(QStringLiteral("O dígito verificador da conta ") + account +
+                               QStringLiteral(" não confere com a regra do banco.\r"
+                                              "Confirma a conta assim mesmo?"),
+                           QStringLiteral("Mensagem"), false)) {
+            box(1)->setFocus();
+            return;
+        }
+    }
+    if (box(6) && registers::accountTaken(store::mainDb(), agency, account, m_original,
+                                          m_originalAgency)) {
+        dialogs().critical(QStringLiteral("Conta corrente já cadastrada..."));
         return;
     }
     registers::Client client;
     client.account = account;
+    if (box(6)) client.agency = agency;
     client.nome = box(0)->text();
     client.idEmp = box(2)->text();
     client.cnpjCpf = box(5)->text();
-    if (!registers::saveClient(store::mainDb(), client, m_original)) {
+    if (!registers::saveClient(store::mainDb(), client, m_original, nullptr, m_originalAgency)) {
         dialogs().critical(QStringLiteral("Conta corrente já cadastrada..."));
         return;
     }

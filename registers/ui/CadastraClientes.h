@@ -13,7 +13,10 @@ namespace zav::ui {
 // by the client list, modally, after prepareInclude() or prepareConsult(account). The account
 // box takes digits only and is formatted (Formata_Conta) when the focus leaves it; F10 formats
 // it and saves; Esc leaves. Saving checks the check digit (Valida_Conta); an account already
-// registered is refused with "Conta corrente já cadastrada...". In include mode a save starts
+// registered is refused with "Conta corrente já cadastrada...". For a bank whose clients carry
+// an agency (State's account rule) an "Agência:" box comes before the account, the account keeps
+// its check-digit letter, the check is the bank's (one that only warns asks to confirm), and an
+// account is taken per agency, padding aside. In include mode a save starts
 // a new row for the next client; in consult mode it closes the form.
 class CadastraClientes : public ZavDialog {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
     ~CadastraClientes() override;
 
     void prepareInclude();
-    void prepareConsult(const QString& account);
+    void prepareConsult(const QString& account, const QString& agency = QString());
     bool includeMode() const { return m_original.isEmpty(); }
 
     QLineEdit* box(int index) const { return m_boxes.value(index); }
@@ -37,6 +40,7 @@ private:
 
     QHash<int, QLineEdit*> m_boxes;
     QString m_original;  // the account of the row being edited; empty in include mode
+    QString m_originalAgency;  // its agency (a bank whose clients carry one)
     FormWaitCursor m_waitCursor;
 };
 

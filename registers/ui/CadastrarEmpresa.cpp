@@ -7,6 +7,7 @@
 
 #include "registers/ui/FormSupport.h"
 #include "services/Dialogs.h"
+#include "services/State.h"
 #include "store/Connection.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
@@ -28,7 +29,8 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
         bool editable;
     };
     const Field fields[] = {
-        {0, "Empresa:", 20, true},        {1, "Nº Convênio:", 6, true},
+        // The folder's bank gives its agreement codes' length (six for the Parts' bank).
+        {0, "Empresa:", 20, true},        {1, "Nº Convênio:", state().agreementLength, true},
         {2, "Sigla:", 2, true},           {4, "Cód. Banco:", 3, false},
         {11, "Nome do Banco:", 15, false}, {5, "Lay-Out:", 2, false},
         {10, "Tipo de Serviço:", 0, false}, {7, "Moeda:", 2, false},
@@ -74,6 +76,12 @@ void CadastrarEmpresa::showCompany() {
                                               {4, c.codBanco},  {11, c.nmeBanco}, {5, c.layOut},
                                               {10, c.servico},  {7, c.moeda}};
     for (const auto& [index, text] : values) box(index)->setText(text);
+    // A real bank's folder: its own code, name and version, whatever the row's defaults say.
+    if (state().bankCode != QLatin1String("857")) {
+        box(4)->setText(state().bankCode);
+        box(11)->setText(state().bankName);
+        box(5)->setText(state().layoutVersion);
+    }
 }
 
 void CadastrarEmpresa::salvar() {

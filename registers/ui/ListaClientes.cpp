@@ -21,6 +21,9 @@ ListQuery ListaClientes::clientsQuery() {
                  {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 5000},
                  {QStringLiteral("CL_Id_Emp"), QStringLiteral("Id. Na Empresa"), 3500}};
     q.columns[1].order = store::kClientNameOrder;
+    // A bank whose clients carry an agency shows it first.
+    if (state().accountRule.agencyRequired)
+        q.columns.prepend({QStringLiteral("CL_Agencia"), QStringLiteral("Agência"), 900});
     q.from = QStringLiteral("ZAV_Clientes");
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
