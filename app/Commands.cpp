@@ -2,6 +2,7 @@
 
 #include "app/BackupRuns.h"
 #include "app/Tools.h"
+#include "bankfiles/BankCommand.h"
 #include "bankfiles/Batch.h"
 #include "reports/ReportBatch.h"
 
@@ -13,6 +14,10 @@ const QString kYesNo = QStringLiteral("sim|nao");
 
 CommandOption agreement() {
     return {QStringLiteral("convenio"), QStringLiteral("N"), QStringLiteral("código do convênio da empresa"), true};
+}
+CommandOption bank() {
+    return {QStringLiteral("banco"), QStringLiteral("CODIGO"),
+            QStringLiteral("o banco da pasta: 001, 033, 041, 047, 104, 237, 341, 748, 756 (sem a opção, 857)")};
 }
 CommandOption createFolders() {
     return {QStringLiteral("criar-pastas"), kYesNo, QStringLiteral("a resposta à pergunta de criar uma pasta que falta")};
@@ -69,6 +74,15 @@ const QList<Command>& commandTable() {
          1,
          WindowSystem::Fonts,
          &reports::runRelatorio},
+        {QStringLiteral("banco"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("mostra o banco da pasta numa linha (CÓDIGO NOME VERSÃO); com --codigo, troca-o\n"
+                        "(recusado enquanto um lote enviado não tiver retorno)."),
+         {{QStringLiteral("codigo"), QStringLiteral("CODIGO"), QStringLiteral("o novo banco da pasta")}},
+         0,
+         WindowSystem::None,
+         &bankfiles::runBanco},
         {QStringLiteral("trocar-senha"),
          CommandGroup::Installation,
          {},
@@ -116,22 +130,22 @@ const QList<Command>& commandTable() {
          {},
          QStringLiteral("cria o ZAV.mdb e o Import.Mdb de instalação na pasta do programa, se não\n"
                         "existirem, e termina."),
-         {},
+         {bank()},
          0,
          WindowSystem::None,
-         [](const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
-             return createInstallation(false, out, err);
+         [](const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+             return createInstallation(false, out, err, options.value(QStringLiteral("banco")));
          }},
         {QStringLiteral("--create-demo"),
          CommandGroup::Setup,
          {},
          QStringLiteral("prepara a pasta do programa como demonstração (empresa, clientes, pastas e\n"
                         "um EDI de teste), se ainda não tiver ZAV.mdb, e termina."),
-         {},
+         {bank()},
          0,
          WindowSystem::None,
-         [](const CommandOptions&, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
-             return createInstallation(true, out, err);
+         [](const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+             return createInstallation(true, out, err, options.value(QStringLiteral("banco")));
          }},
     };
     return table;

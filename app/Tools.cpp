@@ -5,7 +5,10 @@
 #include <QFileInfo>
 
 #include "services/ConsoleDialogs.h"
+#include "bankfiles/BankCommand.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Demo.h"
+#include "store/BankChoice.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -89,12 +92,28 @@ int check(QTextStream& out, QTextStream& err) {
 
 }  // namespace
 
-int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
+int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QString& bankCode) {
+    if (!bankfiles::acceptBankOption(bankCode, err)) return kExitRefused;
+    const bankfiles::BankProfile& profile =
+        bankCode.isEmpty() ? bankfiles::partsProfile() : *bankfiles::findProfile(bankCode);
     QDir().mkpath(store::programFolder());
     FolderScope scope;
     if (const auto refused = scope.claim(err)) return *refused;
     const QString path = store::programPath(QString::fromLatin1(store::kDatabaseFile));
     if (QFile::exists(path)) {
+        // The folder keeps its database; a --banco that names another bank than its own is not
+        // quietly ignored.
+        if (!bankCode.isEmpty()) {
+            store::DbError openError;
+            store::Database db = store::openInstallationDatabase(path, &openError);
+            const QString stored = db.isOpen() ? store::storedBankCode(db) : QString();
+            if (db.isOpen() && stored != profile.code) {
+                err << "zav: " << QDir::toNativeSeparators(path) << " já existe, com o banco "
+                    << stored << "; use zav banco --codigo " << profile.code
+                    << " para trocá-lo." << Qt::endl;
+                return kExitRefused;
+            }
+        }
         out << QDir::toNativeSeparators(path) << Qt::endl;
         return kExitDone;
     }
@@ -105,7 +124,7 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
         return kExitRefused;
     }
     if (demo) {
-        const auto made = bankfiles::createDemoFolder(store::programFolder(), *key);
+        const auto made = bankfiles::createDemoFolder(store::programFolder(), *key, profile);
         if (made.status == bankfiles::DemoOutcome::Status::Failed) {
             err << made.error.code << " - " << made.error.message << Qt::endl;
             return kExitRefused;
@@ -113,6 +132,17 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err) {
     } else if (!store::createDeliveredDatabase(path, *key, &error)) {
         err << error.code << " - " << error.message << Qt::endl;
         return kExitRefused;
+    } else if (!profile.isParts()) {
+        // A real bank's folder is stored with its profile at once; the first start upgrades
+        // the rest as for any delivered database.
+        store::Database db = store::openInstallationDatabase(path, &error);
+        if (!db.isOpen() || !store::storeBankCode(db, profile.code)) {
+            if (db.isOpen()) error = db.lastError();
+            db.close();
+            QFile::remove(path);
+            err << error.code << " - " << error.message << Qt::endl;
+            return kExitRefused;
+        }
     }
     // The client import's staging database comes with the installation too, under its key.
     const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));

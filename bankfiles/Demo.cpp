@@ -7,10 +7,13 @@
 #include <QSaveFile>
 
 #include "registers/Clients.h"
+#include "store/AccountRule.h"
+#include "store/BankChoice.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Suporte.h"
+#include "store/Upgrade.h"
 
 namespace zav::bankfiles {
 
@@ -36,10 +39,56 @@ QString demoAccount(int index) {
     return {};
 }
 
+// The digits of a real bank's account body for client `index` (its check digit comes after).
+QString bankBody(const BankProfile& p, int index) {
+    const int n = 1000 + index * 137;
+    auto digits = [](qint64 v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+    switch (p.account.digit) {
+    case store::CheckDigit::BancoDoBrasil: return digits(10000 + n, 5);
+    case store::CheckDigit::Santander: return QStringLiteral("01") + digits(40000 + n, 6);
+    case store::CheckDigit::Caixa: return QStringLiteral("001") + digits(20000 + n, 8);
+    case store::CheckDigit::Bradesco: return digits(500000 + n, 6);
+    case store::CheckDigit::Itau: return digits(10000 + n, 5);
+    case store::CheckDigit::Banrisul: return QStringLiteral("35") + digits(n, 7);
+    default: return digits(100000 + n, 6);
+    }
+}
+
 // A client list for "Importar Clientes": new clients with valid accounts (one written with
 // separators, one with its leading zeros, one with an accented name), two whose check digit is
 // wrong, one with no account and one already registered. Windows-1252, CR LF.
-QByteArray demoClientList() {
+QByteArray demoClientList(const BankProfile& profile) {
+    if (!profile.isParts()) {
+        // A real bank: the agency at 70-73. Valid accounts (one with separators, one with
+        // leading zeros), one without an agency, one whose check digit is wrong (refused only
+        // where the bank's rule refuses), one with no account and one already registered.
+        const DemoAccount a1 = demoAccountFor(profile, kDemoClientCount + 1);
+        const DemoAccount a2 = demoAccountFor(profile, kDemoClientCount + 2);
+        const DemoAccount a3 = demoAccountFor(profile, kDemoClientCount + 3);
+        DemoAccount wrong = demoAccountFor(profile, kDemoClientCount + 4);
+        if (profile.account.hasCheckDigit) {
+            QChar& last = wrong.account[wrong.account.size() - 1];
+            last = last.isDigit() ? QChar(u'0' + (last.digitValue() + 1) % 10) : QChar(u'1');
+        }
+        const QList<std::pair<QStringList, QString>> lines = {
+            {{QStringLiteral("Roberto Carvalho"), QStringLiteral("IMP-001"), a1.account}, a1.agency},
+            {{QStringLiteral("Conceição Araújo"), QStringLiteral("IMP-002"),
+              QStringLiteral("00") + store::accountCharacters(a2.account)}, a2.agency},
+            {{QStringLiteral("Sem Agência"), QStringLiteral("IMP-003"), a3.account}, QString()},
+            {{QStringLiteral("Conta Errada"), QStringLiteral("IMP-004"), wrong.account}, wrong.agency},
+            {{QStringLiteral("Sem Conta"), QStringLiteral("IMP-005"), QStringLiteral("---")}, a1.agency},
+            {{QStringLiteral("Repetido"), QStringLiteral("IMP-006"), demoAccountFor(profile, 1).account},
+             demoAccountFor(profile, 1).agency},
+        };
+        QByteArray out;
+        for (const auto& [f, agency] : lines) {
+            const QString text = f[0].leftJustified(30, QLatin1Char(' '), true) +
+                                 f[1].leftJustified(25, QLatin1Char(' '), true) +
+                                 f[2].leftJustified(14, QLatin1Char(' '), true) + agency;
+            out += toWindows1252(text) + "\r\n";
+        }
+        return out;
+    }
     struct Line {
         const char* name;
         const char* id;
@@ -76,7 +125,7 @@ QString demoCpf(int index) {
                                     QLatin1Char('0'));
 }
 
-bool fill(Database& db, const QString& folder, DbError* error) {
+bool fill(Database& db, const QString& folder, const BankProfile& profile, DbError* error) {
     auto fail = [&](const DbError& e) {
         *error = e.isError() ? e : DbError{1, QStringLiteral("write failed")};
         return false;
@@ -86,15 +135,26 @@ bool fill(Database& db, const QString& folder, DbError* error) {
     // the name and creates the company folder.
     Statement company = db.prepare(
         QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
-    if (!company.bindAll(QString::fromLatin1(kDemoCompanyName), QString::fromLatin1(kDemoAgreement))
+    if (!company.bindAll(QString::fromLatin1(kDemoCompanyName),
+                         QString::fromLatin1(profile.isParts() ? kDemoAgreement : kDemoBankAgreement))
              .exec())
         return fail(company.isValid() ? company.error() : db.lastError());
+    if (!profile.isParts()) {
+        // A real bank's clients need the agency column: the database is upgraded now (the
+        // company is there, so it gets its acronym and folder) and the profile stored.
+        if (!transaction.commit()) return fail(db.lastError());
+        if (!store::upgradeDatabase(db) || !store::storeBankCode(db, profile.code))
+            return fail(db.lastError());
+        if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"))) return fail(db.lastError());
+    }
 
     const int firstCount = int(std::size(kFirstNames));
     const int lastCount = int(std::size(kLastNames));
     for (int i = 0; i < kDemoClientCount; ++i) {
         registers::Client client;
-        client.account = demoAccount(i);
+        const DemoAccount account = demoAccountFor(profile, i);
+        client.account = account.account;
+        if (!profile.isParts()) client.agency = account.agency;
         client.nome = QString::fromLatin1(kFirstNames[i % firstCount]) + QLatin1Char(' ') +
                       QString::fromLatin1(kLastNames[(i * 5 + i / firstCount) % lastCount]);
         client.idEmp = QStringLiteral("CLI%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -106,7 +166,11 @@ bool fill(Database& db, const QString& folder, DbError* error) {
     // Unmarked, as clients arrive from an import, so that "Selecionar" starts from none.
     if (!db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'NAO'")))
         return fail(db.lastError());
-    if (!transaction.commit()) return fail(db.lastError());
+    if (profile.isParts()) {
+        if (!transaction.commit()) return fail(db.lastError());
+    } else if (!db.exec(QStringLiteral("COMMIT"))) {
+        return fail(db.lastError());
+    }
 
     const DemoPaths paths = demoPaths(folder);
     if (!store::ensureParameterTable(db) ||
@@ -115,9 +179,9 @@ bool fill(Database& db, const QString& folder, DbError* error) {
     return true;
 }
 
-bool writeScript(const DemoPaths& paths, DbError* error) {
+bool writeScript(const DemoPaths& paths, const BankProfile& profile, DbError* error) {
     QSaveFile file(paths.arquivo);
-    if (!file.open(QIODevice::WriteOnly) || file.write(demoEdiScript(paths)) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(demoEdiScript(paths, profile)) < 0 ||
         !file.commit()) {
         *error = {1, file.errorString()};
         return false;
@@ -135,7 +199,7 @@ DemoPaths demoPaths(const QString& folder) {
             dir.filePath(QStringLiteral("EDI/edi.sh")), dir.filePath(QStringLiteral("Reimpressao"))};
 }
 
-QByteArray demoEdiScript(const DemoPaths& paths) {
+QByteArray demoEdiScript(const DemoPaths& paths, const BankProfile& profile) {
     QByteArray script = R"(#!/bin/sh
 # Demo transfer program: "sends" every remittance waiting in the sending folder and writes the
 # bank's answer into the return folder: each debit debited ("00") on its due date.
@@ -146,10 +210,10 @@ mkdir -p "$enviados" "$recepcao"
 for f in "$envio"/DA*.[Tt][Xx][Tt]; do
     [ -f "$f" ] || continue
     nsa=$(head -n 1 "$f" | cut -c74-79)
-    out="$recepcao/RET$nsa.Dbt"
+    out="$recepcao/RET$nsa.@EXT@"
     awk '{ sub(/\r$/, "") }
          /^A/ { printf "%s2%s\r\n", substr($0, 1, 1), substr($0, 3) ; next }
-         /^E/ { printf "F%s00%s\r\n", substr($0, 2, 66), substr($0, 70) ; next }
+         /^E/ { printf "F%s00%s\r\n", substr($0, 2, 66), @FTAIL@ ; next }
          { printf "%s\r\n", $0 }' "$f" > "$out.tmp" && mv "$out.tmp" "$out" &&
         mv "$f" "$enviados/"
 done
@@ -157,12 +221,30 @@ done
     auto quoted = [](const QString& path) {
         return QDir::toNativeSeparators(path).toUtf8().replace("'", "'\\''");
     };
+    // A real bank answers under its own return name; one that numbers its records (Caixa)
+    // keeps 130-149 of F blank.
+    script.replace("@EXT@", profile.isParts() ? "Dbt" : "ret");
+    script.replace("@FTAIL@", profile.recordSequence
+                                   ? "substr($0, 70, 60) \"                    \" substr($0, 150, 1)"
+                                   : "substr($0, 70)");
     script.replace("@ENVIO@", quoted(paths.remessa));
     script.replace("@RECEPCAO@", quoted(paths.retorno));
     return script;
 }
 
-DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& password) {
+DemoAccount demoAccountFor(const BankProfile& profile, int index) {
+    if (profile.isParts()) return {QString(), demoAccount(index)};
+    DemoAccount a;
+    a.agency = index % 3 == 2 ? QStringLiteral("0452") : QStringLiteral("1487");
+    const QString body = bankBody(profile, index);
+    const QString digit = store::checkDigitOf(profile.account.digit, a.agency, body);
+    a.account = store::formatAccount(profile.account, body + digit);
+    if (!profile.account.hasCheckDigit) a.account = body;
+    return a;
+}
+
+DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& password,
+                             const BankProfile& profile) {
     DemoOutcome outcome;
     const QDir dir(folder);
     outcome.databasePath = dir.filePath(QString::fromLatin1(store::kDatabaseFile));
@@ -177,7 +259,7 @@ DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& pa
             return outcome;
         }
     }
-    if (!writeScript(paths, &outcome.error)) return outcome;
+    if (!writeScript(paths, profile, &outcome.error)) return outcome;
 
     // Built under a name of its own and renamed when whole: a failed run leaves no ZAV.mdb, so
     // the next run starts over instead of keeping half a demo.
@@ -187,7 +269,7 @@ DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& pa
     bool filled = false;
     {
         Database db = Database::open(partial, password, &outcome.error);
-        filled = db.isOpen() && fill(db, folder, &outcome.error);
+        filled = db.isOpen() && fill(db, folder, profile, &outcome.error);
     }
     if (!filled || !QFile::rename(partial, outcome.databasePath)) {
         if (filled) outcome.error = {1, QStringLiteral("cannot rename the database")};
@@ -198,7 +280,7 @@ DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& pa
     if (!QFile::exists(import) && !store::createImportDatabase(import, password, &outcome.error))
         return outcome;
     QFile list(dir.filePath(QStringLiteral("CLIENTES.Cad")));
-    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(demoClientList());
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(demoClientList(profile));
     outcome.status = DemoOutcome::Status::Created;
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "bankfiles/BankProfile.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
@@ -19,10 +20,25 @@ struct DemoOutcome {
 
 inline constexpr const char* kDemoCompanyName = "COMERCIAL MODELO";
 inline constexpr const char* kDemoAgreement = "4321";
+// A real bank's demo: an agreement code longer than the Parts' six digits, as banks assign them.
+inline constexpr const char* kDemoBankAgreement = "43210987";
 inline constexpr int kDemoClientCount = 36;
 
-// Builds the demo in `folder` (created when missing), its database under `key`.
-DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& key);
+// Builds the demo in `folder` (created when missing), its database under `key`, for the bank of
+// `profile`. A real bank's demo is stored with its profile: its clients carry agencies (two of
+// them) and accounts with that bank's check digits, the client list puts the agency at 70-73,
+// and the stand-in answers in the bank's layout (the header as the bank writes it, F records,
+// a return named RET + NSA + ".ret").
+DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& key,
+                             const BankProfile& profile = partsProfile());
+
+// The demo's agency and account of client `index` for a profile (the Parts' bank: no agency,
+// a seven-digit account that passes Valida_Conta).
+struct DemoAccount {
+    QString agency;
+    QString account;
+};
+DemoAccount demoAccountFor(const BankProfile& profile, int index);
 
 // The demo's parameter values for a folder: EDI/Envio, EDI/Recepcao, EDI/edi.sh, Reimpressao.
 struct DemoPaths {
@@ -32,6 +48,6 @@ DemoPaths demoPaths(const QString& folder);
 
 // The transfer program's script: moves each remittance out of the sending folder and writes
 // the bank's answer (every debit "00", debited on its due date) into the return folder.
-QByteArray demoEdiScript(const DemoPaths& paths);
+QByteArray demoEdiScript(const DemoPaths& paths, const BankProfile& profile = partsProfile());
 
 }  // namespace zav::bankfiles

@@ -1,0 +1,86 @@
+#include "bankfiles/BankCommand.h"
+
+#include <QStringList>
+
+#include "bankfiles/BankProfile.h"
+#include "bankfiles/Batch.h"
+#include "lots/LotFiles.h"
+#include "store/BankChoice.h"
+#include "store/CompanyFolder.h"
+#include "store/Connection.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+QString knownCodes() {
+    QStringList codes;
+    for (const BankProfile& p : bankProfiles()) codes << p.code;
+    return codes.join(QLatin1Char(' '));
+}
+
+// The first lot sent without a return: its remittance file (either spelling) in its company's
+// folder, and no return code on any of its rows. Empty when there is none.
+QString sentLotWithoutReturn(store::Database& db, QTextStream& err) {
+    store::Statement lots = db.prepare(QStringLiteral(
+        "SELECT r.RM_NSA_Rem, e.EM_Sigla, e.EM_Cod_Convenio FROM ZAV_Remessas r "
+        "JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp GROUP BY r.RM_NSA_Rem "
+        "HAVING max(ifnull(r.RM_Cod_Retorno, '')) = '' ORDER BY r.RM_NSA_Rem"));
+    while (lots.next()) {
+        const qint32 lot = qint32(lots.integer(0));
+        const QString folder = store::companyFolder(lots.text(2));
+        for (const QString& name : {lots::remittanceFileName(lots.text(1), lot),
+                                    lots::plainRemittanceFileName(lot)}) {
+            const QStringList found = lots::filesNamedNoCase(folder, name);
+            if (!found.isEmpty())
+                return QString::number(lot) + QStringLiteral(" (") + found.first() +
+                       QLatin1Char(')');
+        }
+    }
+    if (!lots.ok()) err << "zav: " << lots.error().text() << Qt::endl;
+    return {};
+}
+
+}  // namespace
+
+bool acceptBankOption(const QString& code, QTextStream& err) {
+    if (code.isNull() || findProfile(code)) return true;
+    err << "zav: banco " << code << " desconhecido; bancos: " << knownCodes() << "." << Qt::endl;
+    return false;
+}
+
+int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    const bool changing = options.isSet(QStringLiteral("codigo"));
+    const QString code = options.value(QStringLiteral("codigo")).trimmed();
+    if (changing && !acceptBankOption(code, err)) return kExitRefused;
+    if (const std::optional<int> refused = openForBatch(err)) return *refused;
+    store::Database& db = store::mainDb();
+    const BankProfile& current = folderProfile(db);
+    if (!changing || code == current.code) {
+        out << current.summary() << Qt::endl;
+        return kExitDone;
+    }
+    const BankProfile& next = *findProfile(code);
+    if (const QString lot = sentLotWithoutReturn(db, err); !lot.isEmpty()) {
+        err << "zav: o lote " << lot << " foi enviado ao banco " << current.code
+            << " e ainda não tem retorno; processe o retorno antes de trocar o banco." << Qt::endl;
+        return kExitRefused;
+    }
+    if (!store::storeBankCode(db, next.code)) {
+        err << "zav: " << db.lastError().text() << Qt::endl;
+        return kExitRefused;
+    }
+    if (next.needsAgency()) {
+        const qint64 without = store::queryValue(
+            db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes WHERE ifnull(CL_Agencia, '') = ''"))
+                                   .toLongLong();
+        if (without > 0)
+            err << "zav: " << without << " cliente(s) sem agência: informe-a no cadastro de "
+                << "clientes antes de gerar remessas." << Qt::endl;
+    }
+    useFolderProfile(db);
+    out << next.summary() << Qt::endl;
+    return kExitDone;
+}
+
+}  // namespace zav::bankfiles
