@@ -1,0 +1,255 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include "bankfiles/BankProfile.h"
+#include "bankfiles/Demo.h"
+#include "bankfiles/Layout.h"
+#include "lots/LotCreation.h"
+#include "services/State.h"
+#include "store/AccountRule.h"
+#include "store/BankChoice.h"
+#include "store/Connection.h"
+#include "store/Installation.h"
+#include "support/CommandLineRun.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+using namespace zav::test;
+
+namespace {
+
+int run(const TestEnv& env, QStringList args, QString* log) {
+    args.prepend(env.folder());
+    args.prepend(QStringLiteral("--data"));
+    args.prepend(QStringLiteral("zav"));
+    QTextStream out(log);
+    return test::runCommandLine(args, out, out).value_or(-1);
+}
+
+store::Database openDb(const TestEnv& env) {
+    store::DbError error;
+    return store::openInstallationDatabase(env.path(QStringLiteral("ZAV.mdb")), &error);
+}
+
+QStringList readLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void writeLines(const QString& path, const QStringList& lines) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QString& l : lines) file.write(l.toLatin1() + "\r\n");
+}
+
+const bankfiles::BankProfile& profileOf(const QString& code) {
+    return *bankfiles::findProfile(code);
+}
+
+// The demo of a bank with one lot of every client, due in ten days, written and answered by the
+// stand-in; the lines of the remittance.
+QStringList demoRemittance(const TestEnv& env, const QString& code, QString* log) {
+    if (run(env, {"--create-demo", "--banco", code}, log) != 0) return {};
+    {
+        store::Database db = openDb(env);
+        if (!db.isOpen()) return {};
+        lots::LotWriter writer(db);
+        if (writer.write({7, 1, 0}, lots::LotSource::allClients()).status !=
+            lots::LotOutcome::Status::Written)
+            return {};
+        store::Statement fill = db.prepare(QStringLiteral(
+            "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1, RM_Vlr_Debito = 100 + RM_Id"));
+        if (!fill.bindAll(QDate::currentDate().addDays(10)).exec()) return {};
+    }
+    if (run(env, {"remessa", "--convenio", bankfiles::kDemoBankAgreement, "--lote", "7"}, log) != 0)
+        return {};
+    const bankfiles::DemoPaths paths = bankfiles::demoPaths(env.folder());
+    const QStringList sent = readLines(paths.remessa + QStringLiteral("/DACO0007.Txt"));
+    QProcess edi;
+    edi.start(QStringLiteral("sh"), {paths.arquivo});
+    if (!edi.waitForFinished(20000) || edi.exitCode() != 0) return {};
+    return sent;
+}
+
+}  // namespace
+
+class TestBankDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void otherBankOrVersionRefusedWhole_data();
+    void otherBankOrVersionRefusedWhole();
+    void authorisationsFindTheirOwnClient();
+    void bankCommand();
+};
+
+void TestBankDemo::roundTrip_data() {
+    QTest::addColumn<QString>("code");
+    for (const bankfiles::BankProfile& p : bankfiles::bankProfiles())
+        if (!p.isParts()) QTest::newRow(qPrintable(p.code)) << p.code;
+}
+
+// Lot, remittance in the bank's layout, the stand-in's answer, the return applied to every
+// debit; the demo's accounts pass the bank's check digit.
+void TestBankDemo::roundTrip() {
+    QFETCH(QString, code);
+    TestEnv env;
+    const bankfiles::BankProfile& profile = profileOf(code);
+    QString log;
+    const QStringList sent = demoRemittance(env, code, &log);
+    QVERIFY2(sent.size() == bankfiles::kDemoClientCount + 2, qPrintable(log));
+
+    const bankfiles::HeaderRecord a = bankfiles::readHeader(sent.first());
+    QCOMPARE(a.bankCode, code);
+    QCOMPARE(a.bankName.trimmed(), profile.headerName);
+    QCOMPARE(a.layoutVersion, profile.version);
+    QCOMPARE(a.agreement.trimmed(), QString::fromLatin1(bankfiles::kDemoBankAgreement));
+    {
+        store::Database db = openDb(env);
+        QCOMPARE(store::storedBankCode(db), code);
+        store::Statement rows = db.prepare(QStringLiteral(
+            "SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
+        int clients = 0;
+        while (rows.next()) {
+            ++clients;
+            QCOMPARE(rows.text(1).size(), 4);
+            QVERIFY2(store::checkAccount(profile.account, rows.text(1), rows.text(0)) !=
+                         store::AccountCheck::Invalid,
+                     qPrintable(rows.text(0)));
+        }
+        QCOMPARE(clients, bankfiles::kDemoClientCount);
+        // Every E carries its client's agency and account as the bank writes them.
+        for (int i = 1; i + 1 < sent.size(); ++i) {
+            const QString& e = sent.at(i);
+            QCOMPARE(e.size(), 150);
+            store::Statement row = db.prepare(QStringLiteral(
+                "SELECT RM_Agencia, RM_Cta_Corrente FROM ZAV_Remessas WHERE RM_Id = ?1"));
+            row.bindAll(e.mid(69, profile.companyUseLength).trimmed().toLongLong());
+            QVERIFY(row.next());
+            QByteArray expected(18, ' ');
+            profile.writeAgencyAccount(expected.data(), row.text(0), row.text(1));
+            QCOMPARE(e.mid(26, 18).toLatin1(), expected);
+        }
+    }
+
+    QCOMPARE(run(env, {"retorno", "--convenio", bankfiles::kDemoBankAgreement}, &log), 0);
+    store::Database db = openDb(env);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
+                                                  "RM_Cod_Retorno = '00' AND RM_NSA_Ret = 7"))
+                 .toInt(),
+             bankfiles::kDemoClientCount);
+    QVERIFY2(QFile::exists(env.path(QStringLiteral("Ret_Proc/RET000007.ret"))), qPrintable(log));
+}
+
+void TestBankDemo::otherBankOrVersionRefusedWhole_data() {
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("other bank") << "237" << "05" << "237";
+    QTest::newRow("version 08") << "001" << "08" << "versão 08";
+}
+
+void TestBankDemo::otherBankOrVersionRefusedWhole() {
+    QFETCH(QString, bank);
+    QFETCH(QString, version);
+    QFETCH(QString, named);
+    TestEnv env;
+    QString log;
+    QVERIFY2(demoRemittance(env, QStringLiteral("001"), &log).size() > 2, qPrintable(log));
+    const QString path = bankfiles::demoPaths(env.folder()).retorno + QStringLiteral("/RET000007.ret");
+    QStringList lines = readLines(path);
+    lines[0].replace(42, 3, bank);
+    lines[0].replace(79, 2, version);
+    writeLines(path, lines);
+    log.clear();
+    QCOMPARE(run(env, {"retorno", "--convenio", bankfiles::kDemoBankAgreement}, &log), 1);
+    QVERIFY2(log.contains(named) && log.contains(QStringLiteral("001 BANCO DO BRASIL")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Nada foi processado")));
+    store::Database db = openDb(env);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
+                                                  "RM_Cod_Retorno IS NOT NULL")).toInt(), 0);
+    QVERIFY(QFile::exists(path));
+}
+
+// B records name their client by agency and account as the bank pads them; two accounts the old
+// rule read as one (positions 33-40 alike) and one account at two agencies stay apart.
+void TestBankDemo::authorisationsFindTheirOwnClient() {
+    TestEnv env;
+    QString log;
+    QCOMPARE(run(env, {"--create-demo", "--banco", "047"}, &log), 0);
+    {
+        store::Database db = openDb(env);
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Clientes")));
+        store::Statement add = db.prepare(QStringLiteral(
+            "INSERT INTO ZAV_Clientes (CL_Nome, CL_Cta_Corrente, CL_Agencia) VALUES (?1, ?2, ?3)"));
+        QVERIFY(add.bindAll(QStringLiteral("UM"), QStringLiteral("1012345678"), QStringLiteral("0021")).exec());
+        add.reset();
+        QVERIFY(add.bindAll(QStringLiteral("DOIS"), QStringLiteral("2012345678"), QStringLiteral("0021")).exec());
+        add.reset();
+        QVERIFY(add.bindAll(QStringLiteral("TRES"), QStringLiteral("1012345678"), QStringLiteral("0099")).exec());
+        QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'SIM'")));
+        lots::LotWriter writer(db);
+        QCOMPARE(writer.write({7, 1, 0}, lots::LotSource::allClients()).status,
+                 lots::LotOutcome::Status::Written);
+    }
+    const QString header = QStringLiteral("A2") + QString::fromLatin1(bankfiles::kDemoBankAgreement).leftJustified(20) +
+                           QStringLiteral("COMERCIAL MODELO").leftJustified(20) + QStringLiteral("047") +
+                           QStringLiteral("BANESE").leftJustified(20) + QStringLiteral("20260105000009") +
+                           QStringLiteral("04DEBITO AUTOMATICO") + QString(52, u' ');
+    auto b = [](const QString& agency, const QString& account, const QString& date, char kind) {
+        return (QStringLiteral("B") + QString(25, u' ') + agency + account + date +
+                QString(97, u' ') + QLatin1Char(kind));
+    };
+    const QStringList lines = {header,
+                               b("0021", "00001012345678", "20260101", '2'),
+                               b("21  ", "2012345678    ", "20260102", '2'),
+                               b("0099", "00001012345678", "20260103", '1'),
+                               b("0021", "00003012345678", "20260104", '2'),
+                               QStringLiteral("Z000006") + QString(17, u'0') + QString(126, u' ')};
+    const QString path = bankfiles::demoPaths(env.folder()).retorno + QStringLiteral("/CAD.RET");
+    writeLines(path, lines);
+    log.clear();
+    const int rc = run(env, {"retorno", "--convenio", bankfiles::kDemoBankAgreement, "--arquivo", "CAD.RET"}, &log);
+    QVERIFY2(rc == 0, qPrintable(log));
+    store::Database db = openDb(env);
+    store::Statement st = db.prepare(QStringLiteral(
+        "SELECT CL_Nome, CL_Dta_Opcao, CL_Tp_Opcao FROM ZAV_Clientes ORDER BY CL_Nome"));
+    QStringList got;
+    while (st.next()) got << st.text(0) + QLatin1Char(' ') + st.text(1) + QLatin1Char(' ') + st.text(2);
+    QCOMPARE(got, QStringList({"DOIS 2026-01-02 2", "TRES 2026-01-03 1", "UM 2026-01-01 2"}));
+}
+
+void TestBankDemo::bankCommand() {
+    TestEnv env;
+    QString log;
+    QCOMPARE(run(env, {"--create-database", "--banco", "999"}, &log), 1);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("ZAV.mdb"))));
+    QCOMPARE(run(env, {"--create-database"}, &log), 0);
+    log.clear();
+    QCOMPARE(run(env, {"banco"}, &log), 0);
+    QCOMPARE(log, QStringLiteral("857 CORVELTA 04\n"));
+    log.clear();
+    QCOMPARE(run(env, {"banco", "--codigo", "341"}, &log), 0);
+    QCOMPARE(log, QStringLiteral("341 BANCO ITAU 04\n"));
+    QCOMPARE(run(env, {"--create-database", "--banco", "001"}, &log), 1);
+
+    // A sent lot without a return keeps the folder's bank.
+    TestEnv demo;
+    QVERIFY(demoRemittance(demo, QStringLiteral("756"), &log).size() > 2);
+    log.clear();
+    QCOMPARE(run(demo, {"banco", "--codigo", "748"}, &log), 1);
+    QVERIFY2(log.contains(QStringLiteral("lote 7")), qPrintable(log));
+    QCOMPARE(run(demo, {"retorno", "--convenio", bankfiles::kDemoBankAgreement}, &log), 0);
+    log.clear();
+    QCOMPARE(run(demo, {"banco", "--codigo", "748"}, &log), 0);
+    QCOMPARE(log, QStringLiteral("748 SICREDI 05\n"));
+}
+
+QTEST_GUILESS_MAIN(TestBankDemo)
+#include "tst_bankdemo.moc"
