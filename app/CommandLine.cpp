@@ -159,8 +159,7 @@ ParsedLine parse(const QStringList& arguments) {
         if (isSwitchCommand(command) && parser.isSet(command.name.mid(2))) switches << command.name;
     if (!positional.isEmpty()) {
         line.command = findCommand(positional.first());
-        // A word the table does not know leaves the line to the windowed program.
-        if (!line.command) return line;
+        if (!line.command) return wrong(QStringLiteral("comando desconhecido: ") + positional.first());
     } else if (!switches.isEmpty()) {
         line.command = findCommand(switches.first());
     } else {

@@ -218,13 +218,12 @@ bool Startup::openDatabase() {
             return false;
         case store::OpenOutcome::Status::Damaged:
             for (const store::DbError& error : outcome.repairErrors)
-                m_dialogs.critical(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ") +
-                                   QString::number(error.code) + QStringLiteral(" ==> ") +
-                                   error.message);
-            m_dialogs.critical(
-                QStringLiteral("Subtitua o Banco de Dados atual,\r"
-                               "por sua cópia de segurança...\r\r"
-                               "O programa agora, será finalizado..."));
+                m_dialogs.critical(store::damagedErrorText(error));
+            m_dialogs.critical(store::damagedDatabaseText() +
+                               QStringLiteral("\r\rO programa agora, será finalizado..."));
+            return false;
+        case store::OpenOutcome::Status::WrongKey:
+            m_dialogs.critical(store::wrongKeyText() + kProgramEnds);
             return false;
         case store::OpenOutcome::Status::Failed:
             // The opening stops where it failed; loading goes on with what it has.

@@ -60,6 +60,10 @@ int changeKey(QTextStream& out, QTextStream& err) {
         case store::KeyChangeOutcome::Status::Failed:
             break;
     }
+    if (store::isWrongKeyError(store::programPath(QString::fromLatin1(store::kDatabaseFile)), outcome.error)) {
+        err << consoleText(store::wrongKeyText()) << '\n' << "A senha não foi trocada." << Qt::endl;
+        return kExitRefused;
+    }
     err << outcome.error.code << " - " << outcome.error.message << '\n'
         << "A senha não foi trocada; o banco de dados abre como antes." << Qt::endl;
     return kExitRefused;
@@ -83,10 +87,12 @@ int check(QTextStream& out, QTextStream& err) {
         err << consoleText(store::databaseBusyText()) << Qt::endl;
         return kExitInUse;
     }
-    for (const store::DbError& e : errors)
-        err << "Banco de Dados avariado...\nNúmero do erro: " << e.code << " ==> " << e.message
-            << Qt::endl;
-    err << "Subtitua o Banco de Dados atual,\npor sua cópia de segurança..." << Qt::endl;
+    if (errors.size() == 1 && store::isWrongKeyError(file, errors.first())) {
+        err << consoleText(store::wrongKeyText()) << Qt::endl;
+        return kExitRefused;
+    }
+    for (const store::DbError& e : errors) err << consoleText(store::damagedErrorText(e)) << Qt::endl;
+    err << consoleText(store::damagedDatabaseText()) << Qt::endl;
     return kExitRefused;
 }
 

@@ -13,6 +13,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
+#include "store/Upgrade.h"
 
 namespace zav::bankfiles {
 
@@ -202,17 +203,30 @@ std::optional<int> openForBatch(QTextStream& err) {
         case store::OpenOutcome::Status::Opened:
             state().params = opened.params;
             state().paramsInvalid = opened.paramsInvalid;
-            store::Atualiza_Banco();
-            useFolderProfile(store::mainDb());
-            return std::nullopt;
+            // A run goes on only with the schema it knows: an upgrade that cannot run (another
+            // program is writing the file) ends it before anything reads a column it lacks.
+            if (store::upgradeDatabase(store::mainDb())) {
+                useFolderProfile(store::mainDb());
+                return std::nullopt;
+            }
+            if (store::isBusyError(store::mainDb().lastError())) {
+                err << consoleText(store::databaseBusyText()) << Qt::endl;
+                refused = kExitInUse;
+            } else {
+                err << store::mainDb().lastError().code << " - " << store::mainDb().lastError().message << Qt::endl;
+            }
+            break;
         case store::OpenOutcome::Status::Missing:
             err << QDir::toNativeSeparators(
                        store::programPath(QString::fromLatin1(store::kDatabaseFile)))
                 << ": banco de dados não encontrado." << Qt::endl;
             break;
         case store::OpenOutcome::Status::Damaged:
-            for (const store::DbError& e : opened.repairErrors)
-                err << e.code << " - " << e.message << Qt::endl;
+            for (const store::DbError& e : opened.repairErrors) err << consoleText(store::damagedErrorText(e)) << Qt::endl;
+            err << consoleText(store::damagedDatabaseText()) << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::WrongKey:
+            err << consoleText(store::wrongKeyText()) << Qt::endl;
             break;
         case store::OpenOutcome::Status::Failed:
         case store::OpenOutcome::Status::LockFailed:

@@ -39,6 +39,8 @@ public:
     bool isRaw() const { return m_raw; }
     bool isValid() const { return m_raw ? m_secret.size() == 32 : true; }
     QString hex() const;  // raw keys only
+    // The passphrase's bytes, or the 32 bytes of a raw key.
+    const QByteArray& secret() const { return m_secret; }
     // What sqlite3_key, PRAGMA rekey and ATTACH ... KEY take: the passphrase or x'<hex>'.
     QByteArray engineText() const;
     bool operator==(const DatabaseKey& other) const {

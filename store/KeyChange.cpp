@@ -56,6 +56,12 @@ KeyChangeOutcome changeInstallationKey() {
             if (name == kDatabaseFile || isBusyError(error)) return failed(error);
             continue;  // reported as skipped below
         }
+        // Another program writing the file (a reserved lock) would make the key change fail
+        // half way: it is found here, before anything changes.
+        {
+            Transaction probe(db);
+            if (!probe.isActive()) return failed(db.lastError());
+        }
         files.push_back({QString::fromLatin1(name), std::move(db)});
     }
 

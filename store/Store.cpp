@@ -13,6 +13,7 @@
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/KeyCheck.h"
 #include "store/ParameterTable.h"
 
 namespace zav::store {
@@ -110,6 +111,27 @@ void recordSoundCheck(const QString& path, Database* open) {
     if (mark) lock.recordCheck(*mark, path, QDate::currentDate());
 }
 
+QString damagedErrorText(const DbError& error) {
+    return QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ") + QString::number(error.code) +
+           QStringLiteral(" ==> ") + error.message;
+}
+
+QString damagedDatabaseText() {
+    return QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...");
+}
+
+QString wrongKeyText() {
+    return QStringLiteral(
+        "A senha (chave) gravada em ZAV.ini não abre este Banco de Dados ( ZAV.Mdb ).\r"
+        "O Banco de Dados não está avariado: ele foi gravado com outra senha.\r"
+        "Uma cópia de segurança do ZAV.Mdb só abre com o ZAV.ini guardado junto com ela:\r"
+        "restaure os dois arquivos juntos.");
+}
+
+bool isWrongKeyError(const QString& path, const DbError& error) {
+    return (error.code & 0xff) == SQLITE_NOTADB && QFileInfo(path).size() > 0 && installationKeyIsWrong(path);
+}
+
 OpenOutcome Abrir_Banco() {
     OpenOutcome out;
     const QString folder = programFolder();
@@ -146,7 +168,15 @@ OpenOutcome Abrir_Banco() {
     // The open itself reads the first page and the catalogue with the key.
     DbError error;
     Database db = openInstallationDatabase(file, &error);
-    if (!db.isOpen()) return isBusyError(error) ? busy(error) : damaged({error});
+    if (!db.isOpen()) {
+        if (isBusyError(error)) return busy(error);
+        if (isWrongKeyError(file, error)) {
+            out.error = error;
+            out.status = OpenOutcome::Status::WrongKey;
+            return out;
+        }
+        return damaged({error});
+    }
     if (quickCheckDue(db, QDate::currentDate())) {
         out.quickChecked = true;
         const QList<DbError> errors = checkDatabase(db, false);

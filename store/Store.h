@@ -19,6 +19,7 @@ struct OpenOutcome {
         Opened,    // main connection open; params and paramsInvalid filled
         Missing,   // no ZAV.Mdb in the program's folder
         Damaged,   // the file cannot be opened or read: repairErrors holds each engine error
+        WrongKey,  // no key of the installation opens the file, which is not damaged for that
         Failed,    // another failure: error ("number - description"); later steps undone
         InUse,     // another run of the program kept the data folder for the whole wait
         Busy,      // another connection kept the database busy past the busy timeout
@@ -33,6 +34,15 @@ struct OpenOutcome {
     bool quickChecked = false;  // a quick check was due and ran
 };
 OpenOutcome Abrir_Banco();
+
+// The messages of a database that cannot be used (lines broken with '\r', as message boxes take
+// them): one line per error of a damaged one, then what to do about it; and the key in ZAV.ini
+// that does not open the database, which is no damage.
+QString damagedErrorText(const DbError& error);
+QString damagedDatabaseText();
+QString wrongKeyText();
+// A file the installation's keys do not open: a wrong key, or damage (then false).
+bool isWrongKeyError(const QString& path, const DbError& error);
 
 // The full check (PRAGMA integrity_check) of a database file of the installation, opened with
 // its key: empty when the file is sound; otherwise each error found. Run where the user asks

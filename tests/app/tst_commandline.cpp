@@ -51,6 +51,8 @@ void TestCommandLine::parse_data() {
     QTest::newRow("a word too many") << QStringList{"verificar", "tudo"} << K::UsageError
                                      << "argumento inesperado: tudo" << W::None;
     QTest::newRow("a command's option alone") << QStringList{"--lote", "3"} << K::UsageError << "--lote" << W::None;
+    QTest::newRow("an unknown command word")
+        << QStringList{"--data", "d", "apagar-tudo"} << K::UsageError << "comando desconhecido: apagar-tudo" << W::None;
     QTest::newRow("Qt's own options go to the windows")
         << QStringList{"-platform", "offscreen"} << K::UsageError << "Unknown option" << W::Windows;
 }

@@ -296,6 +296,9 @@ void TestBatch::programExitStatuses_data() {
     QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "zav: Unknown option";
     QTest::newRow("batch run without agreement")
         << QStringList{"--data", "%D", "retorno"} << 2 << "falta --convenio";
+    // Never the windowed program: the list of commands, and status 2.
+    QTest::newRow("unknown command") << QStringList{"--data", "%D", "apagar-tudo"} << 2
+                                     << "comando desconhecido: apagar-tudo\n\nComandos: remessa, retorno";
     QTest::newRow("nothing to process")
         << QStringList{"--data", "%D", "retorno", "--convenio", "4321"} << 3 << "";
 }

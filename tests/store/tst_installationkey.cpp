@@ -116,9 +116,9 @@ void TestInstallationKey::keyedDatabaseNeedsItsIni() {
     QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
     QVERIFY(mainDb().key() == key);
     closeMainDb();
-    // A copy of ZAV.mdb without ZAV.ini opens for no one.
+    // A copy of ZAV.mdb without ZAV.ini opens for no one; it is not damaged for that.
     QVERIFY(QFile::remove(env.path(QStringLiteral("ZAV.ini"))));
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Damaged);
+    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::WrongKey);
 }
 
 void TestInstallationKey::oldPasswordStillOpens() {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private slots:
     void missingDatabase();
     void damagedDatabase_data();
     void damagedDatabase();
+    void wrongKeyIsNoDamage_data();
+    void wrongKeyIsNoDamage();
     void soundDatabasePassesRepair();
     void busyDatabaseIsNotDamaged();
     void openWaitsForAShortCommit();
@@ -61,21 +64,18 @@ void TestOpen::damagedDatabase_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("not a database") << "text";
     QTest::newRow("empty file") << "empty";
-    QTest::newRow("wrong password") << "password";
     QTest::newRow("spoiled page") << "page";
 }
 
 void TestOpen::damagedDatabase() {
     QFETCH(QString, kind);
     zav::test::TestEnv env;
+    // (A file under another key is no damage: wrongKeyIsNoDamage.)
     const QString file = env.path(QStringLiteral("ZAV.mdb"));
     if (kind == "text") {
         writeFile(file, QByteArray("REMESSA 0001\r\n").repeated(400));
     } else if (kind == "empty") {
         writeFile(file, QByteArray());
-    } else if (kind == "password") {
-        DbError error;
-        QVERIFY(createDeliveredDatabase(file, QStringLiteral("OUTRA"), &error));
     } else {
         env.withDeliveredDatabase();
         {
@@ -225,6 +225,40 @@ void TestOpen::parametersInvalid() {
     if (field == "arquivo") p.arquivo = path;
     if (field == "reimpressao") p.reimpressao = path;
     QCOMPARE(zav::store::parametersInvalid(p), invalid);
+}
+
+void TestOpen::wrongKeyIsNoDamage_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::newRow("another passphrase") << "passphrase" << int(OpenOutcome::Status::WrongKey);
+    QTest::newRow("another raw key") << "raw" << int(OpenOutcome::Status::WrongKey);
+    QTest::newRow("the right key, first page spoiled") << "spoiled" << int(OpenOutcome::Status::Damaged);
+    QTest::newRow("random bytes") << "random" << int(OpenOutcome::Status::WrongKey);
+}
+
+void TestOpen::wrongKeyIsNoDamage() {
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    zav::test::TestEnv env;
+    const QString file = env.path(QStringLiteral("ZAV.mdb"));
+    DbError error;
+    if (kind == "passphrase") {
+        QVERIFY(createDeliveredDatabase(file, QStringLiteral("OUTRA"), &error));
+    } else if (kind == "raw") {
+        QVERIFY(createDeliveredDatabase(file, DatabaseKey::random(), &error));
+    } else if (kind == "spoiled") {
+        env.withDeliveredDatabase();
+        closeMainDb();
+        spoil(file, 300, 64);
+    } else {
+        // Nothing tells them from a file under another key: both are encrypted to the eye.
+        QByteArray bytes(8192, Qt::Uninitialized);
+        for (char& b : bytes) b = char(QRandomGenerator::global()->bounded(256));
+        writeFile(file, bytes);
+    }
+    const OpenOutcome out = Abrir_Banco();
+    QCOMPARE(int(out.status), status);
+    QVERIFY(!mainDb().isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestOpen)

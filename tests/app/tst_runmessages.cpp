@@ -1,0 +1,145 @@
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include "app/CommandLine.h"
+#include "app/Tools.h"
+#include "store/Connection.h"
+#include "store/Database.h"
+#include "store/Installation.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+
+using namespace zav;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run command(const test::TestEnv& env, const QStringList& words) {
+    Run run;
+    QTextStream out(&run.out), err(&run.err);
+    run.code = cli::run(QStringList{QStringLiteral("zav"), QStringLiteral("--data"), env.folder()} + words, out, err)
+                   .value_or(-1);
+    return run;
+}
+
+void setKey(const test::TestEnv& env, const QString& value) {
+    QSettings settings(env.path(QStringLiteral("ZAV.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Banco/Chave"), value);
+}
+
+// Overwrites bytes of the file's first page after its salt.
+void damageFirstPage(const QString& file) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(200);
+    f.write(QByteArray(64, '\x5a'));
+}
+
+const QString kWrongKey = QStringLiteral("não abre este Banco de Dados");
+const QString kDamaged = QStringLiteral("Subtitua o Banco de Dados atual,\npor sua cópia de segurança...");
+const QString kBusy = QStringLiteral("está ocupado por outro programa");
+
+}  // namespace
+
+class TestRunMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void openingRefusals_data();
+    void openingRefusals();
+};
+
+void TestRunMessages::openingRefusals_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("shown");     // on stderr
+    QTest::addColumn<QString>("notShown");  // never on stderr
+
+    const QStringList runs[] = {{"retorno", "--convenio", "4321"},
+                                {"remessa", "--convenio", "4321", "--lote", "1"},
+                                {"importar", "--arquivo", "CLIENTES.Cad"},
+                                {"relatorio", "clientes", "--pdf", "x.pdf"},
+                                {"trocar-senha"}};
+    for (const QStringList& words : runs) {
+        const QByteArray name = words.first().toLatin1();
+        // Another program inside a write transaction on the file (a reserved lock).
+        QTest::newRow(name + ", file being written") << "reserved" << words << 4 << kBusy << "no such column";
+        QTest::newRow(name + ", another key") << "other key" << words << 1 << kWrongKey << "Subtitua";
+        QTest::newRow(name + ", empty key") << "empty key" << words << 1 << kWrongKey << "Subtitua";
+        QTest::newRow(name + ", garbage key") << "garbage key" << words << 1 << kWrongKey << "Subtitua";
+        QTest::newRow(name + ", damaged") << "damaged" << words << 1 << (words.first() == "trocar-senha" ? "26 - " : kDamaged)
+                                          << kWrongKey;
+    }
+    QTest::newRow("verificar, another key") << "other key" << QStringList{"verificar"} << 1 << kWrongKey << "Subtitua";
+    QTest::newRow("verificar, damaged") << "damaged" << QStringList{"verificar"} << 1 << kDamaged << kWrongKey;
+    // A file still under the older built-in key: its damage is damage too.
+    QTest::newRow("verificar, older key, damaged")
+        << "damaged, older key" << QStringList{"verificar"} << 1 << kDamaged << kWrongKey;
+}
+
+void TestRunMessages::openingRefusals() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, words);
+    QFETCH(int, code);
+    QFETCH(QString, shown);
+    QFETCH(QString, notShown);
+    test::TestEnv env;
+    const QString file = env.path(QStringLiteral("ZAV.mdb"));
+    if (setup == QLatin1String("damaged, older key")) {
+        env.withDeliveredDatabase();
+    } else {
+        QString text;
+        QTextStream out(&text);
+        QCOMPARE(createInstallation(false, out, out), 0);
+    }
+    store::closeMainDb();
+    QFile clients(env.path(QStringLiteral("CLIENTES.Cad")));
+    QVERIFY(clients.open(QIODevice::WriteOnly));
+    clients.close();
+    // Paths on the line are the caller's: the run starts in the program's folder.
+    struct Back {
+        QString folder = QDir::currentPath();
+        ~Back() { QDir::setCurrent(folder); }
+    } back;
+    QDir::setCurrent(env.folder());
+
+    store::Database holder;
+    const int savedTimeout = store::Database::busyTimeout();
+    store::Database::setBusyTimeout(200);
+    if (setup == QLatin1String("reserved")) {
+        store::DbError error;
+        holder = store::openInstallationDatabase(file, &error);
+        QVERIFY(holder.isOpen());
+        QVERIFY(holder.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(holder.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Codigo = EM_Codigo")));
+    } else if (setup == QLatin1String("other key")) {
+        setKey(env, store::DatabaseKey::random().hex());
+    } else if (setup == QLatin1String("empty key")) {
+        setKey(env, QString());
+    } else if (setup == QLatin1String("garbage key")) {
+        setKey(env, QStringLiteral("não é uma chave"));
+    } else {
+        damageFirstPage(file);
+    }
+    const Run run = command(env, words);
+    store::Database::setBusyTimeout(savedTimeout);
+    QVERIFY2(run.err.contains(shown), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(notShown), qPrintable(run.err));
+    QCOMPARE(run.code, code);
+    if (setup == QLatin1String("reserved")) {
+        // The writer's work was not disturbed, and the file still opens with its key.
+        QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+        store::DbError error;
+        QVERIFY(store::openInstallationDatabase(file, &error).isOpen());
+    }
+}
+
+QTEST_MAIN(TestRunMessages)
+#include "tst_runmessages.moc"
