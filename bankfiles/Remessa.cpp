@@ -346,22 +346,40 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         return result;
     }
 
-    // 13: the copy for the transfer program first, complete or not at all; the file in the
-    // company folder takes its name only once the copy is there, so that a failed copy leaves
-    // both folders as they were and never a new file beside an old copy.
-    if (!store::copyFile(out.temporaryPath(), copyPath, &fileError)) {
+    // 13: the copy for the transfer program is written whole under its temporary name first.
+    // Then the older copy leaves the transfer folder, the company folder's file takes its name,
+    // and the copy takes its own last, since it is what leaves the company: whatever the
+    // transfer program finds is, at every moment, a copy of the company folder's file, or
+    // nothing (a run killed between the two names leaves the file and no copy).
+    for (const QString& name : {filePath, copyPath}) {
+        // A folder under a file's name would refuse its rename after the other one's.
+        if (QFileInfo(name).isDir()) {
+            out.discard();
+            dialogs.critical(failureText(EISDIR, QString::fromLocal8Bit(std::strerror(EISDIR)) +
+                                                     QStringLiteral(": ") + shown(name)));
+            return result;
+        }
+    }
+    store::PendingFile copy(copyPath);
+    if (!store::copyInto(out.temporaryPath(), copy, &fileError)) {
+        copy.discard();
         out.discard();
         dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
-    removeOtherSpellings(copyPath);
+    for (const QString& older :
+         lots::filesNamedNoCase(job.ediFolder, QFileInfo(copyPath).fileName()))
+        QFile::remove(older);
     if (!out.commit(&fileError)) {
-        // The copy goes too: the transfer program must not send a file the program lacks.
-        QFile::remove(copyPath);
+        copy.discard();
         dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
     removeOtherSpellings(filePath);
+    if (!copy.commit(&fileError)) {
+        dialogs.critical(failureText(fileError.number, fileError.description));
+        return result;
+    }
     result.filePath = filePath;
     result.records = records;
     result.totalCentavos = pass.totalCentavos;

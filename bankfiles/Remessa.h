@@ -45,10 +45,11 @@ struct RemittanceResult {
 // its copy in the transfer folder, and the closing message, all through dialogs.
 //
 // A file only ever appears complete under its own name: each is written under a temporary name
-// and renamed when whole, so a failure leaves the previous file (or none) in place. The copy in
-// the transfer folder is made first and the company folder's file renamed only after it, so a
-// failed copy leaves both folders as they were. A failure is shown once as "number ==>
-// description" and ends the generation.
+// and renamed when whole, so a failure leaves the previous file (or none) in place. Both are
+// written whole before either is renamed; then an older copy leaves the transfer folder, the
+// company folder's file takes its name and the copy in the transfer folder takes its own last,
+// so the transfer program never finds a file the company folder lacks or an older one. A
+// failure is shown once as "number ==> description" and ends the generation.
 RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
                                     Dialogs& dialogs);
 

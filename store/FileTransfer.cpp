@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +29,7 @@ constexpr qint64 kWritebackStep = 8 * 1024 * 1024;
 
 qint64 g_writeLimit = -1;  // bytes still allowed before writes fail; -1: no limit
 bool g_across = false;
+QString g_failCommitOf;  // a destination whose commit fails
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -119,6 +123,10 @@ bool PendingFile::open(FileError* error) {
         m_file.reset();
         return false;
     }
+#ifdef Q_OS_UNIX
+    // Held until the file is committed or removed: it is in use (removeAbandonedPendingFiles).
+    ::flock(m_file->handle(), LOCK_EX | LOCK_NB);
+#endif
     return true;
 }
 
@@ -155,10 +163,13 @@ bool PendingFile::commit(FileError* error) {
     if (!m_synced && !sync(error)) return false;
     // A temporary file is readable by its owner only; the file gets the usual permissions.
     m_file->setPermissions(m_permissions);
-    m_file->close();
+    if (!g_failCommitOf.isEmpty() && m_target == g_failCommitOf)
+        return failWithErrno(error, EIO, m_target);
+    // Renamed while open, so that its lock holds until it has its name.
     if (const int failed = replaceName(m_file->fileName(), m_target))
         return failWithErrno(error, failed, m_target);
     m_file->setAutoRemove(false);
+    m_file->close();
     m_file.reset();
     syncFolder(QFileInfo(m_target).absolutePath());
     return true;
@@ -166,11 +177,10 @@ bool PendingFile::commit(FileError* error) {
 
 void PendingFile::discard() { m_file.reset(); }
 
-bool copyDevice(QIODevice& source, const QString& target, FileError* error, FileAccess access) {
-    PendingFile out(target);
-    if (access == FileAccess::OwnerOnly)
-        out.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!out.open(error)) return false;
+namespace {
+
+// Everything source yields, into out (open).
+bool writeDevice(QIODevice& source, PendingFile& out, FileError* error) {
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (;;) {
         errno = 0;
@@ -179,12 +189,61 @@ bool copyDevice(QIODevice& source, const QString& target, FileError* error, File
             const QString reason = source.errorString();
             return failWith(error, errno ? errno : EIO,
                             reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : reason,
-                            target);
+                            out.target());
         }
-        if (n == 0) break;
+        if (n == 0) return true;
         if (!out.write(chunk.constData(), n, error)) return false;
     }
-    return out.commit(error);
+}
+
+}  // namespace
+
+bool copyDevice(QIODevice& source, const QString& target, FileError* error, FileAccess access) {
+    PendingFile out(target);
+    if (access == FileAccess::OwnerOnly)
+        out.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return out.open(error) && writeDevice(source, out, error) && out.commit(error);
+}
+
+bool copyInto(const QString& source, PendingFile& out, FileError* error) {
+    QFile from(source);
+    errno = 0;
+    if (!from.open(QIODevice::ReadOnly)) return failWithDevice(error, errno, from, source);
+    if (out.temporaryPath().isEmpty() && !out.open(error)) return false;
+    return writeDevice(from, out, error) && out.sync(error);
+}
+
+int removeAbandonedPendingFiles(const QString& folder, const QStringList& names) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0;
+    // "." + a name with an extension + "." + the six characters QTemporaryFile puts in.
+    static const QRegularExpression temporary(
+        QStringLiteral("^\\.([^/]+\\.[^./]+)\\.[A-Za-z0-9]{6}$"));
+    QList<QRegularExpression> wanted;
+    for (const QString& name : names)
+        wanted << QRegularExpression(QRegularExpression::wildcardToRegularExpression(name),
+                                     QRegularExpression::CaseInsensitiveOption);
+    int removed = 0;
+    const QStringList entries = QDir(folder).entryList(QStringList{QStringLiteral(".*")},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch match = temporary.match(entry);
+        if (!match.hasMatch()) continue;
+        const QString destination = match.captured(1);
+        if (std::none_of(wanted.begin(), wanted.end(), [&](const QRegularExpression& w) {
+                return w.match(destination).hasMatch();
+            }))
+            continue;
+#ifdef Q_OS_UNIX
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + entry);
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A writer holds its lock until the file has its name or is gone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0) ++removed;
+        ::close(fd);
+#endif
+    }
+    if (removed > 0) syncFolder(folder);
+    return removed;
 }
 
 bool copyFile(const QString& source, const QString& target, FileError* error, FileAccess access) {
@@ -228,6 +287,7 @@ bool moveFile(const QString& source, const QString& target, FileError* error) {
 namespace filetesting {
 void failWritesAfter(qint64 bytes) { g_writeLimit = bytes; }
 void moveAcrossFileSystems(bool across) { g_across = across; }
+void failCommitOf(const QString& target) { g_failCommitOf = target; }
 }  // namespace filetesting
 
 }  // namespace zav::store

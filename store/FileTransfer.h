@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,7 +35,13 @@ struct FileError {
 // destination's name until commit() has flushed it to the disk and renamed it. Destroyed
 // without commit(), it leaves nothing behind. copyFile() is built on it; a writer that must
 // see its file whole somewhere else first (the remittance and its copy for the transfer
-// program) writes, sync()s, copies temporaryPath() and only then commits.
+// program) writes, sync()s, copies temporaryPath() into another PendingFile (copyInto) and
+// commits them in the order it needs.
+//
+// The temporary name is "." + the destination's name + "." + six letters, in the destination's
+// folder, and the file is locked (flock) while this object holds it: a run killed before its
+// commit leaves it behind unlocked, and removeAbandonedPendingFiles() tells it from one that a
+// running program is writing.
 class PendingFile {
 public:
     explicit PendingFile(const QString& target);
@@ -82,8 +89,17 @@ bool copyFile(const QString& source, const QString& target, FileError* error = n
 bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr,
                 FileAccess access = FileAccess::Usual);
 
+// Copies source into out (opened here when it is not), flushed to the disk; out is not
+// committed.
+bool copyInto(const QString& source, PendingFile& out, FileError* error = nullptr);
+
 // Moves source to target (a full path), replacing a file there.
 bool moveFile(const QString& source, const QString& target, FileError* error = nullptr);
+
+// Removes from folder the temporary files of PendingFile that no one holds any more (a run that
+// was killed, or lost its power, before it committed), whose destination name matches one of
+// the wildcard patterns (in any letter case). The number removed.
+int removeAbandonedPendingFiles(const QString& folder, const QStringList& names);
 
 // Seams for the tests of every caller: a disk that fills up, and folders on two file systems.
 namespace filetesting {
@@ -92,6 +108,9 @@ namespace filetesting {
 void failWritesAfter(qint64 bytes);
 // Moves behave as between two file systems: copy, then delete.
 void moveAcrossFileSystems(bool across);
+// The commit of a PendingFile for this destination fails (as a rename the system refuses);
+// empty (the default): none.
+void failCommitOf(const QString& target);
 }  // namespace filetesting
 
 }  // namespace zav::store

@@ -14,6 +14,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyCheck.h"
+#include "store/Leftovers.h"
 #include "store/ParameterTable.h"
 
 namespace zav::store {
@@ -220,6 +221,7 @@ OpenOutcome Abrir_Banco() {
     }
     out.params = *params;
     out.paramsLoaded = true;
+    removeLeftoverFiles(out.params);
     out.paramsInvalid = parametersInvalid(out.params);
     out.status = OpenOutcome::Status::Opened;
     return out;

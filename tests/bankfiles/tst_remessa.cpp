@@ -308,6 +308,8 @@ void TestRemessa::failedWriteLeavesNoPartialFile_data() {
     QTest::newRow("disk refuses the file midway") << "size limit";
     QTest::newRow("copy's name taken by a folder") << "copy blocked";
     QTest::newRow("disk fills during the copy") << "copy disk full";
+    QTest::newRow("the file's name refused") << "file rename";
+    QTest::newRow("the copy's name refused") << "copy rename";
 }
 
 void TestRemessa::failedWriteLeavesNoPartialFile() {
@@ -338,6 +340,11 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
         store::filetesting::failWritesAfter(2002 * 152 + 1000);  // the file fits, its copy not
         result = fx.run();
         store::filetesting::failWritesAfter(-1);
+    } else if (failure.endsWith(QLatin1String("rename"))) {
+        store::filetesting::failCommitOf(failure == QLatin1String("file rename") ? fx.file()
+                                                                                 : fx.copy());
+        result = fx.run();
+        store::filetesting::failCommitOf(QString());
     } else {
         result = fx.run();
     }
@@ -350,10 +357,19 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
     QCOMPARE(fx.env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(texts.count(texts.last()), 1);
 
-    // Both folders keep what they had: never a new file beside an old copy, no temporary left.
+    // The transfer folder holds a copy of the company folder's file or nothing, never an older
+    // copy; no temporary is left. The file takes its name before the copy: a failure between
+    // the two leaves the new file and no copy.
     QCOMPARE(filesIn(fx.companyFolder()), QStringList{"DAAB0037.txt"});
+    if (failure == QLatin1String("copy rename")) {
+        QCOMPARE(readFile(fx.file()).size(), 2002 * 152);
+        QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
+        return;
+    }
     QCOMPARE(readFile(fx.file()), old);
-    if (failure == QLatin1String("copy blocked")) {
+    if (failure == QLatin1String("file rename")) {
+        QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
+    } else if (failure == QLatin1String("copy blocked")) {
         QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
         QVERIFY(QFileInfo(fx.copy()).isDir());
     } else {

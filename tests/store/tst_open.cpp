@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "store/Connection.h"
+#include "store/FileTransfer.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
@@ -50,6 +51,7 @@ private slots:
     void storedParametersAreLoadedAndJudged();
     void parametersInvalid_data();
     void parametersInvalid();
+    void leftoversOfAKilledRunAreRemoved();
 };
 
 void TestOpen::missingDatabase() {
@@ -259,6 +261,33 @@ void TestOpen::wrongKeyIsNoDamage() {
     const OpenOutcome out = Abrir_Banco();
     QCOMPARE(int(out.status), status);
     QVERIFY(!mainDb().isOpen());
+}
+
+void TestOpen::leftoversOfAKilledRunAreRemoved() {
+    zav::test::TestEnv env;
+    env.withDatabase();
+    Parameters params = env.defaultParameters();
+    params.remessa = env.path(QStringLiteral("EDI/Envio"));  // the transfer program's folder
+    env.setParameters(params);
+    closeMainDb();
+    // What a run killed before its renames leaves: the remittance and its copy, a return's copy,
+    // a restored database; and what is not the program's or is still being written.
+    const QStringList leftovers{"Remessas/CV004321/.DAAB0037.txt.AbCdEf",
+                                "EDI/Envio/.DAAB0037.Txt.QwErTy", "Ret_Proc/.RET0001.Dbt.ZxCvBn",
+                                ".ZAV.mdb.PoIuYt"};
+    const QStringList kept{"EDI/Envio/.edi.config", "EDI/Envio/.fila.dat.AbCdEf",
+                           "Remessas/CV004321/DAAB0037.txt", "Retornos/.anotacoes"};
+    for (const QString& name : leftovers + kept) writeFile(env.path(name), "x");
+    PendingFile writing(env.path(QStringLiteral("Retornos/RET0002.Dbt")));
+    QVERIFY(writing.open());
+    QVERIFY(writing.write("being written"));
+
+    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    for (const QString& name : leftovers) QVERIFY2(!QFile::exists(env.path(name)), qPrintable(name));
+    for (const QString& name : kept) QVERIFY2(QFile::exists(env.path(name)), qPrintable(name));
+    QVERIFY(QFile::exists(writing.temporaryPath()));
+    QVERIFY(writing.commit());
+    QVERIFY(QFile::exists(env.path(QStringLiteral("Retornos/RET0002.Dbt"))));
 }
 
 QTEST_GUILESS_MAIN(TestOpen)
