@@ -6,7 +6,9 @@ uninterrupted on a fresh copy of a prepared data folder, then N times on fresh c
 with SIGKILL at a random moment. After every kill the database must pass PRAGMA
 integrity_check, hold either exactly what it held before the step or exactly what one
 uninterrupted run leaves, and running the step again must leave what one uninterrupted run
-leaves. It also fills a small file system (a tmpfs, when run as root; skipped otherwise) during
+leaves. A remittance killed the same way may leave in the transfer folder only a whole copy of
+the company folder's file, and the next run must remove the killed run's temporary files. It
+also fills a small file system (a tmpfs, when run as root; skipped otherwise) during
 a remittance, a return and an import, and starts two return runs at once.
 
 Prints one line per case: name tries failures.  Exit status 1 when any case failed.
@@ -15,6 +17,7 @@ Prints one line per case: name tries failures.  Exit status 1 when any case fail
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -161,6 +164,71 @@ def two_at_once(d, base, tries):
     return failures
 
 
+TEMPORARY = re.compile(r"^\..+\.[^.]+\.[A-Za-z0-9]{6}$")  # a PendingFile's name before its rename
+
+
+def remittance_files(folder):
+    """The lot's file in the company folder and its copy in the transfer folder (None: not there)."""
+    found = []
+    for sub in (os.path.join("Remessas", "CV00" + AGREEMENT), os.path.join("EDI", "Envio")):
+        where = os.path.join(folder, sub)
+        names = [n for n in (os.listdir(where) if os.path.isdir(where) else [])
+                 if n.lower().startswith("da") and n.lower().endswith("0001.txt")]
+        found.append(os.path.join(where, names[0]) if names else None)
+    return found
+
+
+def temporaries(folder):
+    return [os.path.join(r, f) for r, _, fs in os.walk(folder) for f in fs if TEMPORARY.match(f)]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def remittance_case(d, base, tries):
+    """A remittance killed at a random moment. The transfer folder may hold only a whole copy of
+    the company folder's file (its copy takes its name last); the next run removes the temporary
+    files the killed one left and writes both again."""
+    command = lambda f: [d.zav, "--data", f, "remessa", "--convenio", AGREEMENT, "--lote", "1",
+                         "--criar-pastas", "sim", "--substituir", "sim"]
+    reference = d.fresh(base)
+    start = time.monotonic()
+    d.run(command(reference))
+    duration = time.monotonic() - start
+    whole = read(remittance_files(reference)[0])
+    failures = 0
+    for _ in range(tries):
+        folder = d.fresh(base)
+        p = subprocess.Popen(command(folder), env=d.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(random.uniform(0, duration))
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        problems = []
+        company, copy = remittance_files(folder)
+        if copy and not company:
+            problems.append("a copy to send and no file in Remessas")
+        for path in (company, copy):
+            if path and read(path) != whole:
+                problems.append("%s is not the whole file" % path)
+        again = d.run(command(folder), check=False)
+        if again.returncode != 0:
+            problems.append("the next run failed (%d): %s" % (again.returncode, again.stderr.strip()))
+        left = temporaries(folder)
+        if left:
+            problems.append("left after the next run: %s" % ", ".join(left))
+        company, copy = remittance_files(folder)
+        if not company or not copy or read(company) != whole or read(copy) != whole:
+            problems.append("the next run did not write both files")
+        if problems:
+            failures += 1
+            print("  remittance: %s: %s" % (folder, "; ".join(problems)), file=sys.stderr)
+        else:
+            shutil.rmtree(folder, ignore_errors=True)
+    return failures
+
+
 def can_mount_tmpfs(work):
     if os.geteuid() != 0:
         return False
@@ -235,6 +303,8 @@ def main():
             print("%s skipped (no importar command)" % name)
             continue
         report("kill9." + name, args.tries, crash_case(d, name, command, rerun_after, base, args.tries))
+    if wanted("remittance"):
+        report("kill9.remittance", args.tries, remittance_case(d, before_remittance, args.tries))
     if wanted("two_returns"):
         report("two_returns_at_once", args.tries, two_at_once(d, base, args.tries))
     if any(wanted(c) for c in ("full_remittance", "full_return", "full_import")):
