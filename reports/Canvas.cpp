@@ -5,13 +5,31 @@
 
 namespace zav::reports {
 
-void PainterCanvas::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {
+void Canvas::drawFitted(const QRect& box, int flags, const QString& text, const QFont& font) {
+    const qreal scaleX = condensation(font, text, box.width());
+    if (scaleX < 1.0)
+        drawCondensedText(box, text, font, scaleX);
+    else
+        drawText(box, flags, text, font);
+}
+
+void PainterCanvas::useFont(const QFont& font) {
     if (!m_fontSet || !(font == m_font)) {
         m_painter.setFont(font);
         m_font = font;
         m_fontSet = true;
     }
     m_painter.setPen(Qt::black);
+}
+
+void PainterCanvas::drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) {
+    useFont(font);
+    // Condensed, the text fills its box from edge to edge whatever its alignment.
+    drawCondensed(m_painter, QPointF(box.left(), box.top() + textAscent(font)), text, scaleX);
+}
+
+void PainterCanvas::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {
+    useFont(font);
     // A single line placed by its own advance: drawing at a baseline point lays the text out
     // once, where drawing in a box formats it first (a third of the cost of a PDF page).
     qreal x = box.left();
@@ -34,6 +52,11 @@ void PainterCanvas::drawImage(const QRect& box, const QImage& image) {
 void RecordingCanvas::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {
     m_ops.push_back({Kind::Text, box, flags, text, font.family(), font.pixelSize() / double(kTwipsPerPoint),
                      font.bold()});
+}
+
+void RecordingCanvas::drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) {
+    drawText(box, Qt::AlignLeft, text, font);
+    m_ops.back().scaleX = scaleX;
 }
 
 void RecordingCanvas::drawLine(const QPoint& from, const QPoint& to) {

@@ -23,6 +23,18 @@ public:
     virtual void drawText(const QRect& box, int flags, const QString& text, const QFont& font) = 0;
     virtual void drawLine(const QPoint& from, const QPoint& to) = 0;
     virtual void drawImage(const QRect& box, const QImage& image) = 0;
+
+    // A value in its box: as drawText when it fits, else condensed to the box's width (every
+    // character kept, see condensation()). Every field of a report is drawn through this.
+    void drawFitted(const QRect& box, int flags, const QString& text, const QFont& font);
+
+protected:
+    // The text condensed horizontally by scaleX (< 1) to fill the box. A canvas that cannot
+    // condense draws it as it is.
+    virtual void drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) {
+        drawText(box, Qt::AlignLeft, text, font);
+        (void)scaleX;
+    }
 };
 
 // Draws on a painter already scaled to twips (beginTwips): screen images, printers and PDF files.
@@ -36,7 +48,12 @@ public:
     // Rules are 15 twips wide: three quarters of a point, one screen pixel at 100 %.
     static constexpr Twips kRuleWidth = 15;
 
+protected:
+    void drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) override;
+
 private:
+    void useFont(const QFont& font);
+
     QPainter& m_painter;
     QFont m_font;
     bool m_fontSet = false;
@@ -54,6 +71,7 @@ public:
         QString family;
         double points = 0;
         bool bold = false;
+        qreal scaleX = 1;  // below 1: condensed to its box
     };
 
     void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
@@ -66,6 +84,9 @@ public:
     // Every text drawn, in order.
     QStringList texts() const;
     void clear() { m_ops.clear(); }
+
+protected:
+    void drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) override;
 
 private:
     std::vector<Op> m_ops;

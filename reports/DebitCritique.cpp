@@ -55,10 +55,13 @@ QString countText(qint64 count) {
     return count == 0 ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(count);
 }
 
+// A description of up to 85 characters at 12 bold is wider than the page: it is condensed to end
+// where the rules end.
 void groupHeading(DrawingSurface& s, Twips y, const Row& row) {
     s.setFontSize(12);
     s.setBold(true);
-    drawAt(s, 780, y, row.code + QStringLiteral(" - ") + row.description);
+    s.setPosition(780, y);
+    s.printTextWithin(row.code + QStringLiteral(" - ") + row.description, kRuleRight);
     s.setFontSize(9);
     s.setBold(false);
 }

@@ -202,7 +202,10 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 retur
     r.title = QStringLiteral("Crítica de Retorno");
     r.margins = QMargins(720, 720, 1000, 720);
     r.width = 8939;
-    r.groups = {{QStringLiteral("EM_Nome")}, {QStringLiteral("RM_Cod_Retorno")}};
+    // A company header per company and return file: two files of one sequence number (or one
+    // file holding two companies' debits) are listed apart, each under its own name.
+    r.groups = {{QStringLiteral("EM_Nome"), QStringLiteral("EM_Codigo"), QStringLiteral("RM_Nm_Arq_Ret")},
+                {QStringLiteral("RM_Cod_Retorno")}};
     r.add(BandKind::ReportHeader, 0);
     Band& page = r.add(BandKind::PageHeader, 1620);
     addHeaderBlock(page, {QRect(71, 71, 2565, 1005), QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
@@ -245,8 +248,8 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 retur
                              " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
                              " INNER JOIN ZAV_Cod_Retorno cr ON cr.CR_Codigo = r.RM_Cod_Retorno"),
               QStringLiteral("r.RM_NSA_Ret = ?1"), {returnNumber})
-        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder,
-                  QStringLiteral("r.RM_Id")});
+        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("e.EM_Codigo"), QStringLiteral("r.RM_Nm_Arq_Ret"),
+                  QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder, QStringLiteral("r.RM_Id")});
     return std::make_unique<ReportDocument>(std::move(r), std::move(source));
 }
 

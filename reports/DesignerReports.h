@@ -20,7 +20,7 @@ std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db);
 // order, with the remittance file's name in the company header.
 std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, const QString& fileName);
 // The printable critique of a debit return (its sequence number): its debits by company and
-// return code, in client order.
+// return file (a header each, with the file's name), then by return code, in client order.
 std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber);
 
 // The borderô's title, set when the report opens (the same for every lot, whatever its movement).

@@ -4,8 +4,9 @@
 
 namespace zav::reports {
 
-void RecordingSurface::drawText(Twips x, Twips y, const QString& text) {
+void RecordingSurface::drawText(Twips x, Twips y, const QString& text, qreal scaleX) {
     Drawn d;
+    d.scaleX = scaleX;
     d.kind = Drawn::Text;
     d.page = pageCount();
     d.x = x;

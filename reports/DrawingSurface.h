@@ -36,7 +36,11 @@ public:
     Twips currentY() const { return m_y; }
 
     // Draws the text at the current position in the current font.
-    void printText(const QString& text) { drawText(m_x, m_y, text); }
+    void printText(const QString& text) { drawText(m_x, m_y, text, 1.0); }
+    // The same, condensed to end by x `right` when it would run past it (condensation()).
+    void printTextWithin(const QString& text, Twips right) {
+        drawText(m_x, m_y, text, condensation(font(), text, right - m_x));
+    }
     // A thin black line.
     virtual void drawLine(Twips x1, Twips y1, Twips x2, Twips y2) = 0;
     // Draws the picture unscaled (15 twips per pixel) with its top-left corner at x, y.
@@ -52,7 +56,8 @@ public:
     int pageCount() const { return m_page; }
 
 protected:
-    virtual void drawText(Twips x, Twips y, const QString& text) = 0;
+    // scaleX below 1: condensed horizontally by that much.
+    virtual void drawText(Twips x, Twips y, const QString& text, qreal scaleX) = 0;
     virtual void pageStarted() {}
 
 private:
@@ -82,6 +87,7 @@ public:
         QString fontName;
         double fontSize = 0;
         bool bold = false;
+        qreal scaleX = 1;   // a text condensed to fit: below 1
         QSize pictureSize;  // in pixels
     };
 
@@ -101,7 +107,7 @@ public:
     int endings() const { return m_endings; }
 
 protected:
-    void drawText(Twips x, Twips y, const QString& text) override;
+    void drawText(Twips x, Twips y, const QString& text, qreal scaleX) override;
 
 private:
     QList<Drawn> m_drawn;

@@ -49,12 +49,12 @@ PainterSurface::~PainterSurface() {
     if (m_painter.isActive()) m_painter.end();
 }
 
-void PainterSurface::drawText(Twips x, Twips y, const QString& text) {
+void PainterSurface::drawText(Twips x, Twips y, const QString& text, qreal scaleX) {
     if (!drawing() || !m_painter.isActive()) return;
     const QFont f = font();
     m_painter.setFont(f);
     // The surface's position is the text's top-left corner; the painter takes the baseline.
-    m_painter.drawText(QPointF(x, y + QFontMetricsF(f).ascent()), text);
+    drawCondensed(m_painter, QPointF(x, y + QFontMetricsF(f).ascent()), text, scaleX);
 }
 
 void PainterSurface::drawLine(Twips x1, Twips y1, Twips x2, Twips y2) {

@@ -29,7 +29,7 @@ public:
     void endDocument() override;
 
 protected:
-    void drawText(Twips x, Twips y, const QString& text) override;
+    void drawText(Twips x, Twips y, const QString& text, qreal scaleX) override;
     void pageStarted() override;
 
 private:

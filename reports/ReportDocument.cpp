@@ -48,13 +48,6 @@ bool ReportDocument::paginate() {
     return !m_pagination.error.isError();
 }
 
-QString ReportDocument::fitted(const QString& text, const QFont& font, Twips width) {
-    if (textAdvance(font, text) <= width) return text;
-    QString cut = text;
-    while (!cut.isEmpty() && textAdvance(font, cut) > width) cut.chop(1);
-    return cut;
-}
-
 QString ReportDocument::itemText(const Item& item, int page, const QVariantList* row, const QStringList& rowColumns,
                                  const GroupRun* run) const {
     switch (item.kind) {
@@ -166,12 +159,15 @@ void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const 
                 if (!item.picture.isNull()) canvas.drawImage(box, item.picture);
                 continue;
             }
-            QString text = itemText(item, page, row, rowColumns, run);
+            const QString text = itemText(item, page, row, rowColumns, run);
             if (text.isEmpty()) continue;
             const QFont& font = m_fonts[placed.band][i];
-            // A value is cut to its box; a caption or a page field may overflow it.
-            if (item.kind == ItemKind::Field) text = fitted(text, font, item.rect.width());
-            canvas.drawText(box, alignFlags(item.align), text, font);
+            // A caption may overflow its box (a centred title both ways); a value, a count, a
+            // sum, a date or a page field is condensed to its box, never cut.
+            if (item.kind == ItemKind::Label)
+                canvas.drawText(box, alignFlags(item.align), text, font);
+            else
+                canvas.drawFitted(box, alignFlags(item.align), text, font);
         }
     }
 }

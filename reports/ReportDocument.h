@@ -49,9 +49,6 @@ public:
     // Ends an onward reading (the query it keeps open).
     void releaseRows() const;
 
-    // The text a text item shows when cut to its box: whole characters only.
-    static QString fitted(const QString& text, const QFont& font, Twips width);
-
 private:
     QString itemText(const Item& item, int page, const QVariantList* row, const QStringList& rowColumns,
                      const GroupRun* run) const;

@@ -77,6 +77,23 @@ qreal textAdvance(const QFont& font, const QString& text) {
 
 qreal textAscent(const QFont& font) { return tableFor(font).metrics.ascent(); }
 
+qreal condensation(const QFont& font, const QString& text, qreal width) {
+    const qreal advance = textAdvance(font, text);
+    return advance <= width || advance <= 0 || width <= 0 ? 1.0 : width / advance;
+}
+
+void drawCondensed(QPainter& painter, const QPointF& baseline, const QString& text, qreal scaleX) {
+    if (scaleX >= 1.0) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    const QTransform before = painter.transform();
+    painter.translate(baseline);
+    painter.scale(scaleX, 1.0);
+    painter.drawText(QPointF(0, 0), text);
+    painter.setTransform(before);
+}
+
 void beginTwips(QPainter& painter, const QPaintDevice& device) {
     painter.scale(device.logicalDpiX() / double(kTwipsPerInch), device.logicalDpiY() / double(kTwipsPerInch));
 }

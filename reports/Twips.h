@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointF>
 #include <QString>
 
 class QPainter;
@@ -33,6 +34,14 @@ void beginTwips(QPainter& painter, const QPaintDevice& device);
 // characters are kept per font, so measuring a field costs no text shaping.
 qreal textAdvance(const QFont& font, const QString& text);
 qreal textAscent(const QFont& font);
+
+// Text that must show whole in a box narrower than itself (a client's name of 30 characters, a
+// long return-code description) is condensed to the box, never cut: this is the horizontal
+// scale it is drawn at, 1 when it fits as it is, else the width over its advance.
+qreal condensation(const QFont& font, const QString& text, qreal width);
+// Draws one line of text whose baseline starts at `baseline`, condensed by `scaleX` (1: as is),
+// in the painter's current font and pen.
+void drawCondensed(QPainter& painter, const QPointF& baseline, const QString& text, qreal scaleX);
 
 // Makes sure the layouts' font families resolve to metric-compatible faces (once per process).
 void installFontSubstitutions();

@@ -46,6 +46,7 @@ private slots:
     void pageCount();
     void noRows();
     void firstPageLayout();
+    void longHeadingFitsThePage();
     void groupsOverThreePages();
     void cancellationTitle();
     void rowWithoutClientIsCounted();
@@ -98,6 +99,31 @@ void TestDebitCritique::noRows() {
                                     "não existe."));
     QCOMPARE(m.title, QStringLiteral("Mensagem"));
     QCOMPARE(m.icon, Icon::Critical);
+}
+
+// Code 31's description (80 characters) at 12 bold is wider than the page: the heading is
+// drawn whole, condensed to end where the rules end; a short one is drawn as it is.
+void TestDebitCritique::longHeadingFitsThePage() {
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 77, {{QStringLiteral("01"), QStringLiteral("ANA"), 5}, {QStringLiteral("31"), QStringLiteral("BIA"), 7}});
+    const QString description =
+        store::queryValue(db, QStringLiteral("SELECT CR_Descricao FROM ZAV_Cod_Retorno WHERE CR_Codigo = '31'")).toString();
+    QVERIFY(description.size() >= 80);
+    RecordingSurface s;
+    QCOMPARE(drawPage(s, 1).status, DebitCritiquePage::Drawn);
+    const Drawn* heading = s.findText(1, QStringLiteral("31 - ") + description);
+    QVERIFY(heading);
+    QCOMPARE(heading->x, 780);
+    QCOMPARE(heading->fontSize, 12.0);
+    QVERIFY(heading->bold);
+    const qreal advance = reports::textAdvance(reports::reportFont(QStringLiteral("Courier New"), 12, true), heading->text);
+    QVERIFY(780 + advance > reports::kA4Width);  // as it is, it would run off the sheet
+    QVERIFY(heading->scaleX < 1);
+    QVERIFY(qAbs(780 + advance * heading->scaleX - reports::kRuleRight) < 1);
+    const Drawn* shortOne = s.findText(1, QStringLiteral("01 - Débito não efetuado - Insuficiência de fundos"));
+    QVERIFY(shortOne);
+    QCOMPARE(shortOne->scaleX, 1.0);
 }
 
 void TestDebitCritique::firstPageLayout() {

@@ -56,6 +56,7 @@ private slots:
     void totalsCountAnsweredDebits();
     void clientsListShowsEveryClient();
     void critiqueGroupsByCompanyAndCode();
+    void critiqueKeepsEachReturnFileApart();
     void namesInTheClientsOrder_data();
     void namesInTheClientsOrder();
 };
@@ -263,6 +264,45 @@ void TestDesignerReports::critiqueGroupsByCompanyAndCode() {
     const QStringList descriptions = column(pages, 720 + 780);
     QVERIFY(std::any_of(descriptions.begin(), descriptions.end(),
                         [&](const QString& t) { return t.size() > 3 && description.startsWith(t); }));
+}
+
+// Two return files with one sequence number, the second holding debits of two companies: a
+// company header per company and file, each with its file's name, its rows and its totals.
+void TestDesignerReports::critiqueKeepsEachReturnFileApart() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 a = test::addCompany(db, QStringLiteral("AA"), QStringLiteral("1111"), QStringLiteral("EMPRESA A"));
+    const qint16 b = test::addCompany(db, QStringLiteral("BB"), QStringLiteral("2222"), QStringLiteral("EMPRESA B"));
+    struct Debit {
+        qint16 company;
+        qint32 lot;
+        const char* name;
+        qint64 amount;
+        const char* file;
+    };
+    const Debit debits[] = {{a, 1, "A1 PRIMEIRO", 100, "RETA.Dbt"}, {a, 1, "A1 SEGUNDO", 200, "RETA.Dbt"},
+                            {a, 2, "A2 TERCEIRO", 400, "RETB.Dbt"}, {b, 3, "B3 QUARTO", 800, "RETB.Dbt"},
+                            {b, 3, "B3 QUINTO", 1600, "RETB.Dbt"}};
+    int i = 0;
+    for (const Debit& d : debits) {
+        test::addClient(db, test::validAccount(i), QString::fromLatin1(d.name));
+        test::addRow(db, {d.lot, d.company, test::validAccount(i), qlonglong(d.amount)});
+        setReturn(db, test::validAccount(i), d.lot, QStringLiteral("00"), 12, QString::fromLatin1(d.file));
+        ++i;
+    }
+    auto doc = critiqueReport(db, 12);
+    const auto pages = drawAll(*doc);
+    QCOMPARE(doc->rowCount(), 5);
+    // The company header's values, in order: company, agreement, service, file.
+    QStringList headers = column(pages, 720 + 1275);
+    headers.removeAll(kServico);
+    QCOMPARE(headers, (QStringList{"EMPRESA A", "1111", "RETA.Dbt", "EMPRESA A", "1111", "RETB.Dbt",
+                                   "EMPRESA B", "2222", "RETB.Dbt"}));
+    QCOMPARE(column(pages, 720 + 283).filter(QRegularExpression(QStringLiteral("^[AB][123] "))),
+             (QStringList{"A1 PRIMEIRO", "A1 SEGUNDO", "A2 TERCEIRO", "B3 QUARTO", "B3 QUINTO"}));
+    // "Total da Remessa:" of each: its own count and sum.
+    QCOMPARE(column(pages, 720 + 4819), (QStringList{"2", "1", "2"}));
+    QCOMPARE(column(pages, 720 + 6520), (QStringList{formatAmount(300), formatAmount(400), formatAmount(2400)}));
 }
 
 void TestDesignerReports::namesInTheClientsOrder_data() {

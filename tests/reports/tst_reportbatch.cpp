@@ -33,6 +33,8 @@ class TestReportBatch : public QObject {
 private slots:
     void writesEachReport_data();
     void writesEachReport();
+    void longNamesPrintWhole_data();
+    void longNamesPrintWhole();
     void refusals_data();
     void refusals();
     void targets_data();
@@ -80,6 +82,52 @@ void TestReportBatch::writesEachReport() {
     fonts.waitForFinished(10000);
     const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
     QVERIFY2(list.contains(QStringLiteral("LiberationSans")) && list.contains(QStringLiteral(" yes ")), qPrintable(list));
+}
+
+void TestReportBatch::longNamesPrintWhole_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<double>("nameBoxEnd");  // points from the sheet's left edge
+    QTest::newRow("clients list") << QStringList{"clientes"} << (1440 + 3969) / 20.0;
+    QTest::newRow("borderô") << QStringList{"bordero", "--lote", "42"} << (720 + 283 + 2760) / 20.0;
+    QTest::newRow("printed critique") << QStringList{"critica", "--retorno", "7"} << (720 + 283 + 2760) / 20.0;
+}
+
+// Names of the client form's full 30 characters print whole, condensed inside their box: the
+// last word ends before the box does, so the next column stays clear.
+void TestReportBatch::longNamesPrintWhole() {
+    QFETCH(QStringList, arguments);
+    QFETCH(double, nameBoxEnd);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    const QString josefina = QStringLiteral("JOSEFINA MAXIMILIANA WANDERLEY");
+    const QString ws(30, QLatin1Char('W'));
+    QCOMPARE(josefina.size(), 30);
+    test::addClient(db, test::validAccount(1), josefina);
+    test::addClient(db, test::validAccount(2), ws);
+    for (int i = 1; i <= 2; ++i)
+        test::addRow(db, {42, company, test::validAccount(i), qlonglong(1000 * i), QDate(2024, 3, 10), 0});
+    db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"));
+    store::closeMainDb();
+
+    const QString pdf = env.path(QStringLiteral("saida.pdf"));
+    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    const QString text = test::pdfText(pdf);
+    QVERIFY2(text.contains(josefina), qPrintable(text));
+    QVERIFY2(text.contains(ws), qPrintable(text));
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    bbox.waitForFinished(10000);
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    for (const QString& lastWord : {QStringLiteral("WANDERLEY"), ws}) {
+        const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>") +
+                                      lastWord + QStringLiteral("</word>"));
+        const QRegularExpressionMatch m = word.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(lastWord + QLatin1Char('\n') + html));
+        QVERIFY2(m.captured(2).toDouble() <= nameBoxEnd + 0.5,
+                 qPrintable(QStringLiteral("%1 ends at %2 pt, its box at %3").arg(lastWord, m.captured(2)).arg(nameBoxEnd)));
+    }
 }
 
 void TestReportBatch::refusals_data() {

@@ -1,8 +1,10 @@
 #include <QtTest>
+#include <QPainter>
 
 #include "reports/Canvas.h"
 #include "reports/Format.h"
 #include "reports/Layout.h"
+#include "reports/PainterSurface.h"
 #include "reports/ReportDocument.h"
 #include "reports/RowSource.h"
 #include "store/Database.h"
@@ -57,7 +59,8 @@ private slots:
     void nestedGroupsAcrossPagesDrawAloneInAnyOrder();
     void emptyReportIsOnePage();
     void pageIsDrawnFromItsOwnRows();
-    void valuesAreCutToTheirBox();
+    void valuesAreCondensedToTheirBox_data();
+    void valuesAreCondensedToTheirBox();
     void advanceMatchesTheLaidOutText_data();
     void advanceMatchesTheLaidOutText();
     void seekStartsAtTheRow_data();
@@ -466,20 +469,67 @@ void TestReportEngine::pageIsDrawnFromItsOwnRows() {
     QCOMPARE(again.texts(), middle.texts());
 }
 
-void TestReportEngine::valuesAreCutToTheirBox() {
+void TestReportEngine::valuesAreCondensedToTheirBox_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("condensed");
+    QTest::newRow("fits: as it is") << "ANA" << int(Align::Left) << false;
+    QTest::newRow("too long: whole, condensed") << "MARIA APARECIDA DOS SANTOS OLIVEIRA" << int(Align::Left)
+                                                << true;
+    QTest::newRow("30 W: whole, condensed") << QString(30, QLatin1Char('W')) << int(Align::Left) << true;
+    QTest::newRow("right-aligned amount, too long") << "1.234.567.890,12" << int(Align::Right) << true;
+}
+
+// A value wider than its box keeps every character and is drawn condensed to the box's width;
+// a caption keeps its own width (it may overflow).
+void TestReportEngine::valuesAreCondensedToTheirBox() {
+    QFETCH(QString, value);
+    QFETCH(int, align);
+    QFETCH(bool, condensed);
     ReportLayout r = smallPage();
     Band& detail = r.add(BandKind::Detail, 300);
-    detail.items.push_back(Item::field(QStringLiteral("Nome"), 0, 0, 1000));
+    detail.items.push_back(Item::field(QStringLiteral("Nome"), 0, 0, 1000, {}, Align(align)));
     detail.items.push_back(Item::label(QStringLiteral("UM TEXTO FIXO BEM LONGO"), 2000, 0, 500));
-    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA");
-    ReportDocument doc(r, std::make_shared<MemoryRowSource>(QStringList{QStringLiteral("Nome")}, std::vector<QVariantList>{{name}}));
+    ReportDocument doc(r, std::make_shared<MemoryRowSource>(QStringList{QStringLiteral("Nome")},
+                                                           std::vector<QVariantList>{{value}}));
     QVERIFY(doc.paginate());
     RecordingCanvas c;
     doc.paintPage(c, 1);
-    const QString cut = c.texts().at(0);
-    QVERIFY(cut.size() < name.size() && name.startsWith(cut) && !cut.isEmpty());
-    QVERIFY(QFontMetricsF(reportFont(QStringLiteral("Arial"), 8.25)).horizontalAdvance(cut) <= 1000);
-    QCOMPARE(c.texts().at(1), QStringLiteral("UM TEXTO FIXO BEM LONGO"));
+    const RecordingCanvas::Op* shown = c.find(value);
+    QVERIFY2(shown, qPrintable(c.texts().join(QLatin1Char('|'))));
+    const qreal advance = textAdvance(reportFont(QStringLiteral("Arial"), 8.25), value);
+    QCOMPARE(advance > 1000, condensed);
+    if (condensed) {
+        QVERIFY(shown->scaleX < 1);
+        QCOMPARE(qRound(advance * shown->scaleX), 1000);  // fills its box, edge to edge
+    } else {
+        QCOMPARE(shown->scaleX, 1.0);
+    }
+    const RecordingCanvas::Op* caption = c.find(QStringLiteral("UM TEXTO FIXO BEM LONGO"));
+    QVERIFY(caption);
+    QCOMPARE(caption->scaleX, 1.0);
+
+    // Drawn on a page (the box from 300 to 1300 twips, the left margin being 300): condensed
+    // text ends inside its box, where whole text at its own width would run on.
+    constexpr int dpi = 288;
+    auto px = [](qreal twips) { return int(twips * dpi / 1440); };
+    QImage image = previewImage(QSize(3000, 900), dpi);
+    {
+        QPainter painter(&image);
+        beginTwips(painter, image);
+        PainterCanvas canvas(painter);
+        doc.paintPage(canvas, 1);
+    }
+    int leftInk = image.width(), rightInk = -1;
+    for (int x = 0; x < px(2300); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                leftInk = qMin(leftInk, x);
+                rightInk = x;
+            }
+    const QString where = QStringLiteral("%1..%2").arg(leftInk).arg(rightInk);
+    QVERIFY2(leftInk >= px(300) - 2 && rightInk <= px(1300) + 2, qPrintable(where));
+    QVERIFY2(rightInk - leftInk >= px(qMin(advance, 1000.0)) - 12, qPrintable(where));
 }
 
 void TestReportEngine::advanceMatchesTheLaidOutText_data() {
