@@ -7,7 +7,12 @@
 #include <memory>
 
 #include "CritiqueFixture.h"
+#include "reports/DebitCritique.h"
+#include "reports/CritiquePage.h"
+#include "reports/FileCritique.h"
+#include "reports/PainterSurface.h"
 #include "reports/Twips.h"
+#include "store/Connection.h"
 #include "reports/ui/FrmRetorno.h"
 #include "reports/ui/PrinterChoice.h"
 #include "widgets/WindowCatalog.h"
@@ -45,14 +50,39 @@ QString arrowState(ui::FrmRetorno& w) {
         .arg(cmd(w, 1)->isEnabled() ? '+' : '-');
 }
 
-// Dark pixels in a band of the preview (y in twips, measured on the image at its scale).
-int darkPixels(const QImage& image, int topTwips, int bottomTwips) {
-    const double scale = image.height() / double(reports::kA4Height);
-    int dark = 0;
-    for (int y = int(topTwips * scale); y < int(bottomTwips * scale) && y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++dark;
-    return dark;
+// Page 1 of the critique of the file in the shared state, drawn by its kind's routine on the
+// surface: what the window is to show.
+void drawFirstPage(reports::DrawingSurface& surface, const QString& name) {
+    const QString kind = name.right(3).toLower();
+    if (kind == QLatin1String("dbt"))
+        reports::Imprimir_Retorno_aux(surface, state().nrRemessa, name, 1, store::mainDb());
+    else if (kind == QLatin1String("rap"))
+        reports::Imprimir_Retorno_rap(surface, name, reports::Preview, state().sta);
+    else
+        reports::Imprimir_Retorno_rel(surface, name, reports::Preview, state().sta);
+}
+
+// The texts of page 1 as the routine draws them, each as "x,y text".
+QStringList firstPageTexts(const QString& name) {
+    reports::RecordingSurface recording;
+    drawFirstPage(recording, name);
+    QStringList texts;
+    for (const auto& d : recording.texts(1)) texts << QStringLiteral("%1,%2 %3").arg(d.x).arg(d.y).arg(d.text);
+    return texts;
+}
+
+// The same page drawn on an image like the window's own (size, resolution, pixel ratio).
+QImage firstPageImage(const QString& name, const QImage& like) {
+    QImage image(like.size(), like.format());
+    image.setDotsPerMeterX(like.dotsPerMeterX());
+    image.setDotsPerMeterY(like.dotsPerMeterY());
+    image.setDevicePixelRatio(like.devicePixelRatio());
+    image.fill(Qt::white);
+    {
+        reports::PainterSurface surface(image, 1);
+        drawFirstPage(surface, name);
+    }
+    return image;
 }
 
 int pdfPages(const QString& path) {
@@ -94,16 +124,29 @@ void TestFrmRetorno::kinds_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("dbt in capitals") << "RET0077.DBT" << "Visualizar Retorno" << "Visualizar";
-    QTest::newRow("dbt") << "RET0077.Dbt" << "Visualizar Retorno" << "Visualizar";
-    QTest::newRow("rel") << "RET0077.Rel" << "Imprimir Retorno" << "Imprimir";
-    QTest::newRow("rap") << "RET0077.rAP" << "Imprimir Retorno" << "Imprimir";
+    QTest::addColumn<QStringList>("says");  // texts of the page shown, as "x,y text"
+    const QString dbtTitle = QStringLiteral("800,1000 ") + QString(13, QLatin1Char(' ')) +
+                             QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL");
+    const QString fileTitle =
+        QStringLiteral("800,1000 ") + QString(21, QLatin1Char(' ')) + QStringLiteral("CRÍTICA DE RETORNO");
+    QTest::newRow("dbt in capitals") << "RET0077.DBT" << "Visualizar Retorno" << "Visualizar"
+                                     << QStringList{dbtTitle, "2000,2900 RET0077.DBT", "780,4400 CLIENTE 00",
+                                                    "780,4900 CLIENTE 02"};
+    QTest::newRow("dbt") << "RET0077.Dbt" << "Visualizar Retorno" << "Visualizar"
+                         << QStringList{dbtTitle, "2000,2900 RET0077.Dbt", "780,4400 CLIENTE 00",
+                                        "780,4900 CLIENTE 02"};
+    QTest::newRow("rel") << "RET0077.Rel" << "Imprimir Retorno" << "Imprimir"
+                         << QStringList{fileTitle, "2000,1800 RET0077.Rel", "780,2300 LINHA 001",
+                                        "780,3100 LINHA 005"};
+    QTest::newRow("rap") << "RET0077.rAP" << "Imprimir Retorno" << "Imprimir"
+                         << QStringList{fileTitle, "2000,1800 RET0077.rAP"};
 }
 
 void TestFrmRetorno::kinds() {
     QFETCH(QString, name);
     QFETCH(QString, title);
     QFETCH(QString, caption);
+    QFETCH(QStringList, says);
     TestEnv env;
     store::Database& db = critiqueDatabase(env);
     addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("CLIENTE")));
@@ -118,12 +161,13 @@ void TestFrmRetorno::kinds() {
     QCOMPARE(cmd(*window, 3)->text(), QStringLiteral("&Sair"));
     QCOMPARE(arrowState(*window), QStringLiteral("1 --"));
     QVERIFY(env.dialogs().shown().isEmpty());
-    // The page is drawn: its header block, title and first rows are on the image.
+    // The window shows page 1 of its kind's critique of that file: what that page says, read
+    // from the routine on a recording, and the window's image is exactly that page drawn.
+    const QStringList texts = firstPageTexts(name);
+    for (const QString& text : says) QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + texts.join('\n')));
     const QImage& page = window->previewImage();
-    QVERIFY(darkPixels(page, 100, 500) > 0);
-    QVERIFY(darkPixels(page, 1000, 1300) > 0);
-    QVERIFY(darkPixels(page, 2300, 3000) > 0);
-    QCOMPARE(darkPixels(page, 12000, 16000), 0);
+    QVERIFY(!page.isNull());
+    QVERIFY(page == firstPageImage(name, page));
     QCOMPARE(state().semDados, 0);
 
     QTest::mouseClick(cmd(*window, 3), Qt::LeftButton);

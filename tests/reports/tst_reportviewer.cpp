@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "lots/LotFixture.h"
+#include "reports/Format.h"
 #include "reports/ui/PrintOutput.h"
 #include "reports/ui/ReportViewer.h"
 #include "services/State.h"
@@ -214,7 +215,16 @@ void TestReportViewer::borderoOfTheLotInTheSharedState() {
     RecordingCanvas c;
     viewer->document()->paintPage(c, 1);
     QVERIFY(c.find(QStringLiteral("DAAB0012.txt")));
-    QVERIFY(c.find(QStringLiteral("3")));
+    // The lot's footer: its 3 debits (not lot 13's) and their sum, in their own places.
+    auto textAt = [&c](int left, int top) {
+        for (const RecordingCanvas::Op& op : c.ops())
+            if (op.kind == RecordingCanvas::Kind::Text && op.box.left() == left && op.box.top() == top) return op.text;
+        return QString();
+    };
+    const int footer = 720 + 1155 + 6 + 1854 + 3 * 285 + 142;
+    QCOMPARE(textAt(720 + 4819, footer), QStringLiteral("3"));
+    QCOMPARE(textAt(720 + 5457, footer), QStringLiteral("Título(s)"));
+    QCOMPARE(textAt(720 + 6520, footer), formatAmount(300));
 }
 
 void TestReportViewer::aFailedQueryIsShownAndCloses() {
