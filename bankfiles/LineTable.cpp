@@ -57,7 +57,8 @@ void FileCheck::finish() {
                                     : QLatin1Char('"') + QString::fromLatin1(trailer.countField) +
                                           QLatin1Char('"'),
                                 grouped(m_lines)));
-    if (!trailer.amountMatches())
+    // A well-formed trailer gives its total: blanks there are no number.
+    if (!trailer.amountGiven || !trailer.amountMatches())
         fault(m_lines, QStringLiteral("linha %1, ").arg(last) + trailer.amountText());
 }
 

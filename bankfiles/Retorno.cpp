@@ -128,7 +128,10 @@ public:
     store::DbError error() const { return m_error; }
 
     bool apply(QStringView line) {
-        if (line.isEmpty())
+        // Only the records that make a return's identity are applied: a record type applied
+        // here must be one there, or a file differing in it would be taken for one applied.
+        if (line.isEmpty() || line.at(0).unicode() > 0x7f ||
+            !ReturnIdentity::isApplied(char(line.at(0).unicode())))
             return true;
         switch (line.at(0).unicode()) {
             case u'A':

@@ -210,6 +210,11 @@ void TestRecordViewer::wellFormedness_data() {
         << QList<QByteArray>{kHeader, kDebit, kDebit, kTrailer} << 4LL
         << "Arquivo mal formado: linha 4, o trailler informa o valor total 1.234.572,89 e o "
            "arquivo soma 2.469.135,78.";
+    QTest::newRow("no total in the trailer")
+        << QList<QByteArray>{kHeader, kDebit, kDebit2, kTrailer.left(7) + QByteArray(143, ' ')}
+        << 4LL
+        << "Arquivo mal formado: linha 4, o trailler informa o valor total ilegível e o arquivo "
+           "soma 1.234.572,89.";
     QTest::newRow("empty") << QList<QByteArray>{} << -1LL << "Arquivo mal formado: arquivo vazio.";
 }
 
