@@ -209,18 +209,26 @@ DataSet dataSet(int clients) {
 
 bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
                        History history) {
-    if (set.cache.isEmpty() || !makeFolders(folder)) return false;
-    const QString file = folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
-    QFile::remove(file);
-    if (!QFile::copy(set.cache + QLatin1Char('/') + (withLot ? kWithLot : kRegister), file))
+    if (set.cache.isEmpty()) return false;
+    if (!makeProgramFolderWith(set.cache + QLatin1Char('/') + (withLot ? kWithLot : kRegister), folder,
+                               history))
         return false;
-    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (withReturn) {
         const QString target = ediReturnFolder(folder) + QLatin1Char('/') + returnFileName();
         QFile::remove(target);
         if (!QFile::copy(set.cache + QLatin1Char('/') + returnFileName(), target)) return false;
     }
-    {
+    return true;
+}
+
+bool makeProgramFolderWith(const QString& database, const QString& folder, History history,
+                           bool withParameters) {
+    if (!makeFolders(folder)) return false;
+    const QString file = folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
+    QFile::remove(file);
+    if (!QFile::copy(database, file)) return false;
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (withParameters) {
         store::DbError error;
         store::Database db = store::Database::open(file, store::databasePassword(), &error);
         if (!db.isOpen() || !store::saveParameters(db, parametersOf(folder))) return false;

@@ -39,6 +39,11 @@ enum class History { UsedBefore, CheckDue };
 bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
                        History history = History::UsedBefore);
 
+// The same with `database` (a file of the bench's password) as ZAV.mdb: no lot, no return; the
+// parameters written into it unless withParameters is false (a file that has no table for them).
+bool makeProgramFolderWith(const QString& database, const QString& folder,
+                           History history = History::UsedBefore, bool withParameters = true);
+
 QString returnFileName();  // "R0000001.Dbt"
 QString ediReturnFolder(const QString& folder);
 inline constexpr int kLot = 1;

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -28,20 +29,52 @@ namespace zav::bench {
 
 double peakRssMb() {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
+    if (!status.open(QIODevice::ReadOnly)) return kNotMeasured;
     const QList<QByteArray> lines = status.readAll().split('\n');
     for (const QByteArray& line : lines) {
         if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            const std::optional<double> kb = parseNumber(line.mid(6).trimmed().split(' ').value(0));
+            return kb ? *kb / 1024.0 : kNotMeasured;
         }
     }
-    return 0;
+    return kNotMeasured;
+}
+
+namespace {
+bool& anyNotMeasured() {
+    static bool flag = false;
+    return flag;
+}
+}  // namespace
+
+QByteArray number(double value, int decimals) {
+    // QByteArray::number never follows the locale: a dot whatever LC_NUMERIC says.
+    return QByteArray::number(value, 'f', decimals);
+}
+
+std::optional<double> parseNumber(const QByteArray& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);  // the C locale's form, as number() writes
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 void print(const QString& name, double value, const QString& unit) {
-    std::printf("%s %.2f %s\n", qPrintable(name), value, qPrintable(unit));
+    if (!std::isfinite(value)) {
+        notMeasured(name, QStringLiteral("no run gave a value"));
+        return;
+    }
+    const QByteArray line = name.toUtf8() + ' ' + number(value, 2) + ' ' + unit.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
+
+void notMeasured(const QString& name, const QString& why) {
+    std::fprintf(stderr, "%s: not measured: %s\n", qPrintable(name), qPrintable(why));
+    anyNotMeasured() = true;
+}
+
+int exitStatus() { return anyNotMeasured() ? 1 : 0; }
 
 double runSqlcipher(const QString& database, const QString& script) {
     QProcess cli;
@@ -126,7 +159,7 @@ ChildRun runChild(const QStringList& args, const QString& inputFile, const QStri
 QString programPath() { return QStringLiteral(ZAV_BINARY); }
 
 double best(const QList<double>& values) {
-    return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end());
+    return values.isEmpty() ? kNotMeasured : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace zav::bench

@@ -3,15 +3,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
+
 class QPoint;
 class QWidget;
 
 namespace zav::bench {
 
-// Peak resident memory of this process so far, in MB (VmHWM).
+// A figure no run could give. Printing it prints nothing on stdout: the benchmark says why on
+// stderr and exits with a failure (exitStatus()), so a figure that was not taken never reads as 0.
+inline constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
+
+// Peak resident memory of this process so far, in MB (VmHWM); kNotMeasured when unreadable.
 double peakRssMb();
-// Prints one figure as "name value unit".
+// Prints one figure as "name value unit", the value with a dot as the decimal separator
+// whatever the locale. A value that is not a number (kNotMeasured, a ratio of one) is not
+// printed: notMeasured() instead.
 void print(const QString& name, double value, const QString& unit);
+// Says on stderr that `name` could not be measured and why; the benchmark then fails.
+void notMeasured(const QString& name, const QString& why);
+// What a benchmark's main returns at its end: 1 when a figure could not be measured.
+int exitStatus();
+// A number as the figures print it (dot separator, `decimals` places), and back; the reading
+// refuses anything else (a comma, an empty text).
+QByteArray number(double value, int decimals);
+std::optional<double> parseNumber(const QByteArray& text);
 // The sqlcipher command-line tool running `script` on `database`: seconds, -1 when it fails.
 double runSqlcipher(const QString& database, const QString& script);
 // Replaces `to` by a copy of `from`.
@@ -39,7 +56,7 @@ ChildRun runChild(const QStringList& argv, const QString& inputFile = QString(),
 // The program's executable, built beside the benchmarks.
 QString programPath();
 
-// The smallest of values (0 when there is none).
+// The smallest of values (kNotMeasured when there is none).
 double best(const QList<double>& values);
 
 }  // namespace zav::bench

@@ -219,5 +219,5 @@ int main(int argc, char* argv[]) {
     for (const ScriptedDialogs::Shown& shown : dialogs.shown())
         if (!shown.isInput) bench::print(QStringLiteral("clients.error.message"), 1, QString());
     Dialogs::setInstance(nullptr);
-    return 0;
+    return bench::exitStatus();
 }

@@ -141,5 +141,5 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("critique.rel5000.pdf"), timer.nsecsElapsed() / 1e6, QStringLiteral("ms"));
     bench::print(QStringLiteral("critique.rel5000.pages"), surface.pageCount(), QStringLiteral("pages"));
     bench::print(QStringLiteral("critique.peak_rss"), bench::peakRssMb(), QStringLiteral("MB"));
-    return 0;
+    return bench::exitStatus();
 }

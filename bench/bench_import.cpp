@@ -1,17 +1,20 @@
 // Client import of a 1,000,000-line client list (about 3 % refused for a wrong check digit, the
-// accounts in no order) against the sqlcipher command-line tool loading the same valid rows into
-// the same table of a copy of the same encrypted database, as one INSERT script in one
-// transaction (best of three rounds, each side on a fresh copy); and the memory an import costs,
-// from a 10,000-line list to the 1,000,000-line one.
+// accounts in no order) as a user runs it: the batch command "zav importar", timed from the start
+// of its process to its exit (opening, the staging database, the register, the file's move),
+// beside the sqlcipher command-line tool loading the same valid rows into the same register of a
+// copy of the same data folder the way a database administrator would: the file's rows with
+// `.import` into a temporary table, then one INSERT OR IGNORE ... SELECT, with the key, page
+// size, page cache and temporary store the program uses, also from the start of its process.
+// Each round gives each side a fresh copy; best of three rounds, the tool going first in every
+// other one. Both must end with the same clients. The program's peak memory is taken on a
+// 10,000-line list and on the million-line one.
 //
 // The database and the files are prepared by a child run of this program (--prepare DIR), so the
 // measuring process's peak memory is its own.
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -19,10 +22,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "bankfiles/ClientImport.h"
-#include "services/Dialogs.h"
-#include "services/State.h"
 #include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
@@ -70,34 +72,42 @@ QByteArray line(qint64 i, const QString& account, bool refused) {
            "\r\n";
 }
 
-// The client list, and for the large one the tool's script loading its valid rows.
-bool writeFiles(const QString& list, const QString& script, qint64 count) {
+// The client list, and for the large one the tool's rows (its valid lines, as the register
+// keeps them, tab-separated) and its script.
+bool writeFiles(const QString& list, const QString& rowsFile, const QString& script, qint64 count) {
     const std::vector<QString> all = accounts(count);
     QFile out(list);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QFile sql(script);
-    if (!script.isEmpty()) {
-        if (!sql.open(QIODevice::WriteOnly))
-            return false;
-        // The key, and the page size the program's files have (the tool's default is another).
-        sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\nPRAGMA cipher_page_size = " +
-                  QByteArray::number(store::kPageSize) + ";\nBEGIN;\n");
-    }
+    QFile rows(rowsFile);
+    if (!rowsFile.isEmpty() && !rows.open(QIODevice::WriteOnly))
+        return false;
     for (qint64 i = 0; i < count; ++i) {
         const bool refused = i % 33 == 7;
         out.write(line(i, all[size_t(i)], refused));
-        if (script.isEmpty() || refused)
+        if (rowsFile.isEmpty() || refused)
             continue;
-        sql.write("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                  "CL_Selecionado) VALUES ('" +
-                  QStringLiteral("CLIENTE NUMERO %1").arg(i).leftJustified(30).toLatin1() +
-                  "', '" + QStringLiteral("ID%1").arg(i).leftJustified(25).toLatin1() + "', '" +
-                  Formata_Conta(all[size_t(i)]).toLatin1() + "', 'NAO');\n");
+        rows.write(QStringLiteral("CLIENTE NUMERO %1").arg(i).leftJustified(30).toLatin1() + '\t' +
+                   QStringLiteral("ID%1").arg(i).leftJustified(25).toLatin1() + '\t' +
+                   Formata_Conta(all[size_t(i)]).toLatin1() + '\n');
     }
-    if (!script.isEmpty()) {
-        sql.write("COMMIT;\n");
-        if (sql.error() != QFileDevice::NoError)
+    if (!rowsFile.isEmpty()) {
+        QFile sql(script);
+        if (!sql.open(QIODevice::WriteOnly))
+            return false;
+        // The program's settings (store/EngineSettings.h), in the key form the file has.
+        sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\n"
+                  "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
+                  "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
+                  "PRAGMA temp_store = MEMORY;\n"
+                  "CREATE TEMP TABLE Carga (Nome TEXT, Id TEXT, Conta TEXT);\n"
+                  ".separator \"\\t\" \"\\n\"\n"
+                  ".import " + rowsFile.toLocal8Bit() + " Carga\n"
+                  "BEGIN;\n"
+                  "INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Selecionado)"
+                  " SELECT Nome, Id, Conta, 'NAO' FROM temp.Carga;\n"
+                  "COMMIT;\n");
+        if (sql.error() != QFileDevice::NoError || rows.error() != QFileDevice::NoError)
             return false;
     }
     return out.error() == QFileDevice::NoError;
@@ -119,39 +129,59 @@ int prepare(const QString& dir) {
     if (!store::createImportDatabase(dir + QStringLiteral("/import-base.mdb"), kPassword, &error))
         return 1;
     QDir().mkpath(dir + QStringLiteral("/src"));
-    if (!writeFiles(dir + QStringLiteral("/src/C10K.Cad"), QString(), kSmall) ||
-        !writeFiles(dir + QStringLiteral("/src/C1M.Cad"), dir + QStringLiteral("/load.sql"), kLines))
+    if (!writeFiles(dir + QStringLiteral("/src/C10K.Cad"), QString(), QString(), kSmall) ||
+        !writeFiles(dir + QStringLiteral("/src/C1M.Cad"), dir + QStringLiteral("/rows.tsv"),
+                    dir + QStringLiteral("/load.sql"), kLines))
         return 1;
     return 0;
 }
 
 
-// One import of src/<name>, with a fresh Import.Mdb; -1 when it fails.
-double runImport(const QString& dir, const QString& name, ScriptedDialogs& dialogs,
-                 qint64* added) {
-    const QString path = dir + QStringLiteral("/") + name;
-    QFile::remove(dir + QStringLiteral("/Ret_Proc/") + name);
-    if (!bench::freshCopy(dir + QStringLiteral("/src/") + name, path) ||
-        !bench::freshCopy(dir + QStringLiteral("/import-base.mdb"), dir + QStringLiteral("/Import.Mdb")))
-        return -1;
-    bankfiles::ClientImporter importer(store::mainDb(), dialogs);
-    QElapsedTimer timer;
-    timer.start();
-    const bankfiles::ImportOutcome outcome = importer.run(path);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (outcome.status != bankfiles::ImportStatus::Imported) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(dialogs.lastText()));
-        return -1;
-    }
-    *added = outcome.added;
-    return seconds;
+// A data folder of the register with the list `name` beside it and a fresh Import.Mdb.
+bool makeFolder(const QString& dir, const QString& folder, const QString& name) {
+    QDir(folder).removeRecursively();
+    return bench::makeProgramFolderWith(dir + QStringLiteral("/base.mdb"), folder) &&
+           bench::freshCopy(dir + QStringLiteral("/import-base.mdb"),
+                            folder + QLatin1Char('/') + QString::fromLatin1(store::kImportDatabaseFile)) &&
+           (name.isEmpty() || bench::freshCopy(dir + QStringLiteral("/src/") + name,
+                                               folder + QLatin1Char('/') + name));
 }
 
+bench::ChildRun ours(const QString& folder, const QString& name) {
+    return bench::runChild({bench::programPath(), QStringLiteral("--data"), folder,
+                            QStringLiteral("importar"), QStringLiteral("--arquivo"),
+                            folder + QLatin1Char('/') + name},
+                           QString(), folder + QStringLiteral("/console.txt"));
+}
 
-qint64 clientCount(const QString& database) {
+bench::ChildRun tool(const QString& folder, const QString& script) {
+    return bench::runChild({QStringLiteral("sqlcipher"), QStringLiteral("-batch"),
+                            folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile)},
+                           script);
+}
+
+// The register's clients, and a digest of their names, ids and accounts in account order.
+QString clients(const QString& folder) {
     store::DbError error;
-    store::Database db = store::Database::open(database, kPassword, &error);
-    return store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toLongLong();
+    store::Database db = store::Database::open(
+        folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile), kPassword, &error);
+    const qint64 count =
+        store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toLongLong();
+    store::Statement rows = db.prepare(QStringLiteral(
+        "SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Selecionado FROM ZAV_Clientes ORDER BY CL_Cta_Corrente"));
+    quint64 digest = 1469598103934665603ull;
+    while (rows.next()) {
+        const QByteArray row = (rows.text(0) + QLatin1Char('|') + rows.text(1) + QLatin1Char('|') +
+                                rows.text(2) + QLatin1Char('|') + rows.text(3)).toUtf8();
+        for (const char c : row) digest = (digest ^ quint8(c)) * 1099511628211ull;
+    }
+    return QStringLiteral("%1 clients, digest %2").arg(count).arg(digest, 16, 16, QLatin1Char('0'));
+}
+
+void failed(const char* what, const QString& folder) {
+    QFile console(folder + QStringLiteral("/console.txt"));
+    console.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
 }
 
 }  // namespace
@@ -159,80 +189,76 @@ qint64 clientCount(const QString& database) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    store::setDatabasePassword(kPassword);
     if (args.size() == 3 && args.at(1) == QLatin1String("--prepare"))
         return prepare(args.at(2));
 
     QTemporaryDir dir;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(app.applicationFilePath(), {QStringLiteral("--prepare"), dir.path()});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+    const bench::ChildRun prepared =
+        bench::runChild({app.applicationFilePath(), QStringLiteral("--prepare"), dir.path()},
+                        QString(), QString(), true);
+    if (!prepared.ok) {
         std::fprintf(stderr, "preparing the files failed\n");
         return 1;
     }
 
-    const QString base = dir.path() + QStringLiteral("/base.mdb");
-    const QString ourDb = dir.path() + QStringLiteral("/ZAV.mdb");
-    const QString cliDb = dir.path() + QStringLiteral("/cli.mdb");
-    const QString script = dir.path() + QStringLiteral("/load.sql");
-    store::setProgramFolder(dir.path());
-    store::setDatabasePassword(kPassword);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-
-    double seconds = 1e9, cliSeconds = 1e9;
-    double peakSmall = 0, peakLarge = 0;
-    qint64 added = 0;
+    const QString mine = dir.filePath(QStringLiteral("program"));
+    const QString theirs = dir.filePath(QStringLiteral("tool"));
+    const QString script = dir.filePath(QStringLiteral("load.sql"));
+    const QString large = QStringLiteral("C1M.Cad");
+    QList<double> oursLarge, toolLarge;
+    double rssSmall = bench::kNotMeasured, rssLarge = bench::kNotMeasured;
+    QString ourRows, toolRows;
     for (int round = 0; round < kRounds; ++round) {
-        store::closeMainDb();
-        if (!bench::freshCopy(base, ourDb) || !bench::freshCopy(base, cliDb))
-            return 1;
-        double ours = -1, theirs = -1;
-        if (round % 2)
-            theirs = bench::runSqlcipher(cliDb, script);
-        store::DbError error;
-        store::setMainDb(store::Database::open(ourDb, kPassword, &error));
         if (round == 0) {
-            qint64 smallAdded = 0;
-            if (runImport(dir.path(), QStringLiteral("C10K.Cad"), dialogs, &smallAdded) < 0)
+            if (!makeFolder(dir.path(), mine, QStringLiteral("C10K.Cad"))) return 1;
+            const bench::ChildRun s = ours(mine, QStringLiteral("C10K.Cad"));
+            if (!s.ok) {
+                failed("the import of the small list failed", mine);
                 return 1;
-            peakSmall = bench::peakRssMb();
-            // The large list into the same register as a fresh one would: start from the copy.
-            store::closeMainDb();
-            if (!bench::freshCopy(base, ourDb))
-                return 1;
-            store::setMainDb(store::Database::open(ourDb, kPassword, &error));
-            ours = runImport(dir.path(), QStringLiteral("C1M.Cad"), dialogs, &added);
-            peakLarge = bench::peakRssMb();
-        } else {
-            ours = runImport(dir.path(), QStringLiteral("C1M.Cad"), dialogs, &added);
+            }
+            rssSmall = s.peakMb;
         }
-        if (round % 2 == 0)
-            theirs = bench::runSqlcipher(cliDb, script);
-        if (ours < 0 || theirs < 0)
+        if (!makeFolder(dir.path(), mine, large) || !makeFolder(dir.path(), theirs, QString()))
             return 1;
-        std::fprintf(stderr, "round %d: program %.2f s, sqlcipher %.2f s\n", round + 1, ours,
-                     theirs);
-        seconds = std::min(seconds, ours);
-        cliSeconds = std::min(cliSeconds, theirs);
+        bench::ChildRun o, t;
+        if (round % 2) t = tool(theirs, script);
+        o = ours(mine, large);
+        if (round % 2 == 0) t = tool(theirs, script);
+        if (!o.ok) {
+            failed("the import of the large list failed", mine);
+            return 1;
+        }
+        if (!t.ok) {
+            std::fprintf(stderr, "the sqlcipher command-line tool failed\n");
+            return 1;
+        }
+        std::fprintf(stderr, "round %d: program %s s (%s MB), sqlcipher %s s\n", round + 1,
+                     bench::number(o.seconds, 2).constData(), bench::number(o.peakMb, 0).constData(),
+                     bench::number(t.seconds, 2).constData());
+        oursLarge << o.seconds;
+        toolLarge << t.seconds;
+        rssLarge = round == 0 ? o.peakMb : std::min(rssLarge, o.peakMb);
+        if (round == kRounds - 1) {
+            ourRows = clients(mine);
+            toolRows = clients(theirs);
+        }
     }
-    store::closeMainDb();
-    Dialogs::setInstance(nullptr);
 
     // Both loaded the same valid rows.
-    const qint64 here = clientCount(ourDb);
-    const qint64 there = clientCount(cliDb);
-    if (here != there || here != added || here < kLines * 9 / 10) {
-        std::fprintf(stderr, "clients: %lld here (%lld added), %lld by sqlcipher\n", here, added,
-                     there);
-        return 1;
+    const QString expected = QStringLiteral("%1 clients").arg(kLines - (kLines + 25) / 33);
+    if (ourRows != toolRows || !ourRows.startsWith(expected + QLatin1Char(','))) {
+        std::fprintf(stderr, "clients: %s here, %s by sqlcipher, %s expected\n", qPrintable(ourRows),
+                     qPrintable(toolRows), qPrintable(expected));
+        bench::print(QStringLiteral("import.error.rows"), 1, QString());
     }
 
-    bench::print(QStringLiteral("import.seconds"), seconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("import.sqlcipher.seconds"), cliSeconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("import.vs_sqlcipher"), seconds / cliSeconds, QStringLiteral("x"));
-    bench::print(QStringLiteral("import.rss.peak_10k"), peakSmall, QStringLiteral("MB"));
-    bench::print(QStringLiteral("import.rss.peak_1m"), peakLarge, QStringLiteral("MB"));
-    bench::print(QStringLiteral("import.rss.growth"), peakLarge - peakSmall, QStringLiteral("MB"));
-    return 0;
+    bench::print(QStringLiteral("import.seconds"), bench::best(oursLarge), QStringLiteral("s"));
+    bench::print(QStringLiteral("import.sqlcipher.seconds"), bench::best(toolLarge), QStringLiteral("s"));
+    bench::print(QStringLiteral("import.vs_sqlcipher"), bench::best(oursLarge) / bench::best(toolLarge),
+                 QStringLiteral("x"));
+    bench::print(QStringLiteral("import.rss.peak_10k"), rssSmall, QStringLiteral("MB"));
+    bench::print(QStringLiteral("import.rss.peak_1m"), rssLarge, QStringLiteral("MB"));
+    bench::print(QStringLiteral("import.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
+    return bench::exitStatus();
 }

@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("lot.create.1m.sqlcipher_seconds"), bench::best(toolLarge), s);
     bench::print(QStringLiteral("lot.create.vs_sqlcipher"),
                  bench::best(oursLarge) / bench::best(toolLarge), QStringLiteral("x"));
-    return 0;
+    return bench::exitStatus();
 }

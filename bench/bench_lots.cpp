@@ -226,5 +226,5 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("lot.open.ratio"), large.best.complete / small.best.complete,
                  QStringLiteral("x"));
     bench::print(QStringLiteral("lot.peak_rss"), bench::peakRssMb(), QStringLiteral("MB"));
-    return 0;
+    return bench::exitStatus();
 }

@@ -312,5 +312,5 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("clients.name_search.10k"), searchSmall, ms);
     bench::print(QStringLiteral("clients.name_search.1m"), searchLarge, ms);
     bench::print(QStringLiteral("clients.name_search.ratio"), searchLarge / searchSmall, QStringLiteral("x"));
-    return errors ? 1 : 0;
+    return errors ? 1 : bench::exitStatus();
 }

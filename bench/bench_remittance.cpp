@@ -156,5 +156,5 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("remittance.rss.10k"), rssSmall, QStringLiteral("MB"));
     bench::print(QStringLiteral("remittance.rss.1m"), rssLarge, QStringLiteral("MB"));
     bench::print(QStringLiteral("remittance.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
-    return 0;
+    return bench::exitStatus();
 }

@@ -1,12 +1,23 @@
-// The clients list report on a register of 10,000 and of 1,000,000 clients: the viewer opened
-// until page 1 is painted (report.open_*), then the last page shown with the End key
-// (report.last_page_*), each the best of three rounds on a freshly opened connection; and the
-// whole report written to PDF (report.pdf_*), once per size, each in a child process of its own
-// so that its peak memory is its own (report.pdf.rss.growth: the large one's over the small one's).
-// The registers are built by a child process too, names in an order of their own.
+// The clients list report on a register of 10,000 and of 1,000,000 clients (names in no
+// particular order):
+// - the whole report written to PDF as a user runs it, "zav relatorio clientes --pdf", timed from
+//   the start of its process to its exit (report.pdf_*), beside a reportlab program
+//   (bench/reportlab_clients.py, Debian's python3-reportlab) drawing the same pages with the same
+//   text per page and the same fonts embedded from the same rows, also from the start of its
+//   process (report.pdf.vs_reportlab); best of three rounds, each on a fresh copy of the data
+//   folder, the baseline going first in every other one; the peak memory of the program's run on
+//   each register (report.pdf.rss.growth: the large one's over the small one's). Both must give
+//   the same pages, and the same words on the pages compared;
+// - the viewer opened until page 1 is painted (report.open_*), then the last page shown with the
+//   End key (report.last_page_*), each the best of three rounds on a freshly opened connection.
+// The PDFs are timed first, while this process is small: a child's peak memory counts the
+// parent's at its start.
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
@@ -16,75 +27,66 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "reports/DesignerReports.h"
-#include "reports/PageOutput.h"
+#include "reports/Logo.h"
 #include "reports/ui/ReportViewer.h"
 #include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
-#include "store/Schema.h"
-#include "store/Suporte.h"
-#include "store/Upgrade.h"
+#include "store/NameOrder.h"
 
 using namespace zav;
 
 namespace {
 
 constexpr int kRuns = 3;
+const QString kBaselineScript = QStringLiteral(ZAV_SOURCE_DIR "/bench/reportlab_clients.py");
+const QString kPython = QStringLiteral("/usr/bin/python3");
 
-bool buildRegister(const QString& folder, int clients) {
-    store::setProgramFolder(folder);
-    const QString file = store::programPath(QString::fromLatin1(store::kDatabaseFile));
-    store::DbError error;
-    if (!store::createDeliveredDatabase(file, store::databasePassword(), &error)) return false;
-    store::Database db = store::Database::open(file, store::databasePassword(), &error);
-    store::Transaction tx(db);
-    store::Statement insert = db.prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Selecionado)"
-        " VALUES (?1, ?2, ?3, ?4, 'NAO')"));
-    const char* first[] = {"ANA", "BRUNO", "CARLA", "DANIEL", "EDUARDO", "FERNANDA", "GABRIEL", "HELENA"};
-    const char* last[] = {"SILVA", "SOUZA", "OLIVEIRA", "PEREIRA", "ALMEIDA", "NASCIMENTO", "RODRIGUES"};
-    for (int i = 0; i < clients; ++i) {
-        insert.reset();
-        const qint64 mix = (qint64(i) * 48271) % 2147483647;
-        insert.bindAll(bench::validAccount(i),
-                       QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(first[mix % 8]), QString::fromLatin1(last[(mix / 8) % 7])).arg(mix % 100000),
-                       QStringLiteral("ID%1").arg(i), QStringLiteral("%1").arg(i, 11, 10, QLatin1Char('0')));
-        if (!insert.exec()) return false;
-    }
-    if (!tx.commit()) return false;
-    return store::upgradeDatabase(db);
-}
-
-bool runChild(const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
-    if (output) *output = child.readAllStandardOutput();
-    return true;
+QString databaseOf(const QString& folder) {
+    return folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
 }
 
 bool openRegister(const QString& folder) {
     store::setProgramFolder(folder);
     store::DbError error;
-    store::setMainDb(store::Database::open(store::programPath(QString::fromLatin1(store::kDatabaseFile)),
-                                           store::databasePassword(), &error));
+    store::setMainDb(store::Database::open(databaseOf(folder), store::databasePassword(), &error));
     return store::mainDb().isOpen();
 }
 
-// Child: the whole report to PDF; prints seconds, peak memory and pages.
-int writeWholePdf(const QString& folder, const QString& file) {
-    if (!openRegister(folder)) return 1;
-    QElapsedTimer timer;
-    timer.start();
-    auto doc = reports::clientsListReport(store::mainDb());
-    if (!doc->paginate()) return 1;
-    if (reports::writePdf(*doc, file) != reports::OutputResult::Done) return 1;
-    std::printf("%.3f %.2f %d\n", timer.nsecsElapsed() / 1e9, bench::peakRssMb(), doc->pageCount());
-    store::closeMainDb();
+// The baseline's input, taken before any timing: the rows in the report's order.
+bool writeRows(const QString& folder, const QString& file) {
+    store::DbError error;
+    store::Database db = store::Database::open(databaseOf(folder), store::databasePassword(), &error);
+    QFile out(file);
+    if (!db.isOpen() || !out.open(QIODevice::WriteOnly)) return false;
+    store::Statement rows = db.prepare(QStringLiteral("SELECT CL_Nome, CL_Cta_Corrente FROM ZAV_Clientes ORDER BY ") +
+                                       store::kClientNameOrder + QStringLiteral(", CL_Cta_Corrente"));
+    while (rows.next()) out.write((rows.text(0) + QLatin1Char('\t') + rows.text(1) + QLatin1Char('\n')).toUtf8());
+    return rows.ok() && out.error() == QFileDevice::NoError;
+}
+
+QByteArray runTool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(-1) || tool.exitCode() != 0) return {};
+    return tool.readAllStandardOutput();
+}
+
+int pagesOf(const QString& pdf) {
+    for (const QByteArray& line : runTool(QStringLiteral("pdfinfo"), {pdf}).split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
     return 0;
+}
+
+// The words of one page, in reading order.
+QList<QByteArray> wordsOf(const QString& pdf, int page) {
+    const QByteArray text = runTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
+                                     QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    return text.simplified().split(' ');
 }
 
 struct Times {
@@ -116,83 +118,133 @@ Times measureViewer() {
 }
 
 struct Register {
-    int clients;
+    bench::DataSet set;
     QString label;
-    QTemporaryDir dir;
-    std::vector<double> open, last;
+    QString folder, rows, pdf, baselinePdf;
+    QList<double> open, last, pdfSeconds, baselineSeconds;
+    double pdfRss = bench::kNotMeasured;
     int pages = 0;
-    double pdfSeconds = 0, pdfRss = 0;
-    int pdfPages = 0;
 };
 
-double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double minOf(const QList<double>& v) { return bench::best(v); }
+
+bool samePages(const Register& r) {
+    const int ours = pagesOf(r.pdf);
+    const int theirs = pagesOf(r.baselinePdf);
+    if (ours == 0 || ours != theirs) {
+        std::fprintf(stderr, "%s: %d pages here, %d by reportlab\n", qPrintable(r.label), ours, theirs);
+        return false;
+    }
+    // Every page of the small one; the first, a middle one and the last of the large one.
+    QList<int> compared;
+    if (ours <= 300) {
+        for (int p = 1; p <= ours; ++p) compared << p;
+    } else {
+        compared = {1, 2, ours / 2, ours - 1, ours};
+    }
+    for (const int p : compared) {
+        if (wordsOf(r.pdf, p) != wordsOf(r.baselinePdf, p)) {
+            std::fprintf(stderr, "%s: page %d has other words than reportlab's\n", qPrintable(r.label), p);
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    store::setDatabasePassword(QStringLiteral("bench"));
-    if (argc == 4 && QByteArray(argv[1]) == "--build") {
-        QCoreApplication app(argc, argv);
-        return buildRegister(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt()) ? 0 : 1;
-    }
-    if (argc == 4 && QByteArray(argv[1]) == "--pdf") {
-        QApplication app(argc, argv);
-        return writeWholePdf(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
+    if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
     QApplication app(argc, argv);
     ScriptedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
-
-    Register small{10000, QStringLiteral("10k"), {}, {}, {}, 0, 0, 0, 0};
-    Register large{1000000, QStringLiteral("1m"), {}, {}, {}, 0, 0, 0, 0};
-    for (Register* r : {&small, &large}) {
-        QElapsedTimer build;
-        build.start();
-        if (!runChild({QStringLiteral("--build"), r->dir.path(), QString::number(r->clients)})) {
-            bench::print(QStringLiteral("report.error.build"), r->clients, QStringLiteral("rows"));
-            return 1;
-        }
-        bench::print(QStringLiteral("report.build.") + r->label, build.elapsed() / 1000.0, QStringLiteral("s"));
+    if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import reportlab")}) != 0) {
+        bench::notMeasured(QStringLiteral("report.pdf.vs_reportlab"),
+                           QStringLiteral("no reportlab for /usr/bin/python3 (Debian: apt-get install python3-reportlab)"));
+        return 1;
     }
+
+    QTemporaryDir work;
+    Register small{bench::dataSet(10000), QStringLiteral("10k"), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Register large{bench::dataSet(1000000), QStringLiteral("1m"), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    if (small.set.cache.isEmpty() || large.set.cache.isEmpty()) return 1;
+    const QString logo = work.filePath(QStringLiteral("logo.png"));
+    if (!reports::bankLogo().save(logo)) return 1;
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    for (Register* r : {&small, &large}) {
+        r->folder = work.filePath(r->label);
+        r->rows = work.filePath(r->label + QStringLiteral(".tsv"));
+        r->pdf = work.filePath(r->label + QStringLiteral(".pdf"));
+        r->baselinePdf = work.filePath(r->label + QStringLiteral("-reportlab.pdf"));
+        if (!bench::makeProgramFolder(r->set, r->folder, false, false) || !writeRows(r->folder, r->rows)) return 1;
+    }
+
     for (int run = 0; run < kRuns; ++run) {
         for (Register* r : {&small, &large}) {
-            if (!openRegister(r->dir.path())) return 1;
+            QDir(r->folder).removeRecursively();
+            QFile::remove(r->pdf);
+            QFile::remove(r->baselinePdf);
+            if (!bench::makeProgramFolder(r->set, r->folder, false, false)) return 1;
+            const auto baseline = [&] {
+                return bench::runChild({kPython, kBaselineScript, r->rows, logo, today, r->baselinePdf});
+            };
+            bench::ChildRun o, b;
+            if (run % 2) b = baseline();
+            o = bench::runChild({bench::programPath(), QStringLiteral("--data"), r->folder,
+                                 QStringLiteral("relatorio"), QStringLiteral("clientes"), QStringLiteral("--pdf"),
+                                 r->pdf});
+            if (run % 2 == 0) b = baseline();
+            if (!o.ok || !b.ok) {
+                std::fprintf(stderr, "%s: the %s failed\n", qPrintable(r->label),
+                             o.ok ? "reportlab program" : "program's report");
+                bench::print(QStringLiteral("report.error.pdf"), r->set.clients, QStringLiteral("rows"));
+                return 1;
+            }
+            std::fprintf(stderr, "round %d, %s: program %s s (%s MB), reportlab %s s\n", run + 1,
+                         qPrintable(r->label), bench::number(o.seconds, 2).constData(),
+                         bench::number(o.peakMb, 0).constData(), bench::number(b.seconds, 2).constData());
+            r->pdfSeconds << o.seconds;
+            r->baselineSeconds << b.seconds;
+            r->pdfRss = run == 0 ? o.peakMb : std::min(r->pdfRss, o.peakMb);
+        }
+    }
+    for (Register* r : {&small, &large}) {
+        if (!samePages(*r)) bench::print(QStringLiteral("report.error.pages"), r->set.clients, QStringLiteral("rows"));
+        bench::print(QStringLiteral("report.pdf.size.") + r->label, QFileInfo(r->pdf).size() / 1048576.0,
+                     QStringLiteral("MB"));
+    }
+
+    for (int run = 0; run < kRuns; ++run) {
+        for (Register* r : {&small, &large}) {
+            if (!openRegister(r->folder)) return 1;
             const Times t = measureViewer();
             store::closeMainDb();
             if (t.pages == 0) {
-                bench::print(QStringLiteral("report.error.viewer"), r->clients, QStringLiteral("rows"));
+                bench::print(QStringLiteral("report.error.viewer"), r->set.clients, QStringLiteral("rows"));
                 return 1;
             }
             r->pages = t.pages;
-            r->open.push_back(t.openMs);
-            r->last.push_back(t.lastMs);
+            r->open << t.openMs;
+            r->last << t.lastMs;
         }
-    }
-    for (Register* r : {&small, &large}) {
-        QByteArray out;
-        const QString file = r->dir.filePath(QStringLiteral("clientes.pdf"));
-        if (!runChild({QStringLiteral("--pdf"), r->dir.path(), file}, &out)) {
-            bench::print(QStringLiteral("report.error.pdf"), r->clients, QStringLiteral("rows"));
-            return 1;
-        }
-        const QList<QByteArray> f = out.trimmed().split(' ');
-        r->pdfSeconds = f.value(0).toDouble();
-        r->pdfRss = f.value(1).toDouble();
-        r->pdfPages = f.value(2).toInt();
-        if (r->pdfPages != r->pages) bench::print(QStringLiteral("report.error.pages"), r->pdfPages, QStringLiteral("pages"));
-        bench::print(QStringLiteral("report.pdf.size.") + r->label, QFileInfo(file).size() / 1048576.0, QStringLiteral("MB"));
     }
     const auto ms = QStringLiteral("ms");
+    const auto s = QStringLiteral("s");
     bench::print(QStringLiteral("report.pages_1m"), large.pages, QStringLiteral("pages"));
     bench::print(QStringLiteral("report.open_10k"), minOf(small.open), ms);
     bench::print(QStringLiteral("report.open_1m"), minOf(large.open), ms);
     bench::print(QStringLiteral("report.last_page_10k"), minOf(small.last), ms);
     bench::print(QStringLiteral("report.last_page_1m"), minOf(large.last), ms);
-    bench::print(QStringLiteral("report.pdf_10k"), small.pdfSeconds, QStringLiteral("s"));
-    bench::print(QStringLiteral("report.pdf_1m"), large.pdfSeconds, QStringLiteral("s"));
+    bench::print(QStringLiteral("report.pdf_10k"), minOf(small.pdfSeconds), s);
+    bench::print(QStringLiteral("report.pdf_1m"), minOf(large.pdfSeconds), s);
+    bench::print(QStringLiteral("report.pdf.reportlab_1m"), minOf(large.baselineSeconds), s);
+    bench::print(QStringLiteral("report.pdf.vs_reportlab"), minOf(large.pdfSeconds) / minOf(large.baselineSeconds),
+                 QStringLiteral("x"));
+    bench::print(QStringLiteral("report.pdf.rss_10k"), small.pdfRss, QStringLiteral("MB"));
+    bench::print(QStringLiteral("report.pdf.rss_1m"), large.pdfRss, QStringLiteral("MB"));
     bench::print(QStringLiteral("report.pdf.rss.growth"), large.pdfRss - small.pdfRss, QStringLiteral("MB"));
     for (const ScriptedDialogs::Shown& shown : dialogs.shown())
         if (!shown.isInput) bench::print(QStringLiteral("report.error.message"), 1, QString());
     Dialogs::setInstance(nullptr);
-    return 0;
+    return bench::exitStatus();
 }

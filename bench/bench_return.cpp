@@ -1,9 +1,9 @@
 // Return processing of the million-record return as a user runs it: the batch command
 // "zav retorno", timed from the start of its process to its exit (opening, checks, the copy into
 // "Retornos", the updates, the move into "Ret_Proc"), beside a plain program doing only the
-// updates the way a database administrator would: it opens the same file with the library's
-// own settings, reads the same return and runs one prepared UPDATE per F record, by RM_Id, in
-// one transaction. The return lists the debits in the order of the lot's remittance file. Each
+// updates the way a database administrator would: it opens the same file with the program's
+// engine settings (store/EngineSettings.h), reads the same return and runs one prepared UPDATE
+// per F record, by RM_Id, in one transaction. The return lists the debits in the order of the lot's remittance file. Each
 // round gives each side a fresh copy of the same data folder; best of three rounds, the baseline
 // going first in every other one. Both must end with the same rows answered. The program's peak
 // memory is taken on the 10,000-record return and on the million-record one: it must stay flat.
@@ -40,14 +40,16 @@ bench::ChildRun ours(const QString& folder) {
 }
 
 // The baseline, in a child process of its own: the updates alone, prepared once, in one
-// transaction, with the file's key and page size and nothing else set.
+// transaction, on a connection opened as the program opens its files: the same flags (no
+// engine locking), the same key form (the file's: the installation's password), page size, page
+// cache and temporary store.
 int baseline(const char* database, const char* returnFile, const char* fileName) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
-    const QByteArray key = store::databasePassword().toUtf8();
-    const std::string pages = "PRAGMA cipher_page_size = " + std::to_string(store::kPageSize);
-    if (sqlite3_key(db, key.constData(), key.size()) != SQLITE_OK ||
-        sqlite3_exec(db, pages.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(database, &db, SQLITE_OPEN_READWRITE | store::connectionFlags(), nullptr) != SQLITE_OK)
+        return 2;
+    const QByteArray key = store::DatabaseKey(store::databasePassword()).engineText();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK ||
+        !store::setPageSize(db, store::kPageSize) || !store::applyEngineSettings(db) ||
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 3;
     sqlite3_stmt* update = nullptr;
@@ -188,5 +190,5 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("return.rss.10k"), rssSmall, QStringLiteral("MB"));
     bench::print(QStringLiteral("return.rss.1m"), rssLarge, QStringLiteral("MB"));
     bench::print(QStringLiteral("return.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
-    return 0;
+    return bench::exitStatus();
 }

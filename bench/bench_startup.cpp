@@ -115,5 +115,5 @@ int main(int argc, char** argv) {
                  QStringLiteral("x"));
     bench::print(QStringLiteral("startup.check_due.10k"), bench::best(checkSmall), s);
     bench::print(QStringLiteral("startup.check_due.1m"), bench::best(checkLarge), s);
-    return 0;
+    return bench::exitStatus();
 }

@@ -182,5 +182,5 @@ int main(int argc, char* argv[]) {
     bench::print(QStringLiteral("viewer.last_1m"), best.lastMs, QStringLiteral("ms"));
     bench::print(QStringLiteral("viewer.table_1m"), best.tableSeconds, QStringLiteral("s"));
     bench::print(QStringLiteral("viewer.sqlcipher_load_1m"), cliSeconds, QStringLiteral("s"));
-    return 0;
+    return bench::exitStatus();
 }
