@@ -12,6 +12,7 @@
 #include "bankfiles/TextFile.h"
 #include "store/AccountRule.h"
 #include "store/Installation.h"
+#include "store/NameOrder.h"
 #include "store/Suporte.h"
 
 namespace zav::bankfiles {
@@ -197,12 +198,17 @@ ImportOutcome ClientImporter::run(const QString& path) {
                                    "ORDER BY rowid")
                   : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
                                    "ZAV_Clientes ORDER BY rowid"));
+        // The name order key given with the row: the register's trigger then finds it right
+        // and writes the row once (store/NameOrder.h).
+        const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
         store::Statement insert = m_db.prepare(
             parts ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                                   "CL_Cta_Corrente, CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
+                                   "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)")
+                        .arg(store::kClientNameOrder, key)
                   : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                                   "CL_Cta_Corrente, CL_Selecionado, CL_Agencia) "
-                                   "VALUES (?1, ?2, ?3, 'NAO', ?4)"));
+                                   "CL_Cta_Corrente, CL_Selecionado, CL_Agencia, %1) "
+                                   "VALUES (?1, ?2, ?3, 'NAO', ?4, %2)")
+                        .arg(store::kClientNameOrder, key));
         // A real bank's account is registered already when its key is, padding aside
         // ("0010532-7" and "10532-7" at one agency are one client).
         QSet<QString> keys;

@@ -75,7 +75,7 @@ def main():
             text(7157, y + 396, "Página:", TEXT)
             text(7866, y + 396, "1", TEXT)
             text(8220, y + 396, "de", TEXT)
-            text(8575, y + 396, str(pages), TEXT)
+            c.drawRightString((LEFT + 8575 + 285) / 20, (PAPER_H - y - 396) / 20 - TEXT[1] * 0.905, str(pages))
             hline(0, y + 1134, 8957)
             y += REPORT_HEADER
         text(0, y, "Nome", HEAD)

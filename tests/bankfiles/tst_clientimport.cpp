@@ -12,6 +12,7 @@
 #include "bankfiles/ui/FolderList.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "store/NameOrder.h"
 #include "store/Schema.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
@@ -163,6 +164,11 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
                                           "|" + QString("ID-1").leftJustified(25) + "|NAO"));
     QCOMPARE(clients(db).at(1).section(QLatin1Char('|'), 1, 1).trimmed(),
              QStringLiteral("MARIA CONCEIÇÃO"));
+    // Each with its name order key, accented or not.
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes WHERE CL_Nome_Ordem IS ") +
+                                       store::nameOrderKeySql(QStringLiteral("CL_Nome")))
+                 .toInt(),
+             3);
 }
 
 void TestClientImport::cleanImportLeavesNoLog() {
