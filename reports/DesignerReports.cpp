@@ -107,8 +107,9 @@ std::unique_ptr<ReportDocument> clientsListReport(store::Database& db) {
     r.add(BandKind::PageFooter, 6);
     r.add(BandKind::ReportFooter, 225);
 
+    // The names read off the order's index with the accounts: the table's pages are not read.
     auto source = std::make_shared<SqlRowSource>(db);
-    source->column(QStringLiteral("CL_Nome"), QStringLiteral("CL_Nome"))
+    source->column(QStringLiteral("CL_Nome"), store::nameFromKeySql(QStringLiteral("ZAV_Clientes")))
         .column(QStringLiteral("CL_Cta_Corrente"), QStringLiteral("CL_Cta_Corrente"))
         .from(QStringLiteral("ZAV_Clientes"))
         .orderBy({kClientNameOrder, QStringLiteral("CL_Cta_Corrente")});

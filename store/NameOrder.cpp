@@ -76,6 +76,14 @@ QString nameOrderKeySql(const QString& name) {
     return QStringLiteral("coalesce(%1 || char(1) || %2, '')").arg(nameFoldSql(name), name);
 }
 
+QString nameFromKeySql(const QString& table) {
+    const QString key = table + u'.' + kClientNameOrder;
+    return QStringLiteral("CASE WHEN substr(%1, (length(%1) + 1) / 2, 1) = char(1) "
+                          "THEN substr(%1, (length(%1) + 3) / 2) "
+                          "ELSE (SELECT n.CL_Nome FROM ZAV_Clientes n WHERE n.rowid = %2.rowid) END")
+        .arg(key, table);
+}
+
 QString foldedNameBeginning(Database& db, const QString& typed) {
     if (typed.isEmpty()) return {};
     return queryValue(db, QStringLiteral("SELECT ") + nameFoldSql(QStringLiteral("?1")), {typed})

@@ -29,6 +29,11 @@ inline const QString kClientNameOrder = QStringLiteral("CL_Nome_Ordem");
 // The SQL expression of the key of the name expression `name` ("NEW.CL_Nome", "?1"): what the
 // triggers store.
 QString nameOrderKeySql(const QString& name);
+// The SQL expression of the name of a row of `table` (ZAV_Clientes or its alias) read back from its
+// key: the name is the key's second half, the fold keeping a name's length. A list that reads the
+// name this way in name order reads the order's index alone, never the table's pages. A key not
+// of that form (none that the triggers wrote) reads the row's own name.
+QString nameFromKeySql(const QString& table);
 // The SQL expression folding `text` the way the key's first part is folded (capitals, accents
 // and cedilla removed): the beginning of a name a user types, as it is compared with the keys.
 QString nameFoldSql(const QString& text);

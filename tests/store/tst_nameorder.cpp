@@ -127,6 +127,22 @@ void TestNameOrder::wholeRegister() {
                                            "'ÁLVARO' ORDER BY CL_Nome_Ordem, CL_Cta_Corrente"))
                  .toString(),
              account(2));
+
+    // Each name read back from its key as the clients list reads it (from the index alone),
+    // a name holding the separator too; a key of another form, left by a writer without the
+    // triggers, reads the row's own name.
+    addClient(db, account(100), QString::fromUtf8("ANA\x01MARIA ç"));
+    QVERIFY(db.exec(QStringLiteral("DROP TRIGGER TG_ZAV_Clientes_NOME_UPD")));
+    addClient(db, account(101), QStringLiteral("SEM CHAVE"));
+    Statement odd = db.prepare(QStringLiteral("UPDATE ZAV_Clientes SET CL_Nome_Ordem = 'SEM CHAVE' "
+                                              "WHERE CL_Cta_Corrente = ?1"));
+    QVERIFY(odd.bindAll(account(101)).exec());
+    const QString readBack = QStringLiteral("SELECT count(*), sum(CL_Nome IS %1) FROM ZAV_Clientes")
+                                 .arg(nameFromKeySql(QStringLiteral("ZAV_Clientes")));
+    Statement both = db.prepare(readBack);
+    QVERIFY(both.next());
+    QCOMPARE(both.integer(0), 14);
+    QCOMPARE(both.integer(1), 14);
 }
 
 // Inserted without the key, renamed, given a wrong key by hand: the triggers keep it right.
