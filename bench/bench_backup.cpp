@@ -168,5 +168,5 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("backup.backup.vs_sqlcipher"), bench::best(ourBackup) / bench::best(toolBackup), x);
     bench::print(QStringLiteral("backup.restore.vs_sqlcipher"), bench::best(ourRestore) / bench::best(toolRestore), x);
     bench::print(QStringLiteral("backup.vs_sqlcipher"), bench::best(ours) / bench::best(tools), x);
-    return 0;
+    return bench::exitStatus();
 }
