@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 
 #include "reports/Canvas.h"
+#include "reports/PdfFile.h"
 #include "reports/ReportDocument.h"
 #include "reports/Twips.h"
 #include "store/OutputFile.h"
@@ -105,10 +106,34 @@ PagePainter pagesOf(const ReportDocument& document) {
 }
 
 OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress, QString* error) {
-    const OutputResult result =
-        writePdf(file, document.pageCount(), pagesOf(document), document.layout().title, progress, error);
+    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+        if (error) *error = refusal;
+        return OutputResult::Failed;
+    }
+    store::OutputFile out(file);
+    if (!out.open(error)) return OutputResult::Failed;
+    // The layouts draw text, rules and pictures only: written straight as PDF drawing, each
+    // text one string of glyphs (PdfFile), where the general painter places glyph by glyph.
+    OutputResult result = OutputResult::Done;
+    {
+        PdfFile pdf(*out.device(), document.layout().title, QStringLiteral("ZAV"));
+        const int total = document.pageCount();
+        for (int page = 1; page <= total && result == OutputResult::Done; ++page) {
+            pdf.beginPage();
+            document.paintPage(pdf, page, ReportDocument::Reading::Onward);
+            if (!pdf.endPage()) result = OutputResult::Failed;
+            else if (progress && !progress->pageDone(page, total)) result = OutputResult::Cancelled;
+        }
+        if (result == OutputResult::Done && !pdf.finish()) result = OutputResult::Failed;
+    }
     document.releaseRows();
-    return result;
+    if (result != OutputResult::Done) {
+        if (result == OutputResult::Failed && error)
+            *error = QStringLiteral("Não foi possível gravar o arquivo < ") + QDir::toNativeSeparators(file) +
+                     QStringLiteral(" >.");
+        return result;  // out goes, and the older file stays
+    }
+    return out.commit(error) ? OutputResult::Done : OutputResult::Failed;
 }
 
 }  // namespace zav::reports
