@@ -127,13 +127,11 @@ OutputResult writePdf(const ReportDocument& document, const QString& file, PageP
         if (result == OutputResult::Done && !pdf.finish()) result = OutputResult::Failed;
     }
     document.releaseRows();
-    if (result != OutputResult::Done) {
-        if (result == OutputResult::Failed && error)
-            *error = QStringLiteral("Não foi possível gravar o arquivo < ") + QDir::toNativeSeparators(file) +
-                     QStringLiteral(" >.");
-        return result;  // out goes, and the older file stays
-    }
-    return out.commit(error) ? OutputResult::Done : OutputResult::Failed;
+    if (result == OutputResult::Cancelled) return result;  // out goes, and the older file stays
+    if (result == OutputResult::Done) return out.commit(error) ? result : OutputResult::Failed;
+    // Only a write the device refused fails the file: commit() refuses it then, and says why.
+    out.commit(error);
+    return OutputResult::Failed;
 }
 
 }  // namespace zav::reports

@@ -5,7 +5,10 @@
 
 #include <sys/resource.h>
 
+#include "reports/Logo.h"
 #include "reports/PageOutput.h"
+#include "reports/ReportDocument.h"
+#include "reports/RowSource.h"
 #include "reports/Twips.h"
 #include "support/PdfText.h"
 
@@ -32,6 +35,59 @@ const PagePainter kNumbered = [](QPainter& painter, int page) {
     painter.drawText(QPointF(1440, 1440), QStringLiteral("PAGINA %1").arg(page));
 };
 
+// A layout with every kind of item the report layouts draw: the picture, a centred title, "N de
+// M" right-aligned, bold heads, fields with accents and wide characters, rules.
+std::unique_ptr<ReportDocument> sampleDocument(int rows) {
+    ReportLayout r;
+    r.title = QStringLiteral("Relatório de Teste");
+    r.margins = QMargins(1440, 770, 1440, 770);
+    r.width = 8970;
+    Band& header = r.add(BandKind::ReportHeader, 1170);
+    header.items.push_back(Item::image(bankLogo(), 184, 113, 2551, 907));
+    header.items.push_back(Item::label(QStringLiteral("TÍTULO CENTRADO"), 2835, 794, 5100,
+                                       TextStyle{QStringLiteral("Arial"), 12, false}, Align::Center));
+    header.items.push_back(Item::label(QStringLiteral("Página:"), 7157, 396, 705));
+    header.items.push_back(Item::pageNumber(7866, 396, 345));
+    header.items.push_back(Item::label(QStringLiteral("de"), 8220, 396, 285));
+    header.items.push_back(Item::pageCount(8575, 396, 285));
+    Band& page = r.add(BandKind::PageHeader, 384);
+    page.items.push_back(Item::label(QStringLiteral("Nome"), 0, 0, 680, TextStyle{QStringLiteral("Arial"), 9.75, true}));
+    page.items.push_back(Item::hline(0, 340, 8957));
+    Band& detail = r.add(BandKind::Detail, 315);
+    detail.items.push_back(Item::field(QStringLiteral("Nome"), 0, 0, 3969));
+    detail.items.push_back(Item::field(QStringLiteral("Conta"), 4535, 0, 1440, TextStyle{}, Align::Right));
+    detail.items.push_back(Item::hline(6236, 227, 2721));
+    r.add(BandKind::PageFooter, 6);
+    std::vector<QVariantList> data;
+    const QStringList names{QStringLiteral("JOSÉ DA CONCEIÇÃO"), QStringLiteral("ÂNGELA ÜBER"), QStringLiteral("maria joão"),
+                            QStringLiteral("ZOË & CO (LTDA)"), QStringLiteral("ÑANDÚ 1/2 [X]")};
+    for (int i = 0; i < rows; ++i)
+        data.push_back({names.at(i % names.size()) + QStringLiteral(" %1").arg(i), QStringLiteral("1.234.%1").arg(i, 3, 10, QLatin1Char('0'))});
+    auto doc = std::make_unique<ReportDocument>(
+        std::move(r), std::make_shared<MemoryRowSource>(QStringList{QStringLiteral("Nome"), QStringLiteral("Conta")}, std::move(data)));
+    return doc->paginate() ? std::move(doc) : nullptr;
+}
+
+// Each word of a PDF with its left edge and its bottom, in reading order (pdftotext -bbox).
+struct PlacedWord {
+    QString text;
+    double left, bottom;
+};
+QList<PlacedWord> wordsWithPlaces(const QString& file) {
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    bbox.waitForFinished(60000);
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PlacedWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.append({m.captured(5), m.captured(1).toDouble(), m.captured(4).toDouble()});
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestPageOutput : public QObject {
@@ -44,7 +100,76 @@ private slots:
     void fullDiskFailsAndKeepsTheOldFile();
     void deviceThatIsFullFails();
     void screenImageHonoursTheRatio();
+    void layoutsWriteWhatThePainterWrites();
+    void layoutExportCancelledOrFailed();
 };
+
+// A layout's PDF is written straight from its drawing: the same pages, the same words at the
+// same places as the general painter gives them, the fonts embedded, the picture there.
+void TestPageOutput::layoutsWriteWhatThePainterWrites() {
+    QTemporaryDir dir;
+    const auto doc = sampleDocument(120);
+    QVERIFY(doc);
+    QVERIFY(doc->pageCount() >= 3);
+    const QString straight = dir.filePath(QStringLiteral("direto.pdf"));
+    const QString painted = dir.filePath(QStringLiteral("pintado.pdf"));
+    QCOMPARE(writePdf(*doc, straight), OutputResult::Done);
+    QCOMPARE(writePdf(painted, doc->pageCount(), pagesOf(*doc), doc->layout().title), OutputResult::Done);
+    doc->releaseRows();
+    const QList<PlacedWord> words = wordsWithPlaces(straight);
+    const QList<PlacedWord> expected = wordsWithPlaces(painted);
+    QCOMPARE(words.size(), expected.size());
+    bool accented = false;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // Within a fifth of a point: the two writers round their numbers differently.
+        QCOMPARE(words.at(i).text, expected.at(i).text);
+        QVERIFY2(qAbs(words.at(i).left - expected.at(i).left) < 0.2 && qAbs(words.at(i).bottom - expected.at(i).bottom) < 0.2,
+                 qPrintable(words.at(i).text));
+        accented = accented || words.at(i).text == QStringLiteral("CONCEIÇÃO");
+    }
+    QVERIFY(accented);
+    QCOMPARE(zav::test::pdfText(straight).count(QLatin1Char('\f')), doc->pageCount());
+
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {straight});
+    QVERIFY(fonts.waitForFinished(10000));
+    const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);  // two heads, regular and bold
+    for (const QString& line : lines.mid(2)) QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), straight});
+    QVERIFY(images.waitForFinished(10000));
+    const QString list = QString::fromUtf8(images.readAllStandardOutput());
+    QVERIFY2(list.contains(QStringLiteral("   1     0 image     420   164")), qPrintable(list));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {straight});
+    QVERIFY(info.waitForFinished(10000));
+    const QString about = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(about.contains(QStringLiteral("Relatório de Teste")) && about.contains(QStringLiteral("595 x 842")),
+             qPrintable(about));
+}
+
+void TestPageOutput::layoutExportCancelledOrFailed() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pdf"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    const auto doc = sampleDocument(200);
+    QVERIFY(doc);
+    StopAfter two(2);
+    QCOMPARE(writePdf(*doc, file, &two), OutputResult::Cancelled);
+    QCOMPARE(two.calls, (QList<int>{1, 2}));
+    QString error;
+    QCOMPARE(writePdf(*doc, QStringLiteral("/dev/full"), nullptr, &error), OutputResult::Failed);
+    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo < /dev/full >")), qPrintable(error));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("older file"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.pdf")});
+}
 
 void TestPageOutput::writesEveryPageOnTheWholeSheet() {
     QTemporaryDir dir;
