@@ -212,15 +212,22 @@ PdfFile::Font& PdfFile::fontFor(const QFont& font) {
 }
 
 void PdfFile::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {
-    if (text.isEmpty() || !m_inPage) return;
-    Font& f = fontFor(font);
     qreal x = box.left();
     if (flags & (Qt::AlignHCenter | Qt::AlignRight)) {
         const qreal spare = box.width() - textAdvance(font, text);
         x += (flags & Qt::AlignRight) ? spare : spare / 2;
     }
-    const qreal baseline = box.top() + textAscent(font);
+    placeText(x, box.top() + textAscent(font), 1.0, text, font);
+}
 
+void PdfFile::drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) {
+    // Condensed, the text fills its box from edge to edge whatever its alignment.
+    placeText(box.left(), box.top() + textAscent(font), scaleX, text, font);
+}
+
+void PdfFile::placeText(qreal x, qreal baseline, qreal scaleX, const QString& text, const QFont& font) {
+    if (text.isEmpty() || !m_inPage) return;
+    Font& f = fontFor(font);
     quint32 glyphs[256];
     std::vector<quint32> many;
     quint32* g = glyphs;
@@ -240,7 +247,12 @@ void PdfFile::drawText(const QRect& box, int flags, const QString& text, const Q
 
     if (!m_content.endsWith("Tj\n")) m_content.append("BT\n");
     m_content.append("/F").append(QByteArray::number(f.number)).append(' ');
-    m_content.append(QByteArray::number(font.pixelSize())).append(" Tf 1 0 0 -1 ");
+    m_content.append(QByteArray::number(font.pixelSize())).append(" Tf ");
+    if (scaleX < 1.0) {
+        m_content.append(QByteArray::number(scaleX, 'f', 4)).append(" 0 0 -1 ");
+    } else {
+        m_content.append("1 0 0 -1 ");
+    }
     appendNumber(m_content, x);
     m_content.append(' ');
     appendNumber(m_content, baseline);

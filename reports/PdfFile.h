@@ -38,6 +38,9 @@ public:
     void drawLine(const QPoint& from, const QPoint& to) override;
     void drawImage(const QRect& box, const QImage& image) override;
 
+protected:
+    void drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) override;
+
 private:
     struct Font {
         QRawFont raw;
@@ -57,6 +60,7 @@ private:
     void write(const QByteArray& bytes);
     bool writeStream(int object, const QByteArray& dictionary, const QByteArray& data, bool compress);
     Font& fontFor(const QFont& font);
+    void placeText(qreal x, qreal baseline, qreal scaleX, const QString& text, const QFont& font);
     bool writeFont(const Font& font);
     bool writePicture(const Picture& picture);
 

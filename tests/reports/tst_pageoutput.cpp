@@ -36,7 +36,8 @@ const PagePainter kNumbered = [](QPainter& painter, int page) {
 };
 
 // A layout with every kind of item the report layouts draw: the picture, a centred title, "N de
-// M" right-aligned, bold heads, fields with accents and wide characters, rules.
+// M" right-aligned, bold heads, fields with accents and wide characters, one too wide for its
+// box, rules.
 std::unique_ptr<ReportDocument> sampleDocument(int rows) {
     ReportLayout r;
     r.title = QStringLiteral("Relatório de Teste");
@@ -60,7 +61,8 @@ std::unique_ptr<ReportDocument> sampleDocument(int rows) {
     r.add(BandKind::PageFooter, 6);
     std::vector<QVariantList> data;
     const QStringList names{QStringLiteral("JOSÉ DA CONCEIÇÃO"), QStringLiteral("ÂNGELA ÜBER"), QStringLiteral("maria joão"),
-                            QStringLiteral("ZOË & CO (LTDA)"), QStringLiteral("ÑANDÚ 1/2 [X]")};
+                            QStringLiteral("ZOË & CO (LTDA)"), QStringLiteral("ÑANDÚ 1/2 [X]"),
+                            QString(40, QLatin1Char('W'))};  // condensed to its box
     for (int i = 0; i < rows; ++i)
         data.push_back({names.at(i % names.size()) + QStringLiteral(" %1").arg(i), QStringLiteral("1.234.%1").arg(i, 3, 10, QLatin1Char('0'))});
     auto doc = std::make_unique<ReportDocument>(
