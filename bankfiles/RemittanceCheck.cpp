@@ -1,0 +1,330 @@
+#include "bankfiles/RemittanceCheck.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <cstring>
+
+#include "bankfiles/Layout.h"
+#include "bankfiles/TextFile.h"
+#include "store/AccountRule.h"
+
+namespace zav::bankfiles {
+
+namespace {
+
+// Column numbers as the banks' validators print them: three digits.
+QString column(int c) { return QStringLiteral("%1").arg(c, 3, 10, QLatin1Char('0')); }
+
+QByteArrayView at(QByteArrayView r, int position, int length) {
+    return r.sliced(position - 1, length);
+}
+
+bool allDigits(QByteArrayView f) {
+    if (f.isEmpty()) return false;
+    for (char c : f) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool allBlank(QByteArrayView f) {
+    for (char c : f) {
+        if (c != ' ') return false;
+    }
+    return true;
+}
+
+bool validDate(QByteArrayView f) {
+    if (!allDigits(f) || f.size() != 8) return false;
+    const auto n = [&](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) v = v * 10 + (f[i] - '0');
+        return v;
+    };
+    return QDate(n(0, 4), n(4, 2), n(6, 2)).isValid();
+}
+
+QString quoted(QByteArrayView f) {
+    return QLatin1Char('"') + fromWindows1252(f) + QLatin1Char('"');
+}
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// The records a company sends to its bank (the interbank manual's list for a remittance).
+bool isRemittanceRecord(char code) {
+    return std::strchr("ACDEIJKLZ", code) != nullptr && code != '\0';
+}
+
+}  // namespace
+
+QString FieldFault::text() const {
+    const QString columns = first == last
+                                ? QStringLiteral("coluna ") + column(first)
+                                : QStringLiteral("colunas ") + column(first) + QStringLiteral(" a ") +
+                                      column(last);
+    const QString where = QStringLiteral("Linha %1, ").arg(line) + columns;
+    if (record == ' ') return where + QStringLiteral(": ") + problem;
+    return where + QStringLiteral(", registro ") + QLatin1Char(record) + QStringLiteral(": ") + problem;
+}
+
+RemittanceCheck::RemittanceCheck(const BankProfile& profile)
+    : m_profile(profile) {
+    HeaderValues values;
+    values.agreementCode = QStringLiteral("1");
+    values.companyName = QStringLiteral("X");
+    values.generationDate = QDate(2000, 1, 1);
+    values.nsa = 1;
+    m_headerReference = profile.header(values);
+}
+
+void RemittanceCheck::fault(int first, int last, const QString& problem) {
+    ++m_count;
+    FieldFault f{m_line, first, last, m_code, problem};
+    if (m_sink) m_sink(f);
+    if (m_faults.size() < kKept) m_faults.append(std::move(f));
+}
+
+void RemittanceCheck::compareFill(QByteArrayView r, const QByteArray& reference, int first, int last,
+                                  const QString& problem) {
+    int from = 0, to = 0;
+    for (int p = first; p <= last; ++p) {
+        if (r[p - 1] != reference[p - 1]) {
+            if (!from) from = p;
+            to = p;
+        }
+    }
+    if (from) fault(from, to, problem);
+}
+
+void RemittanceCheck::add(QByteArrayView record) {
+    ++m_records;
+    m_line = m_records;
+    m_totals.add(record);
+    // A trailer followed by more records was not the last one.
+    if (m_trailerSeen && m_trailerLine == m_line - 1) {
+        const qint64 line = m_line;
+        m_line = m_trailerLine;
+        m_code = 'Z';
+        fault(1, 1, QStringLiteral("o trailler (Z) deve ser o último registro do arquivo"));
+        m_line = line;
+    }
+    m_code = record.isEmpty() ? ' ' : record.front();
+    m_last = record.toByteArray();
+    if (m_code == 'Z') {
+        m_trailerSeen = true;
+        m_trailerLine = m_line;
+    }
+    if (record.size() != kRecordLength) {
+        fault(1, kRecordLength,
+              QStringLiteral("o registro tem %1 caracteres; deve ter %2").arg(record.size()).arg(kRecordLength));
+        return;
+    }
+    if (m_line == 1 && m_code != 'A') fault(1, 1, QStringLiteral("o primeiro registro deve ser o header (A)"));
+    if (!isRemittanceRecord(m_code)) {
+        fault(1, 1, QStringLiteral("registro de tipo ") + quoted(at(record, 1, 1)) +
+                        QStringLiteral(" não é enviado numa remessa"));
+        return;
+    }
+    switch (m_code) {
+    case 'A':
+        if (m_line != 1) fault(1, 1, QStringLiteral("o header (A) deve ser o primeiro registro do arquivo"));
+        checkHeader(record);
+        break;
+    case 'E':
+        checkDebit(record);
+        break;
+    case 'Z':
+        break;  // judged in finish(), against the whole file
+    default:
+        checkOther(record);
+        break;
+    }
+}
+
+void RemittanceCheck::checkHeader(QByteArrayView r) {
+    if (r[1] != kRemittanceCode) fault(2, 2, QStringLiteral("código de remessa deve ser 1"));
+    const QByteArrayView agreement = at(r, 3, 20);
+    const QString code = fromWindows1252(agreement).trimmed();
+    if (code.isEmpty()) {
+        fault(3, 22, QStringLiteral("código do convênio em branco"));
+    } else {
+        if (code.size() > m_profile.agreementLength)
+            fault(3, 22, QStringLiteral("código do convênio com mais de %1 caracteres").arg(m_profile.agreementLength));
+        if (m_profile.agreementDigitsOnly && !allDigits(code.toLatin1()))
+            fault(3, 22, QStringLiteral("código do convênio deve ter só algarismos"));
+    }
+    if (allBlank(at(r, 23, 20))) fault(23, 42, QStringLiteral("nome da empresa em branco"));
+    if (at(r, 43, 3) != QByteArrayView(m_profile.code.toLatin1()))
+        fault(43, 45, QStringLiteral("código do banco ") + quoted(at(r, 43, 3)) +
+                          QStringLiteral("; o banco desta pasta é ") + quoted(m_profile.code));
+    compareFill(r, m_headerReference, 46, 65,
+                QStringLiteral("nome do banco deve ser ") + quoted(m_profile.headerName.trimmed()));
+    if (!validDate(at(r, 66, 8))) fault(66, 73, QStringLiteral("data de geração inválida"));
+    if (!allDigits(at(r, 74, 6)) || at(r, 74, 6) == "000000")
+        fault(74, 79, QStringLiteral("número sequencial do arquivo (NSA) inválido"));
+    if (at(r, 80, 2) != QByteArrayView(m_profile.version.toLatin1()))
+        fault(80, 81, QStringLiteral("versão do layout ") + quoted(at(r, 80, 2)) +
+                          QStringLiteral("; o banco usa a versão ") + quoted(m_profile.version));
+    if (at(r, 82, 17) != QByteArrayView(kService))
+        fault(82, 98, QStringLiteral("identificação do serviço deve ser ") + quoted(QString::fromLatin1(kService)));
+    compareFill(r, m_headerReference, 99, 150,
+                QStringLiteral("posições reservadas fora do preenchimento do banco"));
+}
+
+void RemittanceCheck::checkDebit(QByteArrayView r) {
+    if (allBlank(at(r, 2, 25))) fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
+
+    // 27-44 as this bank writes the agency and the account it was given.
+    char reference[18];
+    const QString agency = fromWindows1252(at(r, 27, 4));
+    const QString account = fromWindows1252(at(r, 31, 14));
+    m_profile.writeAgencyAccount(reference, agency, account);
+    if (m_profile.needsAgency()) {
+        const QByteArrayView a = at(r, 27, 4);
+        if (!allDigits(a) || a == "0000") fault(27, 30, QStringLiteral("agência inválida"));
+    } else if (!allBlank(at(r, 27, 4))) {
+        fault(27, 30, QStringLiteral("agência deve ficar em branco"));
+    }
+    if (store::accountCharacters(account).isEmpty()) {
+        fault(31, 44, QStringLiteral("conta em branco"));
+    } else if (std::memcmp(reference + 4, r.data() + 30, 14) != 0) {
+        fault(31, 44, QStringLiteral("conta fora do formato do banco (esperado ") +
+                          quoted(QByteArrayView(reference + 4, 14)) + QLatin1Char(')'));
+    } else if (m_profile.account.policy == store::CheckPolicy::Refuse) {
+        const QString stored = store::formatAccount(m_profile.account, account);
+        if (store::checkAccount(m_profile.account, agency, stored) == store::AccountCheck::Invalid)
+            fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"));
+    }
+
+    if (!validDate(at(r, 45, 8))) fault(45, 52, QStringLiteral("data de vencimento inválida"));
+    if (!allDigits(at(r, 53, 15))) fault(53, 67, QStringLiteral("valor do débito deve ter só algarismos"));
+    const QByteArrayView currency = at(r, 68, 2);
+    if (currency != QByteArrayView(kCurrencyCode) && currency != "01")
+        fault(68, 69, QStringLiteral("código da moeda inválido (03 real, 01 UFIR)"));
+    checkHolder(r);
+    if (m_profile.recordSequence) {
+        const QByteArray expected = QByteArray::number(m_line - 1).rightJustified(6, '0');
+        if (at(r, 144, 6) != QByteArrayView(expected))
+            fault(144, 149, QStringLiteral("número do registro no arquivo deve ser ") + quoted(QString::fromLatin1(expected)));
+    }
+    if (r[149] != '0' && r[149] != '1')
+        fault(150, 150, QStringLiteral("código de movimento inválido (0 débito, 1 cancelamento)"));
+}
+
+void RemittanceCheck::checkHolder(QByteArrayView r) {
+    switch (m_profile.holder) {
+    case HolderField::Parts:
+        if (r[129] != '0' && r[129] != '1' && r[129] != '2')
+            fault(130, 130, QStringLiteral("tipo de identificação inválido (0, 1 ou 2)"));
+        if (r[130] != '0') fault(131, 131, QStringLiteral("posição deve ser \"0\""));
+        if (!allDigits(at(r, 132, 14))) fault(132, 145, QStringLiteral("CNPJ/CPF deve ter só algarismos"));
+        if (!allBlank(at(r, 146, 4))) fault(146, 149, QStringLiteral("posições reservadas devem ficar em branco"));
+        break;
+    case HolderField::Standard05:
+        if (allBlank(at(r, 130, 16))) break;  // no CPF/CNPJ given
+        if (r[129] != '1' && r[129] != '2')
+            fault(130, 130, QStringLiteral("tipo de identificação inválido (1 CNPJ, 2 CPF)"));
+        if (!allDigits(at(r, 131, 15))) fault(131, 145, QStringLiteral("CNPJ/CPF deve ter só algarismos"));
+        if (!m_profile.recordSequence && !allBlank(at(r, 146, 4)))
+            fault(146, 149, QStringLiteral("posições reservadas devem ficar em branco"));
+        break;
+    case HolderField::Blank:
+        if (!m_profile.recordSequence && !allBlank(at(r, 130, 20)))
+            fault(130, 149, QStringLiteral("posições reservadas devem ficar em branco"));
+        break;
+    case HolderField::Itau:
+        if (!allDigits(at(r, 136, 14))) fault(136, 149, QStringLiteral("CNPJ/CPF deve ter só algarismos"));
+        break;
+    }
+}
+
+void RemittanceCheck::checkOther(QByteArrayView r) {
+    switch (m_code) {
+    case 'C':
+    case 'D':
+        if (allBlank(at(r, 2, 25))) fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
+        if (m_code == 'D' && r[149] != '0' && r[149] != '1')
+            fault(150, 150, QStringLiteral("código de movimento inválido (0 alteração, 1 exclusão)"));
+        if (m_code == 'C' && r[149] != '1' && r[149] != '2')
+            fault(150, 150, QStringLiteral("código de movimento inválido (1 exclusão, 2 inclusão)"));
+        break;
+    case 'I':
+        if (allBlank(at(r, 2, 25))) fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
+        if (r[26] != '1' && r[26] != '2') fault(27, 27, QStringLiteral("tipo de identificação inválido (1 CNPJ, 2 CPF)"));
+        if (!allDigits(at(r, 28, 14))) fault(28, 41, QStringLiteral("CNPJ/CPF deve ter só algarismos"));
+        break;
+    case 'J':
+        if (!allDigits(at(r, 2, 6))) fault(2, 7, QStringLiteral("NSA do arquivo confirmado inválido"));
+        if (!validDate(at(r, 8, 8))) fault(8, 15, QStringLiteral("data de geração inválida"));
+        if (!allDigits(at(r, 16, 6))) fault(16, 21, QStringLiteral("total de registros deve ter só algarismos"));
+        if (!allDigits(at(r, 22, 17))) fault(22, 38, QStringLiteral("valor total deve ter só algarismos"));
+        if (!validDate(at(r, 39, 8))) fault(39, 46, QStringLiteral("data do processamento inválida"));
+        break;
+    case 'L':
+        for (int p : {2, 10, 18, 26}) {
+            if (!validDate(at(r, p, 8))) fault(p, p + 7, QStringLiteral("data inválida"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RemittanceCheck::checkTrailer(QByteArrayView r) {
+    const TrailerTotals::Verdict v = m_totals.check(r);
+    if (!v.countReadable)
+        fault(2, 7, QStringLiteral("total de registros deve ter só algarismos"));
+    else if (!v.countMatches())
+        fault(2, 7, QStringLiteral("o trailler informa %1 registros e o arquivo tem %2").arg(v.declaredCount).arg(v.records));
+    if (!v.amountReadable)
+        fault(8, 24, QStringLiteral("valor total deve ter só algarismos"));
+    else if (!v.amountMatches())
+        fault(8, 24, v.amountText());
+    const QByteArray reference = m_profile.trailer(v.records, v.summedCentavos);
+    compareFill(r, reference, 25, 150, QStringLiteral("posições reservadas fora do preenchimento do banco"));
+}
+
+void RemittanceCheck::finish() {
+    if (m_records == 0) {
+        m_line = 1;
+        m_code = ' ';
+        fault(1, kRecordLength, QStringLiteral("arquivo vazio"));
+        return;
+    }
+    m_line = m_records;
+    m_code = m_last.isEmpty() ? ' ' : m_last.front();
+    if (m_code != 'Z') {
+        fault(1, 1, QStringLiteral("o último registro deve ser o trailler (Z)"));
+        return;
+    }
+    if (m_last.size() == kRecordLength) checkTrailer(m_last);
+}
+
+QStringList RemittanceCheck::texts() const {
+    QStringList out;
+    out.reserve(m_faults.size() + 1);
+    for (const FieldFault& f : m_faults) out.append(f.text());
+    if (m_count > m_faults.size())
+        out.append(QStringLiteral("... e mais %1 erro(s)").arg(m_count - m_faults.size()));
+    return out;
+}
+
+bool checkRemittanceFile(const QString& path, RemittanceCheck& check, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    LineReader reader(file);
+    QByteArrayView line;
+    while (reader.readLine(line)) check.add(line);
+    if (reader.hasError()) {
+        if (error) *error = reader.errorString();
+        return false;
+    }
+    check.finish();
+    return true;
+}
+
+}  // namespace zav::bankfiles

@@ -1,0 +1,187 @@
+#include <QtTest>
+
+#include "bankfiles/BankProfile.h"
+#include "bankfiles/Layout.h"
+#include "bankfiles/RemittanceCheck.h"
+#include "store/AccountRule.h"
+
+using namespace zav::bankfiles;
+
+namespace {
+
+// A valid account of the profile's bank: the body with the check digit its rule gives.
+QString accountFor(const BankProfile& p, const QString& agency, const QString& body) {
+    if (p.isParts()) return QStringLiteral("1.234.566");  // as Formata_Conta keeps it
+    const QString digit = zav::store::checkDigitOf(p.account.digit, agency, body);
+    return digit.isEmpty() ? body : body + QLatin1Char('-') + digit;
+}
+
+// A remittance of two debits as the profile's own writer makes it.
+QList<QByteArray> remittance(const BankProfile& p) {
+    HeaderValues h;
+    h.agreementCode = QStringLiteral("4321");
+    h.companyName = QStringLiteral("COMERCIAL MODELO");
+    h.generationDate = QDate(2026, 12, 1);
+    h.nsa = 37;
+    QList<QByteArray> records{p.header(h)};
+    const QString agency = QStringLiteral("1487");
+    // Itaú's accounts have five digits before the check digit.
+    const QStringList bodies = p.code == QLatin1String("341")
+                                   ? QStringList{QStringLiteral("10532"), QStringLiteral("20045")}
+                                   : QStringList{QStringLiteral("1053271"), QStringLiteral("2004567")};
+    qint64 total = 0;
+    for (int i = 0; i < bodies.size(); ++i) {
+        const QString account = accountFor(p, agency, bodies[i]);
+        DebitValues v;
+        const QString id = QStringLiteral("CLI%1").arg(i + 1);
+        v.idEmp = id;
+        v.account = account;
+        v.agency = agency;
+        v.dueDate = QDate(2026, 12, 20);
+        v.amountCentavos = 12345 * (i + 1);
+        v.rmId = i + 1;
+        const QString cpf = QStringLiteral("12345678909");
+        v.cnpjCpf = cpf;
+        v.cnpjCpfNull = false;
+        QByteArray e(kRecordLength, ' ');
+        p.writeDebit(e.data(), v, i + 1);
+        records << e;
+        total += v.amountCentavos;
+    }
+    records << p.trailer(records.size() + 1, total);
+    return records;
+}
+
+QStringList check(const BankProfile& p, const QList<QByteArray>& records) {
+    RemittanceCheck c(p);
+    for (const QByteArray& r : records) c.add(r);
+    c.finish();
+    return c.texts();
+}
+
+// Record `line` (from 1) with `text` written from `position` on.
+QList<QByteArray> changed(QList<QByteArray> records, int line, int position, const QByteArray& text) {
+    records[line - 1].replace(position - 1, text.size(), text);
+    return records;
+}
+
+}  // namespace
+
+class TestRemittanceCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void ownFilesAreClean_data();
+    void ownFilesAreClean();
+    void faultsListed_data();
+    void faultsListed();
+    void everyFaultIsListed();
+    void fileShape();
+};
+
+void TestRemittanceCheck::ownFilesAreClean_data() {
+    QTest::addColumn<QString>("code");
+    for (const BankProfile& p : bankProfiles()) QTest::newRow(qPrintable(p.code)) << p.code;
+}
+
+// Whatever the program writes for a bank passes that bank's check.
+void TestRemittanceCheck::ownFilesAreClean() {
+    QFETCH(QString, code);
+    const BankProfile& p = *findProfile(code);
+    const QStringList faults = check(p, remittance(p));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestRemittanceCheck::faultsListed_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("parts: agency given") << "857" << 2 << 27 << QByteArray("1487")
+        << "Linha 2, colunas 027 a 030, registro E: agência deve ficar em branco";
+    QTest::newRow("bb: no agency") << "001" << 2 << 27 << QByteArray("    ")
+        << "Linha 2, colunas 027 a 030, registro E: agência inválida";
+    QTest::newRow("bb: account right-aligned") << "001" << 3 << 31 << QByteArray("  0012345678  ")
+        << "Linha 3, colunas 031 a 044, registro E: conta fora do formato do banco (esperado \"0012345678    \")";
+    QTest::newRow("bradesco: check digit") << "237" << 2 << 31 << QByteArray("10532718")
+        << "Linha 2, colunas 031 a 044, registro E: conta inválida (dígito verificador)";
+    QTest::newRow("bb: bank of another profile") << "001" << 1 << 43 << QByteArray("857")
+        << "Linha 1, colunas 043 a 045, registro A: código do banco \"857\"; o banco desta pasta é \"001\"";
+    QTest::newRow("bb: version") << "001" << 1 << 80 << QByteArray("04")
+        << "Linha 1, colunas 080 a 081, registro A: versão do layout \"04\"; o banco usa a versão \"05\"";
+    QTest::newRow("parts: bank name") << "857" << 1 << 46 << QByteArray("OUTRO BANCO")
+        << "Linha 1, colunas 046 a 056, registro A: nome do banco deve ser \"CORVELTA\"";
+    QTest::newRow("parts: remittance code") << "857" << 1 << 2 << QByteArray("2")
+        << "Linha 1, coluna 002, registro A: código de remessa deve ser 1";
+    QTest::newRow("parts: generation date") << "857" << 1 << 66 << QByteArray("20261301")
+        << "Linha 1, colunas 066 a 073, registro A: data de geração inválida";
+    QTest::newRow("parts: due date") << "857" << 2 << 45 << QByteArray("20260231")
+        << "Linha 2, colunas 045 a 052, registro E: data de vencimento inválida";
+    QTest::newRow("parts: amount") << "857" << 2 << 60 << QByteArray("12 45")
+        << "Linha 2, colunas 053 a 067, registro E: valor do débito deve ter só algarismos";
+    QTest::newRow("parts: currency") << "857" << 3 << 68 << QByteArray("09")
+        << "Linha 3, colunas 068 a 069, registro E: código da moeda inválido (03 real, 01 UFIR)";
+    QTest::newRow("parts: movement") << "857" << 2 << 150 << QByteArray("7")
+        << "Linha 2, coluna 150, registro E: código de movimento inválido (0 débito, 1 cancelamento)";
+    QTest::newRow("bb: holder type") << "001" << 2 << 130 << QByteArray("7")
+        << "Linha 2, coluna 130, registro E: tipo de identificação inválido (1 CNPJ, 2 CPF)";
+    QTest::newRow("santander: reserved holder") << "033" << 2 << 140 << QByteArray("9")
+        << "Linha 2, colunas 130 a 149, registro E: posições reservadas devem ficar em branco";
+    QTest::newRow("parts: trailer count") << "857" << 4 << 2 << QByteArray("000009")
+        << "Linha 4, colunas 002 a 007, registro Z: o trailler informa 9 registros e o arquivo tem 4";
+    QTest::newRow("parts: record a remittance never carries") << "857" << 2 << 1 << QByteArray("F")
+        << "Linha 2, coluna 001, registro F: registro de tipo \"F\" não é enviado numa remessa";
+}
+
+void TestRemittanceCheck::faultsListed() {
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    QFETCH(int, position);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, fault);
+    const BankProfile& p = *findProfile(code);
+    const QStringList faults = check(p, changed(remittance(p), line, position, text));
+    QVERIFY2(faults.contains(fault), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A validator that stops at the first fault sends the company back and forth: all are listed,
+// in file order, the trailer's total too.
+void TestRemittanceCheck::everyFaultIsListed() {
+    const BankProfile& p = *findProfile(QStringLiteral("001"));
+    QList<QByteArray> records = remittance(p);
+    records = changed(records, 2, 27, "    ");
+    records = changed(records, 2, 45, "20261232");
+    records = changed(records, 3, 53, "000000000099999");
+    const QStringList faults = check(p, records);
+    QCOMPARE(faults.size(), 3);
+    QVERIFY(faults[0].startsWith(QStringLiteral("Linha 2, colunas 027 a 030")));
+    QVERIFY(faults[1].startsWith(QStringLiteral("Linha 2, colunas 045 a 052")));
+    QVERIFY(faults[2].startsWith(QStringLiteral("Linha 4, colunas 008 a 024, registro Z: o trailler informa o valor total")));
+}
+
+void TestRemittanceCheck::fileShape() {
+    const BankProfile& p = partsProfile();
+    QList<QByteArray> records = remittance(p);
+    records[2].chop(3);
+    QStringList faults = check(p, records);
+    QVERIFY(faults.contains(QStringLiteral("Linha 3, colunas 001 a 150, registro E: o registro tem 147 caracteres; deve ter 150")));
+
+    records = remittance(p);
+    records.removeLast();
+    faults = check(p, records);
+    QCOMPARE(faults.last(), QStringLiteral("Linha 3, coluna 001, registro E: o último registro deve ser o trailler (Z)"));
+
+    records = remittance(p);
+    records.move(0, 1);
+    faults = check(p, records);
+    QVERIFY(faults.contains(QStringLiteral("Linha 1, coluna 001, registro E: o primeiro registro deve ser o header (A)")));
+    QVERIFY(faults.contains(QStringLiteral("Linha 2, coluna 001, registro A: o header (A) deve ser o primeiro registro do arquivo")));
+
+    RemittanceCheck empty(p);
+    empty.finish();
+    QCOMPARE(empty.texts(), QStringList{QStringLiteral("Linha 1, colunas 001 a 150: arquivo vazio")});
+}
+
+QTEST_GUILESS_MAIN(TestRemittanceCheck)
+#include "tst_remittancecheck.moc"
