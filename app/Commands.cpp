@@ -4,6 +4,7 @@
 #include "app/Tools.h"
 #include "bankfiles/BankCommand.h"
 #include "bankfiles/Batch.h"
+#include "bankfiles/ValidateRun.h"
 #include "reports/ReportBatch.h"
 
 namespace zav::cli {
@@ -57,6 +58,16 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          &bankfiles::runImportar},
+        {QStringLiteral("validar"),
+         CommandGroup::Batch,
+         {},
+         QStringLiteral("confere o arquivo de remessa F com as regras do banco desta pasta, como o\n"
+                        "validador do banco: lista cada campo recusado (linha, colunas, registro e o\n"
+                        "problema), não só o primeiro. Saída 0 sem erros, 1 com a lista."),
+         {{QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de remessa"), true}},
+         0,
+         WindowSystem::None,
+         &bankfiles::runValidar},
         {QStringLiteral("relatorio"),
          CommandGroup::Reports,
          {QStringLiteral("relatorio clientes --pdf ARQUIVO [--substituir sim|nao]"),

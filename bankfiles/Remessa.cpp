@@ -10,6 +10,7 @@
 
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
+#include "bankfiles/RemittanceCheck.h"
 #include "lots/LotFiles.h"
 #include "services/State.h"
 #include "store/CompanyFolder.h"
@@ -24,6 +25,8 @@ const QString kFolderTitle = QStringLiteral("Diretório não encontrado");
 const QString kCr = QStringLiteral("\r");
 
 constexpr qsizetype kFlushAt = 256 * 1024;
+// Faults of the bank's check a refused remittance lists (validar lists them all).
+constexpr qsizetype kFaultsShown = 20;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -121,13 +124,15 @@ void readText(const store::Statement& rows, int column, QString& into) {
 }
 
 // Reads the lot's rows in account order and, while every row is sound, writes the header and
-// their E records to out. The checks of every row are made even when writing stops.
+// their E records to out, each also given to the bank's check. The checks of every row are made
+// even when writing stops.
 LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header,
-                const BankProfile& profile) {
+                const BankProfile& profile, RemittanceCheck& check) {
     LotPass pass;
     QByteArray buffer;
     buffer.reserve(kFlushAt + 2 * (kRecordLength + 2));
     buffer.append(header).append(kRecordEnd);
+    check.add(header);
     bool writing = true;
     auto flush = [&]() {
         store::FileError error;
@@ -178,6 +183,7 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
         buffer.resize(at + kRecordLength + 2);
         char* p = buffer.data() + at;
         profile.writeDebit(p, v, pass.rows);
+        check.add(QByteArrayView(p, kRecordLength));
         p[kRecordLength] = '\r';
         p[kRecordLength + 1] = '\n';
         if (buffer.size() >= kFlushAt) flush();
@@ -296,7 +302,8 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END, RM_Agencia"
         " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
     rows.bindAll(job.lotNumber);
-    const LotPass pass = readLot(rows, out, profile.header(header), profile);
+    RemittanceCheck check(profile);
+    const LotPass pass = readLot(rows, out, profile.header(header), profile, check);
     if (!rows.ok()) {
         out.discard();
         dialogs.critical(failureText(rows.error().code, rows.error().message));
@@ -343,6 +350,21 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     if (!out.write(trailer, &fileError) || !out.sync(&fileError)) {
         out.discard();
         dialogs.critical(failureText(fileError.number, fileError.description));
+        return result;
+    }
+
+    // The file as the bank's validator will judge it: a fault found here would only come back
+    // from the bank days later, so the file goes nowhere.
+    check.add(QByteArrayView(trailer).first(kRecordLength));
+    check.finish();
+    if (!check.clean()) {
+        out.discard();
+        QStringList faults = check.texts();
+        if (faults.size() > kFaultsShown)
+            faults = faults.mid(0, kFaultsShown) << QStringLiteral("... e mais %1 erro(s)").arg(check.faultCount() - kFaultsShown);
+        dialogs.critical(lotMessage(job.lotNumber,
+                                    QStringLiteral("O arquivo de remessa não passa nas regras do banco ") +
+                                        profile.summary() + QStringLiteral(":") + kCr + faults.join(kCr)));
         return result;
     }
 

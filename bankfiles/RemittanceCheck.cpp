@@ -173,7 +173,10 @@ void RemittanceCheck::checkHeader(QByteArrayView r) {
 }
 
 void RemittanceCheck::checkDebit(QByteArrayView r) {
-    if (allBlank(at(r, 2, 25))) fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
+    // The Parts' bank takes a debit with no client id at the company (written as blanks), and
+    // checks no account digit in the file: its accounts are checked when the client is typed.
+    if (!m_profile.isParts() && allBlank(at(r, 2, 25)))
+        fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
 
     // 27-44 as this bank writes the agency and the account it was given.
     char reference[18];
@@ -191,7 +194,7 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
     } else if (std::memcmp(reference + 4, r.data() + 30, 14) != 0) {
         fault(31, 44, QStringLiteral("conta fora do formato do banco (esperado ") +
                           quoted(QByteArrayView(reference + 4, 14)) + QLatin1Char(')'));
-    } else if (m_profile.account.policy == store::CheckPolicy::Refuse) {
+    } else if (!m_profile.isParts() && m_profile.account.policy == store::CheckPolicy::Refuse) {
         const QString stored = store::formatAccount(m_profile.account, account);
         if (store::checkAccount(m_profile.account, agency, stored) == store::AccountCheck::Invalid)
             fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"));

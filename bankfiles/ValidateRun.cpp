@@ -1,0 +1,45 @@
+#include "bankfiles/ValidateRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "bankfiles/Batch.h"
+#include "bankfiles/RemittanceCheck.h"
+#include "store/Connection.h"
+
+namespace zav::bankfiles {
+
+int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QTextStream& out,
+               QTextStream& err) {
+    const QString given = options.value(QStringLiteral("arquivo"));
+    const QString path = QDir(options.callerFolder).absoluteFilePath(given);
+    if (!QFileInfo(path).isFile()) {
+        err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+        return kExitRefused;
+    }
+    // The folder's bank is kept in its database.
+    if (const std::optional<int> refused = openForBatch(err)) return *refused;
+    const BankProfile& profile = folderProfile(store::mainDb());
+    store::closeMainDb();
+
+    RemittanceCheck check(profile);
+    // The whole list, however long, as it is found.
+    check.setSink([&out](const FieldFault& f) { out << f.text() << '\n'; });
+    QString error;
+    if (!checkRemittanceFile(path, check, &error)) {
+        out.flush();
+        err << "zav: " << QDir::toNativeSeparators(given) << ": " << error << Qt::endl;
+        return kExitRefused;
+    }
+    if (check.clean()) {
+        out << QDir::toNativeSeparators(given) << ": " << check.records()
+            << " registro(s) conferido(s) com as regras do banco " << profile.summary()
+            << ": nenhum erro." << Qt::endl;
+        return kExitDone;
+    }
+    out << QDir::toNativeSeparators(given) << ": " << check.faultCount() << " erro(s) em "
+        << check.records() << " registro(s) (banco " << profile.summary() << ")." << Qt::endl;
+    return kExitRefused;
+}
+
+}  // namespace zav::bankfiles
