@@ -48,6 +48,7 @@ private slots:
     void returnRuns_data();
     void returnRuns();
     void remittanceRuns();
+    void validateRun();
     void killedRunLeavesTheDatabaseAsBefore();
     void programExitStatuses_data();
     void programExitStatuses();
@@ -226,6 +227,33 @@ void TestBatch::remittanceRuns() {
     QCOMPARE(batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "x"})
                  .code,
              2);
+}
+
+// validar lists every field the bank would refuse, and says so in its status.
+void TestBatch::validateRun() {
+    TestEnv env;
+    returnFixture(env);
+    const QString file = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
+    QCOMPARE(batch(env, {"--data", "%D", "remessa", "--convenio", "4321", "--lote", "37", "--criar-pastas", "sim"}).code, 0);
+    const QStringList validate{"--data", "%D", "validar", "--arquivo", file};
+    Run run = batch(env, validate);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(QStringLiteral(": 4 registro(s) conferido(s) com as regras do banco 857 CORVELTA 04: nenhum erro.")),
+             qPrintable(run.out + run.err));
+
+    QByteArray bytes = readFile(file);
+    bytes.replace(152 + 44, 8, "20261399");        // line 2: the due date
+    bytes.replace(2 * 152 + 67, 2, "77");          // line 3: the currency
+    writeFile(file, bytes);
+    run = batch(env, validate);
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 2),
+             (QStringList{QStringLiteral("Linha 2, colunas 045 a 052, registro E: data de vencimento inválida"),
+                          QStringLiteral("Linha 3, colunas 068 a 069, registro E: código da moeda inválido (03 real, 01 UFIR)")}));
+    QVERIFY(run.out.contains(QStringLiteral(": 2 erro(s) em 4 registro(s) (banco 857 CORVELTA 04).")));
+
+    QCOMPARE(batch(env, {"--data", "%D", "validar", "--arquivo", env.path(QStringLiteral("nada.txt"))}).code, 1);
+    QCOMPARE(batch(env, {"--data", "%D", "validar"}).code, 2);
 }
 
 void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
