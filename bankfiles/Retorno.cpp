@@ -11,6 +11,7 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/ReturnMatch.h"
+#include "bankfiles/ReturnNotes.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
 #include "services/State.h"
@@ -533,6 +534,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (!file.seek(0))
         return failed(fileError(file));
     RecordApplier applier(m_db, fileName, folderProfile(m_db));
+    ReturnNotes notes;
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
 
@@ -547,6 +549,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
             return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
                           QStringLiteral("Erro de leitura do arquivo."));
         identity.add(bytes);
+        notes.add(bytes);
         if (!applier.apply(fromWindows1252(bytes)))
             return failed(dbErrorText(applier.error()));
         ++counter;
@@ -578,6 +581,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
                           scan.trailer.amountText();
         closing += QStringLiteral("\r\rAtenção: ") + outcome.warning + QLatin1Char('.');
     }
+    // What the bank's other records tell: reported, never a reason to refuse the file.
+    for (const QString& note : notes.lines()) closing += QStringLiteral("\r\r") + note;
     m_dialogs.show({closing, kMessageTitle, outcome.warning.isEmpty() ? Icon::Information
                                                                       : Icon::Exclamation});
     moveProcessed(path, &outcome);

@@ -111,6 +111,7 @@ private slots:
     void rowsOfAnEarlierVersionStillAnswer();
     void trailerTotalIsReported_data();
     void trailerTotalIsReported();
+    void otherRecordsAreReported();
     void incompleteFileIsRefusedWhole_data();
     void incompleteFileIsRefusedWhole();
     void failedCopiesAreReported_data();
@@ -629,6 +630,32 @@ void TestRetorno::trailerTotalIsReported() {
              differs ? Icon::Exclamation : Icon::Information);
     QCOMPARE(outcome.warning.isEmpty(), !differs);
     QVERIFY(outcome.moved);
+}
+
+// H, J, T, X and records of no known type are told in the closing message; the F records around
+// them are applied as ever.
+void TestRetorno::otherRecordsAreReported() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QString path = retorno(QStringLiteral("R.Dbt"));
+    writeFile(path, joinLines({returnHeader(), resultRecord("1"),
+                               record('H', {{2, "CLI-ANTIGO"}, {45, "CLI-NOVO"}, {70, "CLIENTE NAO LOCALIZADO"}}),
+                               record('J', {{2, "000037"}, {8, "20240301"}, {16, "000004"},
+                                            {22, "00000000000024690"}, {39, "20240302"}}),
+                               record('T', {{2, "000001"}, {8, "00000000000001234"}}),
+                               record('X', {{2, "1487"}}), record('X', {{2, "0001"}}), record('Q', {}),
+                               resultRecord("2", "01"), trailer(10)}));
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+    QCOMPARE(tableRows(db).mid(0, 2), (QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt",
+                                                   "2|01|2024-03-15|2024-03-15|77|R.Dbt"}));
+    const QStringList lines = env.dialogs().texts().last().split(QStringLiteral("\r\r"));
+    QCOMPARE(lines.mid(1), (QStringList{
+        QStringLiteral("O banco recusou a alteração do cliente CLI-ANTIGO para CLI-NOVO: CLIENTE NAO LOCALIZADO"),
+        QStringLiteral("O banco confirma o processamento do arquivo NSA 37 de 01/03/2024 (4 registros, valor total 246,90), processado em 02/03/2024."),
+        QStringLiteral("Total debitado informado pelo banco: 1 débito(s), valor 12,34."),
+        QStringLiteral("Lista de agências do banco: 2 agência(s) (registros X)."),
+        QStringLiteral("1 registro(s) do tipo \"Q\" não lido(s).")}));
 }
 
 void TestRetorno::incompleteFileIsRefusedWhole_data() {
