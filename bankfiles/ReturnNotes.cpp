@@ -55,27 +55,14 @@ void ReturnNotes::add(QByteArrayView r) {
         ++m_agencies;
         return;
     default:
-        break;
+        return;  // E, D and the company's other records echoed back, or damage: nothing to tell
     }
-    const char code = r.front();
-    for (auto& other : m_others) {
-        if (other.first == code) {
-            ++other.second;
-            return;
-        }
-    }
-    m_others.append({code, 1});
 }
 
 QStringList ReturnNotes::lines() const {
     QStringList out = m_refusedChanges + m_confirmations + m_totals;
     if (m_agencies > 0)
         out << QStringLiteral("Lista de agências do banco: %1 agência(s) (registros X).").arg(m_agencies);
-    for (const auto& other : m_others) {
-        const QString code = QChar::fromLatin1(other.first).isPrint() ? QString(QLatin1Char(other.first))
-                                                                     : QStringLiteral("?");
-        out << QStringLiteral("%1 registro(s) do tipo \"%2\" não lido(s).").arg(other.second).arg(code);
-    }
     return out;
 }
 

@@ -12,8 +12,8 @@ namespace zav::bankfiles {
 //      bank's occurrence text);
 //   J  the bank confirms it processed one of the company's files: its NSA, records and total;
 //   T  the bank's total of what it debited: count and amount;
-//   X  the bank's list of agencies: how many;
-//   any other record: how many of each type were not read.
+//   X  the bank's list of agencies: how many.
+// Any other record (an E or D echoed back, a damaged line) is passed over as the run always did.
 class ReturnNotes {
 public:
     // One record of the file, as read (Windows-1252), without its line end.
@@ -26,7 +26,6 @@ private:
     QStringList m_confirmations;   // J
     QStringList m_totals;          // T
     qint64 m_agencies = 0;         // X
-    QList<QPair<char, qint64>> m_others;
 };
 
 }  // namespace zav::bankfiles

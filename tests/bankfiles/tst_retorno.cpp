@@ -632,7 +632,7 @@ void TestRetorno::trailerTotalIsReported() {
     QVERIFY(outcome.moved);
 }
 
-// H, J, T, X and records of no known type are told in the closing message; the F records around
+// H, J, T and X are told in the closing message; the F records around
 // them are applied as ever.
 void TestRetorno::otherRecordsAreReported() {
     TestEnv env;
@@ -654,8 +654,7 @@ void TestRetorno::otherRecordsAreReported() {
         QStringLiteral("O banco recusou a alteração do cliente CLI-ANTIGO para CLI-NOVO: CLIENTE NAO LOCALIZADO"),
         QStringLiteral("O banco confirma o processamento do arquivo NSA 37 de 01/03/2024 (4 registros, valor total 246,90), processado em 02/03/2024."),
         QStringLiteral("Total debitado informado pelo banco: 1 débito(s), valor 12,34."),
-        QStringLiteral("Lista de agências do banco: 2 agência(s) (registros X)."),
-        QStringLiteral("1 registro(s) do tipo \"Q\" não lido(s).")}));
+        QStringLiteral("Lista de agências do banco: 2 agência(s) (registros X).")}));
 }
 
 void TestRetorno::incompleteFileIsRefusedWhole_data() {
