@@ -133,7 +133,7 @@ bool Startup::loadSteps(const Hooks& hooks) {
         return false;
     if (!checkDateFormat())
         return false;
-    if (!openDatabase())
+    if (!openDatabase(hooks))
         return false;
     if (!createFolders())
         return false;
@@ -203,7 +203,15 @@ bool Startup::checkDateFormat() {
     return false;
 }
 
-bool Startup::openDatabase() {
+// A damaged database, or one the key does not open, ends the program; before it does, the user
+// may restore a backup at once.
+void Startup::offerRestore(const Hooks& hooks) {
+    if (!hooks.restoreBackup) return;
+    if (m_dialogs.ask(QStringLiteral("Deseja restaurar agora uma cópia de segurança do Banco de Dados?")))
+        hooks.restoreBackup();
+}
+
+bool Startup::openDatabase(const Hooks& hooks) {
     const store::OpenOutcome outcome = store::Abrir_Banco();
     if (outcome.paramsLoaded)
         state().params = outcome.params;
@@ -221,9 +229,11 @@ bool Startup::openDatabase() {
                 m_dialogs.critical(store::damagedErrorText(error));
             m_dialogs.critical(store::damagedDatabaseText() +
                                QStringLiteral("\r\rO programa agora, será finalizado..."));
+            offerRestore(hooks);
             return false;
         case store::OpenOutcome::Status::WrongKey:
             m_dialogs.critical(store::wrongKeyText() + kProgramEnds);
+            offerRestore(hooks);
             return false;
         case store::OpenOutcome::Status::Failed:
             // The opening stops where it failed; loading goes on with what it has.

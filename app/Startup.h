@@ -25,6 +25,9 @@ public:
         std::function<void()> buildTree;
         std::function<void(const QString&)> setVersionText;
         std::function<void()> sizeBanners;
+        // Shows the restore window (a damaged database found at the opening, the user asked to
+        // restore a backup now).
+        std::function<void()> restoreBackup;
     };
 
     // shortDateText: today's date in the system's short-date format. lockPath: the file that
@@ -58,7 +61,8 @@ private:
     // Verifica_Instancia: refuses a second instance on this machine.
     bool Verifica_Instancia();
     bool checkDateFormat();
-    bool openDatabase();
+    bool openDatabase(const Hooks& hooks);
+    void offerRestore(const Hooks& hooks);
     bool createFolders();
     bool firstRun();
     bool claimInstance();

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     if (set.cache.isEmpty()) return 1;
 
     // The folder of a real installation: its database under the installation's own raw key.
-    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-backup-XXXXXX"));
+    QTemporaryDir work;
     const QString master = work.filePath(QStringLiteral("master"));
     if (!bench::makeProgramFolder(set, master, true, false)) return 1;
     if (step({bench::programPath(), QStringLiteral("--data"), master, QStringLiteral("trocar-senha")}) < 0) return 1;

@@ -323,6 +323,18 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
         }
         out.keptAside = aside;
     }
+    // A journal the current files left (a run that did not end) belongs to them, not to the
+    // backup: it goes aside with them, or the engine would apply it to the restored file.
+    for (const QString& name : {kMain, kImport}) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString journal = programPath(name + QLatin1String(suffix));
+            if (!QFileInfo::exists(journal)) continue;
+            if (out.keptAside.isEmpty() ||
+                !moveFile(journal, out.keptAside + QLatin1Char('/') + name + QLatin1String(suffix), &fileError))
+                return failed(out.keptAside.isEmpty() ? DbError{SQLITE_CANTOPEN, shown(journal)}
+                                                      : fromFileError(fileError));
+        }
+    }
 
     // The backup's key beside the current one first: whichever files are in place, one of the
     // keys of ZAV.ini opens them.
@@ -346,6 +358,13 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
     if (!proof.isOpen()) return failed(error);
     out.status = RestoreOutcome::Status::Restored;
     return out;
+}
+
+QString restoreAdviceText() {
+    return QStringLiteral(
+        "Uma cópia feita por este programa se restaura no menu\r"
+        "<Banco de Dados> <Restaurar Cópia>, ou pelo comando\r"
+        "zav --data PASTA restaurar --origem PASTA_DA_COPIA");
 }
 
 QString backupText(const BackupOutcome& outcome) {

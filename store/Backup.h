@@ -83,6 +83,9 @@ QString suggestedBackupFolder(const QDateTime& now);
 QString backupText(const BackupOutcome& outcome);
 QString restoreText(const RestoreOutcome& outcome);
 
+// How a backup made by this program is restored, for the damaged-database messages.
+QString restoreAdviceText();
+
 // Test hook: called once the files were read, while the data folder's lock is held.
 void setBackupReadHook(std::function<void()> hook);
 

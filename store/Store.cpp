@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "store/Backup.h"
 #include "store/CheckMark.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
@@ -118,7 +119,8 @@ QString damagedErrorText(const DbError& error) {
 }
 
 QString damagedDatabaseText() {
-    return QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...");
+    return QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r") +
+           restoreAdviceText();
 }
 
 QString wrongKeyText() {

@@ -79,14 +79,14 @@ void CopiaSeguranca::activate() {
         m_label->setText(QStringLiteral("Pasta da cópia a restaurar:"));
         m_folder->setText(QDir::toNativeSeparators(newestBackup()));
         m_note->setText(QStringLiteral(
-            "A cópia é verificada por inteiro antes de substituir o banco de dados atual, que fica\n"
-            "guardado numa pasta \"Anterior-\" com a data de hoje, na pasta do programa.\n"
+            "A cópia é verificada por inteiro antes de substituir o banco de dados atual, que fica "
+            "guardado numa pasta \"Anterior-\" com a data de hoje, na pasta do programa. "
             "Depois da restauração o programa é finalizado; abra-o de novo."));
     } else {
         m_label->setText(QStringLiteral("Pasta da cópia de segurança:"));
         m_folder->setText(QDir::toNativeSeparators(store::suggestedBackupFolder(QDateTime::currentDateTime())));
         m_note->setText(QStringLiteral(
-            "Grava o ZAV.mdb, o Import.Mdb e o ZAV.ini (a senha que os abre): guarde a pasta\n"
+            "Grava o ZAV.mdb, o Import.Mdb e o ZAV.ini (a senha que os abre): guarde a pasta "
             "inteira, de preferência em outro disco. Sem o ZAV.ini a cópia não abre."));
     }
     m_folder->setFocus();

@@ -166,6 +166,7 @@ bool Menu::load() {
     hooks.buildTree = [this] { buildTree(); };
     hooks.setVersionText = [this](const QString& text) { m_panels[0]->setText(text); };
     hooks.sizeBanners = [this] { sizeBanners(); };
+    hooks.restoreBackup = [this] { open(OpenRequest{QStringLiteral("Copia_Seguranca"), QStringLiteral("2"), {}, {}}); };
     return m_startup->load(hooks);
 }
 

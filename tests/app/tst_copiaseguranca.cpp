@@ -9,6 +9,7 @@
 
 #include "FakeHost.h"
 #include "app/MenuRouter.h"
+#include "app/Startup.h"
 #include "services/State.h"
 #include "store/Backup.h"
 #include "store/Connection.h"
@@ -73,6 +74,7 @@ private slots:
     void backupFromTheWindow();
     void restoreFromTheWindowEndsTheProgram();
     void damagedBackupIsRefusedAndTheProgramGoesOn();
+    void damagedDatabaseAtTheStartOffersTheRestore();
 };
 
 void TestCopiaSeguranca::backupFromTheWindow() {
@@ -164,6 +166,59 @@ void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
     QVERIFY(window->isVisible());
     QVERIFY(!state().databaseReplaced);
     QVERIFY(store::mainDb().isOpen());
+    QCOMPARE(clients(), 3);
+}
+
+// Answers Yes to the offer to restore, every other box with its default button.
+class RestoreYes : public ScriptedDialogs {
+public:
+    Answer show(const Message& message) override {
+        if (message.text.startsWith(QStringLiteral("Deseja restaurar agora"))) answer(Answer::Yes);
+        return ScriptedDialogs::show(message);
+    }
+};
+
+// The program cannot reach its menu with a damaged database: the start offers the restore.
+void TestCopiaSeguranca::damagedDatabaseAtTheStartOffersTheRestore() {
+    test::TestEnv env;
+    runningProgram(env, 3);
+    QTemporaryDir target;
+    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
+    store::closeMainDb();
+    {
+        QFile file(env.path(QStringLiteral("ZAV.mdb")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(file.size() - 3000));
+        file.write(QByteArray(200, '\x11'));
+    }
+    // As after a crash: the opening's quick check is due and finds the damage.
+    QVERIFY(QFile::remove(env.path(QStringLiteral("ZAV.lck"))));
+    RestoreYes dialogs;
+    Dialogs::setInstance(&dialogs);
+    Startup startup(dialogs, QStringLiteral("31/12/2026"), env.path(QStringLiteral("lock")));
+    Startup::Hooks hooks;
+    bool offered = false;
+    hooks.restoreBackup = [&] {
+        offered = true;
+        auto window = openWindow(QStringLiteral("2"));
+        retype(folderBox(window.get()), target.path());
+        dialogs.answer(Answer::Yes);
+        QTest::keyClick(window.get(), Qt::Key_F10);
+    };
+    QVERIFY(!startup.load(hooks));
+    Dialogs::setInstance(&env.dialogs());
+    QVERIFY2(offered, qPrintable(dialogs.texts().join(u'|')));
+    const QStringList texts = dialogs.texts();
+    qsizetype damaged = -1;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (texts.at(i).startsWith(QStringLiteral("Subtitua o Banco de Dados atual"))) damaged = i;
+    QVERIFY2(damaged > 0, qPrintable(texts.join(u'|')));
+    // The way to restore, beside the damage: the menu's place and the command.
+    QVERIFY(texts.at(damaged).contains(QStringLiteral("<Banco de Dados> <Restaurar Cópia>")));
+    QVERIFY(texts.at(damaged).contains(QStringLiteral("zav --data PASTA restaurar --origem PASTA_DA_COPIA")));
+    QVERIFY(texts.at(damaged + 1).startsWith(QStringLiteral("Deseja restaurar agora")));
+    QVERIFY(texts.last().contains(QStringLiteral("restaurada")));
+    QCOMPARE(int(store::Abrir_Banco().status), int(store::OpenOutcome::Status::Opened));
     QCOMPARE(clients(), 3);
 }
 

@@ -5,6 +5,7 @@
 #include "FakeHost.h"
 #include "app/Startup.h"
 #include "services/State.h"
+#include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -215,8 +216,8 @@ void TestStartup::damagedDatabaseEnds() {
     QVERIFY(texts.at(1).startsWith(QStringLiteral("Banco de Dados avariado...\rNúmero do erro: ")));
     QVERIFY(texts.at(1).contains(QStringLiteral(" ==> ")));
     QCOMPARE(texts.last(),
-             QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r"
-                            "O programa agora, será finalizado..."));
+             QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r") +
+                 store::restoreAdviceText() + QStringLiteral("\r\rO programa agora, será finalizado..."));
     QVERIFY(!store::mainDb().isOpen());
 }
 

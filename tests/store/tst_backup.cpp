@@ -252,6 +252,12 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
     QCOMPARE(int(changeInstallationKey().status), int(KeyChangeOutcome::Status::Changed));
     const QStringList before = folderState(env.folder());
     QCOMPARE(clientsInstalled(), 6);
+    // What a run that did not end left beside the current file is the current file's.
+    {
+        QFile journal(env.path(QStringLiteral("ZAV.mdb-journal")));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\x01'));
+    }
 
     const QDateTime when(QDate(2026, 12, 31), QTime(15, 50, 7));
     const RestoreOutcome back = restoreBackup(target.path(), when);
@@ -264,7 +270,9 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
 
     // The replaced files, aside and whole: they open with the key file kept beside them.
     QCOMPARE(back.keptAside, env.path(QStringLiteral("Anterior-2026-12-31-155007")));
-    QCOMPARE(folderState(back.keptAside),
+    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("ZAV.mdb-journal"))));
+    QVERIFY(QFileInfo::exists(back.keptAside + QStringLiteral("/ZAV.mdb-journal")));
+    QCOMPARE(folderState(back.keptAside).filter(QRegularExpression(QStringLiteral("^(ZAV.mdb|ZAV.ini|Import.Mdb) "))),
              before.filter(QRegularExpression(QStringLiteral("^(ZAV.mdb|ZAV.ini|Import.Mdb) "))));
     QCOMPARE(clientsIn(back.keptAside + QStringLiteral("/ZAV.mdb"),
                        keysInSettings(back.keptAside + QStringLiteral("/ZAV.ini"))),
