@@ -4,7 +4,8 @@
 //   the program  zav copia-seguranca --destino B   (online backup, fsync, reopen, quick check)
 //                zav restaurar --origem B          (full integrity check, current file kept
 //                                                   aside, the copy put in place, fsync)
-//   the tool     ATTACH B/ZAV.mdb KEY ...; SELECT sqlcipher_export(...); cp ZAV.ini; sync;
+//   the tool     (with the program's cache and temporary-storage settings)
+//                ATTACH B/ZAV.mdb KEY ...; SELECT sqlcipher_export(...); cp ZAV.ini; sync;
 //                PRAGMA quick_check on the copy
 //                PRAGMA integrity_check on the copy; mv ZAV.mdb aside; cp the copy and its
 //                ZAV.ini in; sync
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <clocale>
 #include <cstdio>
 
 #include "BenchData.h"
@@ -74,7 +76,10 @@ std::optional<Times> program(const QString& folder, const QString& copy) {
 }
 
 std::optional<Times> tool(const QString& folder, const QString& copy, const QString& hex, const QString& scripts) {
-    const QString key = QStringLiteral("PRAGMA key = \"x'%1'\";\nPRAGMA cipher_page_size = 4096;\n").arg(hex);
+    // The program's engine settings (store/EngineSettings.h): its page cache, sorts in memory.
+    const QString key = QStringLiteral("PRAGMA key = \"x'%1'\";\nPRAGMA cipher_page_size = 4096;\n"
+                                       "PRAGMA cache_size = -8192;\nPRAGMA temp_store = MEMORY;\n")
+                            .arg(hex);
     const QString exportScript = writeScript(
         scripts + QStringLiteral("/export.sql"),
         key + QStringLiteral("ATTACH DATABASE '%1/ZAV.mdb' AS copia KEY \"x'%2'\";\n"
@@ -120,6 +125,7 @@ std::optional<Times> tool(const QString& folder, const QString& copy, const QStr
 int main(int argc, char** argv) {
     if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
     QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // figures with a dot, whatever the locale
     const bench::DataSet set = bench::dataSet(kClients);
     if (set.cache.isEmpty()) return 1;
 
