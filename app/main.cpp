@@ -14,11 +14,14 @@
 #include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
+#include "services/CrashImage.h"
 #include "services/ExitStatus.h"
 #include "store/Installation.h"
 #include "widgets/QtDialogs.h"
 
 int main(int argc, char* argv[]) {
+    // Before anything reads a key or a client: no crash image of this run.
+    zav::forbidCrashImages();
     const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
     // Reports written to PDF need fonts but no window system.
     if (needs == zav::cli::WindowSystem::Fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

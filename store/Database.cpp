@@ -47,20 +47,63 @@ DatabaseKey DatabaseKey::random() {
 }
 
 DatabaseKey DatabaseKey::fromHex(const QString& hex) {
-    const QString text = hex.trimmed();
-    if (text.size() != 64) return raw(QByteArray());
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+    QByteArray text = hex.trimmed().toLatin1();
+    DatabaseKey key = fromHex(QByteArrayView(text));
+    wipe(text);
+    return key;
+}
+
+DatabaseKey DatabaseKey::fromHex(QByteArrayView hex) {
+    hex = hex.trimmed();
+    if (hex.size() != 64) return raw(QByteArray());
+    QByteArray bytes(32, Qt::Uninitialized);
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < 32; ++i) {
+        const int high = digit(hex.at(2 * i));
+        const int low = digit(hex.at(2 * i + 1));
+        if (high < 0 || low < 0) {
+            wipe(bytes);
             return raw(QByteArray());
+        }
+        bytes[i] = char(high * 16 + low);
     }
-    return raw(QByteArray::fromHex(text.toLatin1()));
+    return raw(bytes);
 }
 
 QString DatabaseKey::hex() const { return m_raw ? QString::fromLatin1(m_secret.toHex()) : QString(); }
 
 QByteArray DatabaseKey::engineText() const {
     if (!m_raw) return m_secret;
-    return "x'" + m_secret.toHex() + "'";
+    // Written in place, with no copy of the key left behind in a temporary.
+    static const char digits[] = "0123456789abcdef";
+    QByteArray text(3 + 2 * m_secret.size(), Qt::Uninitialized);
+    char* out = text.data();
+    *out++ = 'x';
+    *out++ = '\'';
+    for (const char c : m_secret) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = digits[b >> 4];
+        *out++ = digits[b & 0xf];
+    }
+    *out = '\'';
+    return text;
+}
+
+void wipe(QByteArray& bytes) {
+    if (bytes.data_ptr().isMutable() && bytes.size() > 0)
+        ::explicit_bzero(const_cast<char*>(bytes.constData()), size_t(bytes.size()));
+    bytes = QByteArray();
+}
+
+void wipe(QString& text) {
+    if (text.data_ptr().isMutable() && text.size() > 0)
+        ::explicit_bzero(const_cast<QChar*>(text.constData()), size_t(text.size()) * sizeof(QChar));
+    text = QString();
 }
 
 bool isBusyError(const DbError& error) {

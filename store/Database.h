@@ -25,16 +25,44 @@ class Statement;
 // its default settings, as files made with the old built-in password need), or 32 raw bytes used
 // as the AES-256 key as they are (no derivation: the bytes are random, and opening is fast).
 // Never logged or shown.
+// Overwrites a buffer's bytes where they lie (every copy sharing them sees zeros) and empties it:
+// for key material, once it is no longer needed.
+void wipe(QByteArray& bytes);
+void wipe(QString& text);
+
+// The last copy of a key wipes its secret when it goes.
 class DatabaseKey {
 public:
     DatabaseKey() = default;
     DatabaseKey(const QString& passphrase)  // NOLINT: a passphrase is the usual key
         : m_raw(false), m_secret(passphrase.toUtf8()) {}
+    ~DatabaseKey() { release(); }
+    DatabaseKey(const DatabaseKey&) = default;
+    DatabaseKey(DatabaseKey&& other) noexcept : m_raw(other.m_raw), m_secret(std::move(other.m_secret)) {}
+    DatabaseKey& operator=(const DatabaseKey& other) {
+        if (this != &other) {
+            release();
+            m_raw = other.m_raw;
+            m_secret = other.m_secret;
+        }
+        return *this;
+    }
+    DatabaseKey& operator=(DatabaseKey&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_raw = other.m_raw;
+            m_secret = std::move(other.m_secret);
+        }
+        return *this;
+    }
     static DatabaseKey raw(const QByteArray& bytes);
     // A key of 32 random bytes from the system's secure generator.
     static DatabaseKey random();
     // 64 hexadecimal digits as written in ZAV.ini; an invalid key for any other text.
     static DatabaseKey fromHex(const QString& hex);
+    static DatabaseKey fromHex(QByteArrayView hex);
+    // Wipes the secret, this copy's and every copy's that shares it: the key is gone.
+    void forget() { wipe(m_secret); }
 
     bool isRaw() const { return m_raw; }
     bool isValid() const { return m_raw ? m_secret.size() == 32 : true; }
@@ -48,6 +76,15 @@ public:
     }
 
 private:
+    // The last copy wipes the bytes before letting them go.
+    void release() {
+        if (!m_secret.isDetached()) {
+            m_secret = QByteArray();
+            return;
+        }
+        wipe(m_secret);
+    }
+
     bool m_raw = false;
     QByteArray m_secret;
 };
@@ -79,6 +116,9 @@ public:
     // under the old key). The connection goes on with the new key.
     bool rekey(const DatabaseKey& key);
     const DatabaseKey& key() const { return m_key; }
+    // Wipes this connection's copy of its key, for a connection that will need it no more (the
+    // engine keeps what it needs to read and write the file).
+    void forgetKey() { m_key.forget(); }
 
     bool isOpen() const { return m_db != nullptr; }
     void close();

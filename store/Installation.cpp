@@ -28,12 +28,64 @@ std::optional<QString>& passwordOverride() {
     return password;
 }
 
-std::optional<DatabaseKey> keyFrom(const QSettings& settings, const QString& name) {
-    const QString hex = settings.value(name).toString();
+// The [Banco] entries of ZAV.ini, read without the settings reader: it keeps every file it read
+// in a cache for the life of the process, and the key with it. The file's bytes are wiped once
+// read; only the keys themselves remain.
+struct BancoEntries {
+    std::optional<DatabaseKey> current;
+    std::optional<DatabaseKey> pending;
+    std::optional<QString> password;
+};
+
+std::optional<DatabaseKey> keyFrom(QByteArrayView hex) {
     if (hex.isEmpty()) return std::nullopt;
-    const DatabaseKey key = DatabaseKey::fromHex(hex);
+    DatabaseKey key = DatabaseKey::fromHex(hex);
     if (!key.isValid()) return std::nullopt;
     return key;
+}
+
+BancoEntries readBancoEntries(const QString& path) {
+    BancoEntries entries;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return entries;
+    QByteArray file;
+    struct stat info {};
+    const qint64 size = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    // One buffer of the file's size, never grown (a grown one would leave the older copy behind).
+    file.resize(qsizetype(qMin<qint64>(size, 1 << 20)));
+    qsizetype got = 0;
+    while (got < file.size()) {
+        const ssize_t n = ::read(fd, file.data() + got, size_t(file.size() - got));
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    const QByteArrayView text(file.constData(), got);
+    QByteArrayView section;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = line.sliced(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0 || section != QByteArrayView("Banco")) continue;
+        const QByteArrayView name = line.first(equals).trimmed();
+        QByteArrayView value = line.sliced(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.sliced(1, value.size() - 2);
+        if (name == QByteArrayView("Chave"))
+            entries.current = keyFrom(value);
+        else if (name == QByteArrayView("ChaveNova"))
+            entries.pending = keyFrom(value);
+        else if (name == QByteArrayView("Senha"))
+            entries.password = QString::fromUtf8(value);
+    }
+    wipe(file);
+    return entries;
 }
 
 // fsync of a file or folder by name; false when it could not be done.
@@ -86,8 +138,7 @@ QString installationSettingsPath() { return programPath(QString::fromLatin1(kSet
 
 QString databasePassword() {
     if (passwordOverride()) return *passwordOverride();
-    QSettings settings(installationSettingsPath(), QSettings::IniFormat);
-    return settings.value(kPasswordKey, QStringLiteral("QTZN83")).toString();
+    return readBancoEntries(installationSettingsPath()).password.value_or(QStringLiteral("QTZN83"));
 }
 
 void setDatabasePassword(const QString& password) { passwordOverride() = password; }
@@ -102,19 +153,19 @@ QList<DatabaseKey> InstallationKeys::inOrder() const {
 
 InstallationKeys installationKeys() {
     InstallationKeys keys;
-    QSettings settings(installationSettingsPath(), QSettings::IniFormat);
-    keys.current = keyFrom(settings, kCurrentKey);
-    keys.pending = keyFrom(settings, kPendingKey);
-    keys.password = DatabaseKey(databasePassword());
+    BancoEntries entries = readBancoEntries(installationSettingsPath());
+    keys.current = std::move(entries.current);
+    keys.pending = std::move(entries.pending);
+    keys.password = DatabaseKey(passwordOverride() ? *passwordOverride() : entries.password.value_or(QStringLiteral("QTZN83")));
     return keys;
 }
 
 InstallationKeys keysInSettings(const QString& settingsPath) {
     InstallationKeys keys;
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    keys.current = keyFrom(settings, kCurrentKey);
-    keys.pending = keyFrom(settings, kPendingKey);
-    keys.password = DatabaseKey(settings.value(kPasswordKey, QStringLiteral("QTZN83")).toString());
+    BancoEntries entries = readBancoEntries(settingsPath);
+    keys.current = std::move(entries.current);
+    keys.pending = std::move(entries.pending);
+    keys.password = DatabaseKey(entries.password.value_or(QStringLiteral("QTZN83")));
     return keys;
 }
 

@@ -201,6 +201,8 @@ OpenOutcome Abrir_Banco() {
     }
 
     setMainDb(std::move(db));
+    // The engine holds what it needs; no other copy of the key stays in the program's memory.
+    mainDb().forgetKey();
     Database& main = mainDb();
 
     auto failed = [&](const DbError& error) {

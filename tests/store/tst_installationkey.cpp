@@ -114,7 +114,8 @@ void TestInstallationKey::keyedDatabaseNeedsItsIni() {
     QVERIFY(createDeliveredDatabase(file, key, &error));
     QVERIFY(!opensWith(file, DatabaseKey(kLegacy)));
     QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
-    QVERIFY(mainDb().key() == key);
+    // Opened with the raw key, of which the connection keeps no copy.
+    QVERIFY(mainDb().key().isRaw() && mainDb().key().secret().isEmpty());
     closeMainDb();
     // A copy of ZAV.mdb without ZAV.ini opens for no one; it is not damaged for that.
     QVERIFY(QFile::remove(env.path(QStringLiteral("ZAV.ini"))));
