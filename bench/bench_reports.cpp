@@ -7,7 +7,7 @@
 //   process (report.pdf.vs_reportlab); best of three rounds, each on a fresh copy of the data
 //   folder, the baseline going first in every other one; the peak memory of the program's run on
 //   each register (report.pdf.rss.growth: the large one's over the small one's). Both must give
-//   the same pages, and the same words on the pages compared;
+//   the same pages, and the same text on the pages compared;
 // - the viewer opened until page 1 is painted (report.open_*), then the last page shown with the
 //   End key (report.last_page_*), each the best of three rounds on a freshly opened connection.
 // The PDFs are timed first, while this process is small: a child's peak memory counts the
@@ -81,12 +81,15 @@ int pagesOf(const QString& pdf) {
     return 0;
 }
 
-// The words of one page, in reading order.
-QList<QByteArray> wordsOf(const QString& pdf, int page) {
-    const QByteArray text = runTool(QStringLiteral("pdftotext"),
-                                    {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
-                                     QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    return text.simplified().split(' ');
+// The text of one page in reading order, without its spaces: where a reader of the file puts a
+// space between two words close together depends on the writer's rounding, not on the text.
+QByteArray textOf(const QString& pdf, int page) {
+    QByteArray text = runTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page),
+                               QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    text = text.simplified();
+    text.replace(' ', QByteArray());
+    return text;
 }
 
 struct Times {
@@ -143,8 +146,8 @@ bool samePages(const Register& r) {
         compared = {1, 2, ours / 2, ours - 1, ours};
     }
     for (const int p : compared) {
-        if (wordsOf(r.pdf, p) != wordsOf(r.baselinePdf, p)) {
-            std::fprintf(stderr, "%s: page %d has other words than reportlab's\n", qPrintable(r.label), p);
+        if (textOf(r.pdf, p).isEmpty() || textOf(r.pdf, p) != textOf(r.baselinePdf, p)) {
+            std::fprintf(stderr, "%s: page %d has another text than reportlab's\n", qPrintable(r.label), p);
             return false;
         }
     }
