@@ -13,12 +13,14 @@ if command -v apt-get >/dev/null; then
 fi
 dpkg-deb -x "$deb" "$root"
 zav="$root/usr/bin/zav"
-"$zav" --help | grep -q "copia-seguranca"
+help=$("$zav" --help)
+grep -q "copia-seguranca" <<<"$help"
 env QT_QPA_PLATFORM=offscreen "$zav" --data "$root/demo" --create-demo >/dev/null
 test -f "$root/demo/ZAV.mdb" && test -f "$root/demo/ZAV.ini"
 "$zav" --data "$root/demo" verificar >/dev/null
 "$zav" --data "$root/demo" copia-seguranca --destino "$root/copia" >/dev/null
 test -f "$root/copia/ZAV.mdb"
-zcat "$root/usr/share/man/man1/zav.1.gz" | grep -q '^\.SH "CÓPIAS DE SEGURANÇA"'
+manual=$(zcat "$root/usr/share/man/man1/zav.1.gz")
+grep -q '^\.SH "CÓPIAS DE SEGURANÇA"' <<<"$manual"
 grep -q '^Exec=zav$' "$root/usr/share/applications/zav.desktop"
 echo "package $(basename "$deb") ok"
