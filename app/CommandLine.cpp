@@ -11,6 +11,7 @@
 #include "services/Dialogs.h"
 #include "store/Connection.h"
 #include "store/Installation.h"
+#include "store/KeyFile.h"
 
 namespace zav::cli {
 
@@ -243,6 +244,8 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
         ConsoleDialogs dialogs(out, err);
         RunScope scope(&dialogs);
         if (!line.dataFolder.isEmpty()) store::setProgramFolder(line.dataFolder);
+        if (const std::optional<QString> notice = store::protectKeyFile())
+            dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
         code = command->routine(options, dialogs, out, err);
     }
     out.flush();

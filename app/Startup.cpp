@@ -14,11 +14,13 @@
 #include "app/Version.h"
 #include "app/WindowHost.h"
 #include "bankfiles/BankProfile.h"
+#include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/KeyFile.h"
 #include "store/Store.h"
 
 namespace zav {
@@ -212,6 +214,8 @@ void Startup::offerRestore(const Hooks& hooks) {
 }
 
 bool Startup::openDatabase(const Hooks& hooks) {
+    if (const std::optional<QString> notice = store::protectKeyFile())
+        m_dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
     const store::OpenOutcome outcome = store::Abrir_Banco();
     if (outcome.paramsLoaded)
         state().params = outcome.params;

@@ -19,7 +19,7 @@ ConsoleDialogs::Question ConsoleDialogs::classify(const Message& message) {
 }
 
 bool ConsoleDialogs::isResult(const Message& message) {
-    if (message.buttons != Buttons::Ok || message.icon == Icon::Critical)
+    if (message.buttons != Buttons::Ok || message.icon == Icon::Critical || message.title == kNoticeTitle)
         return false;
     // The refusals given with no icon end the process they name: "... cancelado.",
     // "Geração da remessa foi cancelada!".

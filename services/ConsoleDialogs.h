@@ -8,6 +8,10 @@
 
 namespace zav {
 
+// The title of a notice about the installation itself, not about what the run did: the console
+// prints it with the errors.
+inline const QString kNoticeTitle = QStringLiteral("Aviso");
+
 // Message boxes break lines at CR and CR LF; the console at LF.
 QString consoleText(QString text);
 

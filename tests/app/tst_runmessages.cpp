@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 #include <QtTest>
 
 #include "app/CommandLine.h"
@@ -52,6 +54,8 @@ class TestRunMessages : public QObject {
 private slots:
     void openingRefusals_data();
     void openingRefusals();
+    void keyFileMadeOwnerOnly_data();
+    void keyFileMadeOwnerOnly();
 };
 
 void TestRunMessages::openingRefusals_data() {
@@ -139,6 +143,37 @@ void TestRunMessages::openingRefusals() {
         store::DbError error;
         QVERIFY(store::openInstallationDatabase(file, &error).isOpen());
     }
+}
+
+void TestRunMessages::keyFileMadeOwnerOnly_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("readable by all") << 0644 << true;
+    QTest::newRow("readable by the group") << 0640 << true;
+    QTest::newRow("writable by others") << 0602 << true;
+    QTest::newRow("owner-only") << 0600 << false;
+}
+
+void TestRunMessages::keyFileMadeOwnerOnly() {
+    QFETCH(int, mode);
+    QFETCH(bool, told);
+    test::TestEnv env;
+    QString text;
+    QTextStream out(&text);
+    QCOMPARE(createInstallation(false, out, out), 0);
+    store::closeMainDb();
+    const QString ini = env.path(QStringLiteral("ZAV.ini"));
+    QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(mode)), 0);
+    const QString notice = QStringLiteral("podia ser lido\npor outros usuários desta máquina: agora só o dono o lê.");
+    // Said once, on the error stream; the run goes on.
+    Run run = command(env, {QStringLiteral("verificar")});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err.contains(notice), told);
+    QVERIFY(!run.out.contains(notice));
+    QCOMPARE(QFileInfo(ini).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFileDevice::Permissions());
+    run = command(env, {QStringLiteral("verificar")});
+    QVERIFY(!run.err.contains(notice));
 }
 
 QTEST_MAIN(TestRunMessages)
