@@ -56,6 +56,7 @@ FolderLock::~FolderLock() { release(); }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
+      m_folderFd(std::exchange(other.m_folderFd, -1)),
       m_folder(std::move(other.m_folder)),
       m_previousClean(other.m_previousClean),
       m_checkedMark(std::move(other.m_checkedMark)),
@@ -67,6 +68,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (this != &other) {
         release();
         m_fd = std::exchange(other.m_fd, -1);
+        m_folderFd = std::exchange(other.m_folderFd, -1);
         m_folder = std::move(other.m_folder);
         m_previousClean = other.m_previousClean;
         m_checkedMark = std::move(other.m_checkedMark);
@@ -79,6 +81,13 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 
 FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbError* error) {
     release();
+    // The folder itself: it cannot be removed or replaced while it holds the database, whatever
+    // happens to the lock file in it.
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        if (error) *error = systemError(errno, folder);
+        return Status::Failed;
+    }
     const QByteArray path =
         QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kFolderLockFile));
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -86,26 +95,37 @@ FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbErro
     if (fd < 0 && (refusal == EACCES || refusal == EROFS))
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a folder one may only read
     if (fd < 0) {
+        ::close(folderFd);
         if (error) *error = systemError(refusal, QString::fromLatin1(kFolderLockFile));
         return Status::Failed;
     }
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        const int code = errno;
-        if (code != EWOULDBLOCK && code != EINTR) {
-            ::close(fd);
-            if (error) *error = systemError(code, QString::fromLatin1(kFolderLockFile));
-            return Status::Failed;
+        // The folder first, then the lock file. A file system that cannot lock a folder (some
+        // network shares) leaves the lock file alone to keep writers apart, as it always did.
+        const int folderState = ::flock(folderFd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        const bool folderBusy = folderState == EWOULDBLOCK || folderState == EINTR;
+        if (!folderBusy) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+            const int code = errno;
+            if (folderState == 0) ::flock(folderFd, LOCK_UN);
+            if (code != EWOULDBLOCK && code != EINTR) {
+                ::close(fd);
+                ::close(folderFd);
+                if (error) *error = systemError(code, QString::fromLatin1(kFolderLockFile));
+                return Status::Failed;
+            }
         }
         if (deadline.hasExpired()) {
             ::close(fd);
+            ::close(folderFd);
             if (error)
                 *error = DbError{SQLITE_BUSY, QStringLiteral("a pasta do programa está em uso")};
             return Status::Busy;
         }
         QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
     }
+    m_folderFd = folderFd;
     m_fd = fd;
     m_folder = folder;
 
@@ -162,6 +182,12 @@ void FolderLock::release() {
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
+    // The folder last: until here no other run may take the lock file's record.
+    if (m_folderFd >= 0) {
+        ::flock(m_folderFd, LOCK_UN);
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
     m_folder.clear();
 }
 

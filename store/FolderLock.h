@@ -8,11 +8,15 @@
 
 namespace zav::store {
 
-// One writer per data folder. The lock is an advisory lock (flock) on the file "ZAV.lck" in the
-// folder: the system releases it when its holder ends, however it ends, so a killed run never
-// leaves a stale lock behind. The file itself stays; it also records, for the next holder,
-// whether the last holder let go cleanly and which database file was last checked, and when
-// (its check mark and stamp, store/CheckMark.h).
+// One writer per data folder. The lock is an advisory lock (flock) on the folder itself and on
+// the file "ZAV.lck" in it: the system releases both when their holder ends, however it ends, so
+// a killed run never leaves a stale lock behind. The folder's lock is the one that keeps writers
+// apart: it cannot vanish while the database is in use (a lock file can be deleted under its
+// holder, and a new one taken at once; the database file is replaced by a compaction or a
+// restore), and it touches no byte of the database, whose own locks the engine keeps. The lock
+// file stays; it records, for the next holder, whether the last holder let go cleanly and which
+// database file was last checked, and when (its check mark and stamp, store/CheckMark.h); a
+// record deleted under its holder reads as "not left cleanly".
 class FolderLock {
 public:
     enum class Status { Held, Busy, Failed };
@@ -50,7 +54,8 @@ public:
 private:
     void writeRecord(bool open);
 
-    int m_fd = -1;
+    int m_fd = -1;        // ZAV.lck
+    int m_folderFd = -1;  // the folder (locked where its file system can lock a folder)
     QString m_folder;
     bool m_previousClean = false;
     QString m_checkedMark;

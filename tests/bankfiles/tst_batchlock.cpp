@@ -37,6 +37,7 @@ private slots:
     void runsWaitForTheFolderThenRefuse_data();
     void runsWaitForTheFolderThenRefuse();
     void twoReturnRunsAtOnceApplyOnce();
+    void deletedLockFileKeepsTheSecondRunOut();
 };
 
 void TestBatchLock::runsWaitForTheFolderThenRefuse_data() {
@@ -101,6 +102,35 @@ void TestBatchLock::twoReturnRunsAtOnceApplyOnce() {
     QCOMPARE(appliedRows(env), 2);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(env.path(QStringLiteral("Ret_Proc"))).entryList(QDir::Files).size(), 1);
+}
+
+// The program holds the folder; someone deletes ZAV.lck: a return run started then still waits
+// for the folder and refuses (in use), and runs once the program lets go.
+void TestBatchLock::deletedLockFileKeepsTheSecondRunOut() {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zav");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the zav program is not built next to the tests");
+    TestEnv env;
+    returnFixture(env);
+    const QString path = returnFile();
+    store::closeMainDb();
+    store::FolderLock program_;
+    QCOMPARE(program_.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    QVERIFY(QFile::remove(env.path(QString::fromLatin1(store::kFolderLockFile))));
+    const QStringList line{QStringLiteral("--data"), env.folder(), QStringLiteral("retorno"), QStringLiteral("--convenio"),
+                           QStringLiteral("4321"), QStringLiteral("--arquivo"), path};
+    QProcess run;
+    run.start(program, line);
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 4);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains(QStringLiteral("está em uso por outra execução")));
+    QCOMPARE(appliedRows(env), 0);
+    QVERIFY(QFile::exists(path));
+    program_.release();
+    run.start(program, line);
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(appliedRows(env), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBatchLock)

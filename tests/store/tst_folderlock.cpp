@@ -15,6 +15,9 @@
 #include "store/Store.h"
 #include "support/TestEnv.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zav::store;
 
 namespace {
@@ -89,6 +92,18 @@ void addClients(Database& db, int count) {
     QVERIFY(tx.commit());
 }
 
+// What acquire() gives in another process (a child of this one) that tries the folder for waitMs.
+FolderLock::Status takenByAnotherProcess(const QString& folder, int waitMs) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FolderLock lock;
+        ::_exit(int(lock.acquire(folder, waitMs)));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return FolderLock::Status::Failed;
+    return FolderLock::Status(WEXITSTATUS(status));
+}
+
 }  // namespace
 
 class TestFolderLock : public QObject {
@@ -97,6 +112,7 @@ private slots:
     void oneHolderAtATime();
     void anotherProcessHoldsTheFolder();
     void lockFileInAFolderThatCannotHoldIt();
+    void deletedLockFileKeepsWritersApart();
     void openingWaitsThenRefuses();
     void openingTakesTheFolderUntilClosed();
     void quickCheckWhenDue_data();
@@ -149,6 +165,25 @@ void TestFolderLock::lockFileInAFolderThatCannotHoldIt() {
              FolderLock::Status::Failed);
     QVERIFY(error.isError());
     QVERIFY(!lock.isHeld());
+}
+
+// The lock file deleted while its holder runs: the folder stays taken, for another process and
+// for another lock in this one, until the holder lets go.
+void TestFolderLock::deletedLockFileKeepsWritersApart() {
+    zav::test::TestEnv env;
+    env.withDeliveredDatabase();
+    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QVERIFY(QFile::remove(lockFile(env)));
+    QCOMPARE(takenByAnotherProcess(env.folder(), 200), FolderLock::Status::Busy);
+    FolderLock second;
+    QCOMPARE(second.acquire(env.folder(), 0), FolderLock::Status::Busy);
+    // The holder can still write its database.
+    QVERIFY(mainDb().exec(QStringLiteral("CREATE TABLE Prova (x INTEGER)")));
+    closeMainDb();
+    QCOMPARE(takenByAnotherProcess(env.folder(), 0), FolderLock::Status::Held);
+    // The record went with the deleted file: the next holder takes the end as not clean.
+    QCOMPARE(second.acquire(env.folder(), 0), FolderLock::Status::Held);
+    QVERIFY(!second.previousEndedCleanly());
 }
 
 void TestFolderLock::openingWaitsThenRefuses() {
