@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/Backup.h"
 #include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
@@ -59,19 +60,25 @@ QString resolved(const QString& path) {
     return folder == QLatin1String("/") ? folder + info.fileName() : folder + QLatin1Char('/') + info.fileName();
 }
 
-// The files the program keeps in its folder, by name (the program matches them without regard
-// to letter case where the disk does).
-QStringList keptNames() {
+// The names of an installation's databases and key file: wherever they are (the program's
+// folder, a backup, the files a restore kept aside), a report is never written over one.
+QStringList installationNames() {
     QStringList names;
     for (const char* database : {kDatabaseFile, kImportDatabaseFile, "zav_nc.mdb"}) {
         const QString name = QString::fromLatin1(database);
         names << name << name + QStringLiteral("-journal") << name + QStringLiteral("-wal")
               << name + QStringLiteral("-shm");
     }
-    names << QString::fromLatin1(kSettingsFile) << QString::fromLatin1(kFolderLockFile)
-          << QStringLiteral("zav_compactado.tmp") << QStringLiteral("Init.log") << QStringLiteral("Cliente.log")
-          << QStringLiteral("Hand2.cur") << QStringLiteral("Logocor.gif");
+    names << QString::fromLatin1(kSettingsFile);
     return names;
+}
+
+// The files the program keeps in its folder, by name (the program matches them without regard
+// to letter case where the disk does).
+QStringList keptNames() {
+    return installationNames() << QString::fromLatin1(kFolderLockFile) << QStringLiteral("zav_compactado.tmp")
+                               << QStringLiteral("Init.log") << QStringLiteral("Cliente.log")
+                               << QStringLiteral("Hand2.cur") << QStringLiteral("Logocor.gif");
 }
 
 // The folders whose whole tree belongs to the program, and the folders it shares with the
@@ -89,8 +96,13 @@ std::optional<Parameters> storedParameters() {
 
 ProgramFolders programFolders(const std::optional<Parameters>& params) {
     ProgramFolders out;
-    for (const char* tree : {"Remessas", "Retornos", "Ret_Proc", "Reimpressao"}) {
-        if (const std::optional<FileId> id = idOf(programPath(QString::fromLatin1(tree)))) out.trees << *id;
+    QStringList trees{QStringLiteral("Remessas"), QStringLiteral("Retornos"), QStringLiteral("Ret_Proc"),
+                      QStringLiteral("Reimpressao")};
+    // The files a restore kept aside, a backup in their own right.
+    trees << QDir(programFolder())
+                 .entryList({QString::fromLatin1(kKeptAsidePrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    for (const QString& tree : trees) {
+        if (const std::optional<FileId> id = idOf(programPath(tree))) out.trees << *id;
     }
     if (params) {
         for (const QString& folder : {params->remessa, params->retorno, params->reimpressao}) {
@@ -159,7 +171,7 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting) {
     const QString ownFile = QStringLiteral("O arquivo ") + shown(path) +
                             QStringLiteral(" é do próprio programa: um relatório não pode ser gravado sobre ele.\r"
                                            "Escolha outro nome ou outra pasta.");
-    if (isKeptName(folder, name)) return ownFile;
+    if (installationNames().contains(name, Qt::CaseInsensitive) || isKeptName(folder, name)) return ownFile;
     if (st && ownFiles(params).contains(FileId{st->st_dev, st->st_ino})) return ownFile;
     if (inProgramFolders(folder, programFolders(params)))
         return QStringLiteral("A pasta ") + shown(folder) +

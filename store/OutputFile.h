@@ -25,9 +25,10 @@ namespace zav::store {
 // anything the program keeps in the program folder and its folders), a folder, and an existing
 // file unless replaceExisting. Portuguese texts for users.
 //
-// The program's folders are "Remessas" (with its company folders), "Retornos", "Ret_Proc" and
-// "Reimpressao" under the program's folder, and the folder parameters (the transfer program
-// sends what its folder holds). Files are compared by what they are on the disk, so another name
+// The program's folders are "Remessas" (with its company folders), "Retornos", "Ret_Proc",
+// "Reimpressao" and the files a restore kept aside ("Anterior-...") under the program's folder,
+// and the folder parameters (the transfer program sends what its folder holds). The names of the
+// databases and of the key file are refused in every folder (a backup holds them too). Files are compared by what they are on the disk, so another name
 // of the same file (a link, /proc/self/fd/N, another mount) is refused as well. An existing
 // terminal, pipe or character device (/dev/stdout) is written in place: it is no file to replace.
 QString refuseOutputTarget(const QString& path, bool replaceExisting);

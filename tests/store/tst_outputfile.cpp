@@ -76,6 +76,9 @@ void TestOutputFile::refusesTargets_data() {
     QTest::newRow("the database in other letters") << "zav.MDB" << true << kOwn;
     QTest::newRow("the database through ..") << "Remessas/../ZAV.mdb" << true << kOwn;
     QTest::newRow("the first-run marker") << "Init.log" << true << kOwn;
+    QTest::newRow("a backup's database") << "/copia/ZAV.mdb" << true << kOwn;
+    QTest::newRow("a backup's key file") << "/copia/zav.ini" << true << kOwn;
+    QTest::newRow("files a restore kept aside") << "Anterior-2026-12-31-101500/lista.pdf" << true << kProgramFolder;
     QTest::newRow("a company folder") << "Remessas/CV004321/lote.pdf" << true << kProgramFolder;
     QTest::newRow("the returns folder") << "Retornos/critica.pdf" << false << kProgramFolder;
     QTest::newRow("the processed returns") << "Ret_Proc/RET0001.Dbt" << true << kProgramFolder;
@@ -98,7 +101,12 @@ void TestOutputFile::refusesTargets() {
     QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/CV004321"))));
     write(env.path(QStringLiteral("velho.pdf")), "older");
     write(env.path(QStringLiteral("ZAV.ini")), "[Banco]\n");
-    const QString path = target.startsWith(QLatin1Char('/')) ? target : env.path(target);
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Anterior-2026-12-31-101500"))));
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("copia"))));
+    const QString path = target.startsWith(QLatin1String("/copia/")) ? elsewhere.path() + target
+                         : target.startsWith(QLatin1Char('/'))     ? target
+                                                                   : env.path(target);
     const QString why = refuseOutputTarget(path, replace);
     if (refusal.isEmpty()) {
         QVERIFY2(why.isEmpty(), qPrintable(why));
