@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "bankfiles/Batch.h"
 #include "bankfiles/Remessa.h"
 #include "reports/DesignerReports.h"
@@ -15,6 +18,14 @@
 namespace zav::reports {
 
 namespace {
+
+// The PDF written to the standard output (--pdf /dev/stdout, into a pipe or a redirection): the
+// result line goes with the messages, not into the PDF.
+bool isStandardOutput(const QString& file) {
+    struct stat out {}, target {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(QFile::encodeName(file).constData(), &target) == 0 &&
+           out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
 
 class Run {
 public:
@@ -105,7 +116,8 @@ int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
         m_err << "zav: " << consoleText(error) << Qt::endl;
         return kExitRefused;
     }
-    m_out << QDir::toNativeSeparators(file) << ": " << document->pageCount()
+    QTextStream& result = isStandardOutput(file) ? m_err : m_out;
+    result << QDir::toNativeSeparators(file) << ": " << document->pageCount()
           << (document->pageCount() == 1 ? " página." : " páginas.") << Qt::endl;
     return kExitDone;
 }

@@ -1,7 +1,6 @@
 #include "services/OutputTarget.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "store/OutputFile.h"
 
@@ -12,7 +11,7 @@ bool confirmOutputTarget(const QString& file, Dialogs& dialogs) {
         dialogs.critical(refusal);
         return false;
     }
-    if (!QFileInfo(file).isFile()) return true;
+    if (!store::replacesExistingFile(file)) return true;
     return dialogs.ask(QStringLiteral("O arquivo < ") + QDir::toNativeSeparators(file) +
                        QStringLiteral(" > já existe.\rDeseja substitui-lo?"));
 }

@@ -45,10 +45,23 @@ std::optional<FileId> idOf(const QString& path) {
 
 QString shown(const QString& path) { return QStringLiteral("< ") + QDir::toNativeSeparators(path) + QStringLiteral(" >"); }
 
+// A name of one of this process's open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N):
+// what the caller opened (a pipe, the file a shell redirected to) is written in place.
+bool namesDescriptor(const QString& absolute) {
+    const QString path = QDir::cleanPath(absolute);
+    for (const QString& prefix : {QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/"),
+                                  QStringLiteral("/proc/thread-self/fd/"),
+                                  QStringLiteral("/proc/%1/fd/").arg(::getpid())}) {
+        if (path.startsWith(prefix)) return true;
+    }
+    return path == QLatin1String("/dev/stdout") || path == QLatin1String("/dev/stderr");
+}
+
 // The path with every symbolic link of its own name followed (a link to a file not there yet
 // names that file), and its folder resolved to its canonical form (links, "..").
 QString resolved(const QString& path) {
     QString p = QFileInfo(path).absoluteFilePath();
+    if (namesDescriptor(p)) return QDir::cleanPath(p);
     for (int hops = 0; hops < 40; ++hops) {
         const QFileInfo info(p);
         if (!info.isSymLink()) break;
@@ -168,20 +181,44 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting) {
         return QStringLiteral("A pasta ") + shown(QFileInfo(path).absolutePath()) + QStringLiteral(" não existe.");
 
     const std::optional<Parameters> params = storedParameters();
+    const auto ownFolder = [](const QString& f) {
+        return QStringLiteral("A pasta ") + shown(f) +
+               QStringLiteral(" guarda arquivos do próprio programa: um relatório não pode ser gravado nela.\r"
+                              "Escolha outra pasta.");
+    };
     const QString ownFile = QStringLiteral("O arquivo ") + shown(path) +
                             QStringLiteral(" é do próprio programa: um relatório não pode ser gravado sobre ele.\r"
                                            "Escolha outro nome ou outra pasta.");
+    if (namesDescriptor(target)) {
+        // Open already (a pipe, a terminal, the file a shell redirected to): nothing to ask, as
+        // long as it is none of the program's files.
+        if (!st) return QStringLiteral("A saída ") + shown(path) + QStringLiteral(" não está aberta.");
+        if (ownFiles(params).contains(FileId{st->st_dev, st->st_ino})) return ownFile;
+        const QFileInfo real(info.canonicalFilePath());
+        if (S_ISREG(st->st_mode) && !real.filePath().isEmpty()) {
+            if (installationNames().contains(real.fileName(), Qt::CaseInsensitive) ||
+                isKeptName(real.absolutePath(), real.fileName()))
+                return ownFile;
+            if (inProgramFolders(real.absolutePath(), programFolders(params))) return ownFolder(real.absolutePath());
+        }
+        return {};
+    }
     if (installationNames().contains(name, Qt::CaseInsensitive) || isKeptName(folder, name)) return ownFile;
     if (st && ownFiles(params).contains(FileId{st->st_dev, st->st_ino})) return ownFile;
-    if (inProgramFolders(folder, programFolders(params)))
-        return QStringLiteral("A pasta ") + shown(folder) +
-               QStringLiteral(" guarda arquivos do próprio programa: um relatório não pode ser gravado nela.\r"
-                              "Escolha outra pasta.");
+    if (inProgramFolders(folder, programFolders(params))) return ownFolder(folder);
     if (!st) return {};
     if (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode)) return {};
     if (!S_ISREG(st->st_mode)) return shown(path) + QStringLiteral(" não é um arquivo comum.");
     if (!replaceExisting) return QStringLiteral("O arquivo ") + shown(path) + QStringLiteral(" já existe.");
     return {};
+}
+
+bool replacesExistingFile(const QString& path) {
+    if (path.trimmed().isEmpty()) return false;
+    const QString target = resolved(path);
+    if (namesDescriptor(target)) return false;
+    const std::optional<struct stat> st = statOf(target);
+    return st && S_ISREG(st->st_mode);
 }
 
 // What the writers write to: every write goes to the disk through the file routine (or to the
@@ -197,7 +234,8 @@ public:
         if (inPlace) {
             // Unbuffered: a device that refuses a byte says so at the write, not at a later flush.
             errno = 0;
-            if (!m_direct.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            // Appended to: a descriptor a shell opened with >> keeps what it held.
+            if (!m_direct.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
                 failure.number = errno ? errno : EIO;
                 failure.description = m_direct.errorString();
                 return false;
@@ -213,6 +251,14 @@ public:
     bool finish(QFileDevice::Permissions permissions) {
         if (failure.isError()) return false;
         if (inPlace) {
+            // A file reached through a descriptor is flushed to the disk like any other; a pipe
+            // or a terminal has no disk to flush to.
+            struct stat st {};
+            if (::fstat(m_direct.handle(), &st) == 0 && S_ISREG(st.st_mode) && ::fsync(m_direct.handle()) != 0) {
+                failure.number = errno;
+                failure.description = QString::fromLocal8Bit(std::strerror(failure.number));
+                return false;
+            }
             m_direct.close();
             return true;
         }
@@ -276,7 +322,7 @@ bool OutputFile::open(QString* error) {
     discard();
     m_device = std::make_unique<Device>(m_target);
     const std::optional<struct stat> st = statOf(m_target);
-    m_device->inPlace = st && (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode));
+    m_device->inPlace = namesDescriptor(m_target) || (st && (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode)));
     if (!m_device->start()) return fail(error, m_device->failure.number, m_device->failure.description);
     return true;
 }
@@ -291,7 +337,9 @@ bool OutputFile::commit(QString* error) {
     // A file replaced keeps who may read it (a report holds client data); a new one gets the
     // usual permissions.
     QFileDevice::Permissions permissions;
-    if (QFileInfo(m_target).isFile()) {
+    if (m_device->inPlace) {
+        // (the file keeps what it has)
+    } else if (QFileInfo(m_target).isFile()) {
         permissions = QFile::permissions(m_target);
     } else {
         const mode_t mask = ::umask(0);

@@ -30,8 +30,14 @@ namespace zav::store {
 // and the folder parameters (the transfer program sends what its folder holds). The names of the
 // databases and of the key file are refused in every folder (a backup holds them too). Files are compared by what they are on the disk, so another name
 // of the same file (a link, /proc/self/fd/N, another mount) is refused as well. An existing
-// terminal, pipe or character device (/dev/stdout) is written in place: it is no file to replace.
+// terminal, pipe or character device (/dev/null), and a name of one of the process's open
+// descriptors (/dev/stdout, /dev/fd/N: a pipe, the file a shell redirected to), is written in
+// place: it is no file to replace, and nothing is asked of it.
 QString refuseOutputTarget(const QString& path, bool replaceExisting);
+
+// True when writing to `path` replaces an existing file (the one refuseOutputTarget() refuses
+// unless replaceExisting): what a caller asks the user about first.
+bool replacesExistingFile(const QString& path);
 
 // A file written under a temporary name in the target's folder; commit() checks every write
 // completed, fsyncs, renames onto the final name (through the project's one file routine,
@@ -39,7 +45,8 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting);
 // file is removed and any older file under the final name stays.
 //
 // A file it replaces keeps its permissions; a new one gets the usual ones (0666 less the umask).
-// A pipe or character device is written in place and commit() flushes it. The file-transfer
+// A pipe, a character device or an open descriptor is written in place (appended to), and
+// commit() flushes it; a failed write there cannot be taken back, but is still a failure. The file-transfer
 // seam filetesting::failWritesAfter() applies to the bytes written through device().
 class OutputFile {
 public:

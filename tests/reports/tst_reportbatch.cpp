@@ -234,8 +234,8 @@ void TestReportBatch::targets() {
         old.write("older");
     }
     const QString path = target.startsWith(QLatin1Char('/')) ? target : env.path(target);
-    // (The lock file's record is the run's own to write, and so is the database's check mark.)
-    const QStringList kept{QStringLiteral("ZAV.ini"), QStringLiteral("Import.Mdb")};
+    // (The lock file's record is the run's own to write.)
+    const QStringList kept{QStringLiteral("ZAV.mdb"), QStringLiteral("ZAV.ini"), QStringLiteral("Import.Mdb")};
     QHash<QString, QByteArray> before;
     for (const QString& name : kept) before.insert(name, bytes(env.path(name)));
     const QByteArray targetBefore = target.startsWith(QLatin1Char('/')) ? QByteArray() : bytes(path);  // /dev/full reads without end
@@ -253,8 +253,8 @@ void TestReportBatch::targets() {
         QVERIFY(test::pdfText(path).contains(QStringLiteral("CLIENTE 199")));
     } else {
         QVERIFY(o.out.isEmpty());  // no page count for a file not written
-        if (!target.startsWith(QLatin1Char('/')) && !target.startsWith(QLatin1String("ZAV.")))
-            QCOMPARE(bytes(path), targetBefore);  // (the database and the lock: see above)
+        if (!target.startsWith(QLatin1Char('/')) && target != QLatin1String("ZAV.lck"))
+            QCOMPARE(bytes(path), targetBefore);
     }
     // Nothing half-written stays, and the database still opens.
     for (const QString& name : QDir(env.folder()).entryList(QDir::Hidden | QDir::Files))

@@ -59,6 +59,7 @@ private slots:
     void failedWritesKeepTheOlderFile();
     void fileSizeLimitOfTheSystem();
     void writesToADeviceInPlace();
+    void writesToAnOpenDescriptor();
     void replacedFileKeepsItsPermissions();
     void followsALinkToItsFile();
 };
@@ -241,6 +242,39 @@ void TestOutputFile::writesToADeviceInPlace() {
     QString error;
     QVERIFY2(writeThrough(out, QByteArray(5000, 'p'), &error), qPrintable(error));
     QVERIFY(QFileInfo(QStringLiteral("/dev/null")).exists());
+}
+
+// /dev/stdout and its kin name what the caller opened: a shell's redirection to a file, a pipe.
+void TestOutputFile::writesToAnOpenDescriptor() {
+    QTemporaryDir dir;
+    const QString redirected = dir.filePath(QStringLiteral("saida.pdf"));
+    QFile shell(redirected);
+    QVERIFY(shell.open(QIODevice::WriteOnly));  // as "> saida.pdf" leaves it: there, and empty
+    const QString name = QStringLiteral("/proc/self/fd/%1").arg(shell.handle());
+    QCOMPARE(refuseOutputTarget(name, false), QString());
+    {
+        OutputFile out(name);
+        QString error;
+        QVERIFY2(writeThrough(out, "whole", &error), qPrintable(error));
+    }
+    QCOMPARE(readAll(redirected), QByteArray("whole"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("saida.pdf")});
+
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const QString pipe = QStringLiteral("/dev/fd/%1").arg(ends[1]);
+    QCOMPARE(refuseOutputTarget(pipe, false), QString());
+    {
+        OutputFile out(pipe);
+        QString error;
+        QVERIFY2(writeThrough(out, QByteArray(3000, 'p'), &error), qPrintable(error));
+    }
+    ::close(ends[1]);
+    QByteArray read(4000, Qt::Uninitialized);
+    qint64 got = 0;
+    for (qint64 n; (n = ::read(ends[0], read.data() + got, size_t(read.size() - got))) > 0;) got += n;
+    ::close(ends[0]);
+    QCOMPARE(read.left(got), QByteArray(3000, 'p'));
 }
 
 void TestOutputFile::replacedFileKeepsItsPermissions() {
