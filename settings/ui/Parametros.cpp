@@ -12,6 +12,7 @@
 
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "store/AccountRule.h"
 #include "store/Connection.h"
 #include "store/ParameterTable.h"
 #include "widgets/WindowCatalog.h"
@@ -84,6 +85,33 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
         grid->addWidget(plus, i, 2);
         m_boxes << box;
         connect(plus, &QPushButton::clicked, this, [this, i] { pick(i); });
+    }
+    // The folder's bank (its profile), shown only: it is chosen when the database is made and
+    // changed by `zav banco --codigo`.
+    {
+        const SharedState& s = state();
+        const store::AccountRule& rule = s.accountRule;
+        auto* label = new QLabel(QStringLiteral("Banco:"), this);
+        auto* bank = new QLineEdit(s.bankCode + QStringLiteral(" - ") + s.bankName.trimmed() +
+                                       QStringLiteral("  (leiaute versão ") + s.layoutVersion +
+                                       QLatin1Char(')'),
+                                   this);
+        bank->setObjectName(QStringLiteral("TxBanco"));
+        bank->setReadOnly(true);
+        bank->setFocusPolicy(Qt::NoFocus);
+        const QString check = rule.isParts() || rule.policy == store::CheckPolicy::Refuse
+                                  ? QStringLiteral("dígito verificador conferido")
+                              : rule.policy == store::CheckPolicy::Warn
+                                  ? QStringLiteral("dígito verificador conferido com aviso")
+                                  : QStringLiteral("dígito verificador não conferido");
+        auto* account = new QLabel((rule.agencyRequired ? QStringLiteral("Agência e conta do cliente; ")
+                                                        : QStringLiteral("Conta do cliente sem agência; ")) +
+                                       check + QStringLiteral("."),
+                                   this);
+        account->setObjectName(QStringLiteral("LabelConta"));
+        grid->addWidget(label, 4, 0);
+        grid->addWidget(bank, 4, 1);
+        grid->addWidget(account, 5, 1);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar.widget);
