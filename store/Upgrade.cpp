@@ -69,6 +69,15 @@ bool upgradeSchema(Database& db) {
     // order by name: store/NameOrder.h).
     ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_ID ON ZAV_Clientes "
                                 "(CL_Id_Emp, CL_Cta_Corrente)")) && ok;
+    // The client's agency (step 8) is looked for on every start too: a database taken to a
+    // later version by a build that did not have that step yet still gets it.
+    if (db.userVersion() >= 8) {
+        ok = ensureBankTable(db) && ok;
+        ok = addColumnIfMissing(db, QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia"),
+                                QStringLiteral("TEXT(4)")) && ok;
+        ok = addColumnIfMissing(db, QStringLiteral("ZAV_Remessas"), QStringLiteral("RM_Agencia"),
+                                QStringLiteral("TEXT(4)")) && ok;
+    }
     // The lot editor reads a lot's rows a page at a time in account order.
     ok = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_REMESSAS_LOTE_CONTA ON ZAV_Remessas "
                                 "(RM_NSA_Rem, RM_Cta_Corrente)")) && ok;

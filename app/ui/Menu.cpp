@@ -148,7 +148,11 @@ Menu::Menu(const Options& options, QWidget* parent)
     }
     // The second panel shows the bank until a company is chosen, then the current company.
     const QString company = companyStatusText();
-    m_panels[1]->setText(company.isEmpty() ? kBankPanelText : company);
+    // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
+    const QString bank = state().bankCode == QLatin1String("857")
+                             ? kBankPanelText
+                             : state().bankCode + QStringLiteral(" - ") + state().bankName.trimmed();
+    m_panels[1]->setText(company.isEmpty() ? bank : company);
     setCompanyStatusHandler([this](const QString& text) { m_panels[1]->setText(text); });
     setStatusBar(bar);
 }
