@@ -3,7 +3,8 @@
 // the sqlcipher command-line tool writing the same E lines from the same file with one ordered
 // printf SELECT (the same index walk), also from the start of its process. Each round gives each
 // side a fresh copy of the same data folder; best of three rounds, the tool going first in every
-// other one. The E lines of both must be the same bytes. The program's peak memory is taken on
+// other one. The E lines of both must be the same bytes. The same is done with the folder a real
+// bank's (BenchBank.h): "remittance.command.vs_sqlcipher.real". The program's peak memory is taken on
 // the 10,000-row lot and on the million-row one: the generation streams the lot, so the
 // difference must stay small.
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 
+#include "BenchBank.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "store/EngineSettings.h"
@@ -37,8 +39,10 @@ bench::ChildRun ours(const QString& folder) {
                            QString(), folder + QStringLiteral("/console.txt"));
 }
 
-// The tool's script: the key and the page size the file needs, then the E lines into out.
-bool writeScript(const QString& script, const QString& out) {
+// The tool's script: the key and the page size the file needs, then the E lines into out. With
+// realBank, the lines as Banco do Brasil's profile writes them (agency "0000" for the register's
+// clients without one, the account's digits left-aligned in 14).
+bool writeScript(const QString& script, const QString& out, bool realBank = false) {
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray password = store::databasePassword().toUtf8();
@@ -49,9 +53,13 @@ bool writeScript(const QString& script, const QString& out) {
             ".mode list\n"
             ".separator \"\" \"\\r\\n\"\n"
             ".output " + out.toLocal8Bit() + "\n"
-            "SELECT printf('E%-25s    %010d    %s%015d03%-60d%s0%014d    %d',"
-            " ifnull(RM_Id_Emp, ''),"
-            " CAST(replace(replace(RM_Cta_Corrente, '.', ''), '-', '') AS INTEGER),"
+            + (realBank
+                   ? QByteArray("SELECT printf('E%-25s0000%-14s%s%015d03%-60d%s0%014d    %d',"
+                                " ifnull(RM_Id_Emp, ''),"
+                                " replace(replace(RM_Cta_Corrente, '.', ''), '-', ''),")
+                   : QByteArray("SELECT printf('E%-25s    %010d    %s%015d03%-60d%s0%014d    %d',"
+                                " ifnull(RM_Id_Emp, ''),"
+                                " CAST(replace(replace(RM_Cta_Corrente, '.', ''), '-', '') AS INTEGER),")) +
             " replace(RM_Dta_Vencimento, '-', ''), RM_Vlr_Debito, RM_Id,"
             " CASE WHEN RM_CNPJ_CPF IS NULL THEN '0' WHEN length(RM_CNPJ_CPF) = 11 THEN '2'"
             " ELSE '1' END,"
@@ -92,8 +100,13 @@ int main(int argc, char** argv) {
     const QString script = work.filePath(QStringLiteral("select.sql"));
     const QString lines = work.filePath(QStringLiteral("tool_lines.txt"));
     if (!writeScript(script, lines)) return 1;
+    // The same million-row lot in a real bank's folder, beside the tool writing that bank's lines.
+    const QString realScript = work.filePath(QStringLiteral("select_real.sql"));
+    const QString realLines = work.filePath(QStringLiteral("tool_lines_real.txt"));
+    if (!writeScript(realScript, realLines, true)) return 1;
 
-    QList<double> oursLarge, toolLarge, oursSmall;
+    QList<double> oursLarge, toolLarge, oursSmall, oursReal, toolReal;
+    QByteArray realFile, realToolLines;
     double rssLarge = 1e9, rssSmall = 1e9;
     QByteArray ourFile, toolLines;
     for (int round = 0; round < kRounds; ++round) {
@@ -135,6 +148,29 @@ int main(int argc, char** argv) {
             ourFile = readAll(remittancePath(mine));
             toolLines = readAll(lines);
         }
+
+        QDir(mine).removeRecursively();
+        QDir(theirs).removeRecursively();
+        QFile::remove(realLines);
+        if (!bench::makeProgramFolder(large, mine, true, false) ||
+            !bench::makeProgramFolder(large, theirs, true, false) ||
+            !bench::useRealBank(mine, false) || !bench::useRealBank(theirs, false))
+            return 1;
+        if (round % 2) t = tool(theirs, realScript);
+        o = ours(mine);
+        if (round % 2 == 0) t = tool(theirs, realScript);
+        if (!o.ok || !t.ok) {
+            failed("the real bank's remittance of the large lot failed", mine);
+            return 1;
+        }
+        std::fprintf(stderr, "round %d, bank %s: program %.2f s, sqlcipher %.2f s\n", round + 1,
+                     bench::kRealBank, o.seconds, t.seconds);
+        oursReal << o.seconds;
+        toolReal << t.seconds;
+        if (round == kRounds - 1) {
+            realFile = readAll(remittancePath(mine));
+            realToolLines = readAll(realLines);
+        }
     }
 
     // The program's E lines are the tool's, byte for byte, between the header and the trailer.
@@ -147,7 +183,17 @@ int main(int argc, char** argv) {
         bench::print(QStringLiteral("remittance.error.lines"), 1, QString());
     }
 
+    if (realFile.size() != realToolLines.size() + 2 * record ||
+        realFile.mid(record, realToolLines.size()) != realToolLines) {
+        std::fprintf(stderr, "the real bank's E lines differ from the tool's\n");
+        bench::print(QStringLiteral("remittance.error.lines.real"), 1, QString());
+    }
+
     const auto s = QStringLiteral("s");
+    bench::print(QStringLiteral("remittance.command.1m.real"), bench::best(oursReal), s);
+    bench::print(QStringLiteral("remittance.sqlcipher.1m.real"), bench::best(toolReal), s);
+    bench::print(QStringLiteral("remittance.command.vs_sqlcipher.real"),
+                 bench::best(oursReal) / bench::best(toolReal), QStringLiteral("x"));
     bench::print(QStringLiteral("remittance.command.10k"), bench::best(oursSmall), s);
     bench::print(QStringLiteral("remittance.command.1m"), bench::best(oursLarge), s);
     bench::print(QStringLiteral("remittance.sqlcipher.1m"), bench::best(toolLarge), s);

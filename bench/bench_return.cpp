@@ -7,6 +7,7 @@
 // round gives each side a fresh copy of the same data folder; best of three rounds, the baseline
 // going first in every other one. Both must end with the same rows answered. The program's peak
 // memory is taken on the 10,000-record return and on the million-record one: it must stay flat.
+// The same is done with the folder a real bank's (BenchBank.h): "return.command.vs_sqlcipher.real".
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchBank.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "store/Database.h"
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString mine = work.filePath(QStringLiteral("program"));
     const QString other = work.filePath(QStringLiteral("baseline"));
-    QList<double> oursLarge, baseLarge, oursSmall;
+    QList<double> oursLarge, baseLarge, oursSmall, oursReal, baseReal;
+    QString realRows;
     double rssLarge = 1e9, rssSmall = 1e9;
     QString ourRows, baseRows;
     for (int round = 0; round < kRounds; ++round) {
@@ -171,6 +174,28 @@ int main(int argc, char** argv) {
             ourRows = answered(mine);
             baseRows = answered(other);
         }
+
+        // The same return in a real bank's folder: its records matched to their client by
+        // agency and account before the debit row is answered. The baseline does the same
+        // updates it does for the Parts' bank.
+        QDir(mine).removeRecursively();
+        QDir(other).removeRecursively();
+        if (!bench::makeProgramFolder(large, mine, true, true) ||
+            !bench::makeProgramFolder(large, other, true, true) ||
+            !bench::useRealBank(mine, true) || !bench::useRealBank(other, true))
+            return 1;
+        if (round % 2) b = theirs(other);
+        o = ours(mine);
+        if (round % 2 == 0) b = theirs(other);
+        if (!o.ok || !b.ok) {
+            failed("the real bank's return of the large lot failed", mine);
+            return 1;
+        }
+        std::fprintf(stderr, "round %d, bank %s: program %.2f s, baseline %.2f s\n", round + 1,
+                     bench::kRealBank, o.seconds, b.seconds);
+        oursReal << o.seconds;
+        baseReal << b.seconds;
+        if (round == kRounds - 1) realRows = answered(mine);
     }
     const QString expected = QStringLiteral("%1 answered, %2 refused")
                                  .arg(large.clients)
@@ -181,7 +206,17 @@ int main(int argc, char** argv) {
         bench::print(QStringLiteral("return.error.rows"), 1, QString());
     }
 
+    if (realRows != expected) {
+        std::fprintf(stderr, "rows of the real bank: %s, %s expected\n", qPrintable(realRows),
+                     qPrintable(expected));
+        bench::print(QStringLiteral("return.error.rows.real"), 1, QString());
+    }
+
     const auto s = QStringLiteral("s");
+    bench::print(QStringLiteral("return.command.1m.real"), bench::best(oursReal), s);
+    bench::print(QStringLiteral("return.baseline.1m.real"), bench::best(baseReal), s);
+    bench::print(QStringLiteral("return.command.vs_sqlcipher.real"),
+                 bench::best(oursReal) / bench::best(baseReal), QStringLiteral("x"));
     bench::print(QStringLiteral("return.command.10k"), bench::best(oursSmall), s);
     bench::print(QStringLiteral("return.command.1m"), bench::best(oursLarge), s);
     bench::print(QStringLiteral("return.baseline.1m"), bench::best(baseLarge), s);
