@@ -248,31 +248,36 @@ bool BankProfile::agreementMatches(QStringView header, QStringView agreementCode
 }
 
 void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView account) const {
-    // 27-30
+    // Written straight into the record, character by character: this runs once per debit of
+    // lots of a million rows.
+    // 27-30: the agency's last four digits, zero-filled (store::formatAgency's bytes).
     if (needsAgency()) {
-        const QByteArray a = store::formatAgency(agency).toLatin1();
-        std::memset(out, '0', 4);
-        std::memcpy(out + 4 - a.size(), a.constData(), size_t(a.size()));
+        int pos = 4;
+        for (qsizetype i = agency.size() - 1; i >= 0 && pos > 0; --i) {
+            if (isDigit(agency[i])) out[--pos] = char(agency[i].unicode());
+        }
+        while (pos > 0) out[--pos] = '0';
     } else {
         std::memset(out, ' ', 4);
     }
-    // 31-44. The Parts' bank writes digits only (Formata_Conta's dots dropped).
-    QString chars = isParts() ? QString() : store::accountCharacters(account);
-    if (isParts()) {
-        for (QChar c : account) {
-            if (isDigit(c)) chars.append(c);
-        }
+    // 31-44: the significant characters (the Parts' bank: digits only, Formata_Conta's dots
+    // dropped), the last ones when more than fit, zero-padded to padTo, aligned and filled.
+    char chars[32];
+    int n = 0;
+    const int limit = accountField.padTo > 0 ? std::min(accountField.padTo, 14) : 14;
+    for (qsizetype i = account.size() - 1; i >= 0 && n < limit; --i) {
+        const char16_t c = account[i].unicode();
+        char b = 0;
+        if (c >= u'0' && c <= u'9') b = char(c);
+        else if (!isParts() && c >= u'a' && c <= u'z') b = char(c - u'a' + 'A');
+        else if (!isParts() && c >= u'A' && c <= u'Z') b = char(c);
+        if (b) chars[n++] = b;
     }
-    if (accountField.padTo > 0) {
-        chars = chars.right(accountField.padTo);
-        chars = QString(accountField.padTo - chars.size(), QLatin1Char('0')) + chars;
-    }
-    chars = chars.right(14);
+    while (n < accountField.padTo && n < 14) chars[n++] = '0';
     char* p = out + 4;
     std::memset(p, accountField.fill, 14);
-    const QByteArray bytes = chars.toLatin1();
-    const qsizetype at = accountField.align == Align::Left ? 0 : 14 - bytes.size();
-    std::memcpy(p + at, bytes.constData(), size_t(bytes.size()));
+    const int at = accountField.align == Align::Left ? 0 : 14 - n;
+    for (int i = 0; i < n; ++i) p[at + i] = chars[n - 1 - i];
 }
 
 QString BankProfile::recordAccount(QStringView line) const {
