@@ -121,6 +121,7 @@ bool LineTableLoad::step(int milliseconds) {
                 return fail(QString::number(int(m_file.error())) + QStringLiteral(" - ") +
                             m_reader->errorString()) || true;
             m_check.finish();
+            if (m_bankCheck) m_bankCheck->finish();
             m_insert = store::Statement();
             if (!m_transaction->commit())
                 return fail(m_db.lastError().text()) || true;
@@ -130,6 +131,7 @@ bool LineTableLoad::step(int milliseconds) {
             return true;
         }
         m_check.add(line);
+        if (m_bankCheck) m_bankCheck->add(line);
         m_insert.reset();
         if (!m_insert.bindAll(fromWindows1252(line)).exec())
             return fail(m_insert.error().text()) || true;

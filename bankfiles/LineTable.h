@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bankfiles/RemittanceCheck.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
 #include "store/Database.h"
@@ -54,6 +55,10 @@ public:
     LineTableLoad(store::Database& db, const QString& path);
     ~LineTableLoad();
 
+    // Also gives every line to the bank's check (a remittance shown in the viewer); finished with
+    // the load. Set before start().
+    void setBankCheck(RemittanceCheck* check) { m_bankCheck = check; }
+
     bool start();
     // Stores lines for about `milliseconds`; true when the whole file is stored and committed
     // (or the load failed: see failed()).
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<store::Transaction> m_transaction;
     store::Statement m_insert;
     FileCheck m_check;
+    RemittanceCheck* m_bankCheck = nullptr;
     bool m_done = false;
     QString m_error;
 };

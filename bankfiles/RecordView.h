@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "bankfiles/BankProfile.h"
+
 namespace zav::bankfiles {
 
 // What the record viewer Form3 shows of one line: six tabs, one per record type, each an array
@@ -17,7 +19,8 @@ enum class BoxFormat {
     Plain,        // the characters at the positions
     Date,         // yyyymmdd shown as dd/mm/yyyy
     DebitAmount,  // E and F, 53-67: 53-65 with "." between thousands, ",", 66-67
-    TotalAmount   // Z, 8-24: 8-22 with "." between thousands, ",", 23-24
+    TotalAmount,  // Z, 8-24: 8-22 with "." between thousands, ",", 23-24
+    Amount        // the box's own positions, the last two the centavos (J, K, T)
 };
 
 struct ViewerBox {
@@ -41,6 +44,13 @@ struct ViewerTab {
 const QList<ViewerTab>& viewerTabs();
 // The tab of a line's record type; -1 for an empty line or another type.
 int viewerTabFor(QStringView line);
+
+// The tabs for the folder's bank. The Parts' bank: the six above, as they are. A real bank: the
+// same six with its fields (the agency at 27-30, the account over 31-44, the company's use, the
+// CPF/CNPJ and the record number where its version and its own rules put them), then a tab for
+// each other record of its version: D, H, I, J, K (version 05), L, T and X.
+const QList<ViewerTab>& viewerTabs(const BankProfile& profile);
+int viewerTabFor(const QList<ViewerTab>& tabs, QStringView line);
 // The text of every box of the tab, in box order.
 QStringList viewerTexts(const ViewerTab& tab, QStringView line);
 

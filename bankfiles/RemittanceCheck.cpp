@@ -225,7 +225,9 @@ void RemittanceCheck::checkHolder(QByteArrayView r) {
         if (!allBlank(at(r, 146, 4))) fault(146, 149, QStringLiteral("posições reservadas devem ficar em branco"));
         break;
     case HolderField::Standard05:
-        if (allBlank(at(r, 130, 16))) break;  // no CPF/CNPJ given
+        // No CPF/CNPJ given: blanks, or the type "0" and zeros as the Parts' writer leaves it.
+        if (allBlank(at(r, 130, 16)) || (r[129] == '0' && at(r, 131, 15) == QByteArrayView("000000000000000")))
+            break;
         if (r[129] != '1' && r[129] != '2')
             fault(130, 130, QStringLiteral("tipo de identificação inválido (1 CNPJ, 2 CPF)"));
         if (!allDigits(at(r, 131, 15))) fault(131, 145, QStringLiteral("CNPJ/CPF deve ter só algarismos"));

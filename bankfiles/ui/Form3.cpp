@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -83,9 +84,19 @@ Form3::Form3(QWidget* parent) : ZavDialog(parent) {
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_checkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    m_bankLabel = new QLabel;
+    m_bankLabel->setObjectName(QStringLiteral("lbl_banco"));
+    m_bankLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_bankLabel->hide();
+    m_faultList = new QListWidget;
+    m_faultList->setObjectName(QStringLiteral("lst_erros"));
+    m_faultList->setMaximumHeight(fontMetrics().height() * 6);
+    m_faultList->hide();
+
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    for (const bankfiles::ViewerTab& tab : bankfiles::viewerTabs()) {
+    m_viewerTabs = &bankfiles::viewerTabs(bankfiles::folderProfile(store::mainDb()));
+    for (const bankfiles::ViewerTab& tab : *m_viewerTabs) {
         QList<QLineEdit*> boxes;
         m_tabs->addTab(tabPage(tab, &boxes, font()), tab.caption);
         m_boxes.append(boxes);
@@ -114,6 +125,8 @@ Form3::Form3(QWidget* parent) : ZavDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_fileLabel);
     layout->addWidget(m_checkLabel);
+    layout->addWidget(m_bankLabel);
+    layout->addWidget(m_faultList);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
 
@@ -138,6 +151,11 @@ void Form3::activate() {
     clearBoxes();
 
     m_load = std::make_unique<bankfiles::LineTableLoad>(store::mainDb(), m_path);
+    if (tag() != QLatin1String("2")) {
+        const bankfiles::BankProfile& profile = bankfiles::folderProfile(store::mainDb());
+        m_bankCheck = std::make_unique<bankfiles::RemittanceCheck>(profile);
+        m_load->setBankCheck(m_bankCheck.get());
+    }
     if (m_load->start()) {
         m_checkLabel->setText(m_load->check().text());
         m_loadTimer->start();
@@ -162,7 +180,24 @@ void Form3::loadEnded() {
         dialogs().plain(m_load->error());
     } else {
         m_checkLabel->setText(m_load->check().text());
+        showBankCheck();
     }
+}
+
+void Form3::showBankCheck() {
+    if (!m_bankCheck) return;
+    const QString bank = bankfiles::folderProfile(store::mainDb()).summary();
+    m_faultList->clear();
+    if (m_bankCheck->clean()) {
+        m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank + QStringLiteral(": nenhum erro."));
+        m_faultList->hide();
+    } else {
+        m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank +
+                             QStringLiteral(": %1 erro(s).").arg(m_bankCheck->faultCount()));
+        m_faultList->addItems(m_bankCheck->texts());
+        m_faultList->show();
+    }
+    m_bankLabel->show();
 }
 
 void Form3::done(int result) {
@@ -184,10 +219,10 @@ void Form3::clearBoxes() {
 
 void Form3::showCurrent() {
     const QString line = m_records.current();
-    const int tab = bankfiles::viewerTabFor(line);
+    const int tab = bankfiles::viewerTabFor(*m_viewerTabs, line);
     if (tab < 0)
         return;  // another record type: the previous record stays on screen
-    const QStringList texts = bankfiles::viewerTexts(bankfiles::viewerTabs().at(tab), line);
+    const QStringList texts = bankfiles::viewerTexts(m_viewerTabs->at(tab), line);
     const QList<QLineEdit*>& boxes = m_boxes.at(tab);
     for (int i = 0; i < boxes.size(); ++i) {
         boxes.at(i)->setText(texts.value(i));

@@ -6,9 +6,12 @@
 
 #include "bankfiles/LineTable.h"
 #include "bankfiles/RecordFile.h"
+#include "bankfiles/RecordView.h"
+#include "bankfiles/RemittanceCheck.h"
 #include "widgets/ZavDialog.h"
 
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QTabWidget;
 class QTimer;
@@ -23,8 +26,9 @@ namespace zav::ui {
 // The record shown is read from the file itself, one line at a time, so that the window is usable
 // at once on a file of a million records and ">|" costs one line. Meanwhile the file's lines go
 // into ZAV_Linha in one transaction, a slice at a time between the user's clicks, and the second
-// label line says whether the file is well formed once the last line is read. Closing the window
-// first stores the lines still to go.
+// label line says whether the file is well formed once the last line is read. A remittance is
+// also checked against the folder's bank as its validator would, and every fault is listed under
+// that line. Closing the window first stores the lines still to go.
 class Form3 : public ZavDialog {
     Q_OBJECT
 public:
@@ -53,9 +57,15 @@ private:
     void clearBoxes();
     void loadSlice();
     void loadEnded();
+    void showBankCheck();
 
     QLabel* m_fileLabel;   // lbl_arquivo
     QLabel* m_checkLabel;  // lbl_formato
+    // A remittance only: its check against the folder's bank, every fault listed.
+    QLabel* m_bankLabel;        // lbl_banco
+    QListWidget* m_faultList;   // lst_erros
+    std::unique_ptr<bankfiles::RemittanceCheck> m_bankCheck;
+    const QList<bankfiles::ViewerTab>* m_viewerTabs;
     QTabWidget* m_tabs;    // SSTab1
     QList<QList<QLineEdit*>> m_boxes;  // per tab, box index - 1
     QTimer* m_loadTimer;

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QListWidget>
 #include <QtTest>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "bankfiles/RecordFile.h"
 #include "bankfiles/RecordView.h"
 #include "bankfiles/ui/Form3.h"
+#include "store/BankChoice.h"
 #include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
@@ -100,6 +102,7 @@ private slots:
     void wellFormedness();
     void browsesARemittanceToBothEnds();
     void anotherRecordTypeLeavesTheScreen();
+    void realBankRecordsAndFaults();
 };
 
 void TestRecordViewer::fieldsOfEachRecordType_data() {
@@ -304,6 +307,62 @@ void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_formato"))
                 ->text()
                 .startsWith(QStringLiteral("Arquivo mal formado: linha 3 com 20 caracteres")));
+}
+
+// A folder of a real bank: its records in tabs of their own (the agency and the whole account
+// field in E, a D record the Parts' viewer had no tab for), and the remittance's faults against
+// the bank's rules listed under the well-formedness line, every one.
+void TestRecordViewer::realBankRecordsAndFaults() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    QVERIFY(store::storeBankCode(db, QStringLiteral("001")));
+    const bankfiles::BankProfile& bb = *bankfiles::findProfile(QStringLiteral("001"));
+    bankfiles::HeaderValues h;
+    h.agreementCode = QStringLiteral("4321");
+    h.companyName = QStringLiteral("EMPRESA TESTE");
+    h.generationDate = QDate(2024, 3, 20);
+    h.nsa = 37;
+    QByteArray debit(150, ' ');
+    bankfiles::DebitValues v;
+    v.idEmp = u"CLI-1";
+    v.agency = u"1487";
+    v.account = u"10532-7";
+    v.dueDate = QDate(2024, 3, 30);
+    v.amountCentavos = 1000;
+    v.rmId = 17;
+    bb.writeDebit(debit.data(), v, 1);
+    QByteArray bad = debit;
+    bad.replace(26, 4, "    ");
+    bad.replace(44, 8, "20240231");
+    const QByteArray change = record('D', {{2, "CLI-1"}, {27, "1487"}, {31, "105327"}, {45, "CLI-9"},
+                                           {70, "ALTERACAO DE CADASTRO"}, {150, "0"}});
+    const QString path = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
+    writeFile(path, joinLines({bb.header(h), debit, change, bad, bb.trailer(5, 2000)}));
+    state().nmArquivo = QStringLiteral("DAAB0037.txt");
+    auto w = openViewer(QStringLiteral("1"));
+    const QList<bankfiles::ViewerTab>& tabs = bankfiles::viewerTabs(bb);
+    auto* tabWidget = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    const auto shown = [&]() {
+        const bankfiles::ViewerTab& tab = tabs.at(tabWidget->currentIndex());
+        QStringList boxes;
+        for (int i = 1; i <= tab.boxes.size(); ++i)
+            boxes << w->findChild<QLineEdit*>(tab.array + QLatin1Char('_') + QString::number(i))->text().trimmed();
+        return tabWidget->tabText(tabWidget->currentIndex()) + QLatin1Char(':') + boxes.join(QLatin1Char('|'));
+    };
+    QVERIFY(shown().startsWith(QStringLiteral("Header:A|1|4321|EMPRESA TESTE|001|BANCO DO BRASIL|20/03/2024|000037|05|")));
+    press(*w, 2);
+    QVERIFY2(shown().startsWith(QStringLiteral("Registro E:E|CLI-1|1487|105327|30/03/2024|10,00|03|17")), qPrintable(shown()));
+    press(*w, 2);
+    QCOMPARE(shown(), QStringLiteral("Registro D:D|CLI-1|1487|105327|CLI-9|ALTERACAO DE CADASTRO||0"));
+
+    QTRY_VERIFY(w->loaded());
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_banco"))->text(),
+             QStringLiteral("Regras do banco 001 BANCO DO BRASIL 05: 2 erro(s)."));
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_erros"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Linha 4, colunas 027 a 030, registro E: agência inválida"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Linha 4, colunas 045 a 052, registro E: data de vencimento inválida"));
 }
 
 QTEST_MAIN(TestRecordViewer)
