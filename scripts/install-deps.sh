@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that the build, the program and the tests need.
 set -euo pipefail
-packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev sqlcipher
+packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev libxlsxwriter-dev sqlcipher
           fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth poppler-utils imagemagick
           dpkg-dev file python3-reportlab)
 missing=()
