@@ -107,13 +107,17 @@ std::unique_ptr<ReportDocument> clientsListReport(store::Database& db) {
     r.add(BandKind::PageFooter, 6);
     r.add(BandKind::ReportFooter, 225);
 
+    return std::make_unique<ReportDocument>(std::move(r), clientsListRows(db));
+}
+
+std::shared_ptr<SqlRowSource> clientsListRows(store::Database& db) {
     // The names read off the order's index with the accounts: the table's pages are not read.
     auto source = std::make_shared<SqlRowSource>(db);
     source->column(QStringLiteral("CL_Nome"), store::nameFromKeySql(QStringLiteral("ZAV_Clientes")))
         .column(QStringLiteral("CL_Cta_Corrente"), QStringLiteral("CL_Cta_Corrente"))
         .from(QStringLiteral("ZAV_Clientes"))
         .orderBy({kClientNameOrder, QStringLiteral("CL_Cta_Corrente")});
-    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+    return source;
 }
 
 std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
@@ -137,6 +141,10 @@ std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
     r.add(BandKind::PageFooter, 0);
     r.add(BandKind::ReportFooter, 255);
 
+    return std::make_unique<ReportDocument>(std::move(r), totalsPerClientRows(db));
+}
+
+std::shared_ptr<SqlRowSource> totalsPerClientRows(store::Database& db) {
     // The debits a return has answered, except code "1"; a debit with no code yet (null or the
     // empty text) is not answered. One line per name: clients who share it are added together
     // (equal name keys are equal names), in the clients' name order.
@@ -152,7 +160,7 @@ std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
                   .arg(kClientNameOrder, kAmount.arg(QStringLiteral("r.RM_Vlr_Debito"))),
               {}, {QStringLiteral("1")})
         .orderBy({QStringLiteral("t.Ordem")});
-    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+    return source;
 }
 
 std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, const QString& fileName) {
@@ -185,6 +193,13 @@ std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, c
     r.add(BandKind::PageFooter, 2);
     r.add(BandKind::ReportFooter, 7);
 
+    auto document = std::make_unique<ReportDocument>(std::move(r), borderoRows(db, lot));
+    document->setCaption(QStringLiteral("lblTitulo"), kBorderoTitle);
+    document->setCaption(QStringLiteral("lbl_arquivo"), fileName);
+    return document;
+}
+
+std::shared_ptr<SqlRowSource> borderoRows(store::Database& db, qint32 lot) {
     // Inner joins: a debit whose client or company row is gone is not listed.
     auto source = std::make_shared<SqlRowSource>(db);
     addDebitColumns(*source);
@@ -192,10 +207,7 @@ std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, c
                                 " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"),
                  QStringLiteral("r.RM_NSA_Rem = ?1"), {lot})
         .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("c.") + kClientNameOrder, QStringLiteral("r.RM_Id")});
-    auto document = std::make_unique<ReportDocument>(std::move(r), std::move(source));
-    document->setCaption(QStringLiteral("lblTitulo"), kBorderoTitle);
-    document->setCaption(QStringLiteral("lbl_arquivo"), fileName);
-    return document;
+    return source;
 }
 
 std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber) {
@@ -241,6 +253,10 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 retur
     r.add(BandKind::PageFooter, 2);
     r.add(BandKind::ReportFooter, 7);
 
+    return std::make_unique<ReportDocument>(std::move(r), critiqueRows(db, returnNumber));
+}
+
+std::shared_ptr<SqlRowSource> critiqueRows(store::Database& db, qint32 returnNumber) {
     // Inner joins: a row without its client, company or return-code row is not listed.
     auto source = std::make_shared<SqlRowSource>(db);
     addDebitColumns(*source);
@@ -249,6 +265,9 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 retur
                              " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
                              " INNER JOIN ZAV_Cod_Retorno cr ON cr.CR_Codigo = r.RM_Cod_Retorno"),
               QStringLiteral("r.RM_NSA_Ret = ?1"), {returnNumber})
+        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder,
+                  QStringLiteral("r.RM_Id")});
+    return source;
         .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("e.EM_Codigo"), QStringLiteral("r.RM_Nm_Arq_Ret"),
                   QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder, QStringLiteral("r.RM_Id")});
     return std::make_unique<ReportDocument>(std::move(r), std::move(source));

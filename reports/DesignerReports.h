@@ -23,6 +23,13 @@ std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, c
 // return file (a header each, with the file's name), then by return code, in client order.
 std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber);
 
+// The rows of each report (its one query, every value bound), which its spreadsheet table reads
+// too (reports/ReportTables.h).
+std::shared_ptr<SqlRowSource> clientsListRows(store::Database& db);
+std::shared_ptr<SqlRowSource> totalsPerClientRows(store::Database& db);
+std::shared_ptr<SqlRowSource> borderoRows(store::Database& db, qint32 lot);
+std::shared_ptr<SqlRowSource> critiqueRows(store::Database& db, qint32 returnNumber);
+
 // The borderô's title, set when the report opens (the same for every lot, whatever its movement).
 inline const QString kBorderoTitle = QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL");
 inline const QString kServico = QStringLiteral("DÉBITO AUTOMÁTICO");

@@ -77,8 +77,9 @@ public:
     std::unique_ptr<RowCursor> open(const QStringList& columns, const RowKey* from = nullptr,
                                     int limit = -1) override;
 
-    // The SQL text open() prepares.
+    // The SQL text open() prepares, and the values it binds first (?1, ?2, ...).
     QString sql(const QStringList& columns, const RowKey* from, int limit = -1) const;
+    const QVariantList& values() const { return m_values; }
 
 private:
     struct Column {

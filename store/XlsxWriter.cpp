@@ -3,6 +3,9 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +116,25 @@ private:
     lxw_format* m_date = nullptr;
 };
 
+// The library writes numbers with printf, in the process's locale: under pt_BR that is a decimal
+// comma, which no spreadsheet reads back ("62,71" as a column width, "-12,34" as a value). The
+// writing thread uses the C locale meanwhile; the rest of the process keeps its own.
+class CNumbers {
+public:
+    CNumbers() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))), m_previous(m_c ? uselocale(m_c) : nullptr) {}
+    ~CNumbers() {
+        if (!m_c) return;
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
 }  // namespace
 
 QString sheetName(const QString& title) {
@@ -125,6 +147,7 @@ QString sheetName(const QString& title) {
 
 WriteOutcome writeXlsx(Table& table, const QString& path, const RowProgress& progress) {
     WriteOutcome outcome;
+    const CNumbers numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     // The rows wait in the library's temporary files (unnamed) before the file is put together:

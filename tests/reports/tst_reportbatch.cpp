@@ -35,6 +35,9 @@ private slots:
     void writesEachReport();
     void longNamesPrintWhole_data();
     void longNamesPrintWhole();
+    void writesEachTable_data();
+    void writesEachTable();
+    void tableGuards();
     void refusals_data();
     void refusals();
     void targets_data();
@@ -128,6 +131,93 @@ void TestReportBatch::longNamesPrintWhole() {
         QVERIFY2(m.captured(2).toDouble() <= nameBoxEnd + 0.5,
                  qPrintable(QStringLiteral("%1 ends at %2 pt, its box at %3").arg(lastWord, m.captured(2)).arg(nameBoxEnd)));
     }
+namespace {
+
+// Company AB (4321), two clients, lot 42 of both (due 01/04/2024), one answered by return 7.
+QString fillTables(test::TestEnv& env) {
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("EMPRESA DO TESTE"));
+    test::addClient(db, test::validAccount(1), QStringLiteral("ZECA SOUZA"));
+    test::addClient(db, test::validAccount(2), QStringLiteral("ANA CONCEIÇÃO"));
+    test::addRow(db, {42, company, test::validAccount(1), qlonglong(123456), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
+    test::addRow(db, {42, company, test::validAccount(2), qlonglong(1234), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
+    db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"
+                           " WHERE RM_Cta_Corrente = '") + test::validAccount(2) + QStringLiteral("'"));
+    store::closeMainDb();
+    return env.folder();
+}
+
+QString fileText(const QString& file) {
+    if (file.endsWith(QLatin1String(".xlsx"))) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.waitForFinished(20000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+void TestReportBatch::writesEachTable_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("texts");
+    const QString a1 = test::validAccount(1), a2 = test::validAccount(2);
+    QTest::newRow("clientes csv") << QStringList{"clientes"} << "c.csv"
+                                  << QStringList{"\"Nome\";\"Conta Corrente\"\r\n\"ANA CONCEIÇÃO\";\"" + a2 + "\"\r\n"
+                                                 "\"ZECA SOUZA\";\"" + a1 + "\"\r\n"};
+    QTest::newRow("totais csv") << QStringList{"totais"} << "t.csv"
+                                << QStringList{"\"Nome\";\"Quantidade\";\"Total\"\r\n\"ANA CONCEIÇÃO\";1;12,34\r\n"};
+    QTest::newRow("bordero csv") << QStringList{"bordero", "--lote", "42"} << "b.csv"
+                                 << QStringList{"\"EMPRESA DO TESTE\";\"4321\";42;\"ANA CONCEIÇÃO\";\"" + a2 +
+                                                    "\";01/04/2024;12,34\r\n\"EMPRESA DO TESTE\";\"4321\";42;\"ZECA SOUZA\";\"" +
+                                                    a1 + "\";01/04/2024;1234,56\r\n"};
+    QTest::newRow("critica xlsx") << QStringList{"critica", "--retorno", "7"} << "r.xlsx"
+                                  << QStringList{"<t>RET0007.Dbt</t>", "<t>01</t>", "Insuficiência de fundos", "<v>12.34</v>",
+                                                 "<t>ANA CONCEIÇÃO</t>", "<t>" + a2 + "</t>"};
+    QTest::newRow("clientes xlsx") << QStringList{"clientes"} << "c.xlsx"
+                                   << QStringList{"<t>Nome</t>", "<t>Conta Corrente</t>", "<t>" + a1 + "</t>", "state=\"frozen\""};
+}
+
+void TestReportBatch::writesEachTable() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(QStringList, texts);
+    test::TestEnv env;
+    const QString folder = fillTables(env);
+    const QString path = env.path(file);
+    const QString option = file.endsWith(QLatin1String(".csv")) ? QStringLiteral("--csv") : QStringLiteral("--xlsx");
+    const Outcome o = run(QStringList{"--data", folder, "relatorio"} + arguments + QStringList{option, path});
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    QVERIFY2(o.out.contains(QStringLiteral(" linha")), qPrintable(o.out));
+    const QString text = fileText(path);
+    for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+    QVERIFY(!text.contains(QStringLiteral("ZECA")) || arguments.first() != QLatin1String("critica"));
+}
+
+void TestReportBatch::tableGuards() {
+    test::TestEnv env;
+    const QString folder = fillTables(env);
+    const QString path = env.path(QStringLiteral("c.csv"));
+    QVERIFY(run({"--data", folder, "relatorio", "clientes", "--csv", path}).code == 0);
+    // An existing file only when asked.
+    const Outcome again = run({"--data", folder, "relatorio", "totais", "--csv", path});
+    QCOMPARE(again.code, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("já existe")), qPrintable(again.err));
+    QVERIFY(fileText(path).contains(QStringLiteral("Conta Corrente")));
+    const Outcome replaced = run({"--data", folder, "relatorio", "totais", "--csv", path, "--substituir", "sim"});
+    QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
+    QVERIFY(fileText(path).contains(QStringLiteral("Quantidade")));
+    // One output at a time.
+    QCOMPARE(run({"--data", folder, "relatorio", "clientes", "--csv", path, "--xlsx", path + "x"}).code, 2);
+    // A critique of a return with no rows is refused, as the printed one.
+    const Outcome none = run({"--data", folder, "relatorio", "critica", "--retorno", "99", "--xlsx", env.path("n.xlsx")});
+    QCOMPARE(none.code, 1);
+    QVERIFY(none.err.contains(QStringLiteral("Não há registros que atendam")));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("n.xlsx"))));
 }
 
 void TestReportBatch::refusals_data() {
