@@ -49,6 +49,12 @@ void PainterCanvas::drawImage(const QRect& box, const QImage& image) {
     m_painter.drawImage(box, image);
 }
 
+void PainterCanvas::fillRect(const QRect& box, const QColor& color) { m_painter.fillRect(box, color); }
+
+void RecordingCanvas::fillRect(const QRect& box, const QColor& color) {
+    m_ops.push_back({Kind::Rect, box, 0, {}, {}, 0, false, color});
+}
+
 void RecordingCanvas::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {
     m_ops.push_back({Kind::Text, box, flags, text, font.family(), font.pixelSize() / double(kTwipsPerPoint),
                      font.bold()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -23,6 +24,8 @@ public:
     virtual void drawText(const QRect& box, int flags, const QString& text, const QFont& font) = 0;
     virtual void drawLine(const QPoint& from, const QPoint& to) = 0;
     virtual void drawImage(const QRect& box, const QImage& image) = 0;
+    // A filled rectangle (a chart's bar), without an outline.
+    virtual void fillRect(const QRect& box, const QColor& color) = 0;
 
     // A value in its box: as drawText when it fits, else condensed to the box's width (every
     // character kept, see condensation()). Every field of a report is drawn through this.
@@ -44,6 +47,7 @@ public:
     void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
     void drawLine(const QPoint& from, const QPoint& to) override;
     void drawImage(const QRect& box, const QImage& image) override;
+    void fillRect(const QRect& box, const QColor& color) override;
 
     // Rules are 15 twips wide: three quarters of a point, one screen pixel at 100 %.
     static constexpr Twips kRuleWidth = 15;
@@ -62,7 +66,7 @@ private:
 // Keeps what was drawn, for tests to read without pixels.
 class RecordingCanvas : public Canvas {
 public:
-    enum class Kind { Text, Line, Image };
+    enum class Kind { Text, Line, Image, Rect };
     struct Op {
         Kind kind;
         QRect box;      // a line: from its start to its end
@@ -71,12 +75,14 @@ public:
         QString family;
         double points = 0;
         bool bold = false;
+        QColor color;   // a filled rectangle's
         qreal scaleX = 1;  // below 1: condensed to its box
     };
 
     void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
     void drawLine(const QPoint& from, const QPoint& to) override;
     void drawImage(const QRect& box, const QImage& image) override;
+    void fillRect(const QRect& box, const QColor& color) override;
 
     const std::vector<Op>& ops() const { return m_ops; }
     // The first text op with exactly this text, or null.

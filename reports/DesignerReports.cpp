@@ -88,6 +88,11 @@ void addDebitColumns(SqlRowSource& s) {
 
 }  // namespace
 
+void addReportHeader(Band& band, const QString& title, const QRect& logo, const QRect& titleBox, Twips top,
+                     const QPoint& rule, Twips ruleLength) {
+    addHeaderBlock(band, {logo, title, titleBox, top, rule, ruleLength});
+}
+
 std::unique_ptr<ReportDocument> clientsListReport(store::Database& db) {
     ReportLayout r;
     r.title = QStringLiteral("Clientes Cadastrados");

@@ -30,6 +30,11 @@ std::shared_ptr<SqlRowSource> totalsPerClientRows(store::Database& db);
 std::shared_ptr<SqlRowSource> borderoRows(store::Database& db, qint32 lot);
 std::shared_ptr<SqlRowSource> critiqueRows(store::Database& db, qint32 returnNumber);
 
+// The block every report starts with: the logo, the title (label "lblTitulo"), "Emissão:" and the
+// date at `top`, "Página:" N "de" M on the line below, and a rule.
+void addReportHeader(Band& band, const QString& title, const QRect& logo, const QRect& titleBox, Twips top,
+                     const QPoint& rule, Twips ruleLength);
+
 // The borderô's title, set when the report opens (the same for every lot, whatever its movement).
 inline const QString kBorderoTitle = QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL");
 inline const QString kServico = QStringLiteral("DÉBITO AUTOMÁTICO");

@@ -78,6 +78,25 @@ Item Item::image(const QImage& image, Twips left, Twips top, Twips width, Twips 
     return item;
 }
 
+Item Item::bar(const QString& column, const QString& scale, Twips left, Twips top, Twips width, Twips height,
+               const QColor& color) {
+    Item item;
+    item.kind = ItemKind::Bar;
+    item.rect = QRect(left, top, width, height);
+    item.column = column;
+    item.scale = scale;
+    item.color = color;
+    return item;
+}
+
+Item Item::share(const QString& column, const QString& scale, Twips left, Twips top, Twips width, TextStyle style,
+                 Align align) {
+    Item item = Item::sum(column, left, top, width, style, align, Format::Text);
+    item.kind = ItemKind::Share;
+    item.scale = scale;
+    return item;
+}
+
 Band& ReportLayout::add(BandKind kind, Twips height, int level) {
     Band band;
     band.kind = kind;
@@ -96,7 +115,10 @@ QStringList ReportLayout::columns() const {
         for (const QString& key : keys) note(key);
     for (const Band& b : bands)
         for (const Item& item : b.items)
-            if (item.kind == ItemKind::Field || item.kind == ItemKind::Sum) note(item.column);
+            if (item.kind == ItemKind::Field || item.sums()) {
+                note(item.column);
+                note(item.scale);
+            }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QMargins>
 #include <QRect>
@@ -36,6 +37,10 @@ enum class ItemKind {
     Today,       // the date the report was opened, dd/mm/yyyy
     Line,        // a horizontal or vertical rule from (left, top), width or height its length
     Picture,
+    Bar,         // a filled bar from (left, top), as long as its box's width times the sum of its
+                 // column over the sum of its scale column (same rows as a Sum), on a pale track
+                 // of the whole width: a bar chart drawn by the report itself
+    Share,       // that ratio as text, "45,2 %"
 };
 
 enum class Align { Left, Center, Right };
@@ -52,6 +57,8 @@ struct Item {
     QString name;        // a label's name, to replace its caption
     QString text;        // a label's caption
     QString column;      // a field's or a sum's column
+    QString scale;       // a bar's or a share's whole: the column whose sum is the full length
+    QColor color;        // a bar's colour
     Align align = Align::Left;
     TextStyle style;
     Format format = Format::Text;
@@ -69,9 +76,15 @@ struct Item {
     static Item today(Twips left, Twips top, Twips width, TextStyle style = {}, Align align = Align::Right);
     static Item hline(Twips left, Twips top, Twips length);
     static Item image(const QImage& image, Twips left, Twips top, Twips width, Twips height);
+    static Item bar(const QString& column, const QString& scale, Twips left, Twips top, Twips width, Twips height,
+                    const QColor& color);
+    static Item share(const QString& column, const QString& scale, Twips left, Twips top, Twips width,
+                      TextStyle style = {}, Align align = Align::Right);
 
     Item& named(const QString& n) { name = n; return *this; }
-    bool isText() const { return kind != ItemKind::Line && kind != ItemKind::Picture; }
+    bool isText() const { return kind != ItemKind::Line && kind != ItemKind::Picture && kind != ItemKind::Bar; }
+    // Items that add a column over their rows (Sum, Bar, Share).
+    bool sums() const { return kind == ItemKind::Sum || kind == ItemKind::Bar || kind == ItemKind::Share; }
 };
 
 struct Band {

@@ -60,7 +60,10 @@ public:
                               b.kind == BandKind::ReportHeader || b.kind == BandKind::ReportFooter;
             for (const Item& item : b.items) {
                 if (item.kind == ItemKind::Field && kept) note(out.groupColumns, item.column);
-                if (item.kind == ItemKind::Sum) note(out.sumColumns, item.column);
+                if (item.sums()) {
+                    note(out.sumColumns, item.column);
+                    if (!item.scale.isEmpty()) note(out.sumColumns, item.scale);
+                }
             }
         }
         QStringList request = out.groupColumns;

@@ -5,6 +5,8 @@ namespace zav::reports {
 
 namespace {
 
+const QColor kBarTrack(0xEE, 0xEE, 0xEE);
+
 int columnIndex(const QStringList& columns, const QString& name) {
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
@@ -77,11 +79,26 @@ QString ReportDocument::itemText(const Item& item, int page, const QVariantList*
             return QString::number(pageCount());
         case ItemKind::Today:
             return m_today.toString(QStringLiteral("dd/MM/yyyy"));
+        case ItemKind::Share: {
+            const std::optional<double> ratio = shareOf(item, run);
+            if (!ratio) return {};
+            return QString::number(*ratio * 100.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                   QStringLiteral(" %");
+        }
         case ItemKind::Line:
         case ItemKind::Picture:
+        case ItemKind::Bar:
             return {};
     }
     return {};
+}
+
+std::optional<double> ReportDocument::shareOf(const Item& item, const GroupRun* run) const {
+    const GroupRun& of = run ? *run : m_pagination.report;
+    const int part = columnIndex(m_pagination.sumColumns, item.column);
+    const int whole = columnIndex(m_pagination.sumColumns, item.scale);
+    if (part < 0 || whole < 0 || of.sums.at(whole) <= 0) return std::nullopt;
+    return qBound(0.0, double(of.sums.at(part)) / double(of.sums.at(whole)), 1.0);
 }
 
 void ReportDocument::releaseRows() const {
@@ -157,6 +174,14 @@ void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const 
             }
             if (item.kind == ItemKind::Picture) {
                 if (!item.picture.isNull()) canvas.drawImage(box, item.picture);
+                continue;
+            }
+            if (item.kind == ItemKind::Bar) {
+                // The whole width pale, the share of it in the bar's colour.
+                canvas.fillRect(box, kBarTrack);
+                const std::optional<double> ratio = shareOf(item, run);
+                const Twips length = ratio ? Twips(qRound(*ratio * box.width())) : 0;
+                if (length > 0) canvas.fillRect(QRect(box.topLeft(), QSize(length, box.height())), item.color);
                 continue;
             }
             const QString text = itemText(item, page, row, rowColumns, run);

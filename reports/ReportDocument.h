@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "reports/Canvas.h"
 #include "reports/Layout.h"
@@ -50,6 +51,8 @@ public:
     void releaseRows() const;
 
 private:
+    // A bar's or a share's part of its whole over the band's rows, within 0..1; nothing without a whole.
+    std::optional<double> shareOf(const Item& item, const GroupRun* run) const;
     QString itemText(const Item& item, int page, const QVariantList* row, const QStringList& rowColumns,
                      const GroupRun* run) const;
 
