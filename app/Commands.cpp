@@ -70,18 +70,24 @@ const QList<Command>& commandTable() {
          &bankfiles::runValidar},
         {QStringLiteral("relatorio"),
          CommandGroup::Reports,
-         {QStringLiteral("relatorio clientes --pdf ARQUIVO [--substituir sim|nao]"),
-          QStringLiteral("relatorio totais --pdf ARQUIVO [--substituir sim|nao]"),
-          QStringLiteral("relatorio bordero --lote N --pdf ARQUIVO [--substituir sim|nao]"),
-          QStringLiteral("relatorio critica --retorno N --pdf ARQUIVO [--substituir sim|nao]")},
+         {QStringLiteral("relatorio clientes SAIDA"), QStringLiteral("relatorio totais SAIDA"),
+          QStringLiteral("relatorio bordero --lote N SAIDA"), QStringLiteral("relatorio critica --retorno N SAIDA"),
+          QStringLiteral("relatorio resumo [--de AAAA-MM] [--ate AAAA-MM] SAIDA"),
+          QStringLiteral("  SAIDA: --pdf ARQUIVO | --csv ARQUIVO | --xlsx ARQUIVO, e [--substituir sim|nao]")},
          QStringLiteral("grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
-                        "borderô do lote N, crítica do retorno de número N) no arquivo PDF. Um arquivo\n"
-                        "que já existe só é substituído com --substituir sim; os arquivos e pastas do\n"
-                        "próprio programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
+                        "borderô do lote N, crítica do retorno de número N, resumo de débitos por mês\n"
+                        "de vencimento) no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um\n"
+                        "arquivo que já existe só é substituído com --substituir sim; os arquivos e\n"
+                        "pastas do próprio programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
          {{QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("o lote do borderô")},
           {QStringLiteral("retorno"), QStringLiteral("N"), QStringLiteral("o número do retorno da crítica")},
-          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar"), true},
-          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir o arquivo PDF que já existe")}},
+          {QStringLiteral("de"), QStringLiteral("AAAA-MM"), QStringLiteral("o primeiro mês de vencimento do resumo")},
+          {QStringLiteral("ate"), QStringLiteral("AAAA-MM"), QStringLiteral("o último mês de vencimento do resumo")},
+          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar")},
+          {QStringLiteral("csv"), QStringLiteral("ARQUIVO"),
+           QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
+          {QStringLiteral("xlsx"), QStringLiteral("ARQUIVO"), QStringLiteral("a planilha XLSX a gravar")},
+          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir o arquivo que já existe")}},
          1,
          WindowSystem::Fonts,
          &reports::runRelatorio},

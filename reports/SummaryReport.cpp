@@ -186,16 +186,16 @@ std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const QS
     } bars[] = {{"Debitados", DebitedV, kDebitedColour},
                 {"Recusados", RefusedV, kRefusedColour},
                 {"Sem Retorno", UnansweredV, kUnansweredColour}};
-    constexpr Twips kBarX = 1450, kBarW = 6000, kBarH = 240, kBarStep = 360, kFirstBar = 820;
+    constexpr Twips kBarX = 1450, kBarW = 7000, kBarH = 240, kBarStep = 360, kFirstBar = 820;
     for (int i = 0; i < 3; ++i) {
         const Twips top = kFirstBar + i * kBarStep;
         footer.items.push_back(Item::label(QString::fromUtf8(bars[i].caption), 0, top + 20, 1400, kText));
         footer.items.push_back(
             Item::bar(name(bars[i].amount), name(SentV), kBarX, top, kBarW, kBarH, bars[i].colour).named(
                 QString::fromUtf8(bars[i].caption)));
-        footer.items.push_back(Item::sum(name(bars[i].amount), kBarX + kBarW + 100, top + 20, 1700, kText,
+        footer.items.push_back(Item::sum(name(bars[i].amount), kBarX + kBarW + 50, top + 20, 1100, kText,
                                          Align::Right, Format::Amount));
-        footer.items.push_back(Item::share(name(bars[i].amount), name(SentV), kBarX + kBarW + 1850, top + 20, 1000, kText));
+        footer.items.push_back(Item::share(name(bars[i].amount), name(SentV), kBarX + kBarW + 1150, top + 20, 800, kText));
     }
 
     r.add(BandKind::PageFooter, 0);
@@ -216,7 +216,8 @@ std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const QS
     return document;
 }
 
-std::unique_ptr<store::Table> debitSummaryTable(store::Database& db, const QString& fromMonth, const QString& toMonth) {
+std::unique_ptr<store::Table> debitSummaryTable(store::Database& db, const QString& fromMonth, const QString& toMonth,
+                                                store::DbError* error) {
     auto table = std::make_unique<store::MemoryTable>(QStringLiteral("Resumo de Débitos"));
     using store::CellKind;
     table->addColumn(QStringLiteral("Mês"))
@@ -232,7 +233,7 @@ std::unique_ptr<store::Table> debitSummaryTable(store::Database& db, const QStri
         .addColumn(QStringLiteral("Motivo (qtd.)"), CellKind::Integer)
         .addColumn(QStringLiteral("Motivo (valor)"), CellKind::Amount);
     const DebitSummary summary = summarizeDebits(db, fromMonth, toMonth);
-    if (summary.error.isError()) return nullptr;
+    if (error) *error = summary.error;
     for (QVariantList& line : summaryLines(summary)) {
         line.removeAt(MonthTitle);
         table->addRow(std::move(line));

@@ -23,8 +23,9 @@ std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const QS
 // "Debitados", "Recusados" and "Sem Retorno" on a lot's line, and "Código", "Motivo" with the
 // count and amount of that refusal on the line of each refusal code of the lot (its lot's
 // figures left empty there, so that a column's sum is the month's).
-std::unique_ptr<store::Table> debitSummaryTable(store::Database& db, const QString& fromMonth = {},
-                                                const QString& toMonth = {});
+// Reads the figures at once; `error` says when they could not be read (the table is empty then).
+std::unique_ptr<store::Table> debitSummaryTable(store::Database& db, const QString& fromMonth, const QString& toMonth,
+                                                store::DbError* error);
 
 // The chart's colours: distinct in grey too (a printer prints grey).
 inline const QColor kDebitedColour{0x2E, 0x7D, 0x32};

@@ -209,6 +209,18 @@ QString ListModel::innerSql() const {
     return sql;
 }
 
+std::unique_ptr<store::Table> ListModel::table(const QString& title) const {
+    QStringList columns;
+    for (int i = 0; i < m_query.columns.size(); ++i)
+        if (m_query.columns.at(i).widthTwips > 0) columns << QStringLiteral("c%1").arg(i);
+    const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns.join(u','))
+                        + QStringLiteral(" FROM (") + innerSql() + QStringLiteral(") ORDER BY zs, zt");
+    auto table = std::make_unique<store::SqlTable>(title, store::mainDb(), sql, m_query.values);
+    for (const ListColumn& c : m_query.columns)
+        if (c.widthTwips > 0) table->addColumn(c.caption, c.kind);
+    return table;
+}
+
 QString ListModel::aliasOf(const QString& field) const {
     const int column = columnOf(field);
     if (column >= 0) return QStringLiteral("c%1").arg(column);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "store/Database.h"
+#include "store/Table.h"
 
 namespace zav::ui {
 
@@ -35,6 +36,8 @@ struct ListColumn {
     // ListQuery::from.
     QString order;
     QString from;
+    // What the column's value is in a spreadsheet (a list saved as CSV or XLSX).
+    store::CellKind kind = store::CellKind::Text;
 };
 
 // What a list shows. Every SQL piece is this program's own text, never the user's; the values
@@ -111,6 +114,11 @@ public:
     // Moves the window to the first page / the last page of the result.
     bool toStart();
     bool toEnd();
+
+    // The whole result in the grid's order, as a table of the visible columns (width not 0) with
+    // their captions and kinds: what "Salvar CSV" / "Salvar XLSX" of a list writes. It reads the
+    // rows as it is written, not the held window.
+    std::unique_ptr<store::Table> table(const QString& title) const;
 
     // Raw stored values of a held row (invalid QVariant outside the window).
     QVariant value(int row, int column) const;

@@ -14,6 +14,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "widgets/GridPaging.h"
+#include "widgets/TableSave.h"
 
 namespace zav::ui {
 
@@ -89,6 +90,34 @@ QPushButton* ListWindow::addButton(int index, const QString& caption,
 QPushButton* ListWindow::addExitButton(int index, const QString& caption) {
     m_exitIndex = index;
     return addButton(index, caption, [this] { reject(); });
+}
+
+void ListWindow::addExportButtons(std::function<QString()> title) {
+    m_exportTitle = std::move(title);
+    QPushButton* exit = m_exitIndex >= 0 ? button(m_exitIndex) : nullptr;
+    const int at = exit ? m_barLayout->indexOf(exit) : m_barLayout->count() - 1;
+    const std::pair<int, store::SheetFormat> formats[] = {{8, store::SheetFormat::Csv}, {9, store::SheetFormat::Xlsx}};
+    for (int i = 0; i < 2; ++i) {
+        const auto [index, format] = formats[i];
+        auto* b = addButton(index, format == store::SheetFormat::Csv ? twoLineCaption(QStringLiteral("CS&V"), QStringLiteral("< F7 >"))
+                                                                     : twoLineCaption(QStringLiteral("&XLSX"), QStringLiteral("< F8 >")),
+                            [this, format = format] { exportList(format); });
+        b->setToolTip(format == store::SheetFormat::Csv ? QStringLiteral("Salvar a lista em planilha CSV")
+                                                        : QStringLiteral("Salvar a lista em planilha XLSX"));
+        // Narrower than the other buttons: a long bar of the lot editor still fits the screen.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("< F7 >")) + 24);
+        m_barLayout->removeWidget(b);
+        m_barLayout->insertWidget(at + i, b);
+    }
+    bindKey(Qt::Key_F7, 8);
+    bindKey(Qt::Key_F8, 9);
+}
+
+QString ListWindow::exportList(store::SheetFormat format) {
+    std::unique_ptr<store::Table> table = m_model->table(m_exportTitle ? m_exportTitle() : windowTitle());
+    const QString file = saveTable(this, *table, format);
+    m_grid->setFocus();
+    return file;
 }
 
 void ListWindow::bindKey(int key, int buttonIndex) { m_keys.insert(key, buttonIndex); }

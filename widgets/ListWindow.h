@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "store/TableExport.h"
 #include "widgets/ListModel.h"
 #include "widgets/ZavDialog.h"
 
@@ -66,6 +67,11 @@ public:
     // F12 -> Bt(1), Insert -> Bt(3), Delete -> Bt(2), F4 -> Bt(4), Esc -> Bt(0).
     void bindStandardKeys();
     void setTotalCaption(const QString& caption);
+    // Bt(8) "CSV" (F7) and Bt(9) "XLSX" (F8), before the exit button: the list's rows, all of
+    // them in the grid's order, saved as a spreadsheet named title() (widgets/TableSave.h).
+    void addExportButtons(std::function<QString()> title);
+    // What they do, for a list that exports from elsewhere too.
+    QString exportList(store::SheetFormat format);
     // The column that also takes the grid's width the other columns leave free (a button bar
     // wider than the columns); it is never narrower than its own width. -1: none.
     void setFillColumn(int column) { m_fillColumn = column; }
@@ -121,6 +127,7 @@ private:
     QLabel* m_count = nullptr;
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
+    std::function<QString()> m_exportTitle;
     int m_fillColumn = -1;
 };
 

@@ -84,6 +84,9 @@ ListQuery ListaLote::lotQuery(qint32 lot, qint16 company, bool clientsLead) {
         {QStringLiteral("RM_NSA_Ret"), QString(), 0},
         {QStringLiteral("RM_Cod_Movimento"), QStringLiteral("Tipo"), 800, centre},
     };
+    q.columns[4].kind = store::CellKind::Date;
+    q.columns[5].kind = store::CellKind::Amount;
+    q.columns[10].kind = store::CellKind::Integer;
     q.columns[Name].order = store::kClientNameOrder;
     q.columns[Name].from = lots::LotContents::joinedTables(clientsLead);
     q.from = lots::LotContents::joinedTables(false);
@@ -110,6 +113,9 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
     addButton(0, twoLineCaption(QStringLiteral("&Excluir Cliente"), QStringLiteral("< Del >")),
               [this] { excludeClient(); });
     addExitButton(3, QStringLiteral("Sai&r"));
+    addExportButtons([this] { return QStringLiteral("Lote %1").arg(m_lot, 6, 10, QLatin1Char('0')); });
+    // The longest bar of all: each button as wide as its own caption, so that it fits the screen.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setMinimumWidth(0);
     bindKey(Qt::Key_F12, 4);
     bindKey(Qt::Key_F5, 2);
     bindKey(Qt::Key_F6, 1);

@@ -55,6 +55,10 @@ ListQuery ListaRegLote::registerQuery(qint16 company) {
         // The order: highest lot first.
         {QStringLiteral("-RM_NSA_Rem"), QString(), 0},
     };
+    q.columns[Lot].kind = store::CellKind::Integer;
+    q.columns[Created].kind = store::CellKind::Date;
+    q.columns[Movement].kind = store::CellKind::Integer;
+    q.columns[Total].kind = store::CellKind::Amount;
     q.from = QStringLiteral("ZAV_Remessas");
     q.where = QStringLiteral("RM_Cod_Emp = ?");
     q.values = {company};
@@ -74,6 +78,7 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ListWindow(parent) {
     addButton(2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")),
               [this] { consult(); })->hide();
     addExitButton(0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
+    addExportButtons([] { return QStringLiteral("Registro de Lotes"); });
     bindKey(Qt::Key_F10, 1);
     bindKey(Qt::Key_F11, 2);
     bindKey(Qt::Key_Escape, 0);

@@ -42,6 +42,7 @@ ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
     addExitButton(0, QStringLiteral("Sai&r(Esc)"));
     bindStandardKeys();
     bindKey(Qt::Key_F3, 5);
+    addExportButtons([] { return QStringLiteral("Clientes"); });
     setTotalCaption(QStringLiteral("Total de Clientes:"));
     setListQuery(clientsQuery());
 }

@@ -22,6 +22,7 @@ ListQuery companiesQuery() {
                  {QStringLiteral("EM_Cod_Convenio"), QStringLiteral("Convênio"), 4000},
                  {QStringLiteral("EM_Nome"), QStringLiteral("Nome"), 3500},
                  {QStringLiteral("EM_Sigla"), QStringLiteral("Sigla"), 1000}};
+    q.columns[0].kind = store::CellKind::Integer;
     q.from = QStringLiteral("ZAV_Empresa");
     q.keyField = QStringLiteral("EM_Codigo");
     q.defaultSort = QStringLiteral("EM_Codigo");
@@ -43,6 +44,7 @@ ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
     addExitButton(0, QStringLiteral("Sai&r(Esc)"));
     bindStandardKeys();
     bindKey(Qt::Key_F2, 5);
+    addExportButtons([] { return QStringLiteral("Empresas"); });
     setTotalCaption(QStringLiteral("Total de Empresas"));
     setListQuery(companiesQuery());
 }

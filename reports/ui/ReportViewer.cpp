@@ -18,6 +18,7 @@
 #include "reports/PageOutput.h"
 #include "reports/ui/PrintOutput.h"
 #include "services/Dialogs.h"
+#include "widgets/TableSave.h"
 
 namespace zav::reports::ui {
 
@@ -69,7 +70,8 @@ private:
     int m_paints = 0;
 };
 
-ReportViewer::ReportViewer(Maker maker, QWidget* parent) : ZavDialog(parent), m_maker(std::move(maker)) {
+ReportViewer::ReportViewer(Maker maker, QWidget* parent, TableMaker table)
+    : ZavDialog(parent), m_maker(std::move(maker)), m_tableMaker(std::move(table)) {
     setResizable(true);  // a page wants room: the window can be resized and maximised
     setWindowTitle(QStringLiteral("Relatório"));
     buildWindow();
@@ -80,13 +82,18 @@ ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::buildWindow() {
     auto* layout = new QVBoxLayout(this);
-    const zav::ui::ButtonBar bar = zav::ui::newButtonBar(
-        this, {zav::ui::twoLineCaption(QStringLiteral("&Imprimir"), QStringLiteral("< Ctrl+P >")),
-               zav::ui::twoLineCaption(QStringLiteral("Salvar &PDF"), QStringLiteral("< Ctrl+S >")),
-               zav::ui::twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >"))});
+    QStringList captions{zav::ui::twoLineCaption(QStringLiteral("&Imprimir"), QStringLiteral("< Ctrl+P >")),
+                         zav::ui::twoLineCaption(QStringLiteral("Salvar &PDF"), QStringLiteral("< Ctrl+S >"))};
+    if (m_tableMaker) captions << zav::ui::csvButtonCaption() << zav::ui::xlsxButtonCaption();
+    captions << zav::ui::twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >"));
+    const zav::ui::ButtonBar bar = zav::ui::newButtonBar(this, captions);
     connect(bar.buttons.at(0), &QPushButton::clicked, this, &ReportViewer::print);
     connect(bar.buttons.at(1), &QPushButton::clicked, this, [this] { savePdf(); });
-    connect(bar.buttons.at(2), &QPushButton::clicked, this, &QDialog::reject);
+    if (m_tableMaker) {
+        connect(bar.buttons.at(2), &QPushButton::clicked, this, [this] { saveTable(store::SheetFormat::Csv); });
+        connect(bar.buttons.at(3), &QPushButton::clicked, this, [this] { saveTable(store::SheetFormat::Xlsx); });
+    }
+    connect(bar.buttons.last(), &QPushButton::clicked, this, &QDialog::reject);
 
     // Paging and zoom, after the buttons.
     auto* barLayout = static_cast<QHBoxLayout*>(bar.widget->layout());
@@ -282,6 +289,11 @@ bool ReportViewer::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_PageDown: showPage(m_page + 1); return true;
         case Qt::Key_Home: showPage(1); return true;
         case Qt::Key_End: showPage(pageCount()); return true;
+        case Qt::Key_F7:
+        case Qt::Key_F8:
+            if (ctrl || !m_tableMaker) return false;
+            if (!key->isAutoRepeat()) saveTable(key->key() == Qt::Key_F7 ? store::SheetFormat::Csv : store::SheetFormat::Xlsx);
+            return true;
         default: break;
     }
     if (!ctrl) return false;
@@ -317,6 +329,15 @@ QString ReportViewer::savePdf() {
     const QString file =
         ui::savePdf(this, pageCount(), pagesOf(*m_document), m_document->layout().title, name + QStringLiteral(".pdf"));
     m_document->releaseRows();
+    return file;
+}
+
+QString ReportViewer::saveTable(store::SheetFormat format) {
+    if (!m_tableMaker || !m_document) return {};
+    std::unique_ptr<store::Table> table = m_tableMaker();
+    if (!table) return {};
+    const QString file = zav::ui::saveTable(this, *table, format);
+    m_scroll->setFocus();
     return file;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "reports/ReportDocument.h"
+#include "store/TableExport.h"
 #include "widgets/ZavDialog.h"
 
 class QComboBox;
@@ -22,7 +23,9 @@ class QToolButton;
 //   new ReportViewer([] { return clientsListReport(store::mainDb()); }, parent);
 //
 // Keys: PgUp/PgDn previous/next page, Home/End first/last, Ctrl+G the page box, Ctrl++ / Ctrl+-
-// zoom, Ctrl+P print (system dialog: printer, copies, pages), Ctrl+S "Salvar PDF", Esc closes.
+// zoom, Ctrl+P print (system dialog: printer, copies, pages), Ctrl+S "Salvar PDF", Esc closes. A
+// report that has a table (reports/ReportTables.h) also has "Salvar CSV" (F7) and "Salvar XLSX"
+// (F8), as the list windows have.
 namespace zav::reports::ui {
 
 class PageView;
@@ -31,9 +34,11 @@ class ReportViewer : public zav::ui::ZavDialog {
     Q_OBJECT
 public:
     using Maker = std::function<std::unique_ptr<ReportDocument>()>;
+    // The report's table, made when it is saved (so it reads the database as it is then).
+    using TableMaker = std::function<std::unique_ptr<store::Table>()>;
     enum class Zoom { FitWidth, FitPage, Fixed };
 
-    explicit ReportViewer(Maker maker, QWidget* parent = nullptr);
+    explicit ReportViewer(Maker maker, QWidget* parent = nullptr, TableMaker table = {});
     ~ReportViewer() override;
 
     // Runs the query and shows page 1; false (the failure shown, the window closing) when the
@@ -51,6 +56,8 @@ public:
 
     void print();
     QString savePdf();
+    // "Salvar CSV" / "Salvar XLSX": the file written, or an empty text.
+    QString saveTable(store::SheetFormat format);
 
 protected:
     void activate() override;
@@ -66,6 +73,7 @@ private:
     const QImage& pageImage(int page);
 
     Maker m_maker;
+    TableMaker m_tableMaker;
     std::unique_ptr<ReportDocument> m_document;
     bool m_loaded = false;
     int m_page = 0;

@@ -169,6 +169,7 @@ void TestMenu::treeNodes() {
                                   "  E3 Clientes Cadastrados",
                                   "  E4 Totais de Remessas por Cliente",
                                   "  E5 Reimpressão da Crítica de Retorno",
+                                  "  E6 Resumo de Débitos",
                                   "F Importar Clientes",
                                   "G EDI Corvelta",
                                   "H Parâmetros",

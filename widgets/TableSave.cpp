@@ -1,0 +1,86 @@
+#include "widgets/TableSave.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+#include "services/Dialogs.h"
+#include "store/OutputFile.h"
+#include "widgets/ZavDialog.h"
+
+namespace zav::ui {
+
+namespace {
+
+TableFileChooser& fileChooser() {
+    static TableFileChooser chooser;
+    return chooser;
+}
+
+QString suggestedName(const store::Table& table, store::SheetFormat format) {
+    QString name = store::sheetName(table.title());
+    for (QChar& c : name)
+        if (c == QLatin1Char(' ')) c = QLatin1Char('_');
+    return name + store::sheetExtension(format);
+}
+
+}  // namespace
+
+void setTableFileChooser(TableFileChooser chooser) { fileChooser() = std::move(chooser); }
+
+QString csvButtonCaption() { return twoLineCaption(QStringLiteral("Salvar CS&V"), QStringLiteral("< F7 >")); }
+QString xlsxButtonCaption() { return twoLineCaption(QStringLiteral("Salvar &XLSX"), QStringLiteral("< F8 >")); }
+
+QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat format) {
+    const QString suggested = suggestedName(table, format);
+    const bool csv = format == store::SheetFormat::Csv;
+    QString file;
+    if (fileChooser()) {
+        file = fileChooser()(parent, suggested, format);
+    } else {
+        // The replacing question is ours, as every other question of the program.
+        file = QFileDialog::getSaveFileName(parent, csv ? QStringLiteral("Salvar CSV") : QStringLiteral("Salvar XLSX"),
+                                            QDir::home().absoluteFilePath(suggested),
+                                            csv ? QStringLiteral("Planilha CSV (*.csv)")
+                                                : QStringLiteral("Planilha XLSX (*.xlsx)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+    if (file.isEmpty()) return {};
+    if (store::sheetFormatOf(file) != format) file += store::sheetExtension(format);
+    file = QFileInfo(file).absoluteFilePath();
+    Dialogs& dialogs = Dialogs::instance();
+    if (const QString refused = store::refuseOutputTarget(file, true); !refused.isEmpty()) {
+        dialogs.critical(refused);
+        return {};
+    }
+    if (QFileInfo::exists(file) &&
+        !dialogs.ask(QStringLiteral("O arquivo ") + QDir::toNativeSeparators(file) +
+                     QStringLiteral(" já existe.\r\nDeseja substituí-lo?")))
+        return {};
+
+    QProgressDialog progress(QStringLiteral("Gravando a planilha..."), QStringLiteral("Cancelar"), 0, 0, parent);
+    progress.setWindowTitle(kAppTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const store::WriteOutcome done = store::exportTable(table, format, file, true, [&progress](qint64 rows) {
+        progress.setLabelText(QStringLiteral("Gravando a planilha... %1 linhas").arg(rows));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    QApplication::restoreOverrideCursor();
+    if (done.status == store::WriteOutcome::Failed) {
+        QString text = QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file) +
+                       QLatin1Char('.');
+        if (!done.error.isEmpty()) text += QStringLiteral("\r\n") + done.error;
+        dialogs.critical(text);
+        return {};
+    }
+    return done.ok() ? file : QString();
+}
+
+}  // namespace zav::ui
