@@ -48,7 +48,7 @@ const QList<MenuNode>& MenuRouter::nodes() {
          QStringLiteral("E")},
         {19, QStringLiteral("E5"), QStringLiteral("Reimpressão da Crítica de Retorno"),
          QStringLiteral("E")},
-        {24, QStringLiteral("E6"), QStringLiteral("Resumo de Débitos"), QStringLiteral("E")},
+        {27, QStringLiteral("E6"), QStringLiteral("Resumo de Débitos"), QStringLiteral("E")},
         {20, QStringLiteral("F"), QStringLiteral("Importar Clientes"), {}},
         {21, QStringLiteral("G"), QStringLiteral("EDI Corvelta"), {}},
         {22, QStringLiteral("H"), QStringLiteral("Parâmetros"), {}},
@@ -140,7 +140,7 @@ MenuRouter::Outcome MenuRouter::run(int position) {
         case 19:
             return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("5"),
                         QStringLiteral("REIMPRESSÃO DA CRÍTICA DO RETORNO"));
-        case 24:
+        case 27:
             return open(QStringLiteral("Resumo_Debitos"));
         case 20:
             return open(QStringLiteral("Processar_Retorno"), QStringLiteral("2"),
