@@ -7,7 +7,7 @@
 #include <QProgressDialog>
 
 #include "services/Dialogs.h"
-#include "store/OutputFile.h"
+#include "services/OutputTarget.h"
 #include "widgets/ZavDialog.h"
 
 namespace zav::ui {
@@ -51,14 +51,7 @@ QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat forma
     if (store::sheetFormatOf(file) != format) file += store::sheetExtension(format);
     file = QFileInfo(file).absoluteFilePath();
     Dialogs& dialogs = Dialogs::instance();
-    if (const QString refused = store::refuseOutputTarget(file, true); !refused.isEmpty()) {
-        dialogs.critical(refused);
-        return {};
-    }
-    if (QFileInfo::exists(file) &&
-        !dialogs.ask(QStringLiteral("O arquivo ") + QDir::toNativeSeparators(file) +
-                     QStringLiteral(" já existe.\r\nDeseja substituí-lo?")))
-        return {};
+    if (!confirmOutputTarget(file, dialogs)) return {};
 
     QProgressDialog progress(QStringLiteral("Gravando a planilha..."), QStringLiteral("Cancelar"), 0, 0, parent);
     progress.setWindowTitle(kAppTitle);

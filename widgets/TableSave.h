@@ -10,9 +10,8 @@ class QWidget;
 
 // "Salvar CSV" and "Salvar XLSX" from a window (a list's buttons, the report viewer's): asks
 // where, then writes the table with a progress box that can be cancelled. The target guards are
-// the store's (store/OutputFile.h): the program's own files are refused with their reason, and
-// an existing file is replaced only after the question "... já existe. Deseja substituí-lo?"
-// (No is the default), asked through the dialog service.
+// those of every report (services/OutputTarget.h): the program's own files are refused with their
+// reason, and an existing file is replaced only when the user answers Yes to the question.
 //
 //   saveTable(this, *table, store::SheetFormat::Xlsx);   // the file written, or an empty text
 namespace zav::ui {

@@ -207,6 +207,10 @@ void TestReportBatch::tableGuards() {
     const Outcome again = run({"--data", folder, "relatorio", "totais", "--csv", path});
     QCOMPARE(again.code, 1);
     QVERIFY2(again.err.contains(QStringLiteral("já existe")), qPrintable(again.err));
+    // Nor one of the program's own.
+    const Outcome own = run({"--data", folder, "relatorio", "clientes", "--xlsx", folder + "/ZAV.ini", "--substituir", "sim"});
+    QCOMPARE(own.code, 1);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/ZAV.ini")).size() < 1000);
     QVERIFY(fileText(path).contains(QStringLiteral("Conta Corrente")));
     const Outcome replaced = run({"--data", folder, "relatorio", "totais", "--csv", path, "--substituir", "sim"});
     QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
