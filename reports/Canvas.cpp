@@ -52,7 +52,7 @@ void PainterCanvas::drawImage(const QRect& box, const QImage& image) {
 void PainterCanvas::fillRect(const QRect& box, const QColor& color) { m_painter.fillRect(box, color); }
 
 void RecordingCanvas::fillRect(const QRect& box, const QColor& color) {
-    m_ops.push_back({Kind::Rect, box, 0, {}, {}, 0, false, color});
+    m_ops.push_back({Kind::Rect, box, 0, {}, {}, 0, false, 1, color});
 }
 
 void RecordingCanvas::drawText(const QRect& box, int flags, const QString& text, const QFont& font) {

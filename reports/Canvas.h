@@ -75,8 +75,8 @@ public:
         QString family;
         double points = 0;
         bool bold = false;
-        QColor color;   // a filled rectangle's
         qreal scaleX = 1;  // below 1: condensed to its box
+        QColor color;      // a filled rectangle's
     };
 
     void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
