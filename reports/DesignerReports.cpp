@@ -270,12 +270,9 @@ std::shared_ptr<SqlRowSource> critiqueRows(store::Database& db, qint32 returnNum
                              " INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
                              " INNER JOIN ZAV_Cod_Retorno cr ON cr.CR_Codigo = r.RM_Cod_Retorno"),
               QStringLiteral("r.RM_NSA_Ret = ?1"), {returnNumber})
-        .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder,
-                  QStringLiteral("r.RM_Id")});
-    return source;
         .orderBy({QStringLiteral("e.EM_Nome"), QStringLiteral("e.EM_Codigo"), QStringLiteral("r.RM_Nm_Arq_Ret"),
                   QStringLiteral("r.RM_Cod_Retorno"), QStringLiteral("c.") + kClientNameOrder, QStringLiteral("r.RM_Id")});
-    return std::make_unique<ReportDocument>(std::move(r), std::move(source));
+    return source;
 }
 
 }  // namespace zav::reports

@@ -131,6 +131,8 @@ void TestReportBatch::longNamesPrintWhole() {
         QVERIFY2(m.captured(2).toDouble() <= nameBoxEnd + 0.5,
                  qPrintable(QStringLiteral("%1 ends at %2 pt, its box at %3").arg(lastWord, m.captured(2)).arg(nameBoxEnd)));
     }
+}
+
 namespace {
 
 // Company AB (4321), two clients, lot 42 of both (due 01/04/2024), one answered by return 7.

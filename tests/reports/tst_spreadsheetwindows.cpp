@@ -1,0 +1,166 @@
+#include <QtTest>
+
+#include <QPushButton>
+#include <QTableView>
+
+#include "lots/LotFixture.h"
+#include "reports/ui/ReportViewer.h"
+#include "support/TestEnv.h"
+#include "widgets/ListWindow.h"
+#include "widgets/TableSave.h"
+#include "widgets/WindowCatalog.h"
+
+using namespace zav;
+
+namespace {
+
+QString fileText(const QString& file) {
+    if (file.endsWith(QLatin1String(".xlsx"))) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.waitForFinished(20000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// Company AB, three clients, lot 37 of two of them with due dates and amounts.
+void fill(store::Database& db) {
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("ACME"));
+    test::addClient(db, test::validAccount(1), QStringLiteral("JOÃO CONCEIÇÃO"));
+    test::addClient(db, test::validAccount(2), QStringLiteral("ANA"));
+    test::addClient(db, test::validAccount(3), QStringLiteral("ZECA"));
+    test::addRow(db, {37, company, test::validAccount(1), qlonglong(123456), QDate(2024, 3, 10), 0, QStringLiteral("1"),
+                      QDate(2024, 4, 5)});
+    test::addRow(db, {37, company, test::validAccount(2), qlonglong(990), QDate(2024, 3, 10), 0, QStringLiteral("1"),
+                      QDate(2024, 4, 5)});
+}
+
+std::unique_ptr<ui::ZavDialog> openWindow(const QString& name, const QString& tag = QString()) {
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(name, nullptr));
+    if (!tag.isEmpty()) w->setTag(tag);
+    w->show();
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w.get());
+    QTest::qWait(20);
+    return w;
+}
+
+}  // namespace
+
+class TestSpreadsheetWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ui::setTableFileChooser({}); }
+    void listsSaveTheirRows_data();
+    void listsSaveTheirRows();
+    void viewerSavesTheReportsTable();
+    void existingFileAskedFirst();
+};
+
+void TestSpreadsheetWindows::listsSaveTheirRows_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QStringList>("texts");
+    const QString a1 = test::validAccount(1);
+    QTest::newRow("companies, XLSX") << "Lista_Empresas" << "0" << int(Qt::Key_F8) << "Empresas.xlsx"
+                                     << QStringList{"<t>Código</t>", "<t>4321</t>", "<t>ACME</t>", "<t>AB</t>"};
+    QTest::newRow("clients, CSV") << "Lista_Clientes" << "0" << int(Qt::Key_F7) << "Clientes.csv"
+                                  << QStringList{"\"C. Corrente\"", "\"" + a1 + "\";\"JOÃO CONCEIÇÃO\"", "\"ZECA\""};
+    QTest::newRow("lot register, CSV") << "Lista_Reg_Lote" << "1" << int(Qt::Key_F7) << "Registro_de_Lotes.csv"
+                                       << QStringList{"\"Nr. do Lote\";\"Data de Geração\";\"Tipo\";\"Total\"\r\n"
+                                                      "37;10/03/2024;0;1244,46\r\n"};
+    QTest::newRow("lot contents, CSV") << "Lista_Lote" << "37" << int(Qt::Key_F7) << "Lote_000037.csv"
+                                       << QStringList{"\"Nome\";\"C.Corrente\";\"Id. Na Empresa\";\"Vencimento\";\"Valor\";\"Tipo\"",
+                                                      "\"JOÃO CONCEIÇÃO\";\"" + a1 + "\";\"ID\";05/04/2024;1234,56;0"};
+    QTest::newRow("lot contents, XLSX") << "Lista_Lote" << "37" << int(Qt::Key_F8) << "Lote_000037.xlsx"
+                                        << QStringList{"<v>1234.56</v>", "<v>9.9</v>", "<t>" + a1 + "</t>"};
+}
+
+// F7 / F8 save every row of the list (not only those on screen), in the grid's order.
+void TestSpreadsheetWindows::listsSaveTheirRows() {
+    QFETCH(QString, window);
+    QFETCH(QString, tag);
+    QFETCH(int, key);
+    QFETCH(QString, suggested);
+    QFETCH(QStringList, texts);
+    test::TestEnv env;
+    fill(env.withDatabase());
+    QString offered;
+    const QString file = env.path(QStringLiteral("saida"));  // the extension is added
+    ui::setTableFileChooser([&](QWidget*, const QString& name, store::SheetFormat) {
+        offered = name;
+        return file;
+    });
+    auto w = openWindow(window, tag);
+    auto* list = qobject_cast<ui::ListWindow*>(w.get());
+    QVERIFY(list);
+    QVERIFY(list->button(8) && list->button(9));
+    QVERIFY(list->button(8)->text().contains(QStringLiteral("F7")));
+    QVERIFY(list->button(9)->text().contains(QStringLiteral("F8")));
+    QTest::keyClick(list->grid(), Qt::Key(key));
+    QCOMPARE(offered, suggested);
+    const QString written = file + (key == Qt::Key_F7 ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
+    QVERIFY(QFile::exists(written));
+    const QString text = fileText(written);
+    for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+    QVERIFY2(env.dialogs().shown().isEmpty(), qPrintable(env.dialogs().texts().join(u'|')));
+}
+
+void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
+    test::TestEnv env;
+    fill(env.withDatabase());
+    const QString file = env.path(QStringLiteral("clientes.xlsx"));
+    QString offered;
+    ui::setTableFileChooser([&](QWidget*, const QString& name, store::SheetFormat) {
+        offered = name;
+        return file;
+    });
+    auto w = openWindow(QStringLiteral("DataReport10"));
+    auto* viewer = qobject_cast<reports::ui::ReportViewer*>(w.get());
+    QVERIFY(viewer);
+    QStringList captions;
+    for (QPushButton* b : viewer->findChildren<QPushButton*>()) captions << b->text();
+    QVERIFY2(captions.join(u'|').contains(QStringLiteral("Salvar CS&V\r\n< F7 >")), qPrintable(captions.join(u'|')));
+    QVERIFY(captions.join(u'|').contains(QStringLiteral("Salvar &XLSX\r\n< F8 >")));
+    QTest::keyClick(viewer->findChild<QWidget*>(QStringLiteral("areaPagina")), Qt::Key_F8);
+    QCOMPARE(offered, QStringLiteral("Clientes_Cadastrados.xlsx"));
+    const QString text = fileText(file);
+    QVERIFY2(text.contains(QStringLiteral("<t>JOÃO CONCEIÇÃO</t>")), qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("<t>ANA</t>")) < text.indexOf(QStringLiteral("<t>ZECA</t>")));
+}
+
+// An existing file is replaced only after Yes; the program's own files never.
+void TestSpreadsheetWindows::existingFileAskedFirst() {
+    test::TestEnv env;
+    fill(env.withDatabase());
+    const QString file = env.path(QStringLiteral("velha.csv"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("antes");
+    }
+    QString target = file;
+    ui::setTableFileChooser([&](QWidget*, const QString&, store::SheetFormat) { return target; });
+    auto w = openWindow(QStringLiteral("Lista_Clientes"), QStringLiteral("0"));
+    auto* list = qobject_cast<ui::ListWindow*>(w.get());
+    env.dialogs().answer(Answer::No);
+    QVERIFY(list->exportList(store::SheetFormat::Csv).isEmpty());
+    QVERIFY(env.dialogs().lastText().contains(QStringLiteral("já existe")));
+    QCOMPARE(fileText(file), QStringLiteral("antes"));
+    env.dialogs().answer(Answer::Yes);
+    QCOMPARE(list->exportList(store::SheetFormat::Csv), file);
+    QVERIFY(fileText(file).contains(QStringLiteral("ZECA")));
+    env.dialogs().clear();
+    target = env.path(QStringLiteral("Remessas/lista.csv"));
+    QVERIFY(list->exportList(store::SheetFormat::Csv).isEmpty());
+    QVERIFY2(env.dialogs().lastText().contains(QStringLiteral("próprio programa")), qPrintable(env.dialogs().lastText()));
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_MAIN(TestSpreadsheetWindows)
+#include "tst_spreadsheetwindows.moc"
