@@ -2,8 +2,8 @@
 //
 // export.csv.vs_sqlcipher: the clients list as CSV ("zav relatorio clientes --csv") on the register
 // of a million clients, timed from the start of its process to its exit, over the sqlcipher
-// command-line tool writing the same rows in the same order as its own CSV (".mode csv", the
-// same key, page size, page cache and temporary store as the program's connections), also from
+// command-line tool writing the same rows in the same order as its own CSV (".mode csv", the same
+// query, key, page size, page cache and temporary store as the program's connections), also from
 // the start of its process. Each round gives each side a fresh copy of the same data folder; best
 // of three rounds, the tool going first in every other one. Both files must hold the same number
 // of lines.
@@ -56,7 +56,8 @@ bool writeScript(const QString& script, const QString& out) {
             ".headers on\n"
             ".mode csv\n"
             ".output " + out.toLocal8Bit() + "\n"
-            "SELECT CL_Nome AS Nome, CL_Cta_Corrente AS \"Conta Corrente\" FROM ZAV_Clientes ORDER BY " +
+            "SELECT " + store::nameFromKeySql(QStringLiteral("ZAV_Clientes")).toUtf8() +
+            " AS Nome, CL_Cta_Corrente AS \"Conta Corrente\" FROM ZAV_Clientes ORDER BY " +
             store::kClientNameOrder.toLatin1() + ", CL_Cta_Corrente;\n");
     return f.error() == QFileDevice::NoError;
 }
