@@ -1,6 +1,9 @@
 #include "reports/DebitSummary.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <map>
 
 namespace zav::reports {
 
@@ -27,32 +30,74 @@ QString monthCaption(const QString& month) {
 
 DebitSummary summarizeDebits(store::Database& db, const QString& fromMonth, const QString& toMonth) {
     DebitSummary summary;
-    // Grouped first, joined after: the joins then run once per group, not once per debit. An
-    // amount stored as a real number is rounded to whole centavos, as the reports read it.
+    auto failed = [&](const store::Statement& st) {
+        summary.error = st.isValid() ? st.error() : db.lastError();
+        summary.months.clear();
+        return summary;
+    };
+    // The debits are read in one pass and added up here: a GROUP BY would sort every debit first
+    // (three quarters of the time at a million rows). Consecutive debits mostly share their
+    // month, lot and code, so the running group is tried before the map. An amount stored as a
+    // real number is rounded to whole centavos, as the reports read it.
     store::Statement st = db.prepare(QStringLiteral(
-        "SELECT g.Mes, g.Lote, e.EM_Sigla, g.Codigo, cr.CR_Descricao, g.Quant, g.Total FROM ("
-        " SELECT substr(RM_Dta_Vencimento, 1, 7) AS Mes, RM_NSA_Rem AS Lote, min(RM_Cod_Emp) AS Emp,"
-        " coalesce(RM_Cod_Retorno, '') AS Codigo, count(*) AS Quant,"
-        " sum(CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real') THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END) AS Total"
+        "SELECT substr(RM_Dta_Vencimento, 1, 7), RM_NSA_Rem, RM_Cod_Emp, trim(coalesce(RM_Cod_Retorno, '')),"
+        " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real') THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END"
         " FROM ZAV_Remessas"
         " WHERE RM_Cod_Movimento = 0 AND RM_Dta_Vencimento IS NOT NULL AND RM_Dta_Vencimento <> ''"
-        " AND (?1 = '' OR substr(RM_Dta_Vencimento, 1, 7) >= ?1) AND (?2 = '' OR substr(RM_Dta_Vencimento, 1, 7) <= ?2)"
-        " GROUP BY Mes, Lote, Codigo) g"
-        " LEFT JOIN ZAV_Empresa e ON e.EM_Codigo = g.Emp"
-        " LEFT JOIN ZAV_Cod_Retorno cr ON cr.CR_Codigo = g.Codigo"
-        " ORDER BY g.Mes, g.Lote, g.Codigo"));
+        " AND (?1 = '' OR substr(RM_Dta_Vencimento, 1, 7) >= ?1) AND (?2 = '' OR substr(RM_Dta_Vencimento, 1, 7) <= ?2)"));
     st.bindAll(fromMonth, toMonth);
+    struct Key {
+        QByteArray month;
+        qint32 lot;
+        QByteArray code;
+        bool operator<(const Key& o) const {
+            if (month != o.month) return month < o.month;
+            if (lot != o.lot) return lot < o.lot;
+            return code < o.code;
+        }
+    };
+    struct Group {
+        Figures figures;
+        qint64 company = 0;
+    };
+    std::map<Key, Group> groups;
+    Group* running = nullptr;
+    Key runningKey{{}, 0, {}};
     while (st.next()) {
-        const QString month = st.text(0);
+        const QByteArrayView month = st.bytes(0);
         const qint32 lot = qint32(st.integer(1));
-        const QString code = st.text(3).trimmed();
-        const Figures f{st.integer(5), st.integer(6)};
+        const QByteArrayView code = st.bytes(3);
+        if (!running || runningKey.lot != lot || runningKey.month != month || runningKey.code != code) {
+            runningKey = Key{month.toByteArray(), lot, code.toByteArray()};
+            auto [at, added] = groups.try_emplace(runningKey);
+            if (added) at->second.company = st.integer(2);
+            running = &at->second;
+        }
+        running->figures.count += 1;
+        running->figures.amount += st.integer(4);
+    }
+    if (!st.ok() || !st.isValid()) return failed(st);
+
+    // The few names the groups need.
+    QHash<qint64, QString> acronyms;
+    store::Statement companies = db.prepare(QStringLiteral("SELECT EM_Codigo, EM_Sigla FROM ZAV_Empresa"));
+    while (companies.next()) acronyms.insert(companies.integer(0), companies.text(1));
+    if (!companies.ok() || !companies.isValid()) return failed(companies);
+    QHash<QString, QString> descriptions;
+    store::Statement codes = db.prepare(QStringLiteral("SELECT CR_Codigo, CR_Descricao FROM ZAV_Cod_Retorno"));
+    while (codes.next()) descriptions.insert(codes.text(0).trimmed(), codes.text(1));
+    if (!codes.ok() || !codes.isValid()) return failed(codes);
+
+    for (const auto& [key, group] : groups) {
+        const QString month = QString::fromUtf8(key.month);
+        const QString code = QString::fromUtf8(key.code);
+        const Figures& f = group.figures;
         if (summary.months.empty() || summary.months.back().month != month) summary.months.push_back({month, {}, {}, {}, {}, {}, {}});
         MonthSummary& m = summary.months.back();
-        if (m.lots.empty() || m.lots.back().lot != lot) {
+        if (m.lots.empty() || m.lots.back().lot != key.lot) {
             m.lots.push_back({});
-            m.lots.back().lot = lot;
-            m.lots.back().company = st.text(2);
+            m.lots.back().lot = key.lot;
+            m.lots.back().company = acronyms.value(group.company);
         }
         LotSummary& l = m.lots.back();
         l.sent += f;
@@ -66,12 +111,10 @@ DebitSummary summarizeDebits(store::Database& db, const QString& fromMonth, cons
         } else {
             l.refused += f;
             m.refused += f;
-            addRefusal(l.refusals, code, st.text(4), f);
-            addRefusal(m.refusals, code, st.text(4), f);
+            addRefusal(l.refusals, code, descriptions.value(code), f);
+            addRefusal(m.refusals, code, descriptions.value(code), f);
         }
     }
-    if (!st.ok()) summary.error = st.error();
-    else if (!st.isValid()) summary.error = db.lastError();
     return summary;
 }
 

@@ -20,8 +20,8 @@
 //   (a lot still being filled), which belong to no month.
 // - The months run from `fromMonth` to `toMonth` ("yyyy-MM", inclusive); an empty bound is open.
 //
-// One grouped query over the debit rows; what it yields is small (a line per month, lot and
-// code), so it is held whole.
+// One pass over the debit rows, added up as they are read; what it yields is small (a line per
+// month, lot and code), so it is held whole.
 namespace zav::reports {
 
 struct Figures {

@@ -268,6 +268,18 @@ void PdfFile::drawLine(const QPoint& from, const QPoint& to) {
     m_content.append(QByteArray::number(to.x())).append(' ').append(QByteArray::number(to.y())).append(" l S\n");
 }
 
+void PdfFile::fillRect(const QRect& box, const QColor& color) {
+    if (!m_inPage) return;
+    if (m_content.endsWith("Tj\n")) m_content.append("ET\n");
+    // In its own graphics state, so the text after it stays black.
+    m_content.append("q ").append(QByteArray::number(color.redF(), 'f', 3)).append(' ');
+    m_content.append(QByteArray::number(color.greenF(), 'f', 3)).append(' ');
+    m_content.append(QByteArray::number(color.blueF(), 'f', 3)).append(" rg ");
+    m_content.append(QByteArray::number(box.left())).append(' ').append(QByteArray::number(box.top())).append(' ');
+    m_content.append(QByteArray::number(box.width())).append(' ').append(QByteArray::number(box.height()));
+    m_content.append(" re f Q\n");
+}
+
 void PdfFile::drawImage(const QRect& box, const QImage& image) {
     if (!m_inPage || image.isNull()) return;
     if (m_content.endsWith("Tj\n")) m_content.append("ET\n");

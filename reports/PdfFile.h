@@ -37,6 +37,7 @@ public:
     void drawText(const QRect& box, int flags, const QString& text, const QFont& font) override;
     void drawLine(const QPoint& from, const QPoint& to) override;
     void drawImage(const QRect& box, const QImage& image) override;
+    void fillRect(const QRect& box, const QColor& color) override;
 
 protected:
     void drawCondensedText(const QRect& box, const QString& text, const QFont& font, qreal scaleX) override;
