@@ -35,6 +35,27 @@ bool allBlank(QByteArrayView f) {
     return true;
 }
 
+bool hasLetterOrDigit(QByteArrayView f) {
+    for (char c : f) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    }
+    return false;
+}
+
+// A field decoded into `into`, reusing its room: the check runs once a record of a remittance
+// of any size, and these fields are plain ASCII nearly always.
+void decode(QByteArrayView bytes, QString& into) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            into = fromWindows1252(bytes);
+            return;
+        }
+    }
+    into.resize(bytes.size());
+    QChar* out = into.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QLatin1Char(bytes[i]);
+}
+
 bool validDate(QByteArrayView f) {
     if (!allDigits(f) || f.size() != 8) return false;
     const auto n = [&](int from, int len) {
@@ -69,7 +90,7 @@ QString FieldFault::text() const {
 }
 
 RemittanceCheck::RemittanceCheck(const BankProfile& profile)
-    : m_profile(profile) {
+    : m_profile(profile), m_parts(profile.isParts()) {
     HeaderValues values;
     values.agreementCode = QStringLiteral("1");
     values.companyName = QStringLiteral("X");
@@ -110,7 +131,8 @@ void RemittanceCheck::add(QByteArrayView record) {
         m_line = line;
     }
     m_code = record.isEmpty() ? ' ' : record.front();
-    m_last = record.toByteArray();
+    m_last.resize(record.size());  // reuses its room
+    if (!record.isEmpty()) std::memcpy(m_last.data(), record.data(), size_t(record.size()));
     if (m_code == 'Z') {
         m_trailerSeen = true;
         m_trailerLine = m_line;
@@ -175,13 +197,15 @@ void RemittanceCheck::checkHeader(QByteArrayView r) {
 void RemittanceCheck::checkDebit(QByteArrayView r) {
     // The Parts' bank takes a debit with no client id at the company (written as blanks), and
     // checks no account digit in the file: its accounts are checked when the client is typed.
-    if (!m_profile.isParts() && allBlank(at(r, 2, 25)))
+    if (!m_parts && allBlank(at(r, 2, 25)))
         fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
 
     // 27-44 as this bank writes the agency and the account it was given.
     char reference[18];
-    const QString agency = fromWindows1252(at(r, 27, 4));
-    const QString account = fromWindows1252(at(r, 31, 14));
+    decode(at(r, 27, 4), m_agency);
+    decode(at(r, 31, 14), m_account);
+    const QString& agency = m_agency;
+    const QString& account = m_account;
     m_profile.writeAgencyAccount(reference, agency, account);
     if (m_profile.needsAgency()) {
         const QByteArrayView a = at(r, 27, 4);
@@ -189,12 +213,12 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
     } else if (!allBlank(at(r, 27, 4))) {
         fault(27, 30, QStringLiteral("agência deve ficar em branco"));
     }
-    if (store::accountCharacters(account).isEmpty()) {
+    if (!hasLetterOrDigit(at(r, 31, 14))) {
         fault(31, 44, QStringLiteral("conta em branco"));
     } else if (std::memcmp(reference + 4, r.data() + 30, 14) != 0) {
         fault(31, 44, QStringLiteral("conta fora do formato do banco (esperado ") +
                           quoted(QByteArrayView(reference + 4, 14)) + QLatin1Char(')'));
-    } else if (!m_profile.isParts() && m_profile.account.policy == store::CheckPolicy::Refuse) {
+    } else if (!m_parts && m_profile.account.policy == store::CheckPolicy::Refuse) {
         const QString stored = store::formatAccount(m_profile.account, account);
         if (store::checkAccount(m_profile.account, agency, stored) == store::AccountCheck::Invalid)
             fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"));

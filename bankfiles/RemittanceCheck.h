@@ -78,6 +78,7 @@ private:
                      const QString& problem);
 
     const BankProfile& m_profile;
+    const bool m_parts;
     std::function<void(const FieldFault&)> m_sink;
     TrailerTotals m_totals;
     QByteArray m_headerReference;
@@ -89,6 +90,7 @@ private:
     qint64 m_trailerLine = 0;
     qint64 m_count = 0;
     QList<FieldFault> m_faults;
+    QString m_agency, m_account;  // E 27-30 and 31-44, decoded into the same room each record
 };
 
 // Reads a file (records ended by CR LF, LF or CR) and checks it. False, with *error, when it
