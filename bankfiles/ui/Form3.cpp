@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -198,6 +199,17 @@ void Form3::showBankCheck() {
         m_faultList->show();
     }
     m_bankLabel->show();
+    // The window was sized before the check ended: it grows downwards by the lines just shown,
+    // so the record's boxes keep their room.
+    if (layout()) layout()->activate();
+    const QSize wanted = size().expandedTo(sizeHint());
+    if (wanted != size()) {
+        const QScreen* s = screen();
+        const int room = s ? s->availableGeometry().bottom() - geometry().top() - 32 : wanted.height();
+        const QSize grown(wanted.width(), std::min(wanted.height(), std::max(room, height())));
+        if (minimumSize() == maximumSize()) setFixedSize(grown);
+        else resize(grown);
+    }
 }
 
 void Form3::done(int result) {
