@@ -191,7 +191,10 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
     }
     // The import's last message, printed with its others, accounts for every line of the file
     // (added, refused, already registered): nothing is added to it here.
-    const bool done = importChosenFile(store::mainDb(), dialogs, path);
+    ImportOutcome result;
+    const bool done = importChosenFile(store::mainDb(), dialogs, path, &result);
+    if (result.status == ImportStatus::Busy)
+        return kExitInUse;
     return outcome(done, dialogs);
 }
 

@@ -116,6 +116,18 @@ ImportOutcome ClientImporter::fail(ImportOutcome outcome, const QString& error) 
     return outcome;
 }
 
+ImportOutcome ClientImporter::fail(ImportOutcome outcome, const store::DbError& error,
+                                   const QString& file) {
+    if (!store::isBusyError(error))
+        return fail(std::move(outcome), error.text());
+    outcome.status = ImportStatus::Busy;
+    outcome.error = error.text();
+    m_dialogs.critical(QStringLiteral("O Banco de Dados ( %1 ) está ocupado por outro programa.\r"
+                                      "Tente novamente em alguns instantes.")
+                           .arg(file));
+    return outcome;
+}
+
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
     const BankProfile& profile = folderProfile(m_db);
@@ -129,7 +141,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
     store::DbError openError;
     store::Database staging = store::openInstallationDatabase(importDatabasePath(), &openError);
     if (!staging.isOpen())
-        return fail(outcome, openError.text());
+        return fail(outcome, openError, QStringLiteral("Import.Mdb"));
 
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
@@ -139,20 +151,20 @@ ImportOutcome ClientImporter::run(const QString& path) {
     {
         store::Transaction tx(staging);
         if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
-            return fail(outcome, staging.lastError().text());
+            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         QFile::remove(logPath());
         // A real bank's clients carry their agency (positions 70-73); an Import.Mdb made before
         // agencies gets the column.
         if (!parts && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
             !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
-            return fail(outcome, staging.lastError().text());
+            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         store::Statement insert = staging.prepare(
             parts ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
                                    "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
                   : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
                                    "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)"));
         if (!insert.isValid())
-            return fail(outcome, staging.lastError().text());
+            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         QFile log(logPath());
         LineReader reader(source);
         QString line;
@@ -183,7 +195,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             return fail(outcome, fileError(log));
         insert = store::Statement();
         if (!tx.commit())
-            return fail(outcome, staging.lastError().text());
+            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
     }
     source.close();
 
@@ -192,7 +204,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
         const BulkCache cache(m_db, kBulkCacheKb);
         store::Transaction tx(m_db);
         if (!tx.isActive())
-            return fail(outcome, m_db.lastError().text());
+            return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
         store::Statement rows = staging.prepare(
             parts ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
                                    "ORDER BY rowid")
@@ -247,7 +259,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             return fail(outcome, rows.error().text());
         insert = store::Statement();
         if (!tx.commit())
-            return fail(outcome, m_db.lastError().text());
+            return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
     }
     outcome.status = ImportStatus::Imported;
     outcome.skipped = outcome.lines - outcome.refused - outcome.added;

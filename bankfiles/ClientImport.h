@@ -29,6 +29,7 @@ ImportedAccount importAccount(QStringView positions56to69, QStringView positions
 enum class ImportStatus {
     NoDatabase,  // Import.Mdb is not in the program's folder: nothing changed
     Failed,      // a database or file failure: ZAV.mdb as it was, the file where it was
+    Busy,        // another program holds Import.Mdb or ZAV.mdb: nothing changed
     Imported     // the valid clients were added (duplicates of existing accounts skipped)
 };
 
@@ -74,6 +75,8 @@ public:
 
 private:
     ImportOutcome fail(ImportOutcome outcome, const QString& error);
+    // A database failure; one that another program's lock caused says the file is busy.
+    ImportOutcome fail(ImportOutcome outcome, const store::DbError& error, const QString& file);
 
     store::Database& m_db;
     Dialogs& m_dialogs;

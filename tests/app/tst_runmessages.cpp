@@ -80,6 +80,9 @@ void TestRunMessages::openingRefusals_data() {
         QTest::newRow(name + ", damaged") << "damaged" << words << 1 << (words.first() == "trocar-senha" ? "26 - " : kDamaged)
                                           << kWrongKey;
     }
+    // The client import's own file held the same way.
+    QTest::newRow("importar, Import.Mdb being written")
+        << "reserved Import.Mdb" << runs[2] << 4 << kBusy << "database is locked";
     QTest::newRow("verificar, another key") << "other key" << QStringList{"verificar"} << 1 << kWrongKey << "Subtitua";
     QTest::newRow("verificar, damaged") << "damaged" << QStringList{"verificar"} << 1 << kDamaged << kWrongKey;
     // A file still under the older built-in key: its damage is damage too.
@@ -116,12 +119,16 @@ void TestRunMessages::openingRefusals() {
     store::Database holder;
     const int savedTimeout = store::Database::busyTimeout();
     store::Database::setBusyTimeout(200);
-    if (setup == QLatin1String("reserved")) {
+    const bool reserved = setup.startsWith(QLatin1String("reserved"));
+    const bool importHeld = setup == QLatin1String("reserved Import.Mdb");
+    const QString heldFile = importHeld ? env.path(QStringLiteral("Import.Mdb")) : file;
+    if (reserved) {
         store::DbError error;
-        holder = store::openInstallationDatabase(file, &error);
+        holder = store::openInstallationDatabase(heldFile, &error);
         QVERIFY(holder.isOpen());
         QVERIFY(holder.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QVERIFY(holder.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Codigo = EM_Codigo")));
+        QVERIFY(holder.exec(importHeld ? QStringLiteral("DELETE FROM ZAV_Clientes")
+                                       : QStringLiteral("UPDATE ZAV_Empresa SET EM_Codigo = EM_Codigo")));
     } else if (setup == QLatin1String("other key")) {
         setKey(env, store::DatabaseKey::random().hex());
     } else if (setup == QLatin1String("empty key")) {
@@ -136,12 +143,12 @@ void TestRunMessages::openingRefusals() {
     QVERIFY2(run.err.contains(shown), qPrintable(run.err));
     QVERIFY2(!run.err.contains(notShown), qPrintable(run.err));
     QCOMPARE(run.code, code);
-    if (setup == QLatin1String("reserved")) {
+    if (reserved) {
         // The writer's work was not disturbed, and the file still opens with its key.
         QVERIFY(holder.exec(QStringLiteral("ROLLBACK")));
         holder.close();
         store::DbError error;
-        QVERIFY(store::openInstallationDatabase(file, &error).isOpen());
+        QVERIFY(store::openInstallationDatabase(heldFile, &error).isOpen());
     }
 }
 
