@@ -10,6 +10,16 @@
 #include <cstdio>
 #include <cstring>
 
+// The address sanitizer reserves terabytes of writable shadow memory: a scan of every writable
+// mapping would never end there. The plain build's run of this test is the one that counts.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Store.h"
@@ -81,6 +91,9 @@ private slots:
 };
 
 void TestKeyMemory::keyGoneOnceOpen() {
+#ifdef ZAV_ADDRESS_SANITIZER
+    QSKIP("the sanitizer's shadow memory cannot be scanned; the plain build runs this test");
+#endif
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../zav");
     if (!QFileInfo(program).isExecutable()) QSKIP("the zav program is not built next to the tests");
     test::TestEnv env;
