@@ -101,7 +101,7 @@ int check(QTextStream& out, QTextStream& err) {
 int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QString& bankCode) {
     if (!bankfiles::acceptBankOption(bankCode, err)) return kExitRefused;
     const bankfiles::BankProfile& profile =
-        bankCode.isEmpty() ? bankfiles::partsProfile() : *bankfiles::findProfile(bankCode);
+        bankCode.isEmpty() ? bankfiles::corveltaProfile() : *bankfiles::findProfile(bankCode);
     QDir().mkpath(store::programFolder());
     FolderScope scope;
     if (const auto refused = scope.claim(err)) return *refused;
@@ -138,7 +138,7 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QStr
     } else if (!store::createDeliveredDatabase(path, *key, &error)) {
         err << error.code << " - " << error.message << Qt::endl;
         return kExitRefused;
-    } else if (!profile.isParts()) {
+    } else if (!profile.isCorvelta()) {
         // A real bank's folder is stored with its profile at once; the first start upgrades
         // the rest as for any delivered database.
         store::Database db = store::openInstallationDatabase(path, &error);

@@ -16,7 +16,7 @@ int runVerificar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextSt
 // --create-database (demo false) and --create-demo: a new installation in the program's folder,
 // under the data folder's lock, its database under a random installation key written to ZAV.ini
 // (owner-only). A folder that holds a ZAV.mdb keeps it and its key. Prints the database's path.
-// `bankCode` (--banco) makes the folder's bank that profile (empty: the Parts' bank, 857); a
+// `bankCode` (--banco) makes the folder's bank that profile (empty: Corvelta, 857); a
 // folder that holds a ZAV.mdb with another bank is refused (`zav banco --codigo` changes it).
 int createInstallation(bool demo, QTextStream& out, QTextStream& err,
                        const QString& bankCode = QString());

@@ -62,9 +62,9 @@ QList<BankProfile> makeProfiles() {
         p.agreementLength = 6;
         p.agreementDigitsOnly = true;
         p.agreementCheck = AgreementCheck::FirstFour;
-        p.account = store::partsAccountRule();
+        p.account = store::corveltaAccountRule();
         p.accountField = {10, Align::Left, ' '};
-        p.holder = HolderField::Parts;
+        p.holder = HolderField::Corvelta;
         list.append(p);
     }
 
@@ -194,11 +194,11 @@ const BankProfile* findProfile(QStringView code) {
     return nullptr;
 }
 
-const BankProfile& partsProfile() { return bankProfiles().front(); }
+const BankProfile& corveltaProfile() { return bankProfiles().front(); }
 
 const BankProfile& folderProfile(store::Database& db) {
     const BankProfile* p = findProfile(store::storedBankCode(db));
-    return p ? *p : partsProfile();
+    return p ? *p : corveltaProfile();
 }
 
 void useFolderProfile(store::Database& db) {
@@ -260,7 +260,7 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
     } else {
         std::memset(out, ' ', 4);
     }
-    // 31-44: the significant characters (the Parts' bank: digits only, Formata_Conta's dots
+    // 31-44: the significant characters (Corvelta (857): digits only, Formata_Conta's dots
     // dropped), the last ones when more than fit, zero-padded to padTo, aligned and filled.
     char chars[32];
     int n = 0;
@@ -269,8 +269,8 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
         const char16_t c = account[i].unicode();
         char b = 0;
         if (c >= u'0' && c <= u'9') b = char(c);
-        else if (!isParts() && c >= u'a' && c <= u'z') b = char(c - u'a' + 'A');
-        else if (!isParts() && c >= u'A' && c <= u'Z') b = char(c);
+        else if (!isCorvelta() && c >= u'a' && c <= u'z') b = char(c - u'a' + 'A');
+        else if (!isCorvelta() && c >= u'A' && c <= u'Z') b = char(c);
         if (b) chars[n++] = b;
     }
     while (n < accountField.padTo && n < 14) chars[n++] = '0';
@@ -281,21 +281,21 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
 }
 
 QString BankProfile::recordAccount(QStringView line) const {
-    if (isParts()) return accountFromRecord(line);
+    if (isCorvelta()) return accountFromRecord(line);
     return store::accountKey(field(line, 31, 14));
 }
 
 QString BankProfile::recordAgency(QStringView line) const {
-    if (isParts()) return QString();
+    if (isCorvelta()) return QString();
     return store::agencyKey(field(line, 27, 4));
 }
 
 QString BankProfile::storedAccountKey(QStringView account) const {
-    return isParts() ? account.toString() : store::accountKey(account);
+    return isCorvelta() ? account.toString() : store::accountKey(account);
 }
 
 QString BankProfile::storedAgencyKey(QStringView agency) const {
-    return isParts() ? QString() : store::agencyKey(agency);
+    return isCorvelta() ? QString() : store::agencyKey(agency);
 }
 
 namespace {
@@ -321,7 +321,7 @@ void putDigits(char* out, int width, QStringView text) {
 
 QByteArray BankProfile::header(const HeaderValues& values) const {
     QByteArray out = headerRecord(values);
-    if (isParts()) return out;
+    if (isCorvelta()) return out;
     char* p = out.data();
     const QByteArray agreement = toWindows1252(headerAgreement(values.agreementCode));
     std::memset(p + 2, ' ', 20);
@@ -338,12 +338,12 @@ QByteArray BankProfile::header(const HeaderValues& values) const {
 
 void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) const {
     writeDebitRecord(p, v);
-    if (isParts()) return;
+    if (isCorvelta()) return;
     writeAgencyAccount(p + 26, v.agency, v.account);
     // The company's use beyond where this bank keeps it: blanks (the RM_Id is far shorter).
     if (companyUseLength < 60) std::memset(p + 69 + companyUseLength, ' ', size_t(60 - companyUseLength));
     switch (holder) {
-    case HolderField::Parts:
+    case HolderField::Corvelta:
     case HolderField::Standard05:
         break;
     case HolderField::Blank:
@@ -365,7 +365,7 @@ void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) con
 
 QByteArray BankProfile::trailer(qint64 recordCount, qint64 totalCentavos) const {
     QByteArray out = trailerRecord(recordCount, totalCentavos);
-    if (isParts()) return out;
+    if (isCorvelta()) return out;
     if (recordSequence) putNumber(out.data() + 143, 6, recordCount - 1);
     out[149] = trailerLast;
     return out;

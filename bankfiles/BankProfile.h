@@ -20,7 +20,7 @@ namespace zav::bankfiles {
 // - the folder's bank: folderProfile(db), the code stored in its database (store/BankChoice.h);
 //   useFolderProfile(db) once the database is open hands its account rule to State;
 // - the table: bankProfiles() (by code), findProfile("341") (null for an unknown code) and
-//   partsProfile() (code 857, the bank the program was written for: its profile gives the
+//   corveltaProfile() (code 857, the bank the program was written for: its profile gives the
 //   bytes the program always wrote and reads returns exactly as it always read them);
 // - the writers and readers take a profile and call the helpers below for the fields that vary
 //   (agreement, agency and account in E, B, C, F, the CPF/CNPJ, position 150 of A and Z, the
@@ -32,14 +32,14 @@ namespace zav::bankfiles {
 // table in BankProfile.cpp says what it chose and from which source.
 
 enum class AgreementCheck {
-    FirstFour,  // return A 3-6 against the first four characters of EM_Cod_Convenio (Parts)
+    FirstFour,  // return A 3-6 against the first four characters of EM_Cod_Convenio (Corvelta)
     Whole,      // return A 3-22 against the whole code, blanks, separators and leading zeros aside
 };
 
 // E 130-149: the payer's CPF/CNPJ.
 enum class HolderField {
-    Parts,       // 130 type (2 CPF, 1 other, 0 none), 131 "0", 132-145 14 digits
-    Standard05,  // version 05: 130 type (1 CNPJ, 2 CPF), 131-145 15 digits: the Parts' bytes
+    Corvelta,       // 130 type (2 CPF, 1 other, 0 none), 131 "0", 132-145 14 digits
+    Standard05,  // version 05: 130 type (1 CNPJ, 2 CPF), 131-145 15 digits: Corvelta's bytes
     Itau,        // 126-135 blanks, 136-149 14 digits (Itaú's own E)
     Blank,       // version 04: 130-149 reserved
 };
@@ -49,7 +49,7 @@ enum class Align { Left, Right };
 // E 31-44 (and what B, C, F carry back): the account's significant characters (its digits and
 // check-digit letter, no separators), zero-padded on the left up to `padTo` (keeping the last
 // `padTo` when longer; 0: as they are), placed in the 14 positions by `align` and filled with
-// `fill`. The Parts' bank: padTo 10, left, blanks (ten digits right-aligned, four blanks).
+// `fill`. Corvelta (857): padTo 10, left, blanks (ten digits right-aligned, four blanks).
 struct AccountField {
     int padTo = 0;
     Align align = Align::Left;
@@ -87,7 +87,7 @@ struct BankProfile {
     // Return files the bank names otherwise than *.Cad / *.Dbt (matched in any letter case).
     QStringList returnPatterns;
 
-    bool isParts() const { return code == QLatin1String("857"); }
+    bool isCorvelta() const { return code == QLatin1String("857"); }
 
     // Whether a file of this name is a debit or authorisation return for the return run: the
     // extensions Cad and Dbt, and this bank's own names (returnPatterns), in any letter case.
@@ -106,16 +106,16 @@ struct BankProfile {
 
     // E 27-44 at out (18 bytes): the agency (4) and the account as this bank writes them.
     void writeAgencyAccount(char* out, QStringView agency, QStringView account) const;
-    // What B, C and F records are matched to a client on. Parts: Formata_Conta of 33-40 or
+    // What B, C and F records are matched to a client on. Corvelta: Formata_Conta of 33-40 or
     // 34-40 (Layout.h accountFromRecord), compared with the stored account as it is. Others: the
     // agency and account keys (store::agencyKey, store::accountKey) of 27-30 and 31-44.
     QString recordAccount(QStringView line) const;
     QString recordAgency(QStringView line) const;
-    // The key a stored client account is matched on (Parts: the stored text itself).
+    // The key a stored client account is matched on (Corvelta: the stored text itself).
     QString storedAccountKey(QStringView account) const;
     QString storedAgencyKey(QStringView agency) const;
 
-    // Whole records. The Parts' bank: Layout.h's headerRecord, writeDebitRecord and
+    // Whole records. Corvelta (857): Layout.h's headerRecord, writeDebitRecord and
     // trailerRecord as they are. Others: the same with this bank's fields put in. `sequence`
     // numbers the record in the file (the header is 0) for a bank that numbers records.
     QByteArray header(const HeaderValues& values) const;
@@ -128,10 +128,10 @@ struct BankProfile {
 
 const QList<BankProfile>& bankProfiles();
 const BankProfile* findProfile(QStringView code);
-const BankProfile& partsProfile();
+const BankProfile& corveltaProfile();
 
-// The data folder's profile: the code stored in its database (store/BankChoice.h); the Parts'
-// bank when none is stored (every database made before profiles) or the stored one is unknown.
+// The data folder's profile: the code stored in its database (store/BankChoice.h); Corvelta
+// (857) when none is stored (every database made before profiles) or the stored one is unknown.
 const BankProfile& folderProfile(store::Database& db);
 // Makes the folder's profile the one the run uses: its account rule into State (the client form
 // and list read it there). Called once the database is open and upgraded.

@@ -131,7 +131,7 @@ ImportOutcome ClientImporter::fail(ImportOutcome outcome, const store::DbError& 
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
     const BankProfile& profile = folderProfile(m_db);
-    const bool parts = profile.isParts();
+    const bool corvelta = profile.isCorvelta();
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
@@ -155,11 +155,11 @@ ImportOutcome ClientImporter::run(const QString& path) {
         QFile::remove(logPath());
         // A real bank's clients carry their agency (positions 70-73); an Import.Mdb made before
         // agencies gets the column.
-        if (!parts && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
+        if (!corvelta && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
             !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
             return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         store::Statement insert = staging.prepare(
-            parts ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+            corvelta ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
                                    "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
                   : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
                                    "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)"));
@@ -172,7 +172,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             ++outcome.lines;
             const QString accountField = field(line, 56, 14);
             const ImportedAccount account =
-                parts ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), profile);
+                corvelta ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), profile);
             if (!account.valid) {
                 if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     return fail(outcome, fileError(log));
@@ -183,7 +183,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
                 continue;
             }
             insert.reset();
-            if (!parts) insert.bind(4, account.agency);
+            if (!corvelta) insert.bind(4, account.agency);
             // A row the staging table refuses is skipped, as the line of a refused account.
             if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account)
                     .exec())
@@ -206,7 +206,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
         if (!tx.isActive())
             return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
         store::Statement rows = staging.prepare(
-            parts ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
+            corvelta ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
                                    "ORDER BY rowid")
                   : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
                                    "ZAV_Clientes ORDER BY rowid"));
@@ -214,7 +214,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
         // and writes the row once (store/NameOrder.h).
         const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
         store::Statement insert = m_db.prepare(
-            parts ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+            corvelta ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
                                    "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)")
                         .arg(store::kClientNameOrder, key)
                   : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
@@ -224,7 +224,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
         // A real bank's account is registered already when its key is, padding aside
         // ("0010532-7" and "10532-7" at one agency are one client).
         QSet<QString> keys;
-        if (!parts) {
+        if (!corvelta) {
             store::Statement known = m_db.prepare(
                 QStringLiteral("SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
             while (known.next())
@@ -240,7 +240,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             if (m_failAfter > 0 && copied >= m_failAfter)
                 return fail(outcome, QStringLiteral("5 - Erro de gravação no banco de dados."));
             insert.reset();
-            if (!parts) {
+            if (!corvelta) {
                 const QString key = store::agencyKey(rows.text(3)) + QLatin1Char(' ') +
                                     store::accountKey(rows.text(2));
                 if (keys.contains(key)) {

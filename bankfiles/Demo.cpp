@@ -58,7 +58,7 @@ QString bankBody(const BankProfile& p, int index) {
 // separators, one with its leading zeros, one with an accented name), two whose check digit is
 // wrong, one with no account and one already registered. Windows-1252, CR LF.
 QByteArray demoClientList(const BankProfile& profile) {
-    if (!profile.isParts()) {
+    if (!profile.isCorvelta()) {
         // A real bank: the agency at 70-73. Valid accounts (one with separators, one with
         // leading zeros), one without an agency, one whose check digit is wrong (refused only
         // where the bank's rule refuses), one with no account and one already registered.
@@ -136,10 +136,10 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
     Statement company = db.prepare(
         QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
     if (!company.bindAll(QString::fromLatin1(kDemoCompanyName),
-                         QString::fromLatin1(profile.isParts() ? kDemoAgreement : kDemoBankAgreement))
+                         QString::fromLatin1(profile.isCorvelta() ? kDemoAgreement : kDemoBankAgreement))
              .exec())
         return fail(company.isValid() ? company.error() : db.lastError());
-    if (!profile.isParts()) {
+    if (!profile.isCorvelta()) {
         // A real bank's clients need the agency column: the database is upgraded now (the
         // company is there, so it gets its acronym and folder) and the profile stored.
         if (!transaction.commit()) return fail(db.lastError());
@@ -154,7 +154,7 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
         registers::Client client;
         const DemoAccount account = demoAccountFor(profile, i);
         client.account = account.account;
-        if (!profile.isParts()) client.agency = account.agency;
+        if (!profile.isCorvelta()) client.agency = account.agency;
         client.nome = QString::fromLatin1(kFirstNames[i % firstCount]) + QLatin1Char(' ') +
                       QString::fromLatin1(kLastNames[(i * 5 + i / firstCount) % lastCount]);
         client.idEmp = QStringLiteral("CLI%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -166,7 +166,7 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
     // Unmarked, as clients arrive from an import, so that "Selecionar" starts from none.
     if (!db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'NAO'")))
         return fail(db.lastError());
-    if (profile.isParts()) {
+    if (profile.isCorvelta()) {
         if (!transaction.commit()) return fail(db.lastError());
     } else if (!db.exec(QStringLiteral("COMMIT"))) {
         return fail(db.lastError());
@@ -223,7 +223,7 @@ done
     };
     // A real bank answers under its own return name; one that numbers its records (Caixa)
     // keeps 130-149 of F blank.
-    script.replace("@EXT@", profile.isParts() ? "Dbt" : "ret");
+    script.replace("@EXT@", profile.isCorvelta() ? "Dbt" : "ret");
     script.replace("@FTAIL@", profile.recordSequence
                                    ? "substr($0, 70, 60) \"                    \" substr($0, 150, 1)"
                                    : "substr($0, 70)");
@@ -233,7 +233,7 @@ done
 }
 
 DemoAccount demoAccountFor(const BankProfile& profile, int index) {
-    if (profile.isParts()) return {QString(), demoAccount(index)};
+    if (profile.isCorvelta()) return {QString(), demoAccount(index)};
     DemoAccount a;
     a.agency = index % 3 == 2 ? QStringLiteral("0452") : QStringLiteral("1487");
     const QString body = bankBody(profile, index);

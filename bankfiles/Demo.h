@@ -20,7 +20,7 @@ struct DemoOutcome {
 
 inline constexpr const char* kDemoCompanyName = "COMERCIAL MODELO";
 inline constexpr const char* kDemoAgreement = "4321";
-// A real bank's demo: an agreement code longer than the Parts' six digits, as banks assign them.
+// A real bank's demo: an agreement code longer than Corvelta's six digits, as banks assign them.
 inline constexpr const char* kDemoBankAgreement = "43210987";
 inline constexpr int kDemoClientCount = 36;
 
@@ -30,9 +30,9 @@ inline constexpr int kDemoClientCount = 36;
 // and the stand-in answers in the bank's layout (the header as the bank writes it, F records,
 // a return named RET + NSA + ".ret").
 DemoOutcome createDemoFolder(const QString& folder, const store::DatabaseKey& key,
-                             const BankProfile& profile = partsProfile());
+                             const BankProfile& profile = corveltaProfile());
 
-// The demo's agency and account of client `index` for a profile (the Parts' bank: no agency,
+// The demo's agency and account of client `index` for a profile (Corvelta (857): no agency,
 // a seven-digit account that passes Valida_Conta).
 struct DemoAccount {
     QString agency;
@@ -48,6 +48,6 @@ DemoPaths demoPaths(const QString& folder);
 
 // The transfer program's script: moves each remittance out of the sending folder and writes
 // the bank's answer (every debit "00", debited on its due date) into the return folder.
-QByteArray demoEdiScript(const DemoPaths& paths, const BankProfile& profile = partsProfile());
+QByteArray demoEdiScript(const DemoPaths& paths, const BankProfile& profile = corveltaProfile());
 
 }  // namespace zav::bankfiles

@@ -29,7 +29,7 @@ namespace zav::bankfiles {
 QString chooserFolder(int mode);
 // The patterns of that listing: "*" (every file) in modes 1 and 3, else the three return kinds.
 // The critique's and viewer's lists of returns take the folder's bank's own names too.
-QStringList chooserPatterns(int mode, const BankProfile& profile = partsProfile());
+QStringList chooserPatterns(int mode, const BankProfile& profile = corveltaProfile());
 // Bt(1)'s caption in a mode: "&Editar", "&Imprimir" or "&Reimprimir" over "< F10 >".
 QString chooserButtonCaption(int mode);
 

@@ -81,7 +81,7 @@ QList<ViewerBox> profileDebitBoxes(const BankProfile& p, QChar code, bool result
             if (afterUse < 130) b.add(afterUse, 130 - afterUse, QStringLiteral("Brancos"));
             b.add(130, 20, QStringLiteral("Reservado"));
             break;
-        case HolderField::Parts:
+        case HolderField::Corvelta:
         case HolderField::Standard05:
             if (afterUse < 130) b.add(afterUse, 130 - afterUse, QStringLiteral("Brancos"));
             b.add(130, 1, QStringLiteral("Tipo Identificação")).add(131, 15, QStringLiteral("CNPJ/CPF"))
@@ -175,7 +175,7 @@ QList<ViewerTab> profileTabs(const BankProfile& p) {
 }  // namespace
 
 const QList<ViewerTab>& viewerTabs(const BankProfile& profile) {
-    if (profile.isParts()) return viewerTabs();
+    if (profile.isCorvelta()) return viewerTabs();
     // One list per bank for the whole run: the profiles never change while it runs.
     static QHash<QString, QList<ViewerTab>> byBank;
     auto it = byBank.find(profile.code);

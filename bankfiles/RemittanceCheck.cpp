@@ -90,7 +90,7 @@ QString FieldFault::text() const {
 }
 
 RemittanceCheck::RemittanceCheck(const BankProfile& profile)
-    : m_profile(profile), m_parts(profile.isParts()) {
+    : m_profile(profile), m_parts(profile.isCorvelta()) {
     HeaderValues values;
     values.agreementCode = QStringLiteral("1");
     values.companyName = QStringLiteral("X");
@@ -195,7 +195,7 @@ void RemittanceCheck::checkHeader(QByteArrayView r) {
 }
 
 void RemittanceCheck::checkDebit(QByteArrayView r) {
-    // The Parts' bank takes a debit with no client id at the company (written as blanks), and
+    // Corvelta (857) takes a debit with no client id at the company (written as blanks), and
     // checks no account digit in the file: its accounts are checked when the client is typed.
     if (!m_parts && allBlank(at(r, 2, 25)))
         fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
@@ -241,7 +241,7 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
 
 void RemittanceCheck::checkHolder(QByteArrayView r) {
     switch (m_profile.holder) {
-    case HolderField::Parts:
+    case HolderField::Corvelta:
         if (r[129] != '0' && r[129] != '1' && r[129] != '2')
             fault(130, 130, QStringLiteral("tipo de identificação inválido (0, 1 ou 2)"));
         if (r[130] != '0') fault(131, 131, QStringLiteral("posição deve ser \"0\""));
@@ -249,7 +249,7 @@ void RemittanceCheck::checkHolder(QByteArrayView r) {
         if (!allBlank(at(r, 146, 4))) fault(146, 149, QStringLiteral("posições reservadas devem ficar em branco"));
         break;
     case HolderField::Standard05:
-        // No CPF/CNPJ given: blanks, or the type "0" and zeros as the Parts' writer leaves it.
+        // No CPF/CNPJ given: blanks, or the type "0" and zeros as Corvelta's writer leaves it.
         if (allBlank(at(r, 130, 16)) || (r[129] == '0' && at(r, 131, 15) == QByteArrayView("000000000000000")))
             break;
         if (r[129] != '1' && r[129] != '2')

@@ -28,7 +28,7 @@ namespace zav::bankfiles {
 // header's fields (remittance code, agreement as the bank takes it, the bank's code, name and
 // layout version, the service, the reserved positions as the bank fills them); each debit's
 // company id, agency and account as the bank writes them (and the account's check digit where
-// the bank's rule refuses; the Parts' bank takes a blank company id and checks no digit), due date, amount, currency, the payer's CPF/CNPJ as the bank's
+// the bank's rule refuses; Corvelta (857) takes a blank company id and checks no digit), due date, amount, currency, the payer's CPF/CNPJ as the bank's
 // version places it, the record number for a bank that numbers records, the movement code; the
 // trailer's count and total against the file's own (the one rule of Trailer.h).
 struct FieldFault {

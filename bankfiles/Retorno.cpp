@@ -175,7 +175,7 @@ private:
 
     bool applyResult(QStringView line) {
         qint64 rmId = 0;
-        if (!m_profile.isParts()) return applyProfileResult(line);
+        if (!m_profile.isCorvelta()) return applyProfileResult(line);
         if (!digitsValue(QStringView(field(line, 70, 60)).trimmed(), &rmId))
             return true;
         const QDate date = fileDate(field(line, 45, 8));
@@ -210,7 +210,7 @@ private:
     }
 
     bool applyOption(QStringView line) {
-        if (!m_profile.isParts()) {
+        if (!m_profile.isCorvelta()) {
             const QDate date = fileDate(field(line, 45, 8));
             qint64 kind = 0;
             if (!date.isValid() ||
@@ -232,7 +232,7 @@ private:
     }
 
     bool applyOccurrence(QStringView line) {
-        if (!m_profile.isParts()) {
+        if (!m_profile.isCorvelta()) {
             const ReturnMatcher::Client* client = nullptr;
             if (!m_matcher.client(line, &client)) return matcherFailed();
             qint64 rmId = 0;
@@ -472,7 +472,7 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
                                          "WHERE EM_Codigo = ?1"),
                           {QVariant::fromValue<qint64>(state().companyCode)})
             .toString();
-    if (!profile.isParts())
+    if (!profile.isCorvelta())
         return profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
     QString digits;
     for (QChar c : convenio) {

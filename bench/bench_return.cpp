@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
 
         // The same return in a real bank's folder: its records matched to their client by
         // agency and account before the debit row is answered. The baseline does the same
-        // updates it does for the Parts' bank.
+        // updates it does for Corvelta (857).
         QDir(mine).removeRecursively();
         QDir(other).removeRecursively();
         if (!bench::makeProgramFolder(large, mine, true, true) ||

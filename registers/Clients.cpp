@@ -98,7 +98,7 @@ bool accountTaken(store::Database& db, const QString& agency, const QString& acc
 }
 
 std::optional<QString> searchAccount(const QString& typed) {
-    if (!state().accountRule.isParts()) {
+    if (!state().accountRule.isCorvelta()) {
         const QString stored = store::formatAccount(state().accountRule, typed);
         if (stored.isEmpty()) return std::nullopt;
         return stored;

@@ -77,7 +77,7 @@ bool deleteCompany(store::Database& db, qint64 code, store::DbError* error) {
 }
 
 std::optional<qint64> convenioNumber(const QString& convenio) {
-    // Six digits for the Parts' bank (its form's box), up to 18 for a real bank's code.
+    // Six digits for Corvelta (857) (its form's box), up to 18 for a real bank's code.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     const QString text = convenio.trimmed();
     if (!digits.match(text).hasMatch()) return std::nullopt;

@@ -25,7 +25,7 @@ struct SharedState {
     QString pickerResult;  // the folder picker's answer
 
     // How the folder's bank numbers accounts (its profile's, bankfiles/BankProfile.h): the
-    // client form, the client list and the import ask it. The Parts' bank until a database is
+    // client form, the client list and the import ask it. Corvelta (857) until a database is
     // opened.
     store::AccountRule accountRule;
     // The same profile's header fields, shown by the company and parameters windows, and the

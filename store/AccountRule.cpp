@@ -42,7 +42,7 @@ int weightedSum(QStringView digits, std::initializer_list<int> weights) {
 
 }  // namespace
 
-const AccountRule& partsAccountRule() {
+const AccountRule& corveltaAccountRule() {
     static const AccountRule rule;
     return rule;
 }
@@ -70,7 +70,7 @@ QString formatAgency(QStringView text) {
 }
 
 QString formatAccount(const AccountRule& rule, QStringView text) {
-    if (rule.isParts()) {
+    if (rule.isCorvelta()) {
         // The import rule: the last eight digits, seven when the first of them is a zero.
         const QString digits = digitsOf(text);
         QString kept = digits.right(8);
@@ -138,7 +138,7 @@ QString checkDigitOf(CheckDigit digit, QStringView agency, QStringView body) {
         const int m = weightedSum(d, {3, 2, 4, 7, 6, 5, 4, 3, 2}) % 11;
         return QString::number(m == 0 ? 0 : m == 1 ? 6 : 11 - m);
     }
-    case CheckDigit::Parts:
+    case CheckDigit::Corvelta:
     case CheckDigit::None:
         break;
     }
@@ -146,7 +146,7 @@ QString checkDigitOf(CheckDigit digit, QStringView agency, QStringView body) {
 }
 
 AccountCheck checkAccount(const AccountRule& rule, QStringView agency, QStringView account) {
-    if (rule.isParts()) return Valida_Conta(account.toString()) ? AccountCheck::Valid
+    if (rule.isCorvelta()) return Valida_Conta(account.toString()) ? AccountCheck::Valid
                                                                  : AccountCheck::Invalid;
     const QString chars = accountCharacters(account);
     if (chars.isEmpty() || chars.size() > rule.maxSignificant) return AccountCheck::Invalid;

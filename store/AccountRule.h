@@ -10,13 +10,13 @@ namespace zav::store {
 // holds one of these; the client form and the import reach it through State::accountRule()
 // (services/State.h), since they sit below the bank files.
 //
-// The Parts' bank keeps its own rule (Valida_Conta, Formata_Conta: store/Suporte.h). For a real
+// Corvelta (857) keeps its own rule (Valida_Conta, Formata_Conta: store/Suporte.h). For a real
 // bank the account is kept as its significant characters (digits and a check-digit letter such
 // as BB's "X" or Bradesco's "P") with a "-" before the check digit when the bank has one, e.g.
 // "10532-7"; the digits the user typed, leading zeros included, are kept, because the bank
 // expects them back as it sent them.
 enum class CheckDigit {
-    Parts,          // Valida_Conta
+    Corvelta,          // Valida_Conta
     BancoDoBrasil,  // mod 11 over 8 digits, weights 9..2, 10 -> "X", 11 -> "0"
     Santander,      // agency (4) + account (8), weights 9731 9713 1973, units of each product
     Caixa,          // agency (4) + operation (3) + account (8), weights 8..2 9..2, (sum*10) mod 11
@@ -31,17 +31,17 @@ enum class CheckDigit {
 enum class CheckPolicy { Refuse, Warn, None };
 
 struct AccountRule {
-    CheckDigit digit = CheckDigit::Parts;
+    CheckDigit digit = CheckDigit::Corvelta;
     CheckPolicy policy = CheckPolicy::Refuse;
     bool agencyRequired = false;  // the client carries a 4-digit agency (E 27-30)
     bool hasCheckDigit = false;   // the last significant character is the check digit
     int maxSignificant = 14;      // characters of the account (check digit included) it can hold
 
-    bool isParts() const { return digit == CheckDigit::Parts; }
+    bool isCorvelta() const { return digit == CheckDigit::Corvelta; }
 };
 
-// The Parts' bank: no agency, Valida_Conta, Formata_Conta.
-const AccountRule& partsAccountRule();
+// Corvelta (857): no agency, Valida_Conta, Formata_Conta.
+const AccountRule& corveltaAccountRule();
 
 enum class AccountCheck { Valid, Invalid, Unchecked };
 
@@ -55,7 +55,7 @@ QString accountCharacters(QStringView text);
 QString accountKey(QStringView text);
 QString agencyKey(QStringView text);
 
-// The stored form of an account typed or imported (see above); the Parts' bank: its import rule
+// The stored form of an account typed or imported (see above); Corvelta (857): its import rule
 // and Formata_Conta. Empty when nothing significant was given.
 QString formatAccount(const AccountRule& rule, QStringView text);
 

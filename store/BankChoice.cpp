@@ -7,11 +7,11 @@ bool ensureBankTable(Database& db) {
 }
 
 QString storedBankCode(Database& db) {
-    if (!db.tableExists(QStringLiteral("ZAV_Banco"))) return QString::fromLatin1(kPartsBankCode);
+    if (!db.tableExists(QStringLiteral("ZAV_Banco"))) return QString::fromLatin1(kCorveltaBankCode);
     Statement st = db.prepare(QStringLiteral("SELECT BA_Codigo FROM ZAV_Banco ORDER BY rowid LIMIT 1"));
-    if (!st.next()) return QString::fromLatin1(kPartsBankCode);
+    if (!st.next()) return QString::fromLatin1(kCorveltaBankCode);
     const QString code = st.text(0).trimmed();
-    return code.isEmpty() ? QString::fromLatin1(kPartsBankCode) : code;
+    return code.isEmpty() ? QString::fromLatin1(kCorveltaBankCode) : code;
 }
 
 bool storeBankCode(Database& db, const QString& code) {

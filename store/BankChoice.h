@@ -10,7 +10,7 @@ namespace zav::store {
 // one-row table ZAV_Banco (BA_Codigo) so that a copy of the folder carries it. A database
 // without the row (every database made before bank profiles) is with the bank the program was
 // written for, "857".
-inline constexpr char kPartsBankCode[] = "857";
+inline constexpr char kCorveltaBankCode[] = "857";
 
 // The stored code; "857" when none is stored or the table is missing.
 QString storedBankCode(Database& db);

@@ -108,7 +108,7 @@ void CadastraClientes::formatAccount() {
     QLineEdit* account = box(1);
     if (account->text().isEmpty()) return;
     const store::AccountRule& rule = state().accountRule;
-    account->setText(rule.isParts() ? Formata_Conta(account->text())
+    account->setText(rule.isCorvelta() ? Formata_Conta(account->text())
                                     : store::formatAccount(rule, account->text()));
 }
 
@@ -130,7 +130,7 @@ void CadastraClientes::salvar() {
                                                         : store::checkAccount(rule, agency, account);
     if (check == store::AccountCheck::Invalid) {
         // A bank whose rule is not sure of every real account only warns.
-        const bool warn = !account.isEmpty() && !rule.isParts() &&
+        const bool warn = !account.isEmpty() && !rule.isCorvelta() &&
                           rule.policy == store::CheckPolicy::Warn;
         if (!warn) {
             askToCorrect(this, QStringLiteral("Conta corrente inválida..."), box(1));

@@ -29,7 +29,7 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
         bool editable;
     };
     const Field fields[] = {
-        // The folder's bank gives its agreement codes' length (six for the Parts' bank).
+        // The folder's bank gives its agreement codes' length (six for Corvelta (857)).
         {0, "Empresa:", 20, true},        {1, "Nº Convênio:", state().agreementLength, true},
         {2, "Sigla:", 2, true},           {4, "Cód. Banco:", 3, false},
         {11, "Nome do Banco:", 15, false}, {5, "Lay-Out:", 2, false},

@@ -36,8 +36,8 @@ private slots:
     void checkAccount();
     void agencyAccount_data();
     void agencyAccount();
-    void partsAccountAsAlwaysWritten_data();
-    void partsAccountAsAlwaysWritten();
+    void corveltaAccountAsAlwaysWritten_data();
+    void corveltaAccountAsAlwaysWritten();
     void recordKeys_data();
     void recordKeys();
     void agreement_data();
@@ -49,15 +49,15 @@ void TestBankProfile::table() {
     QStringList got;
     for (const BankProfile& p : bankProfiles()) got << p.code;
     QCOMPARE(got, codes);
-    QCOMPARE(partsProfile().code, QStringLiteral("857"));
-    QVERIFY(partsProfile().isParts());
-    QVERIFY(!partsProfile().needsAgency());
+    QCOMPARE(corveltaProfile().code, QStringLiteral("857"));
+    QVERIFY(corveltaProfile().isCorvelta());
+    QVERIFY(!corveltaProfile().needsAgency());
     QVERIFY(findProfile(u"999") == nullptr);
     QVERIFY(findProfile(u" 341 ") == &profile("341"));
     for (const BankProfile& p : bankProfiles()) {
         QVERIFY2(p.headerName.size() <= 20, qPrintable(p.code));
         QCOMPARE(p.lineEnd, QByteArray("\r\n"));
-        if (!p.isParts()) {
+        if (!p.isCorvelta()) {
             QVERIFY2(p.needsAgency(), qPrintable(p.code));
             QVERIFY2(p.returnVersions.contains(p.version), qPrintable(p.code));
             QVERIFY2(p.returnPatterns.contains(QStringLiteral("*.ret")), qPrintable(p.code));
@@ -68,7 +68,7 @@ void TestBankProfile::table() {
 void TestBankProfile::header_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("parts") << "857" << "857 CORVELTA 04";
+    QTest::newRow("corvelta") << "857" << "857 CORVELTA 04";
     QTest::newRow("bb") << "001" << "001 BANCO DO BRASIL 05";
     QTest::newRow("santander") << "033" << "033 SANTANDER 04";
     QTest::newRow("banrisul") << "041" << "041 BANRISUL 05";
@@ -129,7 +129,7 @@ void TestBankProfile::checkAccount_data() {
     QTest::addColumn<int>("check");
     const int valid = int(AccountCheck::Valid), invalid = int(AccountCheck::Invalid),
               unchecked = int(AccountCheck::Unchecked);
-    QTest::newRow("parts") << "857" << "" << "0001234567" << "123.456" << invalid;
+    QTest::newRow("corvelta") << "857" << "" << "0001234567" << "123.456" << invalid;
     QTest::newRow("bb valid") << "001" << "2359" << "30416-6" << "30416-6" << valid;
     QTest::newRow("bb X") << "001" << "3022" << "40599x" << "40599-X" << valid;
     QTest::newRow("bb accepted file") << "001" << "1487" << "105327" << "10532-7" << invalid;
@@ -164,7 +164,7 @@ void TestBankProfile::agencyAccount_data() {
     QTest::addColumn<QString>("agency");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("parts") << "857" << "" << "1.234.567" << QByteArray("    0001234567    ");
+    QTest::newRow("corvelta") << "857" << "" << "1.234.567" << QByteArray("    0001234567    ");
     QTest::newRow("bb accepted") << "001" << "1487" << "10532-7" << QByteArray("1487105327        ");
     QTest::newRow("santander") << "033" << "1" << "01045846-6" << QByteArray("0001010458466     ");
     QTest::newRow("caixa") << "104" << "534" << "00100044028-2"
@@ -185,8 +185,8 @@ void TestBankProfile::agencyAccount() {
     QCOMPARE(writtenAt27(profile(code.toLatin1()), agency, account), bytes);
 }
 
-// The Parts' profile gives the E bytes the program always wrote (Layout's debit record).
-void TestBankProfile::partsAccountAsAlwaysWritten_data() {
+// Corvelta's profile gives the E bytes the program always wrote (Layout's debit record).
+void TestBankProfile::corveltaAccountAsAlwaysWritten_data() {
     QTest::addColumn<QString>("account");
     QTest::newRow("seven") << "1.234.567";
     QTest::newRow("eight") << "12.345.678";
@@ -195,13 +195,13 @@ void TestBankProfile::partsAccountAsAlwaysWritten_data() {
     QTest::newRow("letters") << "AB-12";
 }
 
-void TestBankProfile::partsAccountAsAlwaysWritten() {
+void TestBankProfile::corveltaAccountAsAlwaysWritten() {
     QFETCH(QString, account);
     DebitValues v;
     v.account = account;
     v.dueDate = QDate(2026, 1, 2);
     const QByteArray record = debitRecord(v);
-    QCOMPARE(writtenAt27(partsProfile(), QString(), account), record.mid(26, 18));
+    QCOMPARE(writtenAt27(corveltaProfile(), QString(), account), record.mid(26, 18));
 }
 
 // B, C and F are matched on keys that padding and separators never change, and that keep two
@@ -241,8 +241,8 @@ void TestBankProfile::agreement_data() {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("parts four") << "857" << "12.345" << "1234X" << "12345" << false;
-    QTest::newRow("parts prefix") << "857" << "1234" << "1234567" << "1234" << true;
+    QTest::newRow("corvelta four") << "857" << "12.345" << "1234X" << "12345" << false;
+    QTest::newRow("corvelta prefix") << "857" << "1234" << "1234567" << "1234" << true;
     QTest::newRow("bb whole") << "001" << "12345678" << "12345678            " << "12345678"
                               << true;
     QTest::newRow("bb zero-filled") << "001" << "12345678" << "00000000000012345678"

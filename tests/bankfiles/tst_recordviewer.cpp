@@ -310,7 +310,7 @@ void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
 }
 
 // A folder of a real bank: its records in tabs of their own (the agency and the whole account
-// field in E, a D record the Parts' viewer had no tab for), and the remittance's faults against
+// field in E, a D record Corvelta's viewer had no tab for), and the remittance's faults against
 // the bank's rules listed under the well-formedness line, every one.
 void TestRecordViewer::realBankRecordsAndFaults() {
     TestEnv env;

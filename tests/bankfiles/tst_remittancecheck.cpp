@@ -11,7 +11,7 @@ namespace {
 
 // A valid account of the profile's bank: the body with the check digit its rule gives.
 QString accountFor(const BankProfile& p, const QString& agency, const QString& body) {
-    if (p.isParts()) return QStringLiteral("1.234.566");  // as Formata_Conta keeps it
+    if (p.isCorvelta()) return QStringLiteral("1.234.566");  // as Formata_Conta keeps it
     const QString digit = zav::store::checkDigitOf(p.account.digit, agency, body);
     return digit.isEmpty() ? body : body + QLatin1Char('-') + digit;
 }
@@ -98,7 +98,7 @@ void TestRemittanceCheck::faultsListed_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("parts: agency given") << "857" << 2 << 27 << QByteArray("1487")
+    QTest::newRow("corvelta: agency given") << "857" << 2 << 27 << QByteArray("1487")
         << "Linha 2, colunas 027 a 030, registro E: agência deve ficar em branco";
     QTest::newRow("bb: no agency") << "001" << 2 << 27 << QByteArray("    ")
         << "Linha 2, colunas 027 a 030, registro E: agência inválida";
@@ -110,27 +110,27 @@ void TestRemittanceCheck::faultsListed_data() {
         << "Linha 1, colunas 043 a 045, registro A: código do banco \"857\"; o banco desta pasta é \"001\"";
     QTest::newRow("bb: version") << "001" << 1 << 80 << QByteArray("04")
         << "Linha 1, colunas 080 a 081, registro A: versão do layout \"04\"; o banco usa a versão \"05\"";
-    QTest::newRow("parts: bank name") << "857" << 1 << 46 << QByteArray("OUTRO BANCO")
+    QTest::newRow("corvelta: bank name") << "857" << 1 << 46 << QByteArray("OUTRO BANCO")
         << "Linha 1, colunas 046 a 056, registro A: nome do banco deve ser \"CORVELTA\"";
-    QTest::newRow("parts: remittance code") << "857" << 1 << 2 << QByteArray("2")
+    QTest::newRow("corvelta: remittance code") << "857" << 1 << 2 << QByteArray("2")
         << "Linha 1, coluna 002, registro A: código de remessa deve ser 1";
-    QTest::newRow("parts: generation date") << "857" << 1 << 66 << QByteArray("20261301")
+    QTest::newRow("corvelta: generation date") << "857" << 1 << 66 << QByteArray("20261301")
         << "Linha 1, colunas 066 a 073, registro A: data de geração inválida";
-    QTest::newRow("parts: due date") << "857" << 2 << 45 << QByteArray("20260231")
+    QTest::newRow("corvelta: due date") << "857" << 2 << 45 << QByteArray("20260231")
         << "Linha 2, colunas 045 a 052, registro E: data de vencimento inválida";
-    QTest::newRow("parts: amount") << "857" << 2 << 60 << QByteArray("12 45")
+    QTest::newRow("corvelta: amount") << "857" << 2 << 60 << QByteArray("12 45")
         << "Linha 2, colunas 053 a 067, registro E: valor do débito deve ter só algarismos";
-    QTest::newRow("parts: currency") << "857" << 3 << 68 << QByteArray("09")
+    QTest::newRow("corvelta: currency") << "857" << 3 << 68 << QByteArray("09")
         << "Linha 3, colunas 068 a 069, registro E: código da moeda inválido (03 real, 01 UFIR)";
-    QTest::newRow("parts: movement") << "857" << 2 << 150 << QByteArray("7")
+    QTest::newRow("corvelta: movement") << "857" << 2 << 150 << QByteArray("7")
         << "Linha 2, coluna 150, registro E: código de movimento inválido (0 débito, 1 cancelamento)";
     QTest::newRow("bb: holder type") << "001" << 2 << 130 << QByteArray("7")
         << "Linha 2, coluna 130, registro E: tipo de identificação inválido (1 CNPJ, 2 CPF)";
     QTest::newRow("santander: reserved holder") << "033" << 2 << 140 << QByteArray("9")
         << "Linha 2, colunas 130 a 149, registro E: posições reservadas devem ficar em branco";
-    QTest::newRow("parts: trailer count") << "857" << 4 << 2 << QByteArray("000009")
+    QTest::newRow("corvelta: trailer count") << "857" << 4 << 2 << QByteArray("000009")
         << "Linha 4, colunas 002 a 007, registro Z: o trailler informa 9 registros e o arquivo tem 4";
-    QTest::newRow("parts: record a remittance never carries") << "857" << 2 << 1 << QByteArray("F")
+    QTest::newRow("corvelta: record a remittance never carries") << "857" << 2 << 1 << QByteArray("F")
         << "Linha 2, coluna 001, registro F: registro de tipo \"F\" não é enviado numa remessa";
 }
 
@@ -161,7 +161,7 @@ void TestRemittanceCheck::everyFaultIsListed() {
 }
 
 void TestRemittanceCheck::fileShape() {
-    const BankProfile& p = partsProfile();
+    const BankProfile& p = corveltaProfile();
     QList<QByteArray> records = remittance(p);
     records[2].chop(3);
     QStringList faults = check(p, records);
