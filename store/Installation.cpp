@@ -99,7 +99,7 @@ bool syncPath(const QString& path, int flags) {
 
 QString userDataFolder() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification: a relative path is to be ignored.
+    // XDG_DATA_HOME counts only as an absolute path; a relative one is ignored.
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QStringLiteral("/zav"));
 }
