@@ -189,9 +189,20 @@ bool build(int clients) {
 }  // namespace
 
 int buildDataSetIfAsked(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--build-data") != 0) return -1;
-    QCoreApplication app(argc, argv);
-    return build(std::atoi(argv[2])) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--build-data") == 0) {
+        QCoreApplication app(argc, argv);
+        return build(std::atoi(argv[2])) ? 0 : 1;
+    }
+    // A program folder as the measured runs get it, left for a profiler: CLIENTS, with the lot
+    // and its return.
+    if (argc == 4 && std::strcmp(argv[1], "--folder") == 0) {
+        QCoreApplication app(argc, argv);
+        return makeProgramFolder(dataSet(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]),
+                                 true, true)
+                   ? 0
+                   : 1;
+    }
+    return -1;
 }
 
 DataSet dataSet(int clients) {
