@@ -18,7 +18,11 @@
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
 
+#include <algorithm>
+#include <functional>
+#include <future>
 #include <optional>
+#include <vector>
 
 namespace zav::bankfiles {
 
@@ -26,6 +30,8 @@ namespace {
 
 // How often the second pass tells its caller where it is.
 constexpr qint64 kProgressIntervalMs = 200;
+// How many held results are applied between two looks at the clock.
+constexpr qsizetype kHeldPerTick = 4096;
 
 const QString kReturnFolderMissing = QStringLiteral(
     "Atenção. O diretório de Retorno do EDI definido na tela de Parâmetros foi removido ou "
@@ -64,14 +70,38 @@ bool transferInto(const QString& source, const QString& folder, bool move,
     return move ? store::moveFile(source, target, error) : store::copyFile(source, target, error);
 }
 
+// A character of a decoded line or a byte of one read as it is: the rules below read either.
+inline char16_t unit(QChar c) { return c.unicode(); }
+inline char16_t unit(char c) { return static_cast<unsigned char>(c); }
+
+// The field at 1-based `position` of `length` bytes; shorter (or empty) on a short line, as
+// field() is.
+QByteArrayView fieldBytes(QByteArrayView line, int position, int length) {
+    const qsizetype start = std::min<qsizetype>(position - 1, line.size());
+    return line.sliced(start, std::min<qsizetype>(length, line.size() - start));
+}
+
+// The bytes without the blanks a decoded field's trimmed() drops at either end: tab to CR, the
+// space, and the no-break space (Windows-1252's 0xA0).
+QByteArrayView trimmed(QByteArrayView bytes) {
+    auto blank = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == ' ' || (b >= 9 && b <= 13) || b == 0xA0;
+    };
+    while (!bytes.isEmpty() && blank(bytes.front())) bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && blank(bytes.back())) bytes.chop(1);
+    return bytes;
+}
+
 // An eight-digit yyyymmdd field as a date; invalid when it holds anything else.
 // Read digit by digit: the general date parser costs more than the update of the row.
-QDate fileDate(QStringView text) {
+template <typename View>
+QDate fileDate(View text) {
     if (text.size() != 8)
         return {};
     int digits[8];
     for (int i = 0; i < 8; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return {};
         digits[i] = c - u'0';
@@ -83,14 +113,15 @@ QDate fileDate(QStringView text) {
 }
 
 // A whole number written in digits only (the RM_Id echoed by an F record, a movement code).
-bool digitsValue(QStringView text, qint64* value) {
+template <typename View>
+bool digitsValue(View text, qint64* value) {
     if (text.isEmpty() || text.size() > 18)
         return false;
     qint64 v = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (auto c : text) {
+        if (unit(c) < u'0' || unit(c) > u'9')
             return false;
-        v = v * 10 + (c.unicode() - u'0');
+        v = v * 10 + (unit(c) - u'0');
     }
     *value = v;
     return true;
@@ -99,6 +130,15 @@ bool digitsValue(QStringView text, qint64* value) {
 // The records of one return, applied through statements prepared once. A record whose row is
 // not there, or whose values cannot be stored (a date that is no date, a movement code that is
 // no number), changes nothing; an engine failure ends the run.
+//
+// Corvelta's F records name their row by RM_Id, ZAV_Remessas's key: each changes that row alone,
+// whatever came before it. They are checked as they are read and held, then applied in RM_Id
+// order, the order of the table's pages, so that each page is read and written once instead of
+// once per record in the file's order (a lot's remittance, and so its return, lists the debits
+// by account). The held results are applied before any record whose effect depends on what the
+// earlier ones did (a C marks the account's first debit still unanswered) and before a header
+// (a new NSA), and at the end; among themselves they keep the file's order for one RM_Id (the
+// sort is stable), so the last result of a row is the one it keeps, as read one by one.
 class RecordApplier {
 public:
     RecordApplier(store::Database& db, const QString& fileName, const BankProfile& profile)
@@ -137,30 +177,71 @@ public:
     bool ok() const { return !m_error.isError(); }
     store::DbError error() const { return m_error; }
 
-    bool apply(QStringView line) {
+    // Room for the results the file holds (its F records), taken at once.
+    void expectResults(qint64 count) {
+        if (m_profile.isCorvelta() && count > 0) m_held.reserve(std::size_t(count));
+    }
+    // Results read and not applied yet.
+    qint64 held() const { return qint64(m_held.size()); }
+    // Called every few thousand results applied from the hold, with those still held.
+    void onHeldApplied(std::function<void(qint64 stillHeld)> tick) { m_tick = std::move(tick); }
+
+    // One line of the file, as read.
+    bool apply(QByteArrayView bytes) {
         // Only the records that make a return's identity are applied: a record type applied
         // here must be one there, or a file differing in it would be taken for one applied.
-        if (line.isEmpty() || line.at(0).unicode() > 0x7f ||
-            !ReturnIdentity::isApplied(char(line.at(0).unicode())))
+        if (bytes.isEmpty() || !ReturnIdentity::isApplied(bytes.front()))
             return true;
-        switch (line.at(0).unicode()) {
-            case u'A':
+        const char type = bytes.front();
+        if (type == 'F' && m_profile.isCorvelta()) return holdResult(bytes);
+        if (type != 'F' && type != 'B' && !applyHeld()) return false;
+        const QString line = fromWindows1252(bytes);
+        switch (type) {
+            case 'A':
                 m_nsa = qint32(fieldValue(field(line, 74, 6)));
                 m_result.bind(3, m_nsa);
                 m_resultChecked.bind(3, m_nsa);
                 return true;
-            case u'F':
-                return applyResult(line);
-            case u'B':
+            case 'F':
+                return applyProfileResult(line);
+            case 'B':
                 return applyOption(line);
-            case u'C':
+            case 'C':
                 return applyOccurrence(line);
             default:
                 return true;
         }
     }
 
+    // Applies the held results, in RM_Id order; true when the engine took them all.
+    bool applyHeld() {
+        if (m_held.empty()) return true;
+        std::stable_sort(m_held.begin(), m_held.end(),
+                         [](const HeldResult& a, const HeldResult& b) { return a.rmId < b.rmId; });
+        QString code(2, QChar());
+        const std::size_t total = m_held.size();
+        for (std::size_t i = 0; i < total; ++i) {
+            const HeldResult& r = m_held[i];
+            code[0] = QChar(r.code[0]);
+            code[1] = QChar(r.code[1]);
+            m_result.bind(1, code).bind(2, QDate::fromJulianDay(r.day)).bind(5, r.rmId);
+            if (!run(m_result)) return false;
+            if (m_tick && (i + 1) % kHeldPerTick == 0) m_tick(qint64(total - i - 1));
+        }
+        m_held.clear();
+        if (m_tick) m_tick(0);
+        return true;
+    }
+
 private:
+    // A Corvelta F checked and waiting for its turn: the row, the debit's date, the code.
+    struct HeldResult {
+        qint64 rmId;
+        qint32 day;  // Julian day
+        char16_t code[2];
+    };
+    static_assert(sizeof(HeldResult) == 16);
+
     bool run(store::Statement& statement) {
         if (statement.exec())
             return true;
@@ -173,16 +254,19 @@ private:
         return false;
     }
 
-    bool applyResult(QStringView line) {
+    // Corvelta's F, read from its bytes: the row it echoes (70-129), its date (45-52) and its
+    // code (68-69), held for applyHeld().
+    bool holdResult(QByteArrayView line) {
         qint64 rmId = 0;
-        if (!m_profile.isCorvelta()) return applyProfileResult(line);
-        if (!digitsValue(QStringView(field(line, 70, 60)).trimmed(), &rmId))
+        if (!digitsValue(trimmed(fieldBytes(line, 70, 60)), &rmId))
             return true;
-        const QDate date = fileDate(field(line, 45, 8));
+        const QDate date = fileDate(fieldBytes(line, 45, 8));
         if (!date.isValid())
             return true;
-        m_result.bind(1, field(line, 68, 2)).bind(2, date).bind(5, rmId);
-        return run(m_result);
+        // The RM_Id field held a digit, so the line holds both bytes of 68-69.
+        m_held.push_back({rmId, qint32(date.toJulianDay()),
+                          {fromWindows1252(line[67]), fromWindows1252(line[68])}});
+        return true;
     }
 
     // A real bank's F: the RM_Id it echoes when that debit row is the record's client's, else
@@ -259,6 +343,8 @@ private:
     store::Statement m_optionRow;      // a real bank's B: the client found by its keys
     store::Statement m_occurrenceRow;  // a real bank's C: the debit row found
     store::DbError m_error;
+    std::vector<HeldResult> m_held;  // Corvelta's F records read since the last application
+    std::function<void(qint64)> m_tick;
 };
 
 QString fileError(const QFileDevice& file) {
@@ -275,6 +361,7 @@ struct ReturnScan {
     QByteArray lastRecord;  // the last line that holds a record
     qint64 lines = 0;       // every line, as the counter shows them
     qint64 records = 0;     // lines that hold a record (not empty, not only blanks)
+    qint64 results = 0;     // F records
     qint64 size = 0;        // bytes
     QString identity;       // ReturnIdentity
     QString legacyHash;     // LegacyReturnHash, when asked for
@@ -298,6 +385,7 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
         if (legacy) legacy->add(line);
         if (holdsRecord(line)) {
             ++scan.records;
+            if (line.front() == 'F') ++scan.results;
             totals.add(line);
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
             else scan.lastRecord = QByteArray(1, line.front());
@@ -542,10 +630,17 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     if (applied.error().isError())
         return failed(dbErrorText(applied.error()));
 
+    // The copy into "Retornos" is written while the records are applied, on a thread of its
+    // own, and must be whole on the disk before the transaction commits: every return applied
+    // has its copy. A copy that fails undoes the run as before.
+    std::future<store::FileError> copying;
     if (!isInFolder(path, copyFolder())) {
-        store::FileError error;
-        if (!transferInto(path, copyFolder(), false, &error))
-            return failed(notCopiedText(fileName, error));
+        copying = std::async(std::launch::async, [path, folder = copyFolder()] {
+            store::FileError error;
+            if (!transferInto(path, folder, false, &error) && !error.isError())
+                error.description = folder;
+            return error;
+        });
     }
 
     if (m_progress)
@@ -556,24 +651,33 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     ReturnNotes notes;
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
+    applier.expectResults(scan.results);
 
     ReturnIdentity identity;
     LineReader reader(file);
     QByteArrayView bytes;
-    qint64 counter = 0;
+    qint64 counter = 0;  // lines read
     QElapsedTimer sinceReport;
     sinceReport.start();
+    // The counter shows the lines done: read, less the results still held.
+    if (m_progress) {
+        applier.onHeldApplied([&](qint64 stillHeld) {
+            if (sinceReport.elapsed() < kProgressIntervalMs) return;
+            m_progress->advanced(counter - stillHeld, scan.lines);
+            sinceReport.restart();
+        });
+    }
     while (reader.readLine(bytes)) {
         if (m_failAfter > 0 && counter >= m_failAfter)
             return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
                           QStringLiteral("Erro de leitura do arquivo."));
         identity.add(bytes);
         notes.add(bytes);
-        if (!applier.apply(fromWindows1252(bytes)))
+        if (!applier.apply(bytes))
             return failed(dbErrorText(applier.error()));
         ++counter;
         if (m_progress && sinceReport.elapsed() >= kProgressIntervalMs) {
-            m_progress->advanced(counter, scan.lines);
+            m_progress->advanced(counter - applier.held(), scan.lines);
             sinceReport.restart();
         }
     }
@@ -582,6 +686,12 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     // What was applied must be what was checked: a file rewritten meanwhile is refused whole.
     if (identity.result() != scan.identity || counter != scan.lines)
         return failed(changedText(fileName));
+    if (!applier.applyHeld())
+        return failed(dbErrorText(applier.error()));
+    if (copying.valid()) {
+        if (const store::FileError error = copying.get(); error.isError())
+            return failed(notCopiedText(fileName, error));
+    }
 
     if (!applied.record(fileName, scan.size, scan.identity))
         return failed(dbErrorText(applied.error()));

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zav::bankfiles {
@@ -65,16 +66,15 @@ void writeWindows1252(char* out, int width, QStringView text) {
     std::memset(out + written, ' ', size_t(width - written));
 }
 
+char16_t fromWindows1252(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : char16_t(b);
+}
+
 QString fromWindows1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0)
-            dst[i] = kHigh[b - 0x80];
-        else
-            dst[i] = b;
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i) dst[i] = fromWindows1252(bytes[i]);
     return out;
 }
 
@@ -103,10 +103,18 @@ bool LineReader::fill() {
     return true;
 }
 
-// The first line end (CR or LF) in [from, to), or nullptr.
+// The first line end (CR or LF) in [from, to), or nullptr. Looked for a window at a time, so
+// that a file without one of the two never has the rest of the buffer searched for it per line.
 static const char* findLineEnd(const char* from, const char* to) {
-    for (const char* p = from; p < to; ++p) {
-        if (*p == '\n' || *p == '\r') return p;
+    constexpr std::ptrdiff_t kWindow = 512;
+    while (from < to) {
+        const std::size_t n = std::size_t(std::min(to - from, kWindow));
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', n));
+        const auto* cr = static_cast<const char*>(
+            std::memchr(from, '\r', std::size_t((lf ? lf : from + n) - from)));
+        if (cr) return cr;
+        if (lf) return lf;
+        from += n;
     }
     return nullptr;
 }

@@ -25,6 +25,8 @@ void writeWindows1252(char* out, int width, QStringView text);
 // Decoding never fails: ISO-8859-1 text decodes to the same letters (the two agree outside
 // 0x80-0x9F, where ISO-8859-1 has only control characters).
 QString fromWindows1252(QByteArrayView bytes);
+// One byte of it.
+char16_t fromWindows1252(char byte);
 
 // Reads a text file line by line without holding it whole (a return of a million lines streams
 // through a 64 KB buffer). A line ends at CR LF, at LF alone or at CR alone, so files written

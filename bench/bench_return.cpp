@@ -3,11 +3,17 @@
 // "Retornos", the updates, the move into "Ret_Proc"), beside a plain program doing only the
 // updates the way a database administrator would: it opens the same file with the program's
 // engine settings (store/EngineSettings.h), reads the same return and runs one prepared UPDATE
-// per F record, by RM_Id, in one transaction. The return lists the debits in the order of the lot's remittance file. Each
-// round gives each side a fresh copy of the same data folder; best of three rounds, the baseline
-// going first in every other one. Both must end with the same rows answered. The program's peak
-// memory is taken on the 10,000-record return and on the million-record one: it must stay flat.
-// The same is done with the folder a real bank's (BenchBank.h): "return.command.vs_sqlcipher.real".
+// per F record, by RM_Id, in one transaction, in the file's order. Each round gives each side a
+// fresh copy of the same data folder; best of three rounds, the baseline going first in every
+// other one. Both must end with the same rows answered.
+//
+// The return lists the debits in no particular order ("return.command.vs_sqlcipher"): a bank
+// answers in an order of its own, and a lot whose rows were added over time has its RM_Ids in
+// no order of the remittance's accounts. The same return in the order of the lot's remittance
+// file, which for a lot the program made at once is the order of its RM_Ids too:
+// "return.command.vs_sqlcipher.lot_order". The program's peak memory is taken on the
+// 10,000-record return and on the million-record one. The same is done, in the remittance's
+// order, with the folder a real bank's (BenchBank.h): "return.command.vs_sqlcipher.real".
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +22,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "BenchBank.h"
 #include "BenchData.h"
@@ -96,19 +105,77 @@ bench::ChildRun theirs(const QString& folder) {
          bench::returnFileName()});
 }
 
-// The rows the return answered, and those it answered with "01".
+// The rows the return answered, those it answered with "01", and the sum of their RM_Ids (a
+// result put on another row than its own changes it).
 QString answered(const QString& folder) {
     store::DbError error;
     store::Database db = store::Database::open(
         folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
         store::databasePassword(), &error);
-    return QStringLiteral("%1 answered, %2 refused")
+    return QStringLiteral("%1 answered, %2 refused, their RM_Ids adding up to %3")
         .arg(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
                                                   "RM_NSA_Ret = 1 AND RM_Nm_Arq_Ret = ?1 AND "
                                                   "RM_Dta_Debito = '2027-01-10'"),
                                {bench::returnFileName()}).toLongLong())
         .arg(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE "
+                                                  "RM_Cod_Retorno = '01'")).toLongLong())
+        .arg(store::queryValue(db, QStringLiteral("SELECT total(RM_Id) FROM ZAV_Remessas WHERE "
                                                   "RM_Cod_Retorno = '01'")).toLongLong());
+}
+
+// What answered() must find after the return of `cache`: read from the file itself.
+QString expectedRows(const QString& cache) {
+    QFile in(cache + QLatin1Char('/') + bench::returnFileName());
+    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("(unreadable return)");
+    qint64 results = 0, refused = 0, sum = 0;
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine();
+        if (!line.startsWith('F')) continue;
+        ++results;
+        if (line.mid(67, 2) == "01") {
+            ++refused;
+            sum += line.mid(69, 60).trimmed().toLongLong();
+        }
+    }
+    return QStringLiteral("%1 answered, %2 refused, their RM_Ids adding up to %3")
+        .arg(results)
+        .arg(refused)
+        .arg(sum);
+}
+
+// The return of `cache` with its records between the header and the trailer shuffled (by a fixed
+// seed: the same order in every round), written to `path`. The file is mapped and only the lines'
+// starts are held, so that this process, whose memory its children's peaks count, gives it back.
+bool writeShuffled(const QString& cache, const QString& path) {
+    QFile in(cache + QLatin1Char('/') + bench::returnFileName());
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    const qint64 size = in.size();
+    const char* bytes = reinterpret_cast<const char*>(in.map(0, size));
+    if (!bytes) return false;
+    std::vector<qint64> starts;
+    for (qint64 at = 0; at < size;) {
+        starts.push_back(at);
+        const void* end = std::memchr(bytes + at, '\n', size_t(size - at));
+        at = end ? static_cast<const char*>(end) - bytes + 1 : size;
+    }
+    if (starts.size() < 3) return false;
+    std::vector<std::size_t> order(starts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937_64 random(20270110);
+    std::shuffle(order.begin() + 1, order.end() - 1, random);
+    for (std::size_t i : order) {
+        const qint64 end = i + 1 < starts.size() ? starts[i + 1] : size;
+        out.write(bytes + starts[i], end - starts[i]);
+    }
+    return out.error() == QFileDevice::NoError;
+}
+
+// The data folder of the large lot with the return in no particular order.
+bool makeShuffledFolder(const bench::DataSet& large, const QString& folder, const QString& shuffled) {
+    if (!bench::makeProgramFolder(large, folder, true, true)) return false;
+    const QString target = bench::ediReturnFolder(folder) + QLatin1Char('/') + bench::returnFileName();
+    return QFile::remove(target) && QFile::copy(shuffled, target);
 }
 
 void failed(const char* what, const QString& folder) {
@@ -133,8 +200,10 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString mine = work.filePath(QStringLiteral("program"));
     const QString other = work.filePath(QStringLiteral("baseline"));
-    QList<double> oursLarge, baseLarge, oursSmall, oursReal, baseReal;
-    QString realRows;
+    const QString shuffled = work.filePath(QStringLiteral("shuffled.Dbt"));
+    if (!writeShuffled(large.cache, shuffled)) return 1;
+    QList<double> oursLarge, baseLarge, oursSmall, oursReal, baseReal, oursLot, baseLot;
+    QString realRows, lotRows;
     double rssLarge = 1e9, rssSmall = 1e9;
     QString ourRows, baseRows;
     for (int round = 0; round < kRounds; ++round) {
@@ -150,8 +219,7 @@ int main(int argc, char** argv) {
 
         QDir(mine).removeRecursively();
         QDir(other).removeRecursively();
-        if (!bench::makeProgramFolder(large, mine, true, true) ||
-            !bench::makeProgramFolder(large, other, true, true))
+        if (!makeShuffledFolder(large, mine, shuffled) || !makeShuffledFolder(large, other, shuffled))
             return 1;
         bench::ChildRun o, b;
         if (round % 2) b = theirs(other);
@@ -165,8 +233,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the baseline failed\n");
             return 1;
         }
-        std::fprintf(stderr, "round %d: program %.2f s (%.0f MB), baseline %.2f s\n", round + 1,
-                     o.seconds, o.peakMb, b.seconds);
+        std::fprintf(stderr, "round %d: program %s s (%s MB), baseline %s s\n", round + 1,
+                     bench::number(o.seconds, 2).constData(), bench::number(o.peakMb, 0).constData(),
+                     bench::number(b.seconds, 2).constData());
         oursLarge << o.seconds;
         baseLarge << b.seconds;
         rssLarge = std::min(rssLarge, o.peakMb);
@@ -174,6 +243,25 @@ int main(int argc, char** argv) {
             ourRows = answered(mine);
             baseRows = answered(other);
         }
+
+        // The same return in the order of the lot's remittance.
+        QDir(mine).removeRecursively();
+        QDir(other).removeRecursively();
+        if (!bench::makeProgramFolder(large, mine, true, true) ||
+            !bench::makeProgramFolder(large, other, true, true))
+            return 1;
+        if (round % 2) b = theirs(other);
+        o = ours(mine);
+        if (round % 2 == 0) b = theirs(other);
+        if (!o.ok || !b.ok) {
+            failed("the return in the lot's order failed", mine);
+            return 1;
+        }
+        std::fprintf(stderr, "round %d, lot's order: program %s s, baseline %s s\n", round + 1,
+                     bench::number(o.seconds, 2).constData(), bench::number(b.seconds, 2).constData());
+        oursLot << o.seconds;
+        baseLot << b.seconds;
+        if (round == kRounds - 1) lotRows = answered(mine);
 
         // The same return in a real bank's folder: its records matched to their client by
         // agency and account before the debit row is answered. The baseline does the same
@@ -191,21 +279,25 @@ int main(int argc, char** argv) {
             failed("the real bank's return of the large lot failed", mine);
             return 1;
         }
-        std::fprintf(stderr, "round %d, bank %s: program %.2f s, baseline %.2f s\n", round + 1,
-                     bench::kRealBank, o.seconds, b.seconds);
+        std::fprintf(stderr, "round %d, bank %s: program %s s, baseline %s s\n", round + 1,
+                     bench::kRealBank, bench::number(o.seconds, 2).constData(),
+                     bench::number(b.seconds, 2).constData());
         oursReal << o.seconds;
         baseReal << b.seconds;
         if (round == kRounds - 1) realRows = answered(mine);
     }
-    const QString expected = QStringLiteral("%1 answered, %2 refused")
-                                 .arg(large.clients)
-                                 .arg(large.clients / 7);  // every seventh record refused
+    const QString expected = expectedRows(large.cache);
     if (ourRows != expected || baseRows != expected) {
         std::fprintf(stderr, "rows: %s here, %s by the baseline, %s expected\n", qPrintable(ourRows),
                      qPrintable(baseRows), qPrintable(expected));
         bench::print(QStringLiteral("return.error.rows"), 1, QString());
     }
 
+    if (lotRows != expected) {
+        std::fprintf(stderr, "rows in the lot's order: %s, %s expected\n", qPrintable(lotRows),
+                     qPrintable(expected));
+        bench::print(QStringLiteral("return.error.rows.lot_order"), 1, QString());
+    }
     if (realRows != expected) {
         std::fprintf(stderr, "rows of the real bank: %s, %s expected\n", qPrintable(realRows),
                      qPrintable(expected));
@@ -217,6 +309,10 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("return.baseline.1m.real"), bench::best(baseReal), s);
     bench::print(QStringLiteral("return.command.vs_sqlcipher.real"),
                  bench::best(oursReal) / bench::best(baseReal), QStringLiteral("x"));
+    bench::print(QStringLiteral("return.command.1m.lot_order"), bench::best(oursLot), s);
+    bench::print(QStringLiteral("return.baseline.1m.lot_order"), bench::best(baseLot), s);
+    bench::print(QStringLiteral("return.command.vs_sqlcipher.lot_order"),
+                 bench::best(oursLot) / bench::best(baseLot), QStringLiteral("x"));
     bench::print(QStringLiteral("return.command.10k"), bench::best(oursSmall), s);
     bench::print(QStringLiteral("return.command.1m"), bench::best(oursLarge), s);
     bench::print(QStringLiteral("return.baseline.1m"), bench::best(baseLarge), s);

@@ -98,6 +98,8 @@ private slots:
     void acceptsTheAgreementItsRemittanceCarried();
     void appliesEveryRecordKind();
     void resultsBeforeAnyHeaderGetZero();
+    void recordsTakeEffectInTheFilesOrder_data();
+    void recordsTakeEffectInTheFilesOrder();
     void lineEndsAndCodePage_data();
     void lineEndsAndCodePage();
     void nameAlreadyProcessedStaysPut();
@@ -277,6 +279,46 @@ void TestRetorno::resultsBeforeAnyHeaderGetZero() {
                                                   "WHERE RM_Id = 2"))
                  .toInt(),
              56);
+}
+
+// Results are applied in the order of the rows' pages, not the file's: what each record does
+// must still be what it does when the records are applied one by one as the file lists them.
+void TestRetorno::recordsTakeEffectInTheFilesOrder_data() {
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<QStringList>("rows");
+    const QByteArray ana = "0001234566";
+    QTest::newRow("a result, then an occurrence of its account")
+        << QList<QByteArray>{resultRecord("1", "00"), accountRecord('C', ana)}
+        << QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
+                       "3|30|NULL|NULL|NULL|NULL"};
+    QTest::newRow("an occurrence, then a result of its row")
+        << QList<QByteArray>{accountRecord('C', ana), resultRecord("1", "02")}
+        << QStringList{"1|02|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
+                       "3|NULL|NULL|NULL|NULL|NULL"};
+    QTest::newRow("one row answered twice: the last answer stays")
+        << QList<QByteArray>{resultRecord("3", "01"), resultRecord("1"),
+                             resultRecord("3", "02", "20240316")}
+        << QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
+                       "3|02|2024-03-16|2024-03-16|77|R.Dbt"};
+    QTest::newRow("rows listed from the last")
+        << QList<QByteArray>{resultRecord("3", "01", "20240317"), resultRecord("2", "02"),
+                             resultRecord("1", "03", "20240316")}
+        << QStringList{"1|03|2024-03-16|2024-03-16|77|R.Dbt", "2|02|2024-03-15|2024-03-15|77|R.Dbt",
+                       "3|01|2024-03-17|2024-03-17|77|R.Dbt"};
+}
+
+void TestRetorno::recordsTakeEffectInTheFilesOrder() {
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QStringList, rows);
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    const QString path = retorno(QStringLiteral("R.Dbt"));
+    records.prepend(returnHeader("4321", 77));
+    records.append(trailer(int(records.size()) + 1));
+    writeFile(path, joinLines(records));
+    ReturnProcessor processor(db, env.dialogs());
+    QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
+    QCOMPARE(tableRows(db).mid(0, 3), rows);
 }
 
 void TestRetorno::lineEndsAndCodePage_data() {
