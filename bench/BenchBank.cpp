@@ -9,7 +9,7 @@
 
 namespace zav::bench {
 
-bool useRealBank(const QString& folder, bool withReturn) {
+bool useRealBank(const QString& folder, bool withReturn, bool agencies) {
     const bankfiles::BankProfile* profile = bankfiles::findProfile(QString::fromLatin1(kRealBank));
     if (!profile) return false;
     {
@@ -18,7 +18,11 @@ bool useRealBank(const QString& folder, bool withReturn) {
             folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
             store::databasePassword(), &error);
         if (!db.isOpen() || !store::storeBankCode(db, profile->code)) return false;
+        if (agencies && !db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Agencia = '1487'"
+                                                " WHERE RM_NSA_Rem = %1").arg(kLot)))
+            return false;
     }
+    if (!recordCheckedToday(folder)) return false;
     if (!withReturn) return true;
     QFile file(ediReturnFolder(folder) + QLatin1Char('/') + returnFileName());
     if (!file.open(QIODevice::ReadWrite)) return false;

@@ -12,7 +12,9 @@ inline const char* const kRealBank = "001";
 // Makes a program folder of makeProgramFolder() a real bank's: its profile stored in ZAV.mdb and,
 // with withReturn, the return's header naming that bank and its version. The register, the lot
 // and the return's records stay the same (the benchmark's clients have no agency: both sides
-// have it empty), so both profiles do the same work on the same rows.
-bool useRealBank(const QString& folder, bool withReturn);
+// have it empty), so both profiles do the same work on the same rows; with agencies, every row
+// of the lot gets agency 1487, as the bank's debits need one. The folder stays one the program
+// has checked before (recordCheckedToday), as it was.
+bool useRealBank(const QString& folder, bool withReturn, bool agencies = false);
 
 }  // namespace zav::bench

@@ -246,6 +246,11 @@ bool makeProgramFolderWith(const QString& database, const QString& folder, Histo
     }
     QFile::remove(folder + QLatin1Char('/') + QString::fromLatin1(store::kFolderLockFile));
     if (history == History::CheckDue) return true;
+    return recordCheckedToday(folder);
+}
+
+bool recordCheckedToday(const QString& folder) {
+    const QString file = folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
     // The record the program's own lock leaves after a run that checked this file today and
     // ended cleanly.
     store::FolderLock lock;

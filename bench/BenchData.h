@@ -40,6 +40,11 @@ enum class History { UsedBefore, CheckDue };
 bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
                        History history = History::UsedBefore);
 
+// Leaves the record of a run that checked the folder's ZAV.mdb today and ended cleanly, as
+// makeProgramFolder() does for UsedBefore: called again after the file was changed outside the
+// program, so that the measured run meets no check a user's folder would not.
+bool recordCheckedToday(const QString& folder);
+
 // The same with `database` (a file of the bench's password) as ZAV.mdb: no lot, no return; the
 // parameters written into it unless withParameters is false (a file that has no table for them).
 bool makeProgramFolderWith(const QString& database, const QString& folder,

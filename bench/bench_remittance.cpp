@@ -4,9 +4,11 @@
 // printf SELECT (the same index walk), also from the start of its process. Each round gives each
 // side a fresh copy of the same data folder; best of three rounds, the tool going first in every
 // other one. The E lines of both must be the same bytes. The same is done with the folder a real
-// bank's (BenchBank.h): "remittance.command.vs_sqlcipher.real". The program's peak memory is taken on
-// the 10,000-row lot and on the million-row one: the generation streams the lot, so the
-// difference must stay small.
+// bank's (BenchBank.h), whose debits need an agency: both sides' copies get agency 1487 on every
+// row of the lot, and stay folders the program checked before, ahead of the timing
+// ("remittance.command.vs_sqlcipher.real"). The program's
+// peak memory is taken on the 10,000-row lot and on the million-row one: the generation streams
+// the lot, so the difference must stay small.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,9 +41,9 @@ bench::ChildRun ours(const QString& folder) {
                            QString(), folder + QStringLiteral("/console.txt"));
 }
 
-// The tool's script: the key and the page size the file needs, then the E lines into out. With
-// realBank, the lines as Banco do Brasil's profile writes them (agency "0000" for the register's
-// clients without one, the account's digits left-aligned in 14).
+// The tool's script: the key and the page size the file needs, the program's page cache, then
+// the E lines into out. With realBank, the lines as Banco do Brasil's profile writes them (the
+// row's agency, the account's digits left-aligned in 14).
 bool writeScript(const QString& script, const QString& out, bool realBank = false) {
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -49,13 +51,14 @@ bool writeScript(const QString& script, const QString& out, bool realBank = fals
     password.replace('\'', "''");
     f.write("PRAGMA key = '" + password + "';\n"
             "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
+            "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
             ".headers off\n"
             ".mode list\n"
             ".separator \"\" \"\\r\\n\"\n"
             ".output " + out.toLocal8Bit() + "\n"
             + (realBank
-                   ? QByteArray("SELECT printf('E%-25s0000%-14s%s%015d03%-60d%s0%014d    %d',"
-                                " ifnull(RM_Id_Emp, ''),"
+                   ? QByteArray("SELECT printf('E%-25s%s%-14s%s%015d03%-60d%s0%014d    %d',"
+                                " ifnull(RM_Id_Emp, ''), RM_Agencia,"
                                 " replace(replace(RM_Cta_Corrente, '.', ''), '-', ''),")
                    : QByteArray("SELECT printf('E%-25s    %010d    %s%015d03%-60d%s0%014d    %d',"
                                 " ifnull(RM_Id_Emp, ''),"
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
         QFile::remove(realLines);
         if (!bench::makeProgramFolder(large, mine, true, false) ||
             !bench::makeProgramFolder(large, theirs, true, false) ||
-            !bench::useRealBank(mine, false) || !bench::useRealBank(theirs, false))
+            !bench::useRealBank(mine, false, true) || !bench::useRealBank(theirs, false, true))
             return 1;
         if (round % 2) t = tool(theirs, realScript);
         o = ours(mine);
