@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/RemittanceCheck.h"
+#include "bankfiles/RemittanceWriter.h"
 #include "lots/LotFiles.h"
 #include "services/State.h"
 #include "store/CompanyFolder.h"
@@ -24,7 +26,6 @@ namespace {
 const QString kFolderTitle = QStringLiteral("Diretório não encontrado");
 const QString kCr = QStringLiteral("\r");
 
-constexpr qsizetype kFlushAt = 256 * 1024;
 // Faults of the bank's check a refused remittance lists (validar lists them all).
 constexpr qsizetype kFaultsShown = 20;
 
@@ -105,6 +106,8 @@ struct LotPass {
     bool missingDate = false;
     bool missingValue = false;
     bool writeFailed = false;
+    bool copyFailed = false;  // the copy's failure, reported after the bank's check
+    store::FileError copyError;
 };
 
 // A text column into `into`, reusing its room: the lot's texts are plain ASCII nearly always,
@@ -123,27 +126,15 @@ void readText(const store::Statement& rows, int column, QString& into) {
     for (qsizetype i = 0; i < n; ++i) out[i] = QLatin1Char(bytes[i]);
 }
 
-// Reads the lot's rows in account order and, while every row is sound, writes the header and
-// their E records to out, each also given to the bank's check. The checks of every row are made
-// even when writing stops.
-LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArray& header,
-                const BankProfile& profile, RemittanceCheck& check) {
+// Reads the lot's rows in account order and, while every row is sound, makes the header and
+// their E records and hands them to the writer, which checks them and writes them to the file
+// and its copy. The checks of every row are made even when writing stops.
+LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArray& header,
+                const BankProfile& profile) {
     LotPass pass;
-    QByteArray buffer;
-    buffer.reserve(kFlushAt + 2 * (kRecordLength + 2));
+    QByteArray& buffer = writer.block();
     buffer.append(header).append(kRecordEnd);
-    check.add(header);
     bool writing = true;
-    auto flush = [&]() {
-        store::FileError error;
-        if (writing && !buffer.isEmpty() && !out.write(buffer, &error)) {
-            pass.writeFailed = true;
-            pass.errorNumber = error.number;
-            pass.errorText = error.description;
-            writing = false;
-        }
-        buffer.resize(0);  // keeps its room
-    };
 
     QString due, idEmp, account, cnpjCpf, agency;
     while (rows.next()) {
@@ -183,12 +174,22 @@ LotPass readLot(store::Statement& rows, store::PendingFile& out, const QByteArra
         buffer.resize(at + kRecordLength + 2);
         char* p = buffer.data() + at;
         profile.writeDebit(p, v, pass.rows);
-        check.add(QByteArrayView(p, kRecordLength));
         p[kRecordLength] = '\r';
         p[kRecordLength + 1] = '\n';
-        if (buffer.size() >= kFlushAt) flush();
+        if (buffer.size() >= RemittanceWriter::kBlockBytes) {
+            writer.submit();
+            if (writer.fileFailed()) writing = false;
+        }
     }
-    if (writing) flush();
+    if (writing) writer.submit();
+    writer.finish();
+    pass.writeFailed = writer.fileFailed();
+    if (pass.writeFailed) {
+        pass.errorNumber = writer.fileError().number;
+        pass.errorText = writer.fileError().description;
+    }
+    pass.copyFailed = writer.copyFailed();
+    pass.copyError = writer.copyError();
     return pass;
 }
 
@@ -279,13 +280,18 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     const QString agreement = companyFound ? companyRow.text(1) : QString();
 
     // 5-9 and the body of 12: the lot's rows are read once, in account order, and written to
-    // the file under its temporary name while they are sound.
+    // the file and to its copy for the transfer program, each under its temporary name, while
+    // they are sound. A failure of the copy is reported where its writing used to start, after
+    // the bank's check of the file.
     store::PendingFile out(filePath);
     store::FileError fileError;
     if (!openForWriting(out, &fileError)) {
         dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
     }
+    store::PendingFile copy(copyPath);
+    store::FileError copyError;
+    const bool copyOpened = copy.open(&copyError);
     const BankProfile& profile = folderProfile(db);
     HeaderValues header;
     header.agreementCode = agreement;
@@ -303,7 +309,13 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
     rows.bindAll(job.lotNumber);
     RemittanceCheck check(profile);
-    const LotPass pass = readLot(rows, out, profile.header(header), profile, check);
+    LotPass pass;
+    {
+        RemittanceWriter writer(out, copyOpened ? &copy : nullptr, check);
+        pass = readLot(rows, writer, profile.header(header), profile);
+    }
+    bool copySound = copyOpened && !pass.copyFailed;
+    if (copyOpened && pass.copyFailed) copyError = pass.copyError;
     if (!rows.ok()) {
         out.discard();
         dialogs.critical(failureText(rows.error().code, rows.error().message));
@@ -343,11 +355,19 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         return result;
     }
 
-    // 12: the trailer. The file is flushed whole under its temporary name.
+    // 12: the trailer. The file and its copy are flushed whole under their temporary names, at
+    // the same time.
     const qint64 records = 1 + pass.rows + 1;
     QByteArray trailer = profile.trailer(records, pass.totalCentavos);
     trailer.append(kRecordEnd);
-    if (!out.write(trailer, &fileError) || !out.sync(&fileError)) {
+    const bool written = out.write(trailer, &fileError);
+    if (copySound) copySound = copy.write(trailer, &copyError);
+    std::thread copySync;
+    if (written && copySound)
+        copySync = std::thread([&] { copySound = copy.sync(&copyError); });
+    const bool synced = written && out.sync(&fileError);
+    if (copySync.joinable()) copySync.join();
+    if (!synced) {
         out.discard();
         dialogs.critical(failureText(fileError.number, fileError.description));
         return result;
@@ -368,8 +388,8 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         return result;
     }
 
-    // 13: the copy for the transfer program is written whole under its temporary name first.
-    // Then the older copy leaves the transfer folder, the company folder's file takes its name,
+    // 13: the copy for the transfer program is whole under its temporary name already. The
+    // older copy leaves the transfer folder, the company folder's file takes its name,
     // and the copy takes its own last, since it is what leaves the company: whatever the
     // transfer program finds is, at every moment, a copy of the company folder's file, or
     // nothing (a run killed between the two names leaves the file and no copy).
@@ -382,11 +402,10 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
             return result;
         }
     }
-    store::PendingFile copy(copyPath);
-    if (!store::copyInto(out.temporaryPath(), copy, &fileError)) {
+    if (!copySound) {
         copy.discard();
         out.discard();
-        dialogs.critical(failureText(fileError.number, fileError.description));
+        dialogs.critical(failureText(copyError.number, copyError.description));
         return result;
     }
     for (const QString& older :

@@ -30,6 +30,7 @@ constexpr qint64 kWritebackStep = 8 * 1024 * 1024;
 qint64 g_writeLimit = -1;  // bytes still allowed before writes fail; -1: no limit
 bool g_across = false;
 QString g_failCommitOf;  // a destination whose commit fails
+QString g_failWritesTo;  // a destination whose writes fail
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -134,6 +135,8 @@ bool PendingFile::write(const char* data, qint64 size, FileError* error) {
     if (!m_file) return failWithErrno(error, EBADF, m_target);
     m_synced = false;
     int savedErrno = 0;
+    if (!g_failWritesTo.isEmpty() && m_target == g_failWritesTo)
+        return failWithErrno(error, ENOSPC, m_target);
     if (!writeAll(*m_file, data, size, &savedErrno))
         return failWithDevice(error, savedErrno, *m_file, m_target);
     m_written += size;
@@ -203,14 +206,6 @@ bool copyDevice(QIODevice& source, const QString& target, FileError* error, File
     if (access == FileAccess::OwnerOnly)
         out.setFinalPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return out.open(error) && writeDevice(source, out, error) && out.commit(error);
-}
-
-bool copyInto(const QString& source, PendingFile& out, FileError* error) {
-    QFile from(source);
-    errno = 0;
-    if (!from.open(QIODevice::ReadOnly)) return failWithDevice(error, errno, from, source);
-    if (out.temporaryPath().isEmpty() && !out.open(error)) return false;
-    return writeDevice(from, out, error) && out.sync(error);
 }
 
 int removeAbandonedPendingFiles(const QString& folder, const QStringList& names) {
@@ -288,6 +283,7 @@ namespace filetesting {
 void failWritesAfter(qint64 bytes) { g_writeLimit = bytes; }
 void moveAcrossFileSystems(bool across) { g_across = across; }
 void failCommitOf(const QString& target) { g_failCommitOf = target; }
+void failWritesTo(const QString& target) { g_failWritesTo = target; }
 }  // namespace filetesting
 
 }  // namespace zav::store

@@ -33,10 +33,9 @@ struct FileError {
 
 // A file being written under a temporary name in its destination folder: nothing answers to the
 // destination's name until commit() has flushed it to the disk and renamed it. Destroyed
-// without commit(), it leaves nothing behind. copyFile() is built on it; a writer that must
-// see its file whole somewhere else first (the remittance and its copy for the transfer
-// program) writes, sync()s, copies temporaryPath() into another PendingFile (copyInto) and
-// commits them in the order it needs.
+// without commit(), it leaves nothing behind. copyFile() is built on it; a writer whose file
+// must be whole in two places (the remittance and its copy for the transfer program) writes
+// the same bytes to two of them, sync()s both and commits them in the order it needs.
 //
 // The temporary name is "." + the destination's name + "." + six letters, in the destination's
 // folder, and the file is locked (flock) while this object holds it: a run killed before its
@@ -89,10 +88,6 @@ bool copyFile(const QString& source, const QString& target, FileError* error = n
 bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr,
                 FileAccess access = FileAccess::Usual);
 
-// Copies source into out (opened here when it is not), flushed to the disk; out is not
-// committed.
-bool copyInto(const QString& source, PendingFile& out, FileError* error = nullptr);
-
 // Moves source to target (a full path), replacing a file there.
 bool moveFile(const QString& source, const QString& target, FileError* error = nullptr);
 
@@ -108,6 +103,9 @@ namespace filetesting {
 void failWritesAfter(qint64 bytes);
 // Moves behave as between two file systems: copy, then delete.
 void moveAcrossFileSystems(bool across);
+// Writes to the PendingFile of this destination fail with "no space left on device"; empty
+// (the default): none.
+void failWritesTo(const QString& target);
 // The commit of a PendingFile for this destination fails (as a rename the system refuses);
 // empty (the default): none.
 void failCommitOf(const QString& target);

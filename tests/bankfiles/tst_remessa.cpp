@@ -7,6 +7,7 @@
 
 #include "services/State.h"
 #include "bankfiles/Remessa.h"
+#include "store/BankChoice.h"
 #include "store/FileTransfer.h"
 #include "support/TestEnv.h"
 
@@ -217,6 +218,14 @@ void TestRemessa::stopsAtTheFirstFailedCheck_data() {
                                       "favor, corrija o problema e tente novamente.")};
     QTest::newRow("confirmation refused") << "sound" << QList<Answer>{Answer::No}
         << QStringList{kConfirm, QStringLiteral("Geração da remessa foi cancelada!")};
+    // The file and its copy are written as the lot is read; the bank's check of the whole file
+    // still comes before either takes its name.
+    QTest::newRow("the bank's rules refuse the file") << "bank refuses" << QList<Answer>{Answer::Yes}
+        << QStringList{kConfirm,
+                       QStringLiteral("Lote nº: 37\rO arquivo de remessa não passa nas regras do banco "
+                                      "001 BANCO DO BRASIL 05:\rLinha 2, colunas 027 a 030, "
+                                      "registro E: agência inválida\rPor favor, corrija o problema "
+                                      "e tente novamente.")};
 }
 
 void TestRemessa::stopsAtTheFirstFailedCheck() {
@@ -237,6 +246,8 @@ void TestRemessa::stopsAtTheFirstFailedCheck() {
         fx.job.agreementCode = QStringLiteral("");
         QVERIFY(QDir().mkpath(fx.env.path(QStringLiteral("Remessas/CV000000"))));
     }
+    // A bank that needs the agency, and a debit without one.
+    if (setup == QLatin1String("bank refuses")) QVERIFY(store::storeBankCode(*fx.db, QStringLiteral("001")));
     if (setup == QLatin1String("no value, then no date")) {
         fx.addRow(QStringLiteral("1.000.001"), QVariant(), QVariant(), QDate(2024, 3, 10), QVariant());
         fx.addRow(QStringLiteral("1.000.002"), QVariant(), QVariant(), QVariant(), qint64(10));
@@ -308,6 +319,10 @@ void TestRemessa::failedWriteLeavesNoPartialFile_data() {
     QTest::newRow("disk refuses the file midway") << "size limit";
     QTest::newRow("copy's name taken by a folder") << "copy blocked";
     QTest::newRow("disk fills during the copy") << "copy disk full";
+    // The copy is written in the same pass as the file: a failure of its writes alone still
+    // leaves neither, and is the message.
+    QTest::newRow("the copy's writes refused") << "copy writes";
+    QTest::newRow("the file's writes refused") << "file writes";
     QTest::newRow("the file's name refused") << "file rename";
     QTest::newRow("the copy's name refused") << "copy rename";
 }
@@ -340,6 +355,11 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
         store::filetesting::failWritesAfter(2002 * 152 + 1000);  // the file fits, its copy not
         result = fx.run();
         store::filetesting::failWritesAfter(-1);
+    } else if (failure.endsWith(QLatin1String("writes"))) {
+        store::filetesting::failWritesTo(failure == QLatin1String("file writes") ? fx.file()
+                                                                                 : fx.copy());
+        result = fx.run();
+        store::filetesting::failWritesTo(QString());
     } else if (failure.endsWith(QLatin1String("rename"))) {
         store::filetesting::failCommitOf(failure == QLatin1String("file rename") ? fx.file()
                                                                                  : fx.copy());
@@ -356,6 +376,10 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
              qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(fx.env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(texts.count(texts.last()), 1);
+    if (failure.endsWith(QLatin1String("writes"))) {
+        const QString path = failure == QLatin1String("file writes") ? fx.file() : fx.copy();
+        QVERIFY2(texts.last().endsWith(QDir::toNativeSeparators(path)), qPrintable(texts.last()));
+    }
 
     // The transfer folder holds a copy of the company folder's file or nothing, never an older
     // copy; no temporary is left. The file takes its name before the copy: a failure between
