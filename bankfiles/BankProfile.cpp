@@ -265,12 +265,13 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
     char chars[32];
     int n = 0;
     const int limit = accountField.padTo > 0 ? std::min(accountField.padTo, 14) : 14;
+    const bool letters = !isCorvelta();
     for (qsizetype i = account.size() - 1; i >= 0 && n < limit; --i) {
         const char16_t c = account[i].unicode();
         char b = 0;
         if (c >= u'0' && c <= u'9') b = char(c);
-        else if (!isCorvelta() && c >= u'a' && c <= u'z') b = char(c - u'a' + 'A');
-        else if (!isCorvelta() && c >= u'A' && c <= u'Z') b = char(c);
+        else if (letters && c >= u'a' && c <= u'z') b = char(c - u'a' + 'A');
+        else if (letters && c >= u'A' && c <= u'Z') b = char(c);
         if (b) chars[n++] = b;
     }
     while (n < accountField.padTo && n < 14) chars[n++] = '0';

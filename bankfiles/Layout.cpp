@@ -41,11 +41,20 @@ void writeLatin(char* out, int width, const char* text) {
 }
 
 void writeDate(char* out, const QDate& date) {
-    int y = 0, m = 0, d = 0;
-    if (date.isValid()) date.getDate(&y, &m, &d);
-    writeNumber(out, 4, y);
-    writeNumber(out + 4, 2, m);
-    writeNumber(out + 6, 2, d);
+    // The debits of a lot share a few due dates: the last date's digits are kept.
+    thread_local bool known = false;
+    thread_local QDate last;
+    thread_local char digits[8];
+    if (!known || date != last) {
+        int y = 0, m = 0, d = 0;
+        if (date.isValid()) date.getDate(&y, &m, &d);
+        writeNumber(digits, 4, y);
+        writeNumber(digits + 4, 2, m);
+        writeNumber(digits + 6, 2, d);
+        last = date;
+        known = true;
+    }
+    std::memcpy(out, digits, sizeof digits);
 }
 
 QString digitsOf(const QString& text) {

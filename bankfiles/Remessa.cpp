@@ -137,10 +137,23 @@ LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArr
     bool writing = true;
 
     QString due, idEmp, account, cnpjCpf, agency;
+    // A lot's debits share a few due dates: a stored text is decoded once while it repeats.
+    QByteArray lastDue;
+    QDate lastDueDate;
+    // The agency is written only by the banks that need one (BankProfile::writeAgencyAccount).
+    const bool withAgency = profile.needsAgency();
     while (rows.next()) {
         ++pass.rows;
-        readText(rows, 5, due);
-        const QDate dueDate = rows.isNull(5) ? QDate() : storedDate(due);
+        QDate dueDate;
+        if (!rows.isNull(5)) {
+            const QByteArrayView stored = rows.bytes(5);
+            if (stored != QByteArrayView(lastDue)) {
+                readText(rows, 5, due);
+                lastDueDate = storedDate(due);
+                lastDue = stored.toByteArray();
+            }
+            dueDate = lastDueDate;
+        }
         const bool hasValue = !rows.isNull(6);
         if (!dueDate.isValid()) {
             pass.missingDate = true;
@@ -158,7 +171,7 @@ LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArr
         readText(rows, 1, idEmp);
         readText(rows, 2, account);
         readText(rows, 3, cnpjCpf);
-        readText(rows, 7, agency);
+        if (withAgency) readText(rows, 7, agency);
         DebitValues v;
         v.rmId = rows.integer(0);
         v.idEmp = idEmp;
