@@ -154,20 +154,16 @@ public:
             "(SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?2 AND "
             "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_Id LIMIT 1)"));
         // A real bank's F answers the RM_Id it echoes only when that row carries the record's
-        // agency and account, compared by their keys (store::accountKey, agencyKey: the stored
-        // forms hold no separators but ".", "-" and blanks, and agencies only digits).
-        m_resultChecked = db.prepare(QStringLiteral(
-            "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2, "
-            "RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4 WHERE RM_Id = ?5 AND "
-            "ltrim(replace(replace(replace(upper(RM_Cta_Corrente), '.', ''), '-', ''), ' ', ''), "
-            "'0') = ?6 AND ltrim(ifnull(RM_Agencia, ''), '0') = ?7"));
-        m_resultChecked.bind(3, m_nsa).bind(4, m_fileName);
+        // agency and account, compared by their keys (BankProfile::storedAccountKey and
+        // storedAgencyKey against the record's).
+        m_echoedRow = db.prepare(QStringLiteral(
+            "SELECT RM_Cta_Corrente, RM_Agencia FROM ZAV_Remessas WHERE RM_Id = ?1"));
         m_optionRow = db.prepare(QStringLiteral(
             "UPDATE ZAV_Clientes SET CL_Dta_Opcao = ?1, CL_Tp_Opcao = ?2 WHERE rowid = ?3"));
         m_occurrenceRow = db.prepare(
             QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = ?2"));
         if (!m_result.isValid() || !m_option.isValid() || !m_occurrence.isValid() ||
-            !m_optionRow.isValid() || !m_occurrenceRow.isValid() || !m_resultChecked.isValid())
+            !m_optionRow.isValid() || !m_occurrenceRow.isValid() || !m_echoedRow.isValid())
             m_error = db.lastError();
         // The file's name and sequence number are the same for every record: bound once (a
         // binding lasts from one run of the statement to the next).
@@ -200,7 +196,6 @@ public:
             case 'A':
                 m_nsa = qint32(fieldValue(field(line, 74, 6)));
                 m_result.bind(3, m_nsa);
-                m_resultChecked.bind(3, m_nsa);
                 return true;
             case 'F':
                 return applyProfileResult(line);
@@ -281,10 +276,22 @@ private:
             echoed = 0;
         const QString code = field(line, 68, 2);
         if (echoed > 0) {
-            m_resultChecked.bind(1, code).bind(2, date).bind(5, echoed)
-                .bind(6, m_profile.recordAccount(line)).bind(7, m_profile.recordAgency(line));
-            if (!run(m_resultChecked)) return false;
-            if (m_db.changes() > 0) return true;
+            m_echoedRow.reset();
+            m_echoedRow.bindAll(echoed);
+            const bool found = m_echoedRow.next();
+            if (!m_echoedRow.ok()) {
+                m_error = m_echoedRow.error();
+                return false;
+            }
+            const bool theirs =
+                found &&
+                m_profile.storedAccountKey(m_echoedRow.text(0)) == m_profile.recordAccount(line) &&
+                m_profile.storedAgencyKey(m_echoedRow.text(1)) == m_profile.recordAgency(line);
+            m_echoedRow.reset();
+            if (theirs) {
+                m_result.bind(1, code).bind(2, date).bind(5, echoed);
+                return run(m_result);
+            }
         }
         qint64 rmId = 0;
         if (!m_matcher.debitRow(line, 0, &rmId)) return matcherFailed();
@@ -339,7 +346,7 @@ private:
     store::Statement m_result;
     store::Statement m_option;
     store::Statement m_occurrence;
-    store::Statement m_resultChecked;  // a real bank's F: its RM_Id, if the row is its client's
+    store::Statement m_echoedRow;      // a real bank's F: the row of the RM_Id it echoes
     store::Statement m_optionRow;      // a real bank's B: the client found by its keys
     store::Statement m_occurrenceRow;  // a real bank's C: the debit row found
     store::DbError m_error;

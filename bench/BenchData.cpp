@@ -1,4 +1,6 @@
 #include "BenchData.h"
+
+#include "BenchBank.h"
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -194,11 +196,13 @@ int buildDataSetIfAsked(int argc, char** argv) {
         return build(std::atoi(argv[2])) ? 0 : 1;
     }
     // A program folder as the measured runs get it, left for a profiler: CLIENTS, with the lot
-    // and its return.
-    if (argc == 4 && std::strcmp(argv[1], "--folder") == 0) {
+    // and its return; with "real", in the real bank's profile.
+    if ((argc == 4 || (argc == 5 && std::strcmp(argv[4], "real") == 0)) &&
+        std::strcmp(argv[1], "--folder") == 0) {
         QCoreApplication app(argc, argv);
-        return makeProgramFolder(dataSet(std::atoi(argv[2])), QString::fromLocal8Bit(argv[3]),
-                                 true, true)
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        return makeProgramFolder(dataSet(std::atoi(argv[2])), folder, true, true) &&
+                       (argc == 4 || useRealBank(folder, true))
                    ? 0
                    : 1;
     }

@@ -23,8 +23,9 @@ struct DataSet {
 DataSet dataSet(int clients);
 
 // Every benchmark's main calls this first: in the child run that builds a data set it builds
-// it and gives the exit status; otherwise -1. "bench_X --folder CLIENTS DIR" makes DIR a
-// program folder of that set, with the lot and its return, and exits: a run to profile by hand.
+// it and gives the exit status; otherwise -1. "bench_X --folder CLIENTS DIR [real]" makes DIR a
+// program folder of that set, with the lot and its return (in the real bank's profile with
+// "real"), and exits: a run to profile by hand.
 int buildDataSetIfAsked(int argc, char** argv);
 
 // How the folder was used before the measured run. A user's data folder has been opened

@@ -144,8 +144,8 @@ QString expectedRows(const QString& cache) {
 }
 
 // The return of `cache` with its records between the header and the trailer shuffled (by a fixed
-// seed: the same order in every round), written to `path`. The file is mapped and only the lines'
-// starts are held, so that this process, whose memory its children's peaks count, gives it back.
+// seed: the same order in every round), written to `path`. Run in a child process of its own
+// (--shuffle): the memory it takes would count in the peaks of this process's later children.
 bool writeShuffled(const QString& cache, const QString& path) {
     QFile in(cache + QLatin1Char('/') + bench::returnFileName());
     QFile out(path);
@@ -188,6 +188,10 @@ void failed(const char* what, const QString& folder) {
 
 int main(int argc, char** argv) {
     if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
+    if (argc == 4 && std::strcmp(argv[1], "--shuffle") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeShuffled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc == 5 && std::strcmp(argv[1], "--baseline") == 0) {
         QCoreApplication app(argc, argv);  // for the installation's password setting
         return baseline(argv[2], argv[3], argv[4]);
@@ -201,7 +205,10 @@ int main(int argc, char** argv) {
     const QString mine = work.filePath(QStringLiteral("program"));
     const QString other = work.filePath(QStringLiteral("baseline"));
     const QString shuffled = work.filePath(QStringLiteral("shuffled.Dbt"));
-    if (!writeShuffled(large.cache, shuffled)) return 1;
+    if (!bench::runChild({QCoreApplication::applicationFilePath(), QStringLiteral("--shuffle"),
+                          large.cache, shuffled})
+             .ok)
+        return 1;
     QList<double> oursLarge, baseLarge, oursSmall, oursReal, baseReal, oursLot, baseLot;
     QString realRows, lotRows;
     double rssLarge = 1e9, rssSmall = 1e9;
