@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <tuple>
+
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Demo.h"
 #include "bankfiles/Layout.h"
@@ -86,6 +88,7 @@ private slots:
     void otherBankOrVersionRefusedWhole_data();
     void otherBankOrVersionRefusedWhole();
     void authorisationsFindTheirOwnClient();
+    void resultsAnswerTheEchoedDebitOnlyForItsClient();
     void bankCommand();
 };
 
@@ -223,6 +226,64 @@ void TestBankDemo::authorisationsFindTheirOwnClient() {
     QStringList got;
     while (st.next()) got << st.text(0) + QLatin1Char(' ') + st.text(1) + QLatin1Char(' ') + st.text(2);
     QCOMPARE(got, QStringList({"DOIS 2026-01-02 2", "TRES 2026-01-03 1", "UM 2026-01-01 2"}));
+}
+
+// A real bank's F answers the debit whose RM_Id it echoes when that debit is the record's client's
+// (agency and account compared by their keys, whatever their padding), and otherwise that
+// client's unanswered debit.
+void TestBankDemo::resultsAnswerTheEchoedDebitOnlyForItsClient() {
+    TestEnv env;
+    QString log;
+    QCOMPARE(run(env, {"--create-demo", "--banco", "047"}, &log), 0);
+    QMap<QString, qint64> debit;  // client's name -> RM_Id of its debit
+    {
+        store::Database db = openDb(env);
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Clientes")));
+        store::Statement add = db.prepare(QStringLiteral(
+            "INSERT INTO ZAV_Clientes (CL_Nome, CL_Cta_Corrente, CL_Agencia, CL_Selecionado) "
+            "VALUES (?1, ?2, ?3, 'SIM')"));
+        for (const auto& [name, account, agency] :
+             {std::tuple{"UM", "1012345678", "0021"}, {"DOIS", "2012345678", "0021"},
+              {"TRES", "1012345678", "0099"}}) {
+            add.reset();
+            QVERIFY(add.bindAll(QString::fromLatin1(name), QString::fromLatin1(account),
+                                QString::fromLatin1(agency)).exec());
+        }
+        lots::LotWriter writer(db);
+        QCOMPARE(writer.write({7, 1, 0}, lots::LotSource::allClients()).status,
+                 lots::LotOutcome::Status::Written);
+        store::Statement ids = db.prepare(QStringLiteral(
+            "SELECT CL_Nome, RM_Id FROM ZAV_Remessas JOIN ZAV_Clientes ON "
+            "CL_Cta_Corrente = RM_Cta_Corrente AND CL_Agencia = RM_Agencia"));
+        while (ids.next()) debit[ids.text(0)] = ids.integer(1);
+        QCOMPARE(debit.size(), 3);
+    }
+    const QString header = QStringLiteral("A2") + QString::fromLatin1(bankfiles::kDemoBankAgreement).leftJustified(20) +
+                           QStringLiteral("COMERCIAL MODELO").leftJustified(20) + QStringLiteral("047") +
+                           QStringLiteral("BANESE").leftJustified(20) + QStringLiteral("20260105000009") +
+                           QStringLiteral("04DEBITO AUTOMATICO") + QString(52, u' ');
+    auto f = [](const QString& agency, const QString& account, const char* code, qint64 echoed) {
+        return (QStringLiteral("F") + QString(25, u' ') + agency + account +
+                QStringLiteral("20260110") + QString(15, u'0') + QLatin1String(code) +
+                QString::number(echoed).leftJustified(25) + QString(56, u' '));
+    };
+    const QStringList lines = {header,
+                               f("21  ", "1012345678    ", "00", debit["UM"]),
+                               f("0099", "00001012345678", "01", debit["DOIS"]),
+                               QStringLiteral("Z000004") + QString(17, u'0') + QString(126, u' ')};
+    const QString path = bankfiles::demoPaths(env.folder()).retorno + QStringLiteral("/DEB.RET");
+    writeLines(path, lines);
+    log.clear();
+    const int rc = run(env, {"retorno", "--convenio", bankfiles::kDemoBankAgreement, "--arquivo", "DEB.RET"}, &log);
+    QVERIFY2(rc == 0, qPrintable(log));
+    store::Database db = openDb(env);
+    store::Statement st = db.prepare(QStringLiteral(
+        "SELECT RM_Id, ifnull(RM_Cod_Retorno, '-') FROM ZAV_Remessas ORDER BY RM_Id"));
+    QMap<qint64, QString> code;
+    while (st.next()) code[st.integer(0)] = st.text(1);
+    QCOMPARE(code.value(debit["UM"]), QStringLiteral("00"));
+    QCOMPARE(code.value(debit["DOIS"]), QStringLiteral("-"));
+    QCOMPARE(code.value(debit["TRES"]), QStringLiteral("01"));
 }
 
 void TestBankDemo::bankCommand() {
