@@ -213,13 +213,22 @@ public:
         if (m_held.empty()) return true;
         std::stable_sort(m_held.begin(), m_held.end(),
                          [](const HeldResult& a, const HeldResult& b) { return a.rmId < b.rmId; });
-        QString code(2, QChar());
         const std::size_t total = m_held.size();
         for (std::size_t i = 0; i < total; ++i) {
             const HeldResult& r = m_held[i];
-            code[0] = QChar(r.code[0]);
-            code[1] = QChar(r.code[1]);
-            m_result.bind(1, code).bind(2, QDate::fromJulianDay(r.day)).bind(5, r.rmId);
+            // The date as stored, "yyyy-MM-dd", from its digits.
+            char date[10];
+            for (int d = 3, v = r.date / 10000; d >= 0; --d, v /= 10) date[d] = char('0' + v % 10);
+            date[4] = date[7] = '-';
+            for (int d = 6, v = r.date / 100 % 100; d >= 5; --d, v /= 10) date[d] = char('0' + v % 10);
+            for (int d = 9, v = r.date % 100; d >= 8; --d, v /= 10) date[d] = char('0' + v % 10);
+            if (r.code[0] < 0x80 && r.code[1] < 0x80) {
+                const char code[2] = {char(r.code[0]), char(r.code[1])};
+                m_result.bindUtf8(1, QByteArrayView(code, 2));
+            } else {
+                m_result.bindUtf8(1, QStringView(r.code, 2).toUtf8());
+            }
+            m_result.bindUtf8(2, QByteArrayView(date, 10)).bindInteger(5, r.rmId);
             if (!run(m_result)) return false;
             if (m_tick && (i + 1) % kHeldPerTick == 0) m_tick(qint64(total - i - 1));
         }
@@ -232,7 +241,7 @@ private:
     // A Corvelta F checked and waiting for its turn: the row, the debit's date, the code.
     struct HeldResult {
         qint64 rmId;
-        qint32 day;  // Julian day
+        qint32 date;  // yyyymmdd, a valid date
         char16_t code[2];
     };
     static_assert(sizeof(HeldResult) == 16);
@@ -259,7 +268,7 @@ private:
         if (!date.isValid())
             return true;
         // The RM_Id field held a digit, so the line holds both bytes of 68-69.
-        m_held.push_back({rmId, qint32(date.toJulianDay()),
+        m_held.push_back({rmId, date.year() * 10000 + date.month() * 100 + date.day(),
                           {fromWindows1252(line[67]), fromWindows1252(line[68])}});
         return true;
     }

@@ -365,6 +365,20 @@ Statement& Statement::bind(int position, const QVariant& value) {
     return *this;
 }
 
+Statement& Statement::bindInteger(int position, qint64 value) {
+    if (!m_stmt) return *this;
+    if (const int rc = sqlite3_bind_int64(m_stmt, position, value); rc != SQLITE_OK) fail(rc);
+    return *this;
+}
+
+Statement& Statement::bindUtf8(int position, QByteArrayView text) {
+    if (!m_stmt) return *this;
+    const int rc = sqlite3_bind_text(m_stmt, position, text.data() ? text.data() : "",
+                                     int(text.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) fail(rc);
+    return *this;
+}
+
 bool Statement::next() {
     if (!m_stmt || m_error.isError()) return false;
     int rc = sqlite3_step(m_stmt);

@@ -167,6 +167,10 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
 
     Statement& bind(int position, const QVariant& value);
+    // The same without a QVariant, for loops over many rows: a whole number, and text given as
+    // its UTF-8 bytes (the engine keeps its own copy).
+    Statement& bindInteger(int position, qint64 value);
+    Statement& bindUtf8(int position, QByteArrayView text);
     template <typename... Values>
     Statement& bindAll(Values&&... values) {
         int position = 1;
