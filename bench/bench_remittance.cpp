@@ -17,6 +17,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "BenchBank.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
@@ -83,6 +87,14 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The copies just made reach the disk before either side runs: the program syncs the files it
+// writes, and would otherwise wait behind the writing of the 800 MB the setup left in memory.
+void settle() {
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
 void failed(const char* what, const QString& folder) {
     std::fprintf(stderr, "%s\n%s", what,
                  readAll(folder + QStringLiteral("/console.txt")).constData());
@@ -130,6 +142,7 @@ int main(int argc, char** argv) {
         if (!bench::makeProgramFolder(large, mine, true, false) ||
             !bench::makeProgramFolder(large, theirs, true, false))
             return 1;
+        settle();
         bench::ChildRun o, t;
         if (round % 2) t = tool(theirs, script);
         o = ours(mine);
@@ -159,6 +172,7 @@ int main(int argc, char** argv) {
             !bench::makeProgramFolder(large, theirs, true, false) ||
             !bench::useRealBank(mine, false, true) || !bench::useRealBank(theirs, false, true))
             return 1;
+        settle();
         if (round % 2) t = tool(theirs, realScript);
         o = ours(mine);
         if (round % 2 == 0) t = tool(theirs, realScript);
