@@ -110,36 +110,18 @@ struct LotPass {
     store::FileError copyError;
 };
 
-// A text column into `into`, reusing its room: the lot's texts are plain ASCII nearly always,
-// which needs no decoding and no new string per row.
-void readText(const store::Statement& rows, int column, QString& into) {
-    const QByteArrayView bytes = rows.bytes(column);
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-            into = QString::fromUtf8(bytes);
-            return;
-        }
-    }
-    into.resize(n);
-    QChar* out = into.data();
-    for (qsizetype i = 0; i < n; ++i) out[i] = QLatin1Char(bytes[i]);
-}
-
-// Reads the lot's rows in account order and, while every row is sound, makes the header and
-// their E records and hands them to the writer, which checks them and writes them to the file
-// and its copy. The checks of every row are made even when writing stops.
-LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArray& header,
-                const BankProfile& profile) {
+// Reads the lot's rows in account order and, while every row is sound, hands their debits to
+// the writer, which makes the header and their E records, checks them and writes them to the
+// file and its copy. The checks of every row are made even when writing stops.
+LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const BankProfile& profile) {
     LotPass pass;
-    QByteArray& buffer = writer.block();
-    buffer.append(header).append(kRecordEnd);
+    DebitBatch& batch = writer.batch();
     bool writing = true;
 
-    QString due, idEmp, account, cnpjCpf, agency;
     // A lot's debits share a few due dates: a stored text is decoded once while it repeats.
     QByteArray lastDue;
     QDate lastDueDate;
+    QString due;
     // The agency is written only by the banks that need one (BankProfile::writeAgencyAccount).
     const bool withAgency = profile.needsAgency();
     while (rows.next()) {
@@ -148,7 +130,7 @@ LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArr
         if (!rows.isNull(5)) {
             const QByteArrayView stored = rows.bytes(5);
             if (stored != QByteArrayView(lastDue)) {
-                readText(rows, 5, due);
+                due = QString::fromUtf8(stored);
                 lastDueDate = storedDate(due);
                 lastDue = stored.toByteArray();
             }
@@ -168,28 +150,18 @@ LotPass readLot(store::Statement& rows, RemittanceWriter& writer, const QByteArr
 
         const qint64 centavos = rows.integer(6);
         pass.totalCentavos += centavos;
-        readText(rows, 1, idEmp);
-        readText(rows, 2, account);
-        readText(rows, 3, cnpjCpf);
-        if (withAgency) readText(rows, 7, agency);
-        DebitValues v;
-        v.rmId = rows.integer(0);
-        v.idEmp = idEmp;
-        v.account = account;
-        v.cnpjCpf = cnpjCpf;
-        v.cnpjCpfNull = rows.isNull(3);
-        v.movementCode = rows.integer(4);
-        v.dueDate = dueDate;
-        v.amountCentavos = centavos;
-        v.agency = agency;
-
-        const qsizetype at = buffer.size();
-        buffer.resize(at + kRecordLength + 2);
-        char* p = buffer.data() + at;
-        profile.writeDebit(p, v, pass.rows);
-        p[kRecordLength] = '\r';
-        p[kRecordLength + 1] = '\n';
-        if (buffer.size() >= RemittanceWriter::kBlockBytes) {
+        StoredDebit& d = batch.debits.emplace_back();
+        d.idEmp = batch.keep(rows.bytes(1));
+        d.account = batch.keep(rows.bytes(2));
+        d.cnpjCpf = batch.keep(rows.bytes(3));
+        if (withAgency) d.agency = batch.keep(rows.bytes(7));
+        d.rmId = rows.integer(0);
+        d.cnpjCpfNull = rows.isNull(3);
+        d.movementCode = rows.integer(4);
+        d.dueDate = dueDate;
+        d.amountCentavos = centavos;
+        d.sequence = pass.rows;
+        if (qsizetype(batch.debits.size()) >= RemittanceWriter::kBatchDebits) {
             writer.submit();
             if (writer.fileFailed()) writing = false;
         }
@@ -324,8 +296,9 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     RemittanceCheck check(profile);
     LotPass pass;
     {
-        RemittanceWriter writer(out, copyOpened ? &copy : nullptr, check);
-        pass = readLot(rows, writer, profile.header(header), profile);
+        RemittanceWriter writer(out, copyOpened ? &copy : nullptr, check, profile,
+                                profile.header(header));
+        pass = readLot(rows, writer, profile);
     }
     bool copySound = copyOpened && !pass.copyFailed;
     if (copyOpened && pass.copyFailed) copyError = pass.copyError;

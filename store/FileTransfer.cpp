@@ -117,6 +117,8 @@ bool PendingFile::open(FileError* error) {
     m_synced = false;
     m_written = 0;
     m_writebackFrom = 0;
+    m_descriptor = -1;
+    m_dataSyncError = 0;
     errno = 0;
     if (!m_file->open()) {
         const int saved = errno;
@@ -128,6 +130,7 @@ bool PendingFile::open(FileError* error) {
     // Held until the file is committed or removed: it is in use (removeAbandonedPendingFiles).
     ::flock(m_file->handle(), LOCK_EX | LOCK_NB);
 #endif
+    m_descriptor = m_file->handle();
     return true;
 }
 
@@ -158,8 +161,18 @@ bool PendingFile::sync(FileError* error) {
 #ifdef Q_OS_UNIX
     if (::fsync(m_file->handle()) != 0) return failWithErrno(error, errno, m_target);
 #endif
+    // The system reports a failed write to the disk once: to the earlier flush that met it.
+    if (const int failed = m_dataSyncError.load()) return failWithErrno(error, failed, m_target);
     m_synced = true;
     return true;
+}
+
+void PendingFile::syncWrittenData() {
+#ifdef Q_OS_UNIX
+    if (m_descriptor < 0 || ::fdatasync(m_descriptor) == 0) return;
+    int expected = 0;
+    m_dataSyncError.compare_exchange_strong(expected, errno ? errno : EIO);
+#endif
 }
 
 bool PendingFile::commit(FileError* error) {
@@ -174,11 +187,15 @@ bool PendingFile::commit(FileError* error) {
     m_file->setAutoRemove(false);
     m_file->close();
     m_file.reset();
+    m_descriptor = -1;
     syncFolder(QFileInfo(m_target).absolutePath());
     return true;
 }
 
-void PendingFile::discard() { m_file.reset(); }
+void PendingFile::discard() {
+    m_file.reset();
+    m_descriptor = -1;
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QIODevice;
@@ -55,6 +56,10 @@ public:
     }
     // Flushes what was written to the disk; the file keeps its temporary name.
     bool sync(FileError* error = nullptr);
+    // Flushes to the disk the data that has reached the system so far, and may be called from
+    // another thread while this one writes: a long file's sync() then waits for its last part
+    // only. A failure is kept, and sync() reports it.
+    void syncWrittenData();
     // sync(), then the temporary file takes the destination's name, replacing a file there.
     bool commit(FileError* error = nullptr);
     // Removes the temporary file.
@@ -71,6 +76,8 @@ private:
     bool m_synced = false;
     qint64 m_written = 0;        // bytes written so far
     qint64 m_writebackFrom = 0;  // the first byte whose write to the disk was not started yet
+    int m_descriptor = -1;       // the open file's, for syncWrittenData()
+    std::atomic<int> m_dataSyncError{0};  // the first failure of syncWrittenData() (errno)
     QFileDevice::Permissions m_permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
 };
