@@ -300,6 +300,11 @@ void TestRetorno::recordsTakeEffectInTheFilesOrder_data() {
                              resultRecord("3", "02", "20240316")}
         << QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
                        "3|02|2024-03-16|2024-03-16|77|R.Dbt"};
+    QTest::newRow("a code in the code page's letters, a row number after a no-break space")
+        << QList<QByteArray>{resultRecord("2", "\x80\xC7"), resultRecord("\xA0" "3", "01")}
+        << QStringList{"1|NULL|NULL|NULL|NULL|NULL",
+                       QStringLiteral("2|\u20AC\u00C7|2024-03-15|2024-03-15|77|R.Dbt"),
+                       "3|01|2024-03-15|2024-03-15|77|R.Dbt"};
     QTest::newRow("rows listed from the last")
         << QList<QByteArray>{resultRecord("3", "01", "20240317"), resultRecord("2", "02"),
                              resultRecord("1", "03", "20240316")}
