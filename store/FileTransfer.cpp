@@ -31,6 +31,7 @@ qint64 g_writeLimit = -1;  // bytes still allowed before writes fail; -1: no lim
 bool g_across = false;
 QString g_failCommitOf;  // a destination whose commit fails
 QString g_failWritesTo;  // a destination whose writes fail
+QString g_failDataSyncOf;  // a destination whose syncWrittenData() fails
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -169,9 +170,12 @@ bool PendingFile::sync(FileError* error) {
 
 void PendingFile::syncWrittenData() {
 #ifdef Q_OS_UNIX
-    if (m_descriptor < 0 || ::fdatasync(m_descriptor) == 0) return;
+    if (m_descriptor < 0) return;
+    int failed = 0;
+    if (!g_failDataSyncOf.isEmpty() && m_target == g_failDataSyncOf) failed = EIO;
+    else if (::fdatasync(m_descriptor) != 0) failed = errno ? errno : EIO;
     int expected = 0;
-    m_dataSyncError.compare_exchange_strong(expected, errno ? errno : EIO);
+    if (failed) m_dataSyncError.compare_exchange_strong(expected, failed);
 #endif
 }
 
@@ -301,6 +305,7 @@ void failWritesAfter(qint64 bytes) { g_writeLimit = bytes; }
 void moveAcrossFileSystems(bool across) { g_across = across; }
 void failCommitOf(const QString& target) { g_failCommitOf = target; }
 void failWritesTo(const QString& target) { g_failWritesTo = target; }
+void failDataSyncOf(const QString& target) { g_failDataSyncOf = target; }
 }  // namespace filetesting
 
 }  // namespace zav::store

@@ -113,6 +113,9 @@ void moveAcrossFileSystems(bool across);
 // Writes to the PendingFile of this destination fail with "no space left on device"; empty
 // (the default): none.
 void failWritesTo(const QString& target);
+// PendingFile::syncWrittenData() of this destination meets a failed write to the disk (EIO);
+// empty (the default): none.
+void failDataSyncOf(const QString& target);
 // The commit of a PendingFile for this destination fails (as a rename the system refuses);
 // empty (the default): none.
 void failCommitOf(const QString& target);

@@ -53,6 +53,7 @@ struct Seams {
     ~Seams() {
         filetesting::failWritesAfter(-1);
         filetesting::moveAcrossFileSystems(false);
+        filetesting::failDataSyncOf(QString());
     }
 };
 
@@ -66,6 +67,8 @@ private slots:
     void readOnlyDestination();
     void failingSourceDevice();
     void largeFileAcrossFileSystems();
+    void flushWhileWriting_data();
+    void flushWhileWriting();
 };
 
 void TestFileTransfer::copiesAndMoves_data() {
@@ -187,6 +190,41 @@ void TestFileTransfer::largeFileAcrossFileSystems() {
     QVERIFY(moveFile(source, dir.filePath(QStringLiteral("to/big.Dbt"))));
     QCOMPARE(readAll(dir.filePath(QStringLiteral("to/big.Dbt"))), bytes);
     QVERIFY(!QFile::exists(source));
+}
+
+void TestFileTransfer::flushWhileWriting_data() {
+    QTest::addColumn<bool>("flushFails");
+    QTest::newRow("flushed as it goes") << false;
+    // The system reports a failed write to the disk to the flush that meets it only: the final
+    // sync must still refuse the file.
+    QTest::newRow("a flush meets a failed write") << true;
+}
+
+void TestFileTransfer::flushWhileWriting() {
+    QFETCH(bool, flushFails);
+    Seams seams;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("DA0001.txt"));
+    write(target, "older");
+    if (flushFails) filetesting::failDataSyncOf(target);
+    const QByteArray part(100000, 'x');
+    FileError failure;
+    {
+        PendingFile file(target);
+        QVERIFY(file.open(&failure));
+        QVERIFY(file.write(part, &failure));
+        file.syncWrittenData();
+        QVERIFY(file.write(part, &failure));
+        QCOMPARE(file.commit(&failure), !flushFails);
+    }
+    if (flushFails) {
+        QCOMPARE(failure.number, EIO);
+        QVERIFY(failure.description.endsWith(QDir::toNativeSeparators(target)));
+        QCOMPARE(readAll(target), QByteArray("older"));
+    } else {
+        QCOMPARE(readAll(target), part + part);
+    }
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DA0001.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestFileTransfer)
