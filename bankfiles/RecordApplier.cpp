@@ -91,17 +91,12 @@ public:
             "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = "
             "(SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?2 AND "
             "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_Id LIMIT 1)"));
-        // A real bank's F answers the RM_Id it echoes only when that row carries the record's
-        // agency and account, compared by their keys (BankProfile::storedAccountKey and
-        // storedAgencyKey against the record's).
-        m_echoedRow = db.prepare(QStringLiteral(
-            "SELECT RM_Cta_Corrente, RM_Agencia FROM ZAV_Remessas WHERE RM_Id = ?1"));
         m_optionRow = db.prepare(QStringLiteral(
             "UPDATE ZAV_Clientes SET CL_Dta_Opcao = ?1, CL_Tp_Opcao = ?2 WHERE rowid = ?3"));
         m_occurrenceRow = db.prepare(
             QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = ?2"));
         if (!m_result.isValid() || !m_option.isValid() || !m_occurrence.isValid() ||
-            !m_optionRow.isValid() || !m_occurrenceRow.isValid() || !m_echoedRow.isValid())
+            !m_optionRow.isValid() || !m_occurrenceRow.isValid())
             m_error = db.lastError();
         // The file's name and sequence number are the same for every record: bound once (a
         // binding lasts from one run of the statement to the next).
@@ -223,25 +218,16 @@ private:
             echoed = 0;
         const QString code = field(line, 68, 2);
         if (echoed > 0) {
-            m_echoedRow.reset();
-            m_echoedRow.bindAll(echoed);
-            const bool found = m_echoedRow.next();
-            if (!m_echoedRow.ok()) {
-                m_error = m_echoedRow.error();
-                return false;
-            }
-            const bool theirs =
-                found &&
-                m_profile.storedAccountKey(m_echoedRow.text(0)) == m_profile.recordAccount(line) &&
-                m_profile.storedAgencyKey(m_echoedRow.text(1)) == m_profile.recordAgency(line);
-            m_echoedRow.reset();
+            // Answered as echoed only when that row is the record's client's.
+            bool theirs = false;
+            if (!m_matcher.isRecordsRow(line, echoed, &theirs)) return matcherFailed();
             if (theirs) {
                 m_result.bind(1, code).bind(2, date).bind(5, echoed);
                 return run(m_result);
             }
         }
         qint64 rmId = 0;
-        if (!m_matcher.debitRow(line, 0, &rmId)) return matcherFailed();
+        if (!m_matcher.debitRow(line, &rmId)) return matcherFailed();
         if (rmId == 0) return true;
         m_result.bind(1, code).bind(2, date).bind(5, rmId);
         return run(m_result);
@@ -293,7 +279,6 @@ private:
     store::Statement m_result;
     store::Statement m_option;
     store::Statement m_occurrence;
-    store::Statement m_echoedRow;      // a real bank's F: the row of the RM_Id it echoes
     store::Statement m_optionRow;      // a real bank's B: the client found by its keys
     store::Statement m_occurrenceRow;  // a real bank's C: the debit row found
     store::DbError m_error;

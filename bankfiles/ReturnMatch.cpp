@@ -26,8 +26,6 @@ bool ReturnMatcher::load() {
         m_error = rows.error();
         return false;
     }
-    m_byId = m_db.prepare(QStringLiteral(
-        "SELECT RM_Cta_Corrente, RM_Agencia FROM ZAV_Remessas WHERE RM_Id = ?1"));
     m_pending = m_db.prepare(QStringLiteral(
         "SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1 AND "
         "ifnull(RM_Agencia, '') = ?2 AND (RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') "
@@ -36,7 +34,7 @@ bool ReturnMatcher::load() {
         "SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1 AND "
         "ifnull(RM_Agencia, '') = ?2 AND (RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') "
         "ORDER BY RM_NSA_Rem DESC, RM_Id LIMIT 1"));
-    if (!m_byId.isValid() || !m_pending.isValid() || !m_pendingLatest.isValid()) {
+    if (!m_pending.isValid() || !m_pendingLatest.isValid()) {
         m_error = m_db.lastError();
         return false;
     }
@@ -67,25 +65,34 @@ bool ReturnMatcher::pendingDebit(const Client& client, qint64* rmId, bool latest
     return true;
 }
 
-bool ReturnMatcher::debitRow(QStringView line, qint64 echoedId, qint64* rmId) {
+bool ReturnMatcher::isRecordsRow(QStringView line, qint64 rmId, bool* theirs) {
+    *theirs = false;
+    if (!m_byId.isValid()) {
+        m_byId = m_db.prepare(QStringLiteral(
+            "SELECT RM_Cta_Corrente, RM_Agencia FROM ZAV_Remessas WHERE RM_Id = ?1"));
+        if (!m_byId.isValid()) {
+            m_error = m_db.lastError();
+            return false;
+        }
+    }
+    m_byId.reset();
+    m_byId.bindAll(rmId);
+    if (m_byId.next())
+        *theirs = m_profile.storedAccountKey(m_byId.text(0)) == m_profile.recordAccount(line) &&
+                  m_profile.storedAgencyKey(m_byId.text(1)) == m_profile.recordAgency(line);
+    if (!m_byId.ok()) {
+        m_error = m_byId.error();
+        return false;
+    }
+    m_byId.reset();
+    return true;
+}
+
+bool ReturnMatcher::debitRow(QStringView line, qint64* rmId) {
     *rmId = 0;
     const Client* c = nullptr;
     if (!client(line, &c)) return false;
     if (!c) return true;
-    if (echoedId > 0) {
-        m_byId.reset();
-        m_byId.bindAll(echoedId);
-        if (m_byId.next() &&
-            m_profile.storedAccountKey(m_byId.text(0)) == m_profile.storedAccountKey(c->account) &&
-            m_profile.storedAgencyKey(m_byId.text(1)) == m_profile.storedAgencyKey(c->agency)) {
-            *rmId = echoedId;
-            return true;
-        }
-        if (!m_byId.ok()) {
-            m_error = m_byId.error();
-            return false;
-        }
-    }
     return pendingDebit(*c, rmId, true);
 }
 

@@ -32,10 +32,14 @@ public:
     // The client the record names; null when none (or two) do. False on an engine failure.
     bool client(QStringView line, const Client** found);
 
-    // The debit row an F record answers: the row of the RM_Id it echoes when that row is the
-    // record's client's; else that client's oldest debit row still without a return code in its
-    // latest lot. 0 when none.
-    bool debitRow(QStringView line, qint64 echoedId, qint64* rmId);
+    // The debit row an F record answers when the row it echoes is not its client's
+    // (isRecordsRow): that client's oldest debit row still without a return code in its latest
+    // lot. 0 when none.
+    bool debitRow(QStringView line, qint64* rmId);
+
+    // Whether the debit row rmId carries the record's agency and account, compared by their
+    // keys: the row an F record echoes is its client's only then. False on an engine failure.
+    bool isRecordsRow(QStringView line, qint64 rmId, bool* theirs);
 
     // The oldest debit row of the client still without a return code (the C record's).
     bool pendingDebit(const Client& client, qint64* rmId, bool latestLotOnly);

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,10 +210,30 @@ int main(int argc, char** argv) {
                           large.cache, shuffled})
              .ok)
         return 1;
-    QList<double> oursLarge, baseLarge, oursSmall, oursReal, baseReal, oursLot, baseLot;
-    QString realRows, lotRows;
-    double rssLarge = 1e9, rssSmall = 1e9;
-    QString ourRows, baseRows;
+    // The million-record cases: the figures' suffix, what the run is called on stderr, and how
+    // a fresh folder of it is made. Both sides must answer the rows the file lists.
+    struct Case {
+        QString suffix;
+        const char* label;
+        std::function<bool(const QString&)> make;
+        QList<double> ours{}, base{};
+        QString ourRows{}, baseRows{};
+        double peakMb = 1e9;
+    };
+    Case cases[] = {
+        {QString(), "in no particular order",
+         [&](const QString& f) { return makeShuffledFolder(large, f, shuffled); }},
+        {QStringLiteral(".lot_order"), "in the lot's order",
+         [&](const QString& f) { return bench::makeProgramFolder(large, f, true, true); }},
+        // A real bank's: its records matched to their client by agency and account before the
+        // debit row is answered. The baseline does the same updates it does for Corvelta (857).
+        {QStringLiteral(".real"), "of a real bank",
+         [&](const QString& f) {
+             return bench::makeProgramFolder(large, f, true, true) && bench::useRealBank(f, true);
+         }},
+    };
+    QList<double> oursSmall;
+    double rssSmall = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         QDir(mine).removeRecursively();
         if (!bench::makeProgramFolder(small, mine, true, true)) return 1;
@@ -224,109 +245,51 @@ int main(int argc, char** argv) {
         oursSmall << s.seconds;
         rssSmall = std::min(rssSmall, s.peakMb);
 
-        QDir(mine).removeRecursively();
-        QDir(other).removeRecursively();
-        if (!makeShuffledFolder(large, mine, shuffled) || !makeShuffledFolder(large, other, shuffled))
-            return 1;
-        bench::ChildRun o, b;
-        if (round % 2) b = theirs(other);
-        o = ours(mine);
-        if (round % 2 == 0) b = theirs(other);
-        if (!o.ok) {
-            failed("the return of the large lot failed", mine);
-            return 1;
+        for (Case& c : cases) {
+            QDir(mine).removeRecursively();
+            QDir(other).removeRecursively();
+            if (!c.make(mine) || !c.make(other)) return 1;
+            bench::ChildRun o, b;
+            if (round % 2) b = theirs(other);
+            o = ours(mine);
+            if (round % 2 == 0) b = theirs(other);
+            if (!o.ok || !b.ok) {
+                std::fprintf(stderr, "the return %s failed (%s)\n", c.label,
+                             o.ok ? "the baseline" : "the program");
+                if (!o.ok) failed("", mine);
+                return 1;
+            }
+            std::fprintf(stderr, "round %d, %s: program %s s (%s MB), baseline %s s\n", round + 1,
+                         c.label, bench::number(o.seconds, 2).constData(),
+                         bench::number(o.peakMb, 0).constData(),
+                         bench::number(b.seconds, 2).constData());
+            c.ours << o.seconds;
+            c.base << b.seconds;
+            c.peakMb = std::min(c.peakMb, o.peakMb);
+            if (round == kRounds - 1) {
+                c.ourRows = answered(mine);
+                c.baseRows = answered(other);
+            }
         }
-        if (!b.ok) {
-            std::fprintf(stderr, "the baseline failed\n");
-            return 1;
-        }
-        std::fprintf(stderr, "round %d: program %s s (%s MB), baseline %s s\n", round + 1,
-                     bench::number(o.seconds, 2).constData(), bench::number(o.peakMb, 0).constData(),
-                     bench::number(b.seconds, 2).constData());
-        oursLarge << o.seconds;
-        baseLarge << b.seconds;
-        rssLarge = std::min(rssLarge, o.peakMb);
-        if (round == kRounds - 1) {
-            ourRows = answered(mine);
-            baseRows = answered(other);
-        }
-
-        // The same return in the order of the lot's remittance.
-        QDir(mine).removeRecursively();
-        QDir(other).removeRecursively();
-        if (!bench::makeProgramFolder(large, mine, true, true) ||
-            !bench::makeProgramFolder(large, other, true, true))
-            return 1;
-        if (round % 2) b = theirs(other);
-        o = ours(mine);
-        if (round % 2 == 0) b = theirs(other);
-        if (!o.ok || !b.ok) {
-            failed("the return in the lot's order failed", mine);
-            return 1;
-        }
-        std::fprintf(stderr, "round %d, lot's order: program %s s, baseline %s s\n", round + 1,
-                     bench::number(o.seconds, 2).constData(), bench::number(b.seconds, 2).constData());
-        oursLot << o.seconds;
-        baseLot << b.seconds;
-        if (round == kRounds - 1) lotRows = answered(mine);
-
-        // The same return in a real bank's folder: its records matched to their client by
-        // agency and account before the debit row is answered. The baseline does the same
-        // updates it does for Corvelta (857).
-        QDir(mine).removeRecursively();
-        QDir(other).removeRecursively();
-        if (!bench::makeProgramFolder(large, mine, true, true) ||
-            !bench::makeProgramFolder(large, other, true, true) ||
-            !bench::useRealBank(mine, true) || !bench::useRealBank(other, true))
-            return 1;
-        if (round % 2) b = theirs(other);
-        o = ours(mine);
-        if (round % 2 == 0) b = theirs(other);
-        if (!o.ok || !b.ok) {
-            failed("the real bank's return of the large lot failed", mine);
-            return 1;
-        }
-        std::fprintf(stderr, "round %d, bank %s: program %s s, baseline %s s\n", round + 1,
-                     bench::kRealBank, bench::number(o.seconds, 2).constData(),
-                     bench::number(b.seconds, 2).constData());
-        oursReal << o.seconds;
-        baseReal << b.seconds;
-        if (round == kRounds - 1) realRows = answered(mine);
     }
+
     const QString expected = expectedRows(large.cache);
-    if (ourRows != expected || baseRows != expected) {
-        std::fprintf(stderr, "rows: %s here, %s by the baseline, %s expected\n", qPrintable(ourRows),
-                     qPrintable(baseRows), qPrintable(expected));
-        bench::print(QStringLiteral("return.error.rows"), 1, QString());
-    }
-
-    if (lotRows != expected) {
-        std::fprintf(stderr, "rows in the lot's order: %s, %s expected\n", qPrintable(lotRows),
-                     qPrintable(expected));
-        bench::print(QStringLiteral("return.error.rows.lot_order"), 1, QString());
-    }
-    if (realRows != expected) {
-        std::fprintf(stderr, "rows of the real bank: %s, %s expected\n", qPrintable(realRows),
-                     qPrintable(expected));
-        bench::print(QStringLiteral("return.error.rows.real"), 1, QString());
-    }
-
     const auto s = QStringLiteral("s");
-    bench::print(QStringLiteral("return.command.1m.real"), bench::best(oursReal), s);
-    bench::print(QStringLiteral("return.baseline.1m.real"), bench::best(baseReal), s);
-    bench::print(QStringLiteral("return.command.vs_sqlcipher.real"),
-                 bench::best(oursReal) / bench::best(baseReal), QStringLiteral("x"));
-    bench::print(QStringLiteral("return.command.1m.lot_order"), bench::best(oursLot), s);
-    bench::print(QStringLiteral("return.baseline.1m.lot_order"), bench::best(baseLot), s);
-    bench::print(QStringLiteral("return.command.vs_sqlcipher.lot_order"),
-                 bench::best(oursLot) / bench::best(baseLot), QStringLiteral("x"));
+    for (const Case& c : cases) {
+        if (c.ourRows != expected || c.baseRows != expected) {
+            std::fprintf(stderr, "rows %s: %s here, %s by the baseline, %s expected\n", c.label,
+                         qPrintable(c.ourRows), qPrintable(c.baseRows), qPrintable(expected));
+            bench::print(QStringLiteral("return.error.rows") + c.suffix, 1, QString());
+        }
+        bench::print(QStringLiteral("return.command.1m") + c.suffix, bench::best(c.ours), s);
+        bench::print(QStringLiteral("return.baseline.1m") + c.suffix, bench::best(c.base), s);
+        bench::print(QStringLiteral("return.command.vs_sqlcipher") + c.suffix,
+                     bench::best(c.ours) / bench::best(c.base), QStringLiteral("x"));
+    }
     bench::print(QStringLiteral("return.command.10k"), bench::best(oursSmall), s);
-    bench::print(QStringLiteral("return.command.1m"), bench::best(oursLarge), s);
-    bench::print(QStringLiteral("return.baseline.1m"), bench::best(baseLarge), s);
-    bench::print(QStringLiteral("return.command.vs_sqlcipher"),
-                 bench::best(oursLarge) / bench::best(baseLarge), QStringLiteral("x"));
     bench::print(QStringLiteral("return.rss.10k"), rssSmall, QStringLiteral("MB"));
-    bench::print(QStringLiteral("return.rss.1m"), rssLarge, QStringLiteral("MB"));
-    bench::print(QStringLiteral("return.rss.growth"), rssLarge - rssSmall, QStringLiteral("MB"));
+    bench::print(QStringLiteral("return.rss.1m"), cases[0].peakMb, QStringLiteral("MB"));
+    bench::print(QStringLiteral("return.rss.growth"), cases[0].peakMb - rssSmall,
+                 QStringLiteral("MB"));
     return bench::exitStatus();
 }
