@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "store/EngineSettings.h"
 #include "store/Suporte.h"
 
 #include <QApplication>
@@ -157,6 +158,21 @@ ChildRun runChild(const QStringList& args, const QString& inputFile, const QStri
 }
 
 QString programPath() { return QStringLiteral(ZAV_BINARY); }
+
+QByteArray toolSettings(const QString& password) {
+    QByteArray quoted = password.toUtf8();
+    quoted.replace('\'', "''");
+    return "PRAGMA key = '" + quoted + "';\n"
+           "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
+           "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
+           "PRAGMA temp_store = MEMORY;\n";
+}
+
+void printConsole(const char* what, const QString& folder) {
+    QFile console(folder + QStringLiteral("/console.txt"));
+    console.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
+}
 
 double best(const QList<double>& values) {
     return values.isEmpty() ? kNotMeasured : *std::min_element(values.begin(), values.end());

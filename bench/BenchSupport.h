@@ -53,6 +53,14 @@ struct ChildRun {
 ChildRun runChild(const QStringList& argv, const QString& inputFile = QString(),
                   const QString& outputFile = QString(), bool keepStderr = false);
 
+// The first lines of a script for the sqlcipher tool on a file of `password`: its key, then the
+// program's engine settings (store/EngineSettings.h: page size, page cache, temporary store), so
+// that the tool works on the file as the program does.
+QByteArray toolSettings(const QString& password);
+
+// On stderr: `what`, then what the program's run in `folder` wrote to its console.txt.
+void printConsole(const char* what, const QString& folder);
+
 // The program's executable, built beside the benchmarks.
 QString programPath();
 

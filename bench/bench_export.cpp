@@ -47,12 +47,7 @@ bench::ChildRun ours(const QString& folder, const QString& option, const QString
 bool writeScript(const QString& script, const QString& out) {
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray password = store::databasePassword().toUtf8();
-    password.replace('\'', "''");
-    f.write("PRAGMA key = '" + password + "';\n"
-            "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
-            "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
-            "PRAGMA temp_store = MEMORY;\n"
+    f.write(bench::toolSettings(store::databasePassword()) +
             ".headers on\n"
             ".mode csv\n"
             ".output " + out.toLocal8Bit() + "\n"
@@ -78,11 +73,6 @@ qint64 lines(const QString& path) {
     return n;
 }
 
-void failed(const char* what, const QString& folder) {
-    QFile f(folder + QStringLiteral("/console.txt"));
-    f.open(QIODevice::ReadOnly);
-    std::fprintf(stderr, "%s\n%s", what, f.readAll().constData());
-}
 
 // The summary as the viewer opens it, on a fresh connection: seconds, -1 when it fails.
 double openSummary(const QString& folder) {
@@ -139,7 +129,7 @@ int main(int argc, char** argv) {
         o = ours(mine, QStringLiteral("--csv"), ourCsv);
         if (round % 2 == 0) t = tool(theirs, script);
         if (!o.ok) {
-            failed("the CSV of the clients failed", mine);
+            bench::printConsole("the CSV of the clients failed", mine);
             return 1;
         }
         if (!t.ok) {
@@ -157,7 +147,7 @@ int main(int argc, char** argv) {
         // The XLSX's memory, on the large register and on the small one.
         const bench::ChildRun x = ours(mine, QStringLiteral("--xlsx"), xlsx);
         if (!x.ok) {
-            failed("the XLSX of the clients failed", mine);
+            bench::printConsole("the XLSX of the clients failed", mine);
             return 1;
         }
         rssLarge = std::min(rssLarge, x.peakMb);
@@ -166,7 +156,7 @@ int main(int argc, char** argv) {
         if (!bench::makeProgramFolder(small, smallFolder, true, false)) return 1;
         const bench::ChildRun xs = ours(smallFolder, QStringLiteral("--xlsx"), xlsx);
         if (!xs.ok) {
-            failed("the XLSX of the small register failed", smallFolder);
+            bench::printConsole("the XLSX of the small register failed", smallFolder);
             return 1;
         }
         rssSmall = std::min(rssSmall, xs.peakMb);

@@ -96,10 +96,7 @@ bool writeFiles(const QString& list, const QString& rowsFile, const QString& scr
         if (!sql.open(QIODevice::WriteOnly))
             return false;
         // The program's settings (store/EngineSettings.h), in the key form the file has.
-        sql.write("PRAGMA key = '" + kPassword.toUtf8() + "';\n"
-                  "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
-                  "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
-                  "PRAGMA temp_store = MEMORY;\n"
+        sql.write(bench::toolSettings(kPassword) +
                   "CREATE TEMP TABLE Carga (Nome TEXT, Id TEXT, Conta TEXT);\n"
                   ".separator \"\\t\" \"\\n\"\n"
                   ".import " + rowsFile.toLocal8Bit() + " Carga\n"
@@ -178,11 +175,6 @@ QString clients(const QString& folder) {
     return QStringLiteral("%1 clients, digest %2").arg(count).arg(digest, 16, 16, QLatin1Char('0'));
 }
 
-void failed(const char* what, const QString& folder) {
-    QFile console(folder + QStringLiteral("/console.txt"));
-    console.open(QIODevice::ReadOnly);
-    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
-}
 
 }  // namespace
 
@@ -214,7 +206,7 @@ int main(int argc, char* argv[]) {
             if (!makeFolder(dir.path(), mine, QStringLiteral("C10K.Cad"))) return 1;
             const bench::ChildRun s = ours(mine, QStringLiteral("C10K.Cad"));
             if (!s.ok) {
-                failed("the import of the small list failed", mine);
+                bench::printConsole("the import of the small list failed", mine);
                 return 1;
             }
             rssSmall = s.peakMb;
@@ -226,7 +218,7 @@ int main(int argc, char* argv[]) {
         o = ours(mine, large);
         if (round % 2 == 0) t = tool(theirs, script);
         if (!o.ok) {
-            failed("the import of the large list failed", mine);
+            bench::printConsole("the import of the large list failed", mine);
             return 1;
         }
         if (!t.ok) {

@@ -45,17 +45,13 @@ bench::ChildRun ours(const QString& folder) {
                            QString(), folder + QStringLiteral("/console.txt"));
 }
 
-// The tool's script: the key and the page size the file needs, the program's page cache, then
+// The tool's script: the key and the program's engine settings (bench::toolSettings), then
 // the E lines into out. With realBank, the lines as Banco do Brasil's profile writes them (the
 // row's agency, the account's digits left-aligned in 14).
 bool writeScript(const QString& script, const QString& out, bool realBank = false) {
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray password = store::databasePassword().toUtf8();
-    password.replace('\'', "''");
-    f.write("PRAGMA key = '" + password + "';\n"
-            "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
-            "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
+    f.write(bench::toolSettings(store::databasePassword()) +
             ".headers off\n"
             ".mode list\n"
             ".separator \"\" \"\\r\\n\"\n"
@@ -95,10 +91,6 @@ void settle() {
 #endif
 }
 
-void failed(const char* what, const QString& folder) {
-    std::fprintf(stderr, "%s\n%s", what,
-                 readAll(folder + QStringLiteral("/console.txt")).constData());
-}
 
 }  // namespace
 
@@ -130,7 +122,7 @@ int main(int argc, char** argv) {
         if (!bench::makeProgramFolder(small, mine, true, false)) return 1;
         const bench::ChildRun s = ours(mine);
         if (!s.ok) {
-            failed("the remittance of the small lot failed", mine);
+            bench::printConsole("the remittance of the small lot failed", mine);
             return 1;
         }
         oursSmall << s.seconds;
@@ -148,7 +140,7 @@ int main(int argc, char** argv) {
         o = ours(mine);
         if (round % 2 == 0) t = tool(theirs, script);
         if (!o.ok) {
-            failed("the remittance of the large lot failed", mine);
+            bench::printConsole("the remittance of the large lot failed", mine);
             return 1;
         }
         if (!t.ok) {
@@ -177,7 +169,7 @@ int main(int argc, char** argv) {
         o = ours(mine);
         if (round % 2 == 0) t = tool(theirs, realScript);
         if (!o.ok || !t.ok) {
-            failed("the real bank's remittance of the large lot failed", mine);
+            bench::printConsole("the real bank's remittance of the large lot failed", mine);
             return 1;
         }
         std::fprintf(stderr, "round %d, bank %s: program %.2f s, sqlcipher %.2f s\n", round + 1,

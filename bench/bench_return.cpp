@@ -179,11 +179,6 @@ bool makeShuffledFolder(const bench::DataSet& large, const QString& folder, cons
     return QFile::remove(target) && QFile::copy(shuffled, target);
 }
 
-void failed(const char* what, const QString& folder) {
-    QFile console(folder + QStringLiteral("/console.txt"));
-    console.open(QIODevice::ReadOnly);
-    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
-}
 
 }  // namespace
 
@@ -239,7 +234,7 @@ int main(int argc, char** argv) {
         if (!bench::makeProgramFolder(small, mine, true, true)) return 1;
         const bench::ChildRun s = ours(mine);
         if (!s.ok) {
-            failed("the return of the small lot failed", mine);
+            bench::printConsole("the return of the small lot failed", mine);
             return 1;
         }
         oursSmall << s.seconds;
@@ -256,7 +251,7 @@ int main(int argc, char** argv) {
             if (!o.ok || !b.ok) {
                 std::fprintf(stderr, "the return %s failed (%s)\n", c.label,
                              o.ok ? "the baseline" : "the program");
-                if (!o.ok) failed("", mine);
+                if (!o.ok) bench::printConsole("", mine);
                 return 1;
             }
             std::fprintf(stderr, "round %d, %s: program %s s (%s MB), baseline %s s\n", round + 1,

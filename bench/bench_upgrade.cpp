@@ -108,13 +108,7 @@ bool writeScript(const QString& before, const QString& after, const QString& scr
     const QList<Entry> was = schemaOf(old);
     const QList<Entry> is = schemaOf(upgraded);
     QByteArray sql;
-    QByteArray password = store::databasePassword().toUtf8();
-    password.replace('\'', "''");
-    sql += "PRAGMA key = '" + password + "';\n"
-           "PRAGMA cipher_page_size = " + QByteArray::number(store::kPageSize) + ";\n"
-           "PRAGMA cache_size = -" + QByteArray::number(store::kCacheKiB) + ";\n"
-           "PRAGMA temp_store = MEMORY;\n"
-           "BEGIN;\n";
+    sql += bench::toolSettings(store::databasePassword()) + "BEGIN;\n";
     for (const Entry& e : is)
         if (e.type == QLatin1String("table") && !contains(was, e)) sql += e.sql.toUtf8() + ";\n";
     for (const Entry& e : was) {
@@ -179,11 +173,6 @@ QString stateOf(const QString& file) {
     return QStringLiteral("version %1, %2; keys %3").arg(db.userVersion()).arg(names.join(QLatin1Char(','))).arg(keys);
 }
 
-void failed(const char* what, const QString& folder) {
-    QFile console(folder + QStringLiteral("/console.txt"));
-    console.open(QIODevice::ReadOnly);
-    std::fprintf(stderr, "%s\n%s", what, console.readAll().constData());
-}
 
 }  // namespace
 
@@ -230,11 +219,11 @@ int main(int argc, char** argv) {
         }
         // No company and no return: the run ends refusing, once the folder is open and upgraded.
         if (!stateOf(databaseOf(mine)).startsWith(QStringLiteral("version %1,").arg(store::kSchemaVersion))) {
-            failed("the program's run did not upgrade the register", mine);
+            bench::printConsole("the program's run did not upgrade the register", mine);
             return 1;
         }
         if (!t.ok) {
-            failed("the sqlcipher command-line tool failed", theirs);
+            bench::printConsole("the sqlcipher command-line tool failed", theirs);
             return 1;
         }
         std::fprintf(stderr, "round %d: program %s s (%s MB), sqlcipher %s s\n", round + 1,
