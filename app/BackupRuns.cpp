@@ -5,15 +5,13 @@
 
 #include "services/ConsoleDialogs.h"
 #include "store/Backup.h"
-#include "store/Connection.h"
+#include "store/FolderLock.h"
 
 namespace zav {
 
 namespace {
 
-QString folderOption(const CommandOptions& options, const QString& name) {
-    return QDir(options.callerFolder).absoluteFilePath(options.value(name));
-}
+QString folderOption(const CommandOptions& options, const QString& name) { return options.path(name); }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
         else if (answer != QLatin1String("nao") && answer != QStringLiteral("não"))
             return options.usageError(QStringLiteral("--substituir aceita sim ou nao"));
     }
-    const store::BackupOutcome made = store::makeBackup(folderOption(options, QStringLiteral("destino")), replace);
+    const store::BackupOutcome made = store::makeBackup(folderOption(options, QStringLiteral("destino")), replace, nullptr);
     const QString text = consoleText(store::backupText(made));
     switch (made.status) {
         case store::BackupOutcome::Status::Done:
@@ -50,8 +48,8 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
 
 int runRestaurar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
     const store::RestoreOutcome back =
-        store::restoreBackup(folderOption(options, QStringLiteral("origem")), QDateTime::currentDateTime());
-    store::closeMainDb();
+        store::restoreBackup(folderOption(options, QStringLiteral("origem")), QDateTime::currentDateTime(), nullptr);
+    store::releaseProgramFolder();
     const QString text = consoleText(store::restoreText(back));
     switch (back.status) {
         case store::RestoreOutcome::Status::Restored:

@@ -9,7 +9,7 @@
 #include "app/Version.h"
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
 
@@ -81,12 +81,13 @@ void printUsage(QTextStream& err, const Command* command, const QString& problem
     err.flush();
 }
 
-// Restores the dialog service and closes the connection the run opened, however it ends.
+// Restores the dialog service and lets the data folder go, however the run ends (the
+// routine's register closes its connection itself).
 class RunScope {
 public:
     explicit RunScope(Dialogs* dialogs) : m_previous(&Dialogs::instance()) { Dialogs::setInstance(dialogs); }
     ~RunScope() {
-        store::closeMainDb();
+        store::releaseProgramFolder();
         Dialogs::setInstance(m_previous);
     }
 
@@ -235,9 +236,13 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
             break;
     }
     CommandOptions options = line.options;
-    // Opening the database makes the program's folder current; paths given are the caller's.
-    options.callerFolder = QDir::currentPath();
     const Command* command = line.command;
+    // A file or folder given on the line is taken from the folder the run was started in, once,
+    // here: nothing later depends on the process's current folder.
+    for (const CommandOption& option : command->options) {
+        if (option.namesPath() && options.isSet(option.name))
+            options.paths.insert(option.name, QDir::current().absoluteFilePath(options.value(option.name)));
+    }
     options.printUsage = [&err, command](const QString& problem) { printUsage(err, command, problem); };
     int code = kExitRefused;
     {

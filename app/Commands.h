@@ -31,6 +31,11 @@ struct CommandOption {
     QString value;  // the value's placeholder ("N", "ARQUIVO"); empty for a switch
     QString text;   // what it means, for --help and the manual
     bool required = false;
+
+    // A file (F, ARQUIVO) or folder (PASTA): the parser makes it absolute (CommandOptions::path).
+    bool namesPath() const {
+        return value == QLatin1String("F") || value == QLatin1String("ARQUIVO") || value == QLatin1String("PASTA");
+    }
 };
 
 // The headings commands are listed under in --help and the manual, with a closing note.

@@ -7,7 +7,7 @@
 #include "app/WindowHost.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "store/ParameterTable.h"
 
 namespace zav {
@@ -23,7 +23,8 @@ enum class Check { Passed, Failed, Error };
 
 }  // namespace
 
-MenuRouter::MenuRouter(Dialogs& dialogs, WindowHost& host) : m_dialogs(dialogs), m_host(host) {}
+MenuRouter::MenuRouter(RunContext& context, Dialogs& dialogs, WindowHost& host)
+    : m_context(context), m_dialogs(dialogs), m_host(host) {}
 
 const QList<MenuNode>& MenuRouter::nodes() {
     static const QList<MenuNode> list = {
@@ -156,7 +157,7 @@ MenuRouter::Outcome MenuRouter::run(int position) {
         case 25: {
             const Outcome opened = open(QStringLiteral("Copia_Seguranca"), QStringLiteral("2"));
             // The database was replaced under the program: it ends, without the closing window.
-            return state().databaseReplaced ? Outcome::CloseMain : opened;
+            return m_context.databaseReplaced ? Outcome::CloseMain : opened;
         }
         case 26:
             open(QStringLiteral("Tela_Final"));
@@ -167,7 +168,7 @@ MenuRouter::Outcome MenuRouter::run(int position) {
 }
 
 bool MenuRouter::firstCompanyHasConvenio() {
-    store::Statement st = store::mainDb().prepare(
+    store::Statement st = m_context.db.prepare(
         QStringLiteral("SELECT EM_Cod_Convenio FROM ZAV_Empresa ORDER BY rowid LIMIT 1"));
     const bool hasRow = st.next();
     if (!st.ok()) {
@@ -182,10 +183,10 @@ bool MenuRouter::firstCompanyHasConvenio() {
 }
 
 bool MenuRouter::checkNewLot() {
-    store::Database& db = store::mainDb();
+    store::Database& db = m_context.db;
     store::Statement company =
         db.prepare(QStringLiteral("SELECT EM_Cod_Convenio FROM ZAV_Empresa WHERE EM_Codigo = ?1"));
-    company.bind(1, int(state().companyCode));
+    company.bind(1, int(m_context.company().code));
     const bool found = company.next();
     if (!company.ok()) {
         showFailure(company.error().code, company.error().message);
@@ -216,7 +217,7 @@ bool MenuRouter::checkNewLot() {
 
 bool MenuRouter::remessasHaveRow(const QString& failureText) {
     store::Statement st =
-        store::mainDb().prepare(QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1"));
+        m_context.db.prepare(QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1"));
     const bool hasRow = st.next();
     if (!st.ok()) {
         showFailure(st.error().code, st.error().message);
@@ -230,7 +231,7 @@ bool MenuRouter::remessasHaveRow(const QString& failureText) {
 }
 
 MenuRouter::Outcome MenuRouter::startEdi() {
-    const QString program = state().params.arquivo;
+    const QString program = m_context.params.arquivo;
     // The same rule as the parameter check: a path ending in a separator names a file when its
     // folder holds one (the first start's root folder), and then fails only when started.
     if (!store::fileParameterExists(program)) {

@@ -7,6 +7,7 @@ namespace zav {
 
 class Dialogs;
 class WindowHost;
+struct RunContext;
 
 // One node of the main menu's tree, in the order the nodes are added (the position routes).
 struct MenuNode {
@@ -27,7 +28,7 @@ public:
         CloseMain,  // "Sair": the closing window was shown, the main window closes
     };
 
-    MenuRouter(Dialogs& dialogs, WindowHost& host);
+    MenuRouter(RunContext& context, Dialogs& dialogs, WindowHost& host);
 
     static const QList<MenuNode>& nodes();
     // 1-based position of a key, 0 when unknown.
@@ -47,6 +48,7 @@ private:
     Outcome startEdi();
     void showFailure(int code, const QString& description);
 
+    RunContext& m_context;
     Dialogs& m_dialogs;
     WindowHost& m_host;
 };

@@ -17,7 +17,6 @@
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
@@ -52,9 +51,14 @@ bool isAccessRefusal(int error) {
 }  // namespace
 
 Startup::Startup(Dialogs& dialogs, QString shortDateText, QString lockPath)
-    : m_dialogs(dialogs), m_shortDate(std::move(shortDateText)), m_lockPath(std::move(lockPath)) {}
+    : m_dialogs(dialogs),
+      m_context(m_db, store::programFolder(), bankfiles::corveltaProfile()),
+      m_shortDate(std::move(shortDateText)),
+      m_lockPath(std::move(lockPath)) {}
 
 Startup::~Startup() = default;
+
+void Startup::closeRegister() { store::closeRegister(m_db); }
 
 QString Startup::defaultLockPath() {
     return QDir::tempPath() + QStringLiteral("/ZAV.instance.lock");
@@ -119,7 +123,7 @@ bool Startup::load(const Hooks& hooks) {
     if (loadSteps(hooks))
         return true;
     // The program ends here: the database and the data folder are let go as at a shutdown.
-    store::closeMainDb();
+    closeRegister();
     return false;
 }
 
@@ -145,8 +149,8 @@ bool Startup::loadSteps(const Hooks& hooks) {
         return false;
     if (hooks.sizeBanners)
         hooks.sizeBanners();
-    store::Atualiza_Banco();
-    if (store::mainDb().isOpen()) bankfiles::useFolderProfile(store::mainDb());
+    store::Atualiza_Banco(m_db);
+    if (m_db.isOpen()) bankfiles::useFolderProfile(m_context);
     return true;
 }
 
@@ -173,7 +177,7 @@ bool Startup::offerCompaction() {
         m_dialogs.exclaim(kNoPermissionCompact);
         return false;
     }
-    const store::CompactOutcome outcome = store::compactDatabase();
+    const store::CompactOutcome outcome = store::compactDatabase(&m_db);
     switch (outcome.status) {
         case store::CompactOutcome::Status::Compacted:
             m_dialogs.exclaim(QStringLiteral("Arquivo compactado com sucesso!"));
@@ -216,10 +220,11 @@ void Startup::offerRestore(const Hooks& hooks) {
 bool Startup::openDatabase(const Hooks& hooks) {
     if (const std::optional<QString> notice = store::protectKeyFile())
         m_dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
-    const store::OpenOutcome outcome = store::Abrir_Banco();
+    m_context.folder = store::programFolder();
+    const store::OpenOutcome outcome = store::Abrir_Banco(m_db);
     if (outcome.paramsLoaded)
-        state().params = outcome.params;
-    state().paramsInvalid = outcome.paramsInvalid;
+        m_context.params = outcome.params;
+    m_context.paramsInvalid = outcome.paramsInvalid;
     switch (outcome.status) {
         case store::OpenOutcome::Status::Opened:
             return true;
@@ -263,7 +268,7 @@ bool Startup::openDatabase(const Hooks& hooks) {
 
 bool Startup::createFolders() {
     for (const char* name : {"Remessas", "Retornos", "Ret_Proc"}) {
-        const QString path = store::programPath(QString::fromLatin1(name));
+        const QString path = m_context.path(QString::fromLatin1(name));
         if (QFileInfo(path).isDir())
             continue;
         const int error = makeFolder(path);
@@ -279,7 +284,7 @@ bool Startup::createFolders() {
 }
 
 bool Startup::firstRun() {
-    const QString marker = store::programPath(QStringLiteral("Init.log"));
+    const QString marker = m_context.path(QStringLiteral("Init.log"));
     if (QFile::exists(marker))
         return true;
     const Answer answer = m_dialogs.show(
@@ -307,7 +312,7 @@ Startup::Activation Startup::activate(WindowHost& host) {
     while (opened) {
         opened = false;
         // 1. Permission probe. A probe folder left by an earlier run is removed first.
-        const QString probe = store::programPath(QStringLiteral("Remessas/Tmp"));
+        const QString probe = m_context.path(QStringLiteral("Remessas/Tmp"));
         if (QFileInfo(probe).isDir())
             QDir().rmdir(probe);
         const int error = makeFolder(probe);
@@ -325,11 +330,11 @@ Startup::Activation Startup::activate(WindowHost& host) {
         }
         // 2. to 5.
         state().repositionKey = QStringLiteral("0");
-        if (state().companyCode == 0)
+        if (!m_context.company().isChosen())
             opened = host.open(OpenRequest{
                          QStringLiteral("Lista_Empresas"), QStringLiteral("9"), {}, {}}) ||
                      opened;
-        if (state().paramsInvalid == 1 && !host.isShown(QStringLiteral("Parametros")))
+        if (m_context.paramsInvalid == 1 && !host.isShown(QStringLiteral("Parametros")))
             opened = host.open(OpenRequest{QStringLiteral("Parametros"), {}, {}, {}}) || opened;
         host.sizeBanners();
     }

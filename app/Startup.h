@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "services/RunContext.h"
+#include "store/Database.h"
+
 class QLockFile;
 
 namespace zav {
@@ -40,6 +43,13 @@ public:
     // Loading steps 1 to 10. False when the program must end (the message was shown).
     bool load(const Hooks& hooks);
 
+    // The run's context: made with the program's folder and Corvelta's profile; the opening
+    // fills in the register, its parameters and the folder's bank. The windows receive it from
+    // the main window.
+    RunContext& context() { return m_context; }
+    // Closes the register and lets the data folder go (the main window's closing, a failed load).
+    void closeRegister();
+
     enum class Activation { Done, CloseMain };
     // The activation steps; they repeat while a forced window was shown, so that closing the
     // company list without a choice brings it back.
@@ -68,6 +78,8 @@ private:
     bool claimInstance();
 
     Dialogs& m_dialogs;
+    store::Database m_db;
+    RunContext m_context;
     QString m_shortDate;
     QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;

@@ -9,7 +9,6 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Demo.h"
 #include "store/BankChoice.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
@@ -23,7 +22,7 @@ namespace {
 // Keeps the data folder for the command, and lets it go however the command ends.
 class FolderScope {
 public:
-    ~FolderScope() { store::closeMainDb(); }
+    ~FolderScope() { store::releaseProgramFolder(); }
     // Nothing when the folder is held; otherwise the exit status, the reason printed.
     std::optional<int> claim(QTextStream& err) {
         const store::FolderClaim claim = store::claimProgramFolder();

@@ -7,7 +7,6 @@
 #include "lots/LotFiles.h"
 #include "store/BankChoice.h"
 #include "store/CompanyFolder.h"
-#include "store/Connection.h"
 
 namespace zav::bankfiles {
 
@@ -53,9 +52,10 @@ int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, Q
     const bool changing = options.isSet(QStringLiteral("codigo"));
     const QString code = options.value(QStringLiteral("codigo")).trimmed();
     if (changing && !acceptBankOption(code, err)) return kExitRefused;
-    if (const std::optional<int> refused = openForBatch(err)) return *refused;
-    store::Database& db = store::mainDb();
-    const BankProfile& current = folderProfile(db);
+    BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(err)) return *refused;
+    store::Database& db = reg.db();
+    const BankProfile& current = profileOf(reg.context());
     if (!changing || code == current.code) {
         out << current.summary() << Qt::endl;
         return kExitDone;
@@ -78,7 +78,7 @@ int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, Q
             err << "zav: " << without << " cliente(s) sem agência: informe-a no cadastro de "
                 << "clientes antes de gerar remessas." << Qt::endl;
     }
-    useFolderProfile(db);
+    reg.context().setBank(next);
     out << next.summary() << Qt::endl;
     return kExitDone;
 }

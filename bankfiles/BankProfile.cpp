@@ -7,7 +7,7 @@
 
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
-#include "services/State.h"
+#include "services/RunContext.h"
 #include "store/BankChoice.h"
 
 namespace zav::bankfiles {
@@ -201,14 +201,15 @@ const BankProfile& folderProfile(store::Database& db) {
     return p ? *p : corveltaProfile();
 }
 
-void useFolderProfile(store::Database& db) {
-    const BankProfile& p = folderProfile(db);
-    SharedState& s = state();
-    s.accountRule = p.account;
-    s.bankCode = p.code;
-    s.bankName = p.headerName;
-    s.layoutVersion = p.version;
-    s.agreementLength = p.agreementLength;
+void useFolderProfile(RunContext& context) { context.setBank(folderProfile(context.db)); }
+
+const BankProfile& profileOf(const RunContext& context) {
+    const QList<BankProfile>& table = bankProfiles();
+    const auto* bank = &context.bank();
+    for (const BankProfile& p : table) {
+        if (static_cast<const store::FolderBank*>(&p) == bank) return p;
+    }
+    qFatal("run context with a bank outside the profile table");
 }
 
 bool BankProfile::namesReturn(const QString& fileName) const {

@@ -9,6 +9,9 @@
 #include "bankfiles/Layout.h"
 #include "store/AccountRule.h"
 #include "store/Database.h"
+#include "store/FolderBank.h"
+
+namespace zav { struct RunContext; }
 
 namespace zav::bankfiles {
 
@@ -17,17 +20,19 @@ namespace zav::bankfiles {
 // with one bank; every company (agreement) of the folder is with that bank.
 //
 // How the rest of the program asks it:
-// - the folder's bank: folderProfile(db), the code stored in its database (store/BankChoice.h);
-//   useFolderProfile(db) once the database is open hands its account rule to State;
+// - the folder's bank: useFolderProfile(ctx), once the database is open and upgraded, reads the
+//   code stored in it (store/BankChoice.h) and makes that profile the run context's bank; from
+//   then on profileOf(ctx) is the folder's whole profile (a routine with no context takes the
+//   profile as an argument);
 // - the table: bankProfiles() (by code), findProfile("341") (null for an unknown code) and
 //   corveltaProfile() (code 857, the bank the program was written for: its profile gives the
 //   bytes the program always wrote and reads returns exactly as it always read them);
 // - the writers and readers take a profile and call the helpers below for the fields that vary
 //   (agreement, agency and account in E, B, C, F, the CPF/CNPJ, position 150 of A and Z, the
 //   line end), and take every fixed field from Layout.h as before;
-// - the client form and the import, which sit below the bank files, get the account part
-//   (store::AccountRule: stored form, check digit, agency) through State::accountRule(); the
-//   program sets it from the folder's profile when it opens the database.
+// - the client form and list, which sit below the bank files, read the part they need (the
+//   header fields and store::AccountRule: stored form, check digit, agency) as the context's
+//   store::FolderBank, which the profile is.
 // Where sources disagree, the choice is a field here, not a branch in a writer; each row of the
 // table in BankProfile.cpp says what it chose and from which source.
 
@@ -56,21 +61,17 @@ struct AccountField {
     char fill = ' ';
 };
 
-struct BankProfile {
-    QString code;        // A 43-45, and the folder's choice (`zav banco --codigo`)
-    QString name;        // shown in the parameters window and by `zav banco`
-    QString headerName;  // A 46-65
-    QString version;     // A 80-81 written
+// The fields every layer reads (code, name, headerName, version, agreementLength, account) are
+// the store::FolderBank it is.
+struct BankProfile : store::FolderBank {
     // A 80-81 a return may carry; empty: not checked. Versions 04, 05 and 06 place every field a
     // return is read by (1-69, 70-129, 150) alike, so a bank known in any of them reads all three.
     QStringList returnVersions;
     bool checksReturnBank = true;  // a return's A 43-45 must be `code`
 
-    int agreementLength = 20;          // characters the bank's agreement code may have
     bool agreementDigitsOnly = false;  // A 3-22 takes only the digits of EM_Cod_Convenio
     AgreementCheck agreementCheck = AgreementCheck::Whole;
 
-    store::AccountRule account;   // stored form, check digit, agency
     AccountField accountField;    // E 31-44
     HolderField holder = HolderField::Standard05;
     // E/F 70-: the company's use, where the debit row's RM_Id goes and comes back (60 positions;
@@ -132,9 +133,12 @@ const BankProfile& corveltaProfile();
 
 // The data folder's profile: the code stored in its database (store/BankChoice.h); Corvelta
 // (857) when none is stored (every database made before profiles) or the stored one is unknown.
+// Read by useFolderProfile() alone: the rest of the run takes the profile from its context.
 const BankProfile& folderProfile(store::Database& db);
-// Makes the folder's profile the one the run uses: its account rule into State (the client form
-// and list read it there). Called once the database is open and upgraded.
-void useFolderProfile(store::Database& db);
+// Reads the folder's profile from the context's database, once the database is open and
+// upgraded, and makes it the context's bank.
+void useFolderProfile(RunContext& context);
+// The context's bank as a whole profile: a context's bank is always one of bankProfiles().
+const BankProfile& profileOf(const RunContext& context);
 
 }  // namespace zav::bankfiles

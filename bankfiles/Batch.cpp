@@ -1,15 +1,13 @@
 #include "bankfiles/Batch.h"
 
-#include "bankfiles/BankProfile.h"
-
 #include <QDir>
 #include <QFileInfo>
 
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
@@ -32,26 +30,84 @@ int outcome(bool done, const ConsoleDialogs& dialogs) {
     return done && !dialogs.unanswered() ? kExitDone : kExitRefused;
 }
 
-// Opens the database and makes the company of the agreement the current one; nothing when it
-// is, otherwise the status to end with.
-std::optional<int> openCompany(const QString& agreement, ConsoleDialogs& dialogs, QTextStream& err) {
-    if (const std::optional<int> refused = openForBatch(err))
-        return refused;
-    store::Statement company = store::mainDb().prepare(
-        QStringLiteral("SELECT EM_Codigo, EM_Sigla, EM_Cod_Convenio FROM ZAV_Empresa "
-                       "WHERE EM_Cod_Convenio = ?1"));
-    company.bindAll(agreement);
-    if (!company.next()) {
-        if (!company.ok())
-            err << company.error().code << " - " << company.error().message << Qt::endl;
-        else
-            dialogs.critical(QStringLiteral("Empresa não cadastrada..."));
-        return kExitRefused;
+// Every Cad, Dbt, Rap and Rel file of the return folder, in name order (the folder's bank names
+// its returns: BankProfile::returnFilePatterns).
+QStringList returnFolderFiles(const RunContext& context) {
+    const QDir folder(context.params.retorno);
+    QStringList paths;
+    const QStringList names = folder.entryList(profileOf(context).returnFilePatterns(), QDir::Files,
+                                               QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) paths << folder.absoluteFilePath(name);
+    return paths;
+}
+
+// The file --arquivo names: a bare name is looked for in the return folder, as the window lists
+// it, then in the caller's folder; any other path is taken from the caller's folder (the
+// option's path). Empty, with the refusal printed, when it is no file.
+QString givenReturnFile(const CommandOptions& options, const RunContext& context, QTextStream& err) {
+    const QString given = options.value(QStringLiteral("arquivo"));
+    QString path = options.path(QStringLiteral("arquivo"));
+    if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
+        const QString inReturns = ReturnProcessor::joinPath(context.params.retorno, given);
+        if (QFileInfo(inReturns).isFile())
+            path = inReturns;
     }
-    state().companyCode = qint16(company.integer(0));
-    state().companySigla = company.text(1);
-    state().companyConvenio = company.text(2);
-    return std::nullopt;
+    if (!QFileInfo(path).isFile()) {
+        err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+        return {};
+    }
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// Processes each file; true when every one was done (processed, moved or known as applied) and
+// moved where it goes.
+bool processReturns(ReturnProcessor& processor, const QStringList& paths, QTextStream& err) {
+    bool allDone = true;
+    for (const QString& path : paths) {
+        const ReturnOutcome result = processor.process(path, 1);
+        const bool done = result.status == ReturnStatus::Processed ||
+                          result.status == ReturnStatus::Moved ||
+                          result.status == ReturnStatus::AlreadyApplied;
+        // A processed file that could not be moved was reported: the run did not end well.
+        if (!done || !result.error.isEmpty()) {
+            allDone = false;
+            if (result.status == ReturnStatus::NotHandled)
+                err << "zav: " << QDir::toNativeSeparators(path)
+                    << ": não é um arquivo de retorno (Cad, Dbt, Rap, Rel)." << Qt::endl;
+        }
+    }
+    return allDone;
+}
+
+// Why the opening failed, on err; the status to end with.
+int openRefusal(const store::OpenOutcome& opened, QTextStream& err) {
+    switch (opened.status) {
+        case store::OpenOutcome::Status::Opened:
+            break;
+        case store::OpenOutcome::Status::Missing:
+            err << QDir::toNativeSeparators(
+                       store::programPath(QString::fromLatin1(store::kDatabaseFile)))
+                << ": banco de dados não encontrado." << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Damaged:
+            for (const store::DbError& e : opened.repairErrors) err << consoleText(store::damagedErrorText(e)) << Qt::endl;
+            err << consoleText(store::damagedDatabaseText()) << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::WrongKey:
+            err << consoleText(store::wrongKeyText()) << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::Failed:
+        case store::OpenOutcome::Status::LockFailed:
+            err << opened.error.code << " - " << opened.error.message << Qt::endl;
+            break;
+        case store::OpenOutcome::Status::InUse:
+            err << consoleText(store::folderInUseText()) << Qt::endl;
+            return kExitInUse;
+        case store::OpenOutcome::Status::Busy:
+            err << consoleText(store::databaseBusyText()) << Qt::endl;
+            return kExitInUse;
+    }
+    return kExitRefused;
 }
 
 }  // namespace
@@ -83,12 +139,16 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
         return options.usageError(*problem);
     bool ok = false;
     const qint32 lot = options.value(QStringLiteral("lote")).trimmed().toInt(&ok);
-    if (const std::optional<int> refused = openCompany(options.value(QStringLiteral("convenio")).trimmed(), dialogs, err))
+    BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(err))
+        return *refused;
+    const QString agreement = options.value(QStringLiteral("convenio")).trimmed();
+    if (const std::optional<int> refused = reg.openCompany(agreement, dialogs, err))
         return *refused;
     if (!options.isSet(QStringLiteral("lote")) || !ok || lot <= 0)
         return options.usageError(QStringLiteral("--lote precisa de um número de lote"));
-    store::Database& db = store::mainDb();
-    if (!store::queryValue(db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
+    RunContext& context = reg.context();
+    if (!store::queryValue(context.db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
         dialogs.critical(
             QStringLiteral("Não há lote para gerar remessa.\r\n"
                            "Crie um lote e tente novamente...,"));
@@ -97,14 +157,14 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
     // The lot register lists only the current company's lots. All rows of a lot carry its
     // company, so the first one tells (a look into the lot index, not a walk of the lot).
     const QVariant lotCompany = store::queryValue(
-        db, QStringLiteral("SELECT RM_Cod_Emp FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"),
+        context.db, QStringLiteral("SELECT RM_Cod_Emp FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"),
         {lot});
-    if (lotCompany.isValid() && lotCompany.toLongLong() != state().companyCode) {
+    if (lotCompany.isValid() && lotCompany.toLongLong() != context.company().code) {
         err << "zav: o lote " << lot << " não é da empresa do convênio "
-            << state().companyConvenio << "." << Qt::endl;
+            << context.company().convenio << "." << Qt::endl;
         return kExitRefused;
     }
-    const bool generated = Gerar_Remessa(db, lot, dialogs);
+    const bool generated = Gerar_Remessa(context, lot, dialogs);
     if (!generated)
         err << "zav: remessa não gerada." << Qt::endl;
     return outcome(generated, dialogs);
@@ -113,71 +173,47 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
 int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
     if (const std::optional<QString> problem = takeAnswers(options, dialogs))
         return options.usageError(*problem);
-    if (const std::optional<int> refused = openCompany(options.value(QStringLiteral("convenio")).trimmed(), dialogs, err))
+    BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(err))
         return *refused;
-    store::Database& db = store::mainDb();
-    if (!store::queryValue(db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
+    const QString agreement = options.value(QStringLiteral("convenio")).trimmed();
+    if (const std::optional<int> refused = reg.openCompany(agreement, dialogs, err))
+        return *refused;
+    RunContext& context = reg.context();
+    if (!store::queryValue(context.db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
         dialogs.critical(QStringLiteral("Não há lote para processar retorno..."));
         return kExitRefused;
     }
-    ReturnProcessor processor(db, dialogs);
+    ReturnProcessor processor(context, dialogs);
     if (!processor.checkReturnFolder())
         return kExitRefused;
 
     QStringList paths;
     if (options.isSet(QStringLiteral("arquivo"))) {
-        // A bare name is looked for in the return folder, as the window lists it, then in the
-        // caller's folder; any other path is taken from the caller's folder.
-        const QString given = options.value(QStringLiteral("arquivo"));
-        const QString fromCaller = QDir(options.callerFolder).absoluteFilePath(given);
-        QString path = fromCaller;
-        if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
-            const QString inReturns = ReturnProcessor::joinPath(state().params.retorno, given);
-            if (QFileInfo(inReturns).isFile())
-                path = inReturns;
-        }
-        if (!QFileInfo(path).isFile()) {
-            err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+        const QString path = givenReturnFile(options, context, err);
+        if (path.isEmpty())
             return kExitRefused;
-        }
-        paths << QFileInfo(path).absoluteFilePath();
+        paths << path;
     } else {
-        const QDir folder(state().params.retorno);
-        const QStringList names =
-            folder.entryList(folderProfile(store::mainDb()).returnFilePatterns(),
-                             QDir::Files, QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : names) paths << folder.absoluteFilePath(name);
+        paths = returnFolderFiles(context);
         if (paths.isEmpty()) {
             out << "zav: nada a processar: não há arquivo Cad, Dbt, Rap ou Rel em "
-                << QDir::toNativeSeparators(folder.absolutePath()) << "." << Qt::endl;
+                << QDir::toNativeSeparators(QDir(context.params.retorno).absolutePath()) << "." << Qt::endl;
             return outcome(true, dialogs) == kExitDone ? kExitNothingToDo : kExitRefused;
         }
     }
-    bool allDone = true;
-    for (const QString& path : paths) {
-        const ReturnOutcome result = processor.process(path, 1);
-        const bool done = result.status == ReturnStatus::Processed ||
-                          result.status == ReturnStatus::Moved ||
-                          result.status == ReturnStatus::AlreadyApplied;
-        // A processed file that could not be moved was reported: the run did not end well.
-        if (!done || !result.error.isEmpty()) {
-            allDone = false;
-            if (result.status == ReturnStatus::NotHandled)
-                err << "zav: " << QDir::toNativeSeparators(path)
-                    << ": não é um arquivo de retorno (Cad, Dbt, Rap, Rel)." << Qt::endl;
-        }
-    }
-    return outcome(allDone, dialogs);
+    return outcome(processReturns(processor, paths, err), dialogs);
 }
 
 // The results reach the standard output through the dialog service, as the window shows them.
 int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& /*out*/,
                 QTextStream& err) {
     dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
-    if (const std::optional<int> refused = openForBatch(err))
+    BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(err))
         return *refused;
     const QString given = options.value(QStringLiteral("arquivo"));
-    const QString path = QDir(options.callerFolder).absoluteFilePath(given);
+    const QString path = options.path(QStringLiteral("arquivo"));
     if (!QFileInfo(path).isFile()) {
         err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
         return kExitRefused;
@@ -192,61 +228,60 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
     // The import's last message, printed with its others, accounts for every line of the file
     // (added, refused, already registered): nothing is added to it here.
     ImportOutcome result;
-    const bool done = importChosenFile(store::mainDb(), dialogs, path, &result);
+    const bool done = importChosenFile(reg.context(), dialogs, path, &result);
     if (result.status == ImportStatus::Busy)
         return kExitInUse;
     return outcome(done, dialogs);
 }
 
-std::optional<int> openForBatch(QTextStream& err) {
+BatchRegister::BatchRegister() = default;
+
+BatchRegister::~BatchRegister() {
+    m_context.reset();
+    store::closeRegister(m_db);
+}
+
+std::optional<int> BatchRegister::open(QTextStream& err) {
     resetState();
-    const store::OpenOutcome opened = store::Abrir_Banco();
+    const store::OpenOutcome opened = store::Abrir_Banco(m_db);
     int refused = kExitRefused;
-    switch (opened.status) {
-        case store::OpenOutcome::Status::Opened:
-            state().params = opened.params;
-            state().paramsInvalid = opened.paramsInvalid;
-            // A run goes on only with the schema it knows: an upgrade that cannot run (another
-            // program is writing the file) ends it before anything reads a column it lacks.
-            if (store::upgradeDatabase(store::mainDb())) {
-                useFolderProfile(store::mainDb());
-                return std::nullopt;
-            }
-            if (store::isBusyError(store::mainDb().lastError())) {
-                err << consoleText(store::databaseBusyText()) << Qt::endl;
-                refused = kExitInUse;
-            } else {
-                err << store::mainDb().lastError().code << " - " << store::mainDb().lastError().message << Qt::endl;
-            }
-            break;
-        case store::OpenOutcome::Status::Missing:
-            err << QDir::toNativeSeparators(
-                       store::programPath(QString::fromLatin1(store::kDatabaseFile)))
-                << ": banco de dados não encontrado." << Qt::endl;
-            break;
-        case store::OpenOutcome::Status::Damaged:
-            for (const store::DbError& e : opened.repairErrors) err << consoleText(store::damagedErrorText(e)) << Qt::endl;
-            err << consoleText(store::damagedDatabaseText()) << Qt::endl;
-            break;
-        case store::OpenOutcome::Status::WrongKey:
-            err << consoleText(store::wrongKeyText()) << Qt::endl;
-            break;
-        case store::OpenOutcome::Status::Failed:
-        case store::OpenOutcome::Status::LockFailed:
-            err << opened.error.code << " - " << opened.error.message << Qt::endl;
-            break;
-        case store::OpenOutcome::Status::InUse:
-            err << consoleText(store::folderInUseText()) << Qt::endl;
-            refused = kExitInUse;
-            break;
-        case store::OpenOutcome::Status::Busy:
-            err << consoleText(store::databaseBusyText()) << Qt::endl;
-            refused = kExitInUse;
-            break;
+    if (opened.status != store::OpenOutcome::Status::Opened) {
+        refused = openRefusal(opened, err);
+    } else if (store::upgradeDatabase(m_db)) {
+        // A run goes on only with the schema it knows: an upgrade that cannot run (another
+        // program is writing the file) ends it before anything reads a column it lacks.
+        m_context = std::make_unique<RunContext>(m_db, store::programFolder(), corveltaProfile());
+        m_context->params = opened.params;
+        m_context->paramsInvalid = opened.paramsInvalid;
+        useFolderProfile(*m_context);
+        return std::nullopt;
+    } else if (store::isBusyError(m_db.lastError())) {
+        err << consoleText(store::databaseBusyText()) << Qt::endl;
+        refused = kExitInUse;
+    } else {
+        err << m_db.lastError().code << " - " << m_db.lastError().message << Qt::endl;
     }
     // Nothing more is done: the connection and the data folder are let go at once.
-    store::closeMainDb();
+    store::closeRegister(m_db);
     return refused;
+}
+
+std::optional<int> BatchRegister::openCompany(const QString& agreement, Dialogs& dialogs,
+                                              QTextStream& err) {
+    store::Statement company = m_db.prepare(
+        QStringLiteral("SELECT EM_Codigo, EM_Sigla, EM_Cod_Convenio, EM_Nome FROM ZAV_Empresa "
+                       "WHERE EM_Cod_Convenio = ?1"));
+    company.bindAll(agreement);
+    if (!company.next()) {
+        if (!company.ok())
+            err << company.error().code << " - " << company.error().message << Qt::endl;
+        else
+            dialogs.critical(QStringLiteral("Empresa não cadastrada..."));
+        return kExitRefused;
+    }
+    m_context->selectCompany(
+        Company{qint16(company.integer(0)), company.text(1), company.text(2), company.text(3)});
+    return std::nullopt;
 }
 
 }  // namespace zav::bankfiles

@@ -2,11 +2,13 @@
 
 #include <QTextStream>
 
+#include <memory>
 #include <optional>
 
 #include "services/CommandOptions.h"
 #include "services/ConsoleDialogs.h"
 #include "services/ExitStatus.h"
+#include "services/RunContext.h"
 
 namespace zav::bankfiles {
 
@@ -22,11 +24,32 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
 // sim ou nao").
 std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs& dialogs);
 
-// Every run that writes ZAV.mdb opens it through this: takes the data folder's lock (waiting
-// store::folderLockWait() at most), opens the database with the installation's key, loads the
-// parameters into the shared state and upgrades the schema. When it cannot, it prints why on
-// err and gives the exit status (kExitRefused, or kExitInUse). The lock is let go by
-// store::closeMainDb().
-std::optional<int> openForBatch(QTextStream& err);
+// The register of a batch run: every run that writes ZAV.mdb opens it through this. open() takes
+// the data folder's lock (waiting store::folderLockWait() at most), opens the database with the
+// installation's key, upgrades the schema, reads the folder's bank profile and makes the run's
+// context on it (the parameters loaded, no company yet; openCompany() makes the company of an
+// agreement the current one). When it cannot, it prints why on err and gives the exit status
+// (kExitRefused, or kExitInUse). The connection is closed and the lock let go when it ends.
+class BatchRegister {
+public:
+    BatchRegister();
+    ~BatchRegister();
+    BatchRegister(const BatchRegister&) = delete;
+    BatchRegister& operator=(const BatchRegister&) = delete;
+
+    std::optional<int> open(QTextStream& err);
+    // After open(): the company whose EM_Cod_Convenio is agreement becomes the context's; nothing
+    // when it is, otherwise the status to end with ("Empresa não cadastrada..." told through
+    // dialogs, a failed query printed on err).
+    std::optional<int> openCompany(const QString& agreement, Dialogs& dialogs, QTextStream& err);
+
+    // Valid after a successful open().
+    RunContext& context() { return *m_context; }
+    store::Database& db() { return m_db; }
+
+private:
+    store::Database m_db;
+    std::unique_ptr<RunContext> m_context;
+};
 
 }  // namespace zav::bankfiles

@@ -100,14 +100,16 @@ ImportedAccount importAccount(QStringView positions56to69, QStringView positions
     return result;
 }
 
-ClientImporter::ClientImporter(store::Database& db, Dialogs& dialogs)
-    : m_db(db), m_dialogs(dialogs) {}
+ClientImporter::ClientImporter(store::Database& db, const BankProfile& profile, Dialogs& dialogs)
+    : m_db(db), m_profile(profile), m_dialogs(dialogs) {}
 
 QString ClientImporter::importDatabasePath() {
     return store::programPath(QStringLiteral("Import.Mdb"));
 }
 
 QString ClientImporter::logPath() { return store::programPath(QStringLiteral("Cliente.log")); }
+
+QString ClientImporter::processedFolder() { return store::programPath(QStringLiteral("Ret_Proc")); }
 
 ImportOutcome ClientImporter::fail(ImportOutcome outcome, const QString& error) {
     outcome.status = ImportStatus::Failed;
@@ -130,8 +132,7 @@ ImportOutcome ClientImporter::fail(ImportOutcome outcome, const store::DbError& 
 
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
-    const BankProfile& profile = folderProfile(m_db);
-    const bool corvelta = profile.isCorvelta();
+    const bool corvelta = m_profile.isCorvelta();
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
@@ -172,7 +173,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             ++outcome.lines;
             const QString accountField = field(line, 56, 14);
             const ImportedAccount account =
-                corvelta ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), profile);
+                corvelta ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), m_profile);
             if (!account.valid) {
                 if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     return fail(outcome, fileError(log));
@@ -269,7 +270,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
     m_dialogs.inform(kImported);
     m_dialogs.inform(importSummary(outcome));
 
-    const QString processed = ReturnProcessor::processedFolder();
+    const QString processed = processedFolder();
     if (!QFileInfo::exists(QDir(processed).filePath(QFileInfo(path).fileName())))
         outcome.moved = moveFileInto(path, processed);
     return outcome;
@@ -284,16 +285,16 @@ QString importSummary(const ImportOutcome& outcome) {
         .arg(outcome.skipped);
 }
 
-bool importChosenFile(store::Database& db, Dialogs& dialogs, const QString& path,
+bool importChosenFile(RunContext& context, Dialogs& dialogs, const QString& path,
                       ImportOutcome* outcome) {
     const QString kind = QFileInfo(path).fileName().right(3).toLower();
     if (path.isEmpty() || kind == QLatin1String("rap") || kind == QLatin1String("rel")) {
-        const ReturnOutcome moved = ReturnProcessor(db, dialogs).process(path, 2);
+        const ReturnOutcome moved = ReturnProcessor(context, dialogs).process(path, 2);
         return moved.status == ReturnStatus::Moved;
     }
     if (kind != QLatin1String("cad") && kind != QLatin1String("dbt"))
         return false;
-    ClientImporter importer(db, dialogs);
+    ClientImporter importer(context.db, profileOf(context), dialogs);
     const ImportOutcome result = importer.run(path);
     if (outcome)
         *outcome = result;

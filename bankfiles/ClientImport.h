@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
@@ -48,9 +49,9 @@ struct ImportOutcome {
 
 // Client import from a client list file, one client a line: name at 1-30 (stored upper-cased),
 // identification at the company at 31-55 (as read), account at 56-69, and for a bank whose
-// clients carry one (the folder's profile) the agency at 70-73. The file is read as
-// Windows-1252 (ISO-8859-1 reads the same letters), with CR LF or LF line ends; a line shorter
-// than 69 characters gives what it has.
+// clients carry one (the folder's profile, given to the importer) the agency at 70-73. The
+// file is read as Windows-1252 (ISO-8859-1 reads the same letters), with CR LF or LF line ends;
+// a line shorter than 69 characters gives what it has.
 //
 // Refused accounts are listed in Cliente.log in the program's folder ("A conta: " + positions
 // 56-69 + " é inválida.", Windows-1252, CR LF), created at the first refusal; an import without
@@ -62,7 +63,9 @@ struct ImportOutcome {
 // so that a file of many lines of one account does not end with "1 incluído" alone.
 class ClientImporter {
 public:
-    ClientImporter(store::Database& db, Dialogs& dialogs);
+    // db is the register the clients go into, profile the folder's bank (how it numbers
+    // accounts, and whether its clients carry an agency).
+    ClientImporter(store::Database& db, const BankProfile& profile, Dialogs& dialogs);
 
     ImportOutcome run(const QString& path);
 
@@ -72,6 +75,8 @@ public:
 
     static QString importDatabasePath();  // programFolder + "/Import.Mdb"
     static QString logPath();             // programFolder + "/Cliente.log"
+    // programFolder + "/Ret_Proc", where the return run also puts what it has done with.
+    static QString processedFolder();
 
 private:
     ImportOutcome fail(ImportOutcome outcome, const QString& error);
@@ -79,6 +84,7 @@ private:
     ImportOutcome fail(ImportOutcome outcome, const store::DbError& error, const QString& file);
 
     store::Database& m_db;
+    const BankProfile& m_profile;
     Dialogs& m_dialogs;
     qint64 m_failAfter = 0;
 };
@@ -89,9 +95,9 @@ private:
 QString importSummary(const ImportOutcome& outcome);
 
 // Button 1 of Processar_Retorno in mode "2" and the batch import: a rap or rel file is moved into
-// Ret_Proc as a return run does and nothing is imported; a cad or dbt file is imported; any other
-// file is left alone (false).
-bool importChosenFile(store::Database& db, Dialogs& dialogs, const QString& path,
+// Ret_Proc as a return run does and nothing is imported; a cad or dbt file is imported into the
+// context's register with its bank's rules; any other file is left alone (false).
+bool importChosenFile(RunContext& context, Dialogs& dialogs, const QString& path,
                       ImportOutcome* outcome = nullptr);
 
 }  // namespace zav::bankfiles

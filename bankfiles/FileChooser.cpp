@@ -10,8 +10,6 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/TextFile.h"
-#include "services/State.h"
-#include "store/Installation.h"
 
 namespace zav::bankfiles {
 
@@ -23,11 +21,13 @@ const QString kInvalidNumber =
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString companyFolder() {
-    return companyRemittanceFolder(store::programFolder(), state().companyConvenio);
+QString companyFolder(const RunContext& context) {
+    return companyRemittanceFolder(context.folder, context.company().convenio);
 }
 
-QString processedFolder() { return store::programPath(QStringLiteral("Ret_Proc")); }
+QString processedFolder(const RunContext& context) {
+    return context.path(QStringLiteral("Ret_Proc"));
+}
 
 QString joined(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
@@ -54,16 +54,16 @@ std::optional<qint32> readNumber(const QString& path, Dialogs& dialogs) {
 
 }  // namespace
 
-QString chooserFolder(int mode) {
+QString chooserFolder(const RunContext& context, int mode) {
     switch (mode) {
         case 1:
         case 3:
-            return companyFolder();
+            return companyFolder(context);
         case 2:
         case 4:
-            return processedFolder();
+            return processedFolder(context);
         case 5:
-            return state().params.reimpressao;
+            return context.params.reimpressao;
         default:
             return {};
     }
@@ -84,8 +84,8 @@ QString chooserButtonCaption(int mode) {
     return action + QStringLiteral("\r\n< F10 >");
 }
 
-ChooserFolder prepareChooserFolder(int mode, Dialogs& dialogs) {
-    const QString folder = chooserFolder(mode);
+ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs& dialogs) {
+    const QString folder = chooserFolder(context, mode);
     if (folder.isEmpty() && mode != 5)
         return ChooserFolder::Close;
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
@@ -217,8 +217,44 @@ std::optional<qint32> headerNumber(const QString& path, QString* error) {
     return qint32(number.toInt());
 }
 
-ChooserResult performChooserAction(int mode, const QString& fileName, store::Database& db,
-                                   Dialogs& dialogs, const WindowOpener& open) {
+namespace {
+
+// Modes 4 and 5: the critique of a debit return (its number read from its header) or of a rap
+// or rel file; then, in mode 4, the file goes into the reprint folder.
+ChooserResult critique(RunContext& context, int mode, const QString& fileName, Dialogs& dialogs,
+                       ChooserWindows& windows) {
+    ChooserResult result;
+    CritiqueRequest request{fileName, 0, mode == 5 ? 1 : 0};
+    const QString folder = mode == 4 ? processedFolder(context) : context.params.reimpressao;
+    const QString kind = fileName.right(3).toLower();
+    const bool report = kind == QLatin1String("rap") || kind == QLatin1String("rel");
+    if (!report && kind != QLatin1String("dbt") && !profileOf(context).namesReturn(fileName))
+        return result;
+    if (!report) {
+        const std::optional<qint32> number = readNumber(joined(folder, fileName), dialogs);
+        if (!number)
+            return result;
+        request.returnNumber = *number;
+    }
+    const std::optional<CritiqueResult> shown = windows.showCritique(request);
+    result.opened = shown.has_value();
+    // The critique found no rows for the return: the file stays for another try.
+    if (!shown || !shown->hadRows)
+        return result;
+    if (mode == 4) {
+        QString error;
+        result.moved = moveFileInto(joined(processedFolder(context), fileName),
+                                    context.params.reimpressao, &error);
+        if (!result.moved)
+            dialogs.plain(error);
+    }
+    return result;
+}
+
+}  // namespace
+
+ChooserResult performChooserAction(RunContext& context, int mode, const QString& fileName,
+                                   Dialogs& dialogs, ChooserWindows& windows) {
     ChooserResult result;
     if (fileName.isEmpty()) {
         const QString text = mode <= 2   ? QStringLiteral("Selecione um arquivo para editar...")
@@ -227,64 +263,22 @@ ChooserResult performChooserAction(int mode, const QString& fileName, store::Dat
         dialogs.critical(text);
         return result;
     }
-    SharedState& shared = state();
     switch (mode) {
         case 1:
         case 2:
-            shared.nmArquivo = fileName;
-            shared.sta = 0;
-            result.opened = open(QStringLiteral("Form3"), QString::number(mode));
+            result.opened = windows.viewRecords({fileName, mode});
             return result;
         case 3: {
-            shared.sta = 0;
-            const std::optional<qint32> lot = readNumber(joined(companyFolder(), fileName), dialogs);
-            if (!lot || !verifica_remessa(db, *lot, dialogs))
+            const std::optional<qint32> lot =
+                readNumber(joined(companyFolder(context), fileName), dialogs);
+            if (!lot || !verifica_remessa(context.db, *lot, dialogs))
                 return result;
-            shared.nmArquivo = fileName;
-            shared.borderoRemessa = *lot;
-            result.opened = open(QStringLiteral("DataReport4"), QString());
+            result.opened = windows.showBordero({*lot, fileName});
             return result;
         }
         case 4:
-        case 5: {
-            shared.sta = mode == 5 ? 1 : 0;
-            const QString folder = mode == 4 ? processedFolder() : state().params.reimpressao;
-            const QString kind = fileName.right(3).toLower();
-            const QString tag = QString::number(mode);
-            if (kind == QLatin1String("dbt") ||
-                (kind != QLatin1String("rap") && kind != QLatin1String("rel") &&
-                 folderProfile(db).namesReturn(fileName))) {
-                const std::optional<qint32> number =
-                    readNumber(joined(folder, fileName), dialogs);
-                if (!number)
-                    return result;
-                shared.nrRemessa = *number;
-                shared.nmArquivo = fileName;
-                result.opened = open(QStringLiteral("frmRetorno"), tag);
-                if (!result.opened)
-                    return result;
-                // The critique found no rows for the return: the file stays for another try.
-                if (shared.semDados == 1) {
-                    shared.semDados = 0;
-                    return result;
-                }
-            } else if (kind == QLatin1String("rap") || kind == QLatin1String("rel")) {
-                shared.nmArquivo = fileName;
-                result.opened = open(QStringLiteral("frmRetorno"), tag);
-                if (!result.opened)
-                    return result;
-            } else {
-                return result;
-            }
-            if (mode == 4) {
-                QString error;
-                result.moved = moveFileInto(joined(processedFolder(), fileName),
-                                            state().params.reimpressao, &error);
-                if (!result.moved)
-                    dialogs.plain(error);
-            }
-            return result;
-        }
+        case 5:
+            return critique(context, mode, fileName, dialogs, windows);
         default:
             return result;
     }

@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 #include "bankfiles/BankProfile.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
@@ -21,12 +21,12 @@ namespace zav::bankfiles {
 //   4 CRÍTICA DO RETORNO   Ret_Proc, *.Dbt;*.Rel;*.Rap          -> critique, then the file moves
 //                                                                  into PR_Reimpressao
 //   5 REIMPRESSÃO DA ...   PR_Reimpressao, *.Dbt;*.Rel;*.Rap    -> critique again
-// Folders come from zav::state() and the program's folder; the user is asked and told through
-// the dialog service only. The windows it hands over to are opened through a WindowOpener, so
-// these rules never see a widget.
+// Folders come from the run's context (its data folder, its company, its parameters); the user
+// is asked and told through the dialog service only. The windows it hands over to are opened
+// through ChooserWindows, each on a typed request, so these rules never see a widget.
 
 // The folder a mode lists (empty for an unknown mode).
-QString chooserFolder(int mode);
+QString chooserFolder(const RunContext& context, int mode);
 // The patterns of that listing: "*" (every file) in modes 1 and 3, else the three return kinds.
 // The critique's and viewer's lists of returns take the folder's bank's own names too.
 QStringList chooserPatterns(int mode, const BankProfile& profile = corveltaProfile());
@@ -36,7 +36,7 @@ QString chooserButtonCaption(int mode);
 // Activation's folder check. A missing folder is offered for creation; refused, modes 1 to 4
 // close the window and mode 5 stays open with an empty list.
 enum class ChooserFolder { Ready, Close, Empty };
-ChooserFolder prepareChooserFolder(int mode, Dialogs& dialogs);
+ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs& dialogs);
 
 // One entry of the list: the file name, blanks up to one position past the longest name of the
 // folder, then the file's modification time as dd/mm/yyyy hh:mm:ss. The entry keeps the real
@@ -58,9 +58,44 @@ bool verifica_remessa(store::Database& db, qint32 lot, Dialogs& dialogs);
 // included) or the file cannot be read (*error then holds "number - description").
 std::optional<qint32> headerNumber(const QString& path, QString* error = nullptr);
 
-// Shows the named window modally with the given mode (its Tag; empty for none). False when the
-// program has no window of that name: then nothing was shown.
-using WindowOpener = std::function<bool(const QString& window, const QString& tag)>;
+// What the chooser hands each window it opens, and what it reads back once the window closed.
+//
+// The record viewer (modes 1 and 2): the file's name, in the company folder (a remittance) or in
+// Ret_Proc (a processed return), as the mode says.
+struct RecordViewRequest {
+    QString fileName;
+    int mode = 1;
+};
+// The borderô (mode 3): the lot named by the remittance's header (74-79) and the file's name,
+// which the report shows.
+struct BorderoRequest {
+    qint32 lot = 0;
+    QString fileName;
+};
+// The critique (modes 4 and 5): the file's name; a debit return's number (its header's 74-79;
+// 0 for a rap or rel file); sta 1 when it is a reprint, read from the reprint folder, 0 when it
+// is read from Ret_Proc.
+struct CritiqueRequest {
+    QString fileName;
+    qint32 returnNumber = 0;
+    int sta = 0;
+};
+struct CritiqueResult {
+    // False: a debit return whose rows the database does not hold; the file stays for another
+    // try.
+    bool hadRows = true;
+};
+
+// The windows the chooser's actions open, each shown modally; false or nothing when the program
+// has no such window, and then nothing was shown. The chooser's window opens the real ones
+// (bankfiles/ui/ReportWindows.h); a test stands in for them.
+class ChooserWindows {
+public:
+    virtual ~ChooserWindows() = default;
+    virtual bool viewRecords(const RecordViewRequest& request) = 0;
+    virtual bool showBordero(const BorderoRequest& request) = 0;
+    virtual std::optional<CritiqueResult> showCritique(const CritiqueRequest& request) = 0;
+};
 
 // Button 1 of the chooser: the mode's action on the chosen file (a name without folder; empty
 // when none is chosen).
@@ -68,7 +103,7 @@ struct ChooserResult {
     bool opened = false;  // a window was shown
     bool moved = false;   // mode 4: the file went into the reprint folder
 };
-ChooserResult performChooserAction(int mode, const QString& fileName, store::Database& db,
-                                   Dialogs& dialogs, const WindowOpener& open);
+ChooserResult performChooserAction(RunContext& context, int mode, const QString& fileName,
+                                   Dialogs& dialogs, ChooserWindows& windows);
 
 }  // namespace zav::bankfiles

@@ -14,10 +14,8 @@
 #include "bankfiles/RemittanceCheck.h"
 #include "bankfiles/RemittanceWriter.h"
 #include "lots/LotFiles.h"
-#include "services/State.h"
 #include "store/CompanyFolder.h"
 #include "store/FileTransfer.h"
-#include "store/Installation.h"
 
 namespace zav::bankfiles {
 
@@ -252,7 +250,8 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
             return result;
     }
 
-    // 5: the company row.
+    // 5: the company row, as the register holds it now: the header takes its name and agreement
+    // from there, not from the job, since the company may have been edited after it was chosen.
     store::Statement companyRow = db.prepare(QStringLiteral(
         "SELECT EM_Nome, EM_Cod_Convenio FROM ZAV_Empresa WHERE EM_Cod_Convenio = ?1"));
     companyRow.bindAll(job.agreementCode);
@@ -277,7 +276,7 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     store::PendingFile copy(copyPath);
     store::FileError copyError;
     const bool copyOpened = copy.open(&copyError);
-    const BankProfile& profile = folderProfile(db);
+    const BankProfile& profile = *job.profile;
     HeaderValues header;
     header.agreementCode = agreement;
     header.companyName = companyName;
@@ -420,15 +419,16 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
     return result;
 }
 
-bool Gerar_Remessa(store::Database& db, qint32 lotNumber, Dialogs& dialogs) {
+bool Gerar_Remessa(RunContext& context, qint32 lotNumber, Dialogs& dialogs) {
     RemittanceJob job;
     job.lotNumber = lotNumber;
-    job.agreementCode = state().companyConvenio;
-    job.acronym = state().companySigla;
-    job.ediFolder = state().params.remessa;
-    job.programFolder = store::programFolder();
+    job.agreementCode = context.company().convenio;
+    job.acronym = context.company().sigla;
+    job.ediFolder = context.params.remessa;
+    job.programFolder = context.folder;
     job.today = QDate::currentDate();
-    return generateRemittance(db, job, dialogs).generated;
+    job.profile = &profileOf(context);
+    return generateRemittance(context.db, job, dialogs).generated;
 }
 
 }  // namespace zav::bankfiles

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QString>
 
+#include "bankfiles/BankProfile.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
@@ -30,6 +32,8 @@ struct RemittanceJob {
     QString ediFolder;      // PR_Remessa, used as it is
     QString programFolder;
     QDate today;
+    // The folder's bank: the layout of the records and the bank's check of the file.
+    const BankProfile* profile = &corveltaProfile();
 };
 
 struct RemittanceResult {
@@ -53,8 +57,8 @@ struct RemittanceResult {
 RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& job,
                                     Dialogs& dialogs);
 
-// The generation for the current company (zav::state(): agreement, acronym, PR_Remessa), the
-// program's folder and today. True when both files were written.
-bool Gerar_Remessa(store::Database& db, qint32 lotNumber, Dialogs& dialogs);
+// The generation for the context's company (agreement, acronym), its PR_Remessa, data folder
+// and bank, and today. True when both files were written.
+bool Gerar_Remessa(RunContext& context, qint32 lotNumber, Dialogs& dialogs);
 
 }  // namespace zav::bankfiles

@@ -14,9 +14,7 @@
 #include "bankfiles/ReturnNotes.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
-#include "services/State.h"
 #include "store/FileTransfer.h"
-#include "store/Installation.h"
 
 #include <future>
 #include <optional>
@@ -65,6 +63,11 @@ bool transferInto(const QString& source, const QString& folder, bool move,
     return move ? store::moveFile(source, target, error) : store::copyFile(source, target, error);
 }
 
+// The data folder's copies of the returns applied, and its folder of processed files.
+QString copyFolder(const RunContext& context) { return context.path(QStringLiteral("Retornos")); }
+QString processedFolder(const RunContext& context) {
+    return context.path(QStringLiteral("Ret_Proc"));
+}
 
 QString fileError(const QFileDevice& file) {
     return QString::number(int(file.error())) + QStringLiteral(" => ") + file.errorString();
@@ -194,16 +197,12 @@ QString counterText(qint64 counter, qint64 lines) {
            grouped(lines) + QLatin1Char(' ');
 }
 
-ReturnProcessor::ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress)
-    : m_db(db), m_dialogs(dialogs), m_progress(progress) {}
-
-QString ReturnProcessor::copyFolder() {
-    return store::programPath(QStringLiteral("Retornos"));
-}
-
-QString ReturnProcessor::processedFolder() {
-    return store::programPath(QStringLiteral("Ret_Proc"));
-}
+ReturnProcessor::ReturnProcessor(RunContext& context, Dialogs& dialogs, ReturnProgress* progress)
+    : m_context(context),
+      m_db(context.db),
+      m_profile(profileOf(context)),
+      m_dialogs(dialogs),
+      m_progress(progress) {}
 
 QString ReturnProcessor::joinPath(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
@@ -212,7 +211,7 @@ QString ReturnProcessor::joinPath(const QString& folder, const QString& name) {
 }
 
 bool ReturnProcessor::checkReturnFolder() {
-    const QString folder = state().params.retorno;
+    const QString folder = m_context.params.retorno;
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return true;
     if (!m_dialogs.ask(kReturnFolderMissing, QStringLiteral("Diretório não encontrado"))) {
@@ -235,7 +234,7 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
     const QString extension = QFileInfo(path).fileName().right(3).toLower();
     if (extension == QLatin1String("rap") || extension == QLatin1String("rel"))
         return moveReport(path);
-    if (mode == 1 && folderProfile(m_db).namesReturn(QFileInfo(path).fileName()))
+    if (mode == 1 && m_profile.namesReturn(QFileInfo(path).fileName()))
         return runReturn(path);
     return outcome;
 }
@@ -243,11 +242,12 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
 ReturnOutcome ReturnProcessor::moveReport(const QString& path) {
     ReturnOutcome outcome;
     outcome.status = ReturnStatus::Moved;
-    if (isInFolder(path, processedFolder())) {
+    const QString processed = processedFolder(m_context);
+    if (isInFolder(path, processed)) {
         outcome.moved = true;
     } else {
         store::FileError error;
-        outcome.moved = transferInto(path, processedFolder(), true, &error);
+        outcome.moved = transferInto(path, processed, true, &error);
         if (!outcome.moved)
             return fail(outcome, notMovedText(QFileInfo(path).fileName(), error));
     }
@@ -268,8 +268,7 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
         return kNotDebit;
     if (!a.isReturn())
         return kNotReturn;
-    const BankProfile& profile = folderProfile(m_db);
-    if (const QString other = otherBankText(a, profile); !other.isEmpty())
+    if (const QString other = otherBankText(a, m_profile); !other.isEmpty())
         return other;
     // The remittance header carries the agreement's digits, blank-padded: the return echoes
     // them, so its positions 3-6 are compared with the first four of those digits.
@@ -277,10 +276,10 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
         store::queryValue(m_db,
                           QStringLiteral("SELECT EM_Cod_Convenio FROM ZAV_Empresa "
                                          "WHERE EM_Codigo = ?1"),
-                          {QVariant::fromValue<qint64>(state().companyCode)})
+                          {QVariant::fromValue<qint64>(m_context.company().code)})
             .toString();
-    if (!profile.isCorvelta())
-        return profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
+    if (!m_profile.isCorvelta())
+        return m_profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
     QString digits;
     for (QChar c : convenio) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -314,7 +313,9 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     };
 
     AppliedReturns applied(m_db);
-    if (!applied.identifyEarlierRows({copyFolder(), processedFolder(), state().params.reimpressao}))
+    const QString copies = copyFolder(m_context);
+    if (!applied.identifyEarlierRows(
+            {copies, processedFolder(m_context), m_context.params.reimpressao}))
         return failed(dbErrorText(applied.error()));
     const bool withLegacyHash = applied.needsLegacyHash();
     if (applied.error().isError())
@@ -353,8 +354,8 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     // own, and must be whole on the disk before the transaction commits: every return applied
     // has its copy. A copy that fails undoes the run as before.
     std::future<store::FileError> copying;
-    if (!isInFolder(path, copyFolder())) {
-        copying = std::async(std::launch::async, [path, folder = copyFolder()] {
+    if (!isInFolder(path, copies)) {
+        copying = std::async(std::launch::async, [path, folder = copies] {
             store::FileError error;
             if (!transferInto(path, folder, false, &error) && !error.isError())
                 error.description = folder;
@@ -366,7 +367,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         m_progress->started(scan.lines);
     if (!file.seek(0))
         return failed(fileError(file));
-    RecordApplier applier(m_db, fileName, folderProfile(m_db));
+    RecordApplier applier(m_db, fileName, m_profile);
     ReturnNotes notes;
     if (!applier.ok())
         return failed(dbErrorText(applier.error()));
@@ -439,10 +440,11 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
 
 void ReturnProcessor::moveProcessed(const QString& path, ReturnOutcome* outcome) {
     const QString fileName = QFileInfo(path).fileName();
-    if (QFileInfo::exists(processedFolder() + QLatin1Char('/') + fileName))
+    const QString processed = processedFolder(m_context);
+    if (QFileInfo::exists(processed + QLatin1Char('/') + fileName))
         return;
     store::FileError error;
-    outcome->moved = transferInto(path, processedFolder(), true, &error);
+    outcome->moved = transferInto(path, processed, true, &error);
     if (!outcome->moved) {
         // Applied but still in its folder: the next run knows it and moves it then.
         outcome->error = notMovedText(fileName, error);

@@ -3,9 +3,12 @@
 #include <QString>
 
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
+
+struct BankProfile;
 
 // How a return run tells its caller how far it got. The run reports a few times a second and
 // once more at the end, never per record, so a window repaints without slowing the run down.
@@ -48,7 +51,9 @@ struct ReturnOutcome {
 // (cad, dbt) is checked, copied into Retornos, applied to ZAV_Remessas and ZAV_Clientes and moved
 // into Ret_Proc; the bank's summary and report files (rap, rel) are only moved. The window
 // Processar_Retorno and the batch run both use it; it talks to the user through the dialog
-// service only. Folders come from zav::state() and the program's folder.
+// service only. It works on the run's context: its register, its company (whose agreement the
+// header must name), its folder parameters (PR_Retorno, PR_Reimpressao) and its data folder
+// (Retornos, Ret_Proc), and the folder's bank profile, read once when it is made.
 //
 // All records of one file are applied in one transaction, which is taken before the file is
 // read: a run that fails half-way leaves the database as it was and the file where it was, so
@@ -66,7 +71,7 @@ struct ReturnOutcome {
 // failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:
-    ReturnProcessor(store::Database& db, Dialogs& dialogs, ReturnProgress* progress = nullptr);
+    ReturnProcessor(RunContext& context, Dialogs& dialogs, ReturnProgress* progress = nullptr);
 
     // Activation in mode 1: PR_Retorno must exist; the user may have it created. False: the
     // return cannot be processed (the window closes).
@@ -78,8 +83,6 @@ public:
     // Test hook: the second pass fails after this many lines, as a failing disk would (0: never).
     void setFailureAfterLines(qint64 lines) { m_failAfter = lines; }
 
-    static QString copyFolder();       // programFolder + "/Retornos"
-    static QString processedFolder();  // programFolder + "/Ret_Proc"
     // The window's folder joined to the chosen name by one separator (none added after a root).
     static QString joinPath(const QString& folder, const QString& name);
 
@@ -92,7 +95,9 @@ private:
     void moveProcessed(const QString& path, ReturnOutcome* outcome);
     ReturnOutcome fail(ReturnOutcome outcome, const QString& error);
 
+    RunContext& m_context;
     store::Database& m_db;
+    const BankProfile& m_profile;
     Dialogs& m_dialogs;
     ReturnProgress* m_progress;
     qint64 m_failAfter = 0;

@@ -5,22 +5,25 @@
 
 #include "bankfiles/Batch.h"
 #include "bankfiles/RemittanceCheck.h"
-#include "store/Connection.h"
 
 namespace zav::bankfiles {
 
 int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QTextStream& out,
                QTextStream& err) {
     const QString given = options.value(QStringLiteral("arquivo"));
-    const QString path = QDir(options.callerFolder).absoluteFilePath(given);
+    const QString path = options.path(QStringLiteral("arquivo"));
     if (!QFileInfo(path).isFile()) {
         err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
         return kExitRefused;
     }
-    // The folder's bank is kept in its database.
-    if (const std::optional<int> refused = openForBatch(err)) return *refused;
-    const BankProfile& profile = folderProfile(store::mainDb());
-    store::closeMainDb();
+    // The folder's bank is kept in its database; the register is let go before the file is read.
+    const BankProfile* bank = nullptr;
+    {
+        BatchRegister reg;
+        if (const std::optional<int> refused = reg.open(err)) return *refused;
+        bank = &profileOf(reg.context());
+    }
+    const BankProfile& profile = *bank;
 
     RemittanceCheck check(profile);
     // The whole list, however long, as it is found.

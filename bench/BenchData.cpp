@@ -19,7 +19,6 @@
 #include "bankfiles/Remessa.h"
 #include "lots/LotCreation.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"

@@ -22,15 +22,18 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "bankfiles/BankProfile.h"
 #include "registers/ui/ListaClientes.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/RowCount.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "store/Suporte.h"
 #include "store/Upgrade.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -45,8 +48,7 @@ bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
     const QString file = store::programPath(QString::fromLatin1(store::kDatabaseFile));
     store::DbError error;
     if (!store::createDeliveredDatabase(file, store::databasePassword(), &error)) return false;
-    store::setMainDb(store::Database::open(file, store::databasePassword(), &error));
-    store::Database& db = store::mainDb();
+    store::Database db = store::Database::open(file, store::databasePassword(), &error);
     // The rows go into the delivered database; the upgrade then builds the order indexes over
     // them in one sort each and the row counter from one count, as on a first start.
     store::Transaction tx(db);
@@ -68,9 +70,9 @@ bool buildRegister(const QString& folder, int clients, QString* middleAccount) {
         if (!insert.exec()) return false;
     }
     if (!tx.commit()) return false;
-    if (!store::upgradeDatabase(db) || !ensureRowCounter(db, QStringLiteral("ZAV_Clientes")))
+    if (!store::upgradeDatabase(db) || !store::ensureRowCounter(db, QStringLiteral("ZAV_Clientes")))
         return false;
-    store::closeMainDb();
+    store::closeRegister(db);
     return true;
 }
 
@@ -84,14 +86,13 @@ bool buildInChild(const QString& folder, int clients, QString* middleAccount) {
     return !middleAccount->isEmpty();
 }
 
-// Opens the register in folder as the main connection, as a start of the program does.
-bool openRegister(const QString& folder) {
+// Opens the register in folder into the run's connection, as a start of the program does.
+bool openRegister(const QString& folder, store::Database& into) {
     store::setProgramFolder(folder);
     store::DbError error;
-    store::setMainDb(store::Database::open(
-        store::programPath(QString::fromLatin1(store::kDatabaseFile)), store::databasePassword(),
-        &error));
-    return store::mainDb().isOpen();
+    into = store::Database::open(store::programPath(QString::fromLatin1(store::kDatabaseFile)),
+                                 store::databasePassword(), &error);
+    return into.isOpen();
 }
 
 void settle(QWidget* window) {
@@ -105,14 +106,16 @@ struct Times {
     double openMs = 0, sortMs = 0, searchMs = 0;
 };
 
-// One opening of the list on the main connection, a click on the heading "Nome" and a search
-// for `middle`.
-Times measureOnce(int clients, const QString& middle, ScriptedDialogs& dialogs) {
+// One opening of the list on the run's register, a click on the heading "Nome" and a search
+// for `middle`. The list finds the run through its opener, as under the main window.
+Times measureOnce(RunContext& run, int clients, const QString& middle, ScriptedDialogs& dialogs) {
     Times t;
     resetState();
+    QWidget opener;
+    ui::setRunContext(&opener, &run);
     QElapsedTimer timer;
     timer.start();
-    ui::ListaClientes list;
+    ui::ListaClientes list(&opener);
     list.show();
     while (list.model()->rowCount() == 0 || list.countLabel()->text().isEmpty())
         QCoreApplication::processEvents();
@@ -183,12 +186,14 @@ int main(int argc, char* argv[]) {
     }
     for (int run = 0; run < kRuns; ++run) {
         for (Register* r : {&small, &large}) {
-            if (!openRegister(r->dir.path())) {
+            store::Database db;
+            if (!openRegister(r->dir.path(), db)) {
                 bench::print(QStringLiteral("clients.error"), r->clients, QStringLiteral("rows"));
                 return 1;
             }
-            const Times t = measureOnce(r->clients, r->middle, dialogs);
-            store::closeMainDb();
+            RunContext context(db, r->dir.path(), bankfiles::corveltaProfile());
+            const Times t = measureOnce(context, r->clients, r->middle, dialogs);
+            store::closeRegister(db);
             if (run == 0) {
                 r->firstOpenMs = t.openMs;
                 r->rssMb = bench::peakRssMb();

@@ -22,7 +22,6 @@
 #include "reports/FileCritique.h"
 #include "reports/PainterSurface.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -61,13 +60,13 @@ bool prepare(store::Database& db) {
 
 // Seconds to draw page `page` on the preview image; -1 when it fails. rows: as the window keeps
 // them (empty: read them now).
-double drawPage(int page, int* pages, reports::DebitReturnRows& rows) {
+double drawPage(store::Database& db, int page, int* pages, reports::DebitReturnRows& rows) {
     QImage image = reports::previewImage(QSize(reports::kA4Width, reports::kA4Height));
     reports::PainterSurface surface(image);
     QElapsedTimer timer;
     timer.start();
     const auto result =
-        reports::Imprimir_Retorno_aux(surface, 77, QStringLiteral("R1M.Dbt"), page, store::mainDb(), &rows);
+        reports::Imprimir_Retorno_aux(surface, 77, QStringLiteral("R1M.Dbt"), page, db, &rows);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (result.status != reports::DebitCritiquePage::Drawn) return -1;
     *pages = result.Total_Paginas;
@@ -87,8 +86,8 @@ int main(int argc, char* argv[]) {
     const QString path = dir.path() + QStringLiteral("/ZAV.mdb");
     store::DbError error;
     if (!store::createDeliveredDatabase(path, kPassword, &error)) return 1;
-    store::setMainDb(store::Database::open(path, kPassword, &error));
-    if (!store::upgradeDatabase(store::mainDb()) || !prepare(store::mainDb())) {
+    store::Database db = store::Database::open(path, kPassword, &error);
+    if (!store::upgradeDatabase(db) || !prepare(db)) {
         std::fprintf(stderr, "preparing the database failed\n");
         return 1;
     }
@@ -99,7 +98,7 @@ int main(int argc, char* argv[]) {
     reports::DebitReturnRows rows;
     for (int round = 0; round < kRounds; ++round) {
         rows = reports::DebitReturnRows();
-        const double seconds = drawPage(1, &pages, rows);
+        const double seconds = drawPage(db, 1, &pages, rows);
         if (seconds < 0) return 1;
         open = std::min(open, seconds);
     }
@@ -117,7 +116,7 @@ int main(int argc, char* argv[]) {
     for (const auto& c : cases) {
         double best = 1e9;
         for (int round = 0; round < kRounds; ++round) {
-            const double seconds = drawPage(c.page, &pages, rows);
+            const double seconds = drawPage(db, c.page, &pages, rows);
             if (seconds < 0) return 1;
             best = std::min(best, seconds);
         }
@@ -137,7 +136,11 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     reports::PainterSurface surface(pdf);
-    if (!reports::Imprimir_Retorno_rel(surface, QStringLiteral("LONG.Rel"), reports::Printer, 0)) return 1;
+    // From Ret_Proc (Sta 0): the reprint folder is not read.
+    const QString reprint = dir.path() + QStringLiteral("/Reimpressao");
+    if (!reports::Imprimir_Retorno_rel(surface, QStringLiteral("LONG.Rel"), reports::Printer, 0,
+                                       reprint))
+        return 1;
     bench::print(QStringLiteral("critique.rel5000.pdf"), timer.nsecsElapsed() / 1e6, QStringLiteral("ms"));
     bench::print(QStringLiteral("critique.rel5000.pages"), surface.pageCount(), QStringLiteral("pages"));
     bench::print(QStringLiteral("critique.peak_rss"), bench::peakRssMb(), QStringLiteral("MB"));

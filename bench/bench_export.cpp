@@ -25,7 +25,6 @@
 #include "BenchSupport.h"
 #include "reports/PageOutput.h"
 #include "reports/SummaryReport.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/NameOrder.h"
@@ -78,12 +77,12 @@ qint64 lines(const QString& path) {
 double openSummary(const QString& folder) {
     store::setProgramFolder(folder);
     store::DbError error;
-    store::setMainDb(store::Database::open(folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
-                                           store::databasePassword(), &error));
+    store::Database db = store::Database::open(
+        folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile), store::databasePassword(), &error);
     if (error.isError()) return -1;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<reports::ReportDocument> document = reports::debitSummaryReport(store::mainDb());
+    std::unique_ptr<reports::ReportDocument> document = reports::debitSummaryReport(db);
     if (!document->paginate() || document->pageCount() < 1) return -1;
     const QImage page = reports::renderPage(
         document->pageSize(),
@@ -93,7 +92,6 @@ double openSummary(const QString& folder) {
         },
         1, 1.0);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    store::closeMainDb();
     return page.isNull() ? -1 : seconds;
 }
 

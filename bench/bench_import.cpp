@@ -25,7 +25,6 @@
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "bankfiles/ClientImport.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/RowCount.h"

@@ -20,12 +20,15 @@
 
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "bankfiles/BankProfile.h"
 #include "lots/ui/TipoSelecao.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
+#include "store/Store.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -49,14 +52,17 @@ qint64 lotRows(const QString& folder) {
 double program(const QString& folder) {
     store::setProgramFolder(folder);
     store::DbError error;
-    store::setMainDb(store::Database::open(
+    store::Database db = store::Database::open(
         folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
-        store::databasePassword(), &error));
-    if (!store::mainDb().isOpen()) return -1;
+        store::databasePassword(), &error);
+    if (!db.isOpen()) return -1;
     resetState();
-    state().companyCode = 1;
-    state().companySigla = QStringLiteral("BE");
-    state().companyConvenio = QString::fromLatin1(bench::kAgreement);
+    RunContext run(db, folder, bankfiles::corveltaProfile());
+    run.selectCompany(Company{1, QStringLiteral("BE"), QString::fromLatin1(bench::kAgreement),
+                              QStringLiteral("EMPRESA BENCH")});
+    // The window finds the run through its opener, as under the main window.
+    QWidget opener;
+    ui::setRunContext(&opener, &run);
 
     double seconds = -1;
     QElapsedTimer timer;
@@ -72,14 +78,14 @@ double program(const QString& folder) {
     });
     timer.start();
     {
-        ui::TipoSelecao form;
+        ui::TipoSelecao form(&opener);
         form.show();
         QCoreApplication::processEvents();  // its first activation: the proposed number
         watch.start();
         QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
         QApplication::sendEvent(&form, &f10);
     }
-    store::closeMainDb();
+    store::closeRegister(db);
     return seconds;
 }
 

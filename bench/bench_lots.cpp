@@ -24,17 +24,20 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "bankfiles/BankProfile.h"
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaLote.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "store/Upgrade.h"
 #include "tests/lots/LotFixture.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -76,12 +79,15 @@ struct Opening {
     double sortByName = 0;   // then a click on the heading "Nome", until repainted
 };
 
-// One opening of the lot editor; with `sort`, then a re-sort by name.
-Opening openEditor(bool sort = false) {
+// One opening of the lot editor in the run; with `sort`, then a re-sort by name. The editor
+// finds the run through its opener, as under the main window.
+Opening openEditor(RunContext& run, bool sort = false) {
     Opening o;
+    QWidget opener;
+    ui::setRunContext(&opener, &run);
     QElapsedTimer timer;
     timer.start();
-    ui::ListaLote editor;
+    ui::ListaLote editor(&opener);
     editor.setTag(QString::number(kLot));
     editor.show();
     while (editor.model()->rowCount() == 0) QCoreApplication::processEvents();
@@ -115,14 +121,14 @@ struct Run {
     Opening best{1e9, 1e9, 0};  // the best of the later ones
 };
 
-// The program's writing of the lot on a fresh connection to `path`; -1 when it fails. The
-// connection stays open as the main one.
-double programSeconds(const QString& path, int clients) {
+// The program's writing of the lot on a fresh connection to `path`, opened into `db`; -1 when
+// it fails. The connection stays open.
+double programSeconds(const QString& path, int clients, store::Database& db) {
     store::DbError error;
-    store::setMainDb(store::Database::open(path, store::databasePassword(), &error));
+    db = store::Database::open(path, store::databasePassword(), &error);
     QElapsedTimer timer;
     timer.start();
-    lots::LotWriter writer(store::mainDb());
+    lots::LotWriter writer(db);
     const lots::LotOutcome out = writer.write({kLot, 1, 0}, lots::LotSource::allClients());
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (out.status != lots::LotOutcome::Status::Written || out.written != clients) {
@@ -149,24 +155,30 @@ bool create(Run& r) {
     // The lot as the program writes it (its creation is measured by bench_lotcreate).
     QFile::remove(path);
     if (!QFile::copy(built, path)) return false;
-    r.ours = programSeconds(path, clients);
+    store::Database db;
+    r.ours = programSeconds(path, clients, db);
     if (r.ours < 0) return false;
-    store::closeMainDb();
+    store::closeRegister(db);
     QFile::remove(copy);
     QFile::remove(built);
     return true;
 }
 
-// Opens the folder's database as the main connection, as a start of the program does.
-bool openDatabase(const Run& r) {
+// Opens the folder's database into the run's connection, as a start of the program does.
+bool openDatabase(const Run& r, store::Database& into) {
     store::setProgramFolder(r.dir.path());
     store::DbError error;
-    store::setMainDb(store::Database::open(r.dir.filePath(QStringLiteral("ZAV.mdb")),
-                                           store::databasePassword(), &error));
+    into = store::Database::open(r.dir.filePath(QStringLiteral("ZAV.mdb")),
+                                 store::databasePassword(), &error);
     resetState();
-    state().companyCode = 1;
-    state().params.remessa = r.dir.filePath(QStringLiteral("EDI"));
-    return store::mainDb().isOpen();
+    return into.isOpen();
+}
+
+// The run over the folder's register: its company chosen, its transfer folder "EDI".
+void prepareRun(RunContext& run, const Run& r) {
+    run.selectCompany(
+        Company{1, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("EMPRESA")});
+    run.params.remessa = r.dir.filePath(QStringLiteral("EDI"));
 }
 
 // The editor on both lots in alternating rounds, each on a freshly opened connection, so that
@@ -174,8 +186,11 @@ bool openDatabase(const Run& r) {
 bool openings(Run& small, Run& large) {
     for (int i = 0; i <= kOpenings; ++i) {
         for (Run* r : {&small, &large}) {
-            if (!openDatabase(*r)) return false;
-            const Opening o = openEditor(i == 0);
+            store::Database db;
+            if (!openDatabase(*r, db)) return false;
+            RunContext run(db, r->dir.path(), bankfiles::corveltaProfile());
+            prepareRun(run, *r);
+            const Opening o = openEditor(run, i == 0);
             if (i == 0) {
                 r->first = o;
             } else {
@@ -186,10 +201,10 @@ bool openings(Run& small, Run& large) {
                 // The count under the grid, part of every opening.
                 QElapsedTimer timer;
                 timer.start();
-                (void)lots::LotContents(store::mainDb(), kLot, 1).rowCount();
+                (void)lots::LotContents(db, kLot, 1).rowCount();
                 r->count = timer.nsecsElapsed() / 1e9;
             }
-            store::closeMainDb();
+            store::closeRegister(db);
         }
     }
     return true;

@@ -34,17 +34,20 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "bankfiles/BankProfile.h"
 #include "lots/LotContents.h"
 #include "lots/LotCreation.h"
 #include "lots/ui/ListaLote.h"
 #include "registers/ui/ListaClientes.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "store/Upgrade.h"
 #include "tests/lots/LotFixture.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -130,15 +133,27 @@ bool build(Register& r, bool withLots) {
     return tx.commit();
 }
 
-bool open(const Register& r) {
-    store::setProgramFolder(r.folder);
-    store::DbError error;
-    store::setMainDb(store::Database::open(r.path(), store::databasePassword(), &error));
-    resetState();
-    state().companyCode = 1;
-    state().params.remessa = r.folder + QStringLiteral("/EDI");
-    return store::mainDb().isOpen();
-}
+// One opening of a register, as a start of the program makes it: the run's connection, its
+// context (company 1 chosen, the transfer folder "EDI") and the opener its windows find it
+// through. The connection closes with it.
+struct Session {
+    explicit Session(const Register& r) : run(db, r.folder, bankfiles::corveltaProfile()) {
+        store::setProgramFolder(r.folder);
+        store::DbError error;
+        db = store::Database::open(r.path(), store::databasePassword(), &error);
+        resetState();
+        run.selectCompany(Company{1, QStringLiteral("AB"), QStringLiteral("4321"),
+                                  QStringLiteral("EMPRESA")});
+        run.params.remessa = r.folder + QStringLiteral("/EDI");
+        ui::setRunContext(&opener, &run);
+    }
+    ~Session() { store::closeRegister(db); }
+    bool isOpen() const { return db.isOpen(); }
+
+    store::Database db;
+    RunContext run;
+    QWidget opener;
+};
 
 double repainted(QWidget* window, QElapsedTimer& timer) {
     QCoreApplication::processEvents();
@@ -161,8 +176,9 @@ void wrong(const QString& what) {
 }
 
 // One round of the lot editor on `lot`.
-void measureLot(qint32 lot, ScriptedDialogs& dialogs, Times& best) {
-    ui::ListaLote editor;
+void measureLot(Session& session, qint32 lot, ScriptedDialogs& dialogs, Times& best) {
+    store::Database& db = session.db;
+    ui::ListaLote editor(&session.opener);
     editor.setTag(QString::number(lot));
     editor.show();
     while (editor.model()->rowCount() == 0 || editor.countLabel()->text().isEmpty())
@@ -176,18 +192,18 @@ void measureLot(qint32 lot, ScriptedDialogs& dialogs, Times& best) {
     };
     // The beginning of a name the lot holds: its first name and two letters of the surname.
     const QString held = store::queryValue(
-        store::mainDb(), QStringLiteral("SELECT CL_Nome FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON "
-                                        "RM_Cta_Corrente = CL_Cta_Corrente WHERE RM_NSA_Rem = ?1 "
-                                        "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
-        {lot, lots::LotContents(store::mainDb(), lot, 1).rowCount() / 3}).toString();
+        db, QStringLiteral("SELECT CL_Nome FROM ZAV_Remessas INNER JOIN ZAV_Clientes ON "
+                           "RM_Cta_Corrente = CL_Cta_Corrente WHERE RM_NSA_Rem = ?1 "
+                           "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
+        {lot, lots::LotContents(db, lot, 1).rowCount() / 3}).toString();
     const QString name = held.left(held.indexOf(u' ') + 3);
     QElapsedTimer timer;
     auto searches = [&](const QString& order) {
         // An account from the middle of the lot, and a name the lot holds.
         const QString account = store::queryValue(
-            store::mainDb(), QStringLiteral("SELECT RM_Cta_Corrente FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 "
-                                            "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
-            {lot, lots::LotContents(store::mainDb(), lot, 1).rowCount() / 2}).toString();
+            db, QStringLiteral("SELECT RM_Cta_Corrente FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 "
+                               "ORDER BY RM_Id LIMIT 1 OFFSET ?2"),
+            {lot, lots::LotContents(db, lot, 1).rowCount() / 2}).toString();
         dialogs.answerInput(account);
         timer.restart();
         bench::press(editor.grid(), Qt::Key_F4);
@@ -220,8 +236,8 @@ void measureLot(qint32 lot, ScriptedDialogs& dialogs, Times& best) {
     }
 }
 
-double measureClientSearch(const QString& name, ScriptedDialogs& dialogs) {
-    ui::ListaClientes list;
+double measureClientSearch(Session& session, const QString& name, ScriptedDialogs& dialogs) {
+    ui::ListaClientes list(&session.opener);
     list.show();
     while (list.model()->rowCount() == 0 || list.countLabel()->text().isEmpty())
         QCoreApplication::processEvents();
@@ -271,13 +287,13 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "register of %d clients built in %.1f s\n", r->clients,
                          timer.elapsed() / 1000.0);
         }
-        if (!open(*r)) return 1;
-        r->middleName = store::queryValue(store::mainDb(),
+        Session session(*r);
+        if (!session.isOpen()) return 1;
+        r->middleName = store::queryValue(session.db,
                                           QStringLiteral("SELECT CL_Nome FROM ZAV_Clientes ORDER BY "
                                                          "CL_Nome_Ordem, CL_Cta_Corrente LIMIT 1 OFFSET ?1"),
                                           {r->clients / 2})
                             .toString();
-        store::closeMainDb();
     }
 
     Times fullLot, smallLot, tinyLot;
@@ -287,14 +303,15 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < 3; ++i) {
             const auto& [lot, times] = lots[(round + i) % 3];
-            if (!open(large)) return 1;
-            measureLot(lot, dialogs, *times);
-            store::closeMainDb();
+            Session session(large);
+            if (!session.isOpen()) return 1;
+            measureLot(session, lot, dialogs, *times);
         }
         for (Register* r : round % 2 ? std::vector<Register*>{&large, &small} : std::vector<Register*>{&small, &large}) {
-            if (!open(*r)) return 1;
-            (r == &large ? clientsLarge : clientsSmall).push_back(measureClientSearch(r->middleName, dialogs));
-            store::closeMainDb();
+            Session session(*r);
+            if (!session.isOpen()) return 1;
+            (r == &large ? clientsLarge : clientsSmall)
+                .push_back(measureClientSearch(session, r->middleName, dialogs));
         }
     }
     Dialogs::setInstance(nullptr);

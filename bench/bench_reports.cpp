@@ -33,7 +33,6 @@
 #include "reports/Logo.h"
 #include "reports/ui/ReportViewer.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/NameOrder.h"
 
@@ -49,11 +48,11 @@ QString databaseOf(const QString& folder) {
     return folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile);
 }
 
-bool openRegister(const QString& folder) {
+// The register the viewer reads, freshly opened (not open when it cannot be).
+store::Database openRegister(const QString& folder) {
     store::setProgramFolder(folder);
     store::DbError error;
-    store::setMainDb(store::Database::open(databaseOf(folder), store::databasePassword(), &error));
-    return store::mainDb().isOpen();
+    return store::Database::open(databaseOf(folder), store::databasePassword(), &error);
 }
 
 // The baseline's input, taken before any timing: the rows in the report's order.
@@ -97,11 +96,11 @@ struct Times {
     int pages = 0;
 };
 
-Times measureViewer() {
+Times measureViewer(store::Database& db) {
     Times t;
     QElapsedTimer timer;
     timer.start();
-    reports::ui::ReportViewer viewer([] { return reports::clientsListReport(store::mainDb()); });
+    reports::ui::ReportViewer viewer([&db] { return reports::clientsListReport(db); });
     viewer.show();
     while (!viewer.document() && viewer.isVisible()) QCoreApplication::processEvents();
     viewer.grab();  // page 1 on screen
@@ -219,9 +218,10 @@ int main(int argc, char* argv[]) {
 
     for (int run = 0; run < kRuns; ++run) {
         for (Register* r : {&small, &large}) {
-            if (!openRegister(r->folder)) return 1;
-            const Times t = measureViewer();
-            store::closeMainDb();
+            store::Database db = openRegister(r->folder);
+            if (!db.isOpen()) return 1;
+            const Times t = measureViewer(db);
+            db.close();
             if (t.pages == 0) {
                 bench::print(QStringLiteral("report.error.viewer"), r->set.clients, QStringLiteral("rows"));
                 return 1;

@@ -22,7 +22,6 @@
 
 #include "BenchData.h"
 #include "BenchSupport.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/NameOrder.h"

@@ -18,16 +18,17 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/ui/Form3.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "store/EngineSettings.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "store/Upgrade.h"
-#include "widgets/WindowCatalog.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -84,14 +85,13 @@ struct Viewing {
     QString check;
 };
 
-Viewing view() {
+// The viewer as the file chooser opens it on the company's remittance, a child of a window
+// that carries the run's context.
+Viewing view(QWidget& opener) {
     Viewing v;
-    state().nmArquivo = kName;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<ui::Form3> w(
-        static_cast<ui::Form3*>(ui::WindowCatalog::create(QStringLiteral("Form3"), nullptr)));
-    w->setTag(QStringLiteral("1"));
+    auto w = std::make_unique<ui::Form3>(bankfiles::RecordViewRequest{kName, 1}, &opener);
     w->show();
     auto* first = w->findChild<QLineEdit*>(QStringLiteral("A_1"));
     while (first->text() != QLatin1String("A") && timer.elapsed() < 60000)
@@ -140,7 +140,12 @@ int main(int argc, char* argv[]) {
         if (!db.isOpen() || !store::upgradeDatabase(db))
             return 1;
     }
-    state().companyConvenio = QStringLiteral("4321");
+    store::Database db;
+    RunContext context(db, dir.path(), bankfiles::corveltaProfile());
+    context.selectCompany(Company{1, QStringLiteral("BE"), QStringLiteral("4321"),
+                                  QStringLiteral("EMPRESA BENCH")});
+    QWidget opener;
+    ui::setRunContext(&opener, &context);
     const QString folder = dir.path() + QStringLiteral("/Remessas/CV004321");
     QDir().mkpath(folder);
     if (!writeRemittance(folder + QLatin1Char('/') + kName, script))
@@ -149,15 +154,15 @@ int main(int argc, char* argv[]) {
     Viewing best;
     double cliSeconds = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        store::closeMainDb();
+        store::closeRegister(db);
         if (!bench::freshCopy(base, ourDb) || !bench::freshCopy(base, cliDb))
             return 1;
         double theirs = -1;
         if (round % 2)
             theirs = bench::runSqlcipher(cliDb, script);
         store::DbError error;
-        store::setMainDb(store::Database::open(ourDb, kPassword, &error));
-        const Viewing v = view();
+        db = store::Database::open(ourDb, kPassword, &error);
+        const Viewing v = view(opener);
         if (round % 2 == 0)
             theirs = bench::runSqlcipher(cliDb, script);
         if (v.openMs < 0 || v.lastMs < 0 || v.tableSeconds < 0 || theirs < 0) {
@@ -172,8 +177,8 @@ int main(int argc, char* argv[]) {
         cliSeconds = std::min(cliSeconds, theirs);
     }
     const qint64 lines =
-        store::queryValue(store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Linha")).toLongLong();
-    store::closeMainDb();
+        store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Linha")).toLongLong();
+    store::closeRegister(db);
     if (lines != kRecords + 2) {
         std::fprintf(stderr, "ZAV_Linha holds %lld lines\n", lines);
         return 1;

@@ -83,7 +83,7 @@ bool LotContents::clientsLeadNameOrder(qint64 lotRows, qint64 clients, int pageR
 
 bool LotContents::clientsLeadNameOrder(int pageRows) const {
     // Without a count of the register the lot's own rows lead: their cost is bounded by the lot.
-    const qint64 clients = countedRows(m_db, QStringLiteral("ZAV_Clientes"));
+    const qint64 clients = store::countedRows(m_db, QStringLiteral("ZAV_Clientes"));
     return clients >= 0 && clientsLeadNameOrder(rowCount(), clients, pageRows);
 }
 

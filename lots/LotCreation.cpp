@@ -135,7 +135,7 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
     if (fromClients && source.markAllClients) {
         // Every client is marked now: the register's kept count and its first and last row
         // numbers give the range without reading the table.
-        qint64 clients = countedRows(m_db, QStringLiteral("ZAV_Clientes"));
+        qint64 clients = store::countedRows(m_db, QStringLiteral("ZAV_Clientes"));
         if (clients < 0) {
             clients = store::queryValue(m_db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes"))
                           .toLongLong();

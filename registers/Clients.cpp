@@ -1,7 +1,6 @@
 #include "registers/Clients.h"
 
 #include "registers/StatementValues.h"
-#include "services/State.h"
 #include "store/AccountRule.h"
 #include "store/NameOrder.h"
 #include "store/Suporte.h"
@@ -10,9 +9,9 @@ namespace zav::registers {
 
 using store::Statement;
 
-std::optional<Client> loadClient(store::Database& db, const QString& account,
-                                 const QString& agency) {
-    const bool agencies = state().accountRule.agencyRequired;
+std::optional<Client> loadClient(store::Database& db, const store::AccountRule& rule,
+                                 const QString& account, const QString& agency) {
+    const bool agencies = rule.agencyRequired;
     Statement st = db.prepare(
         agencies ? QStringLiteral(
                        "SELECT CL_Cta_Corrente, CL_Nome, CL_Id_Emp, CL_CNPJ_CPF, CL_Dta_Opcao, "
@@ -97,9 +96,9 @@ bool accountTaken(store::Database& db, const QString& agency, const QString& acc
     return false;
 }
 
-std::optional<QString> searchAccount(const QString& typed) {
-    if (!state().accountRule.isCorvelta()) {
-        const QString stored = store::formatAccount(state().accountRule, typed);
+std::optional<QString> searchAccount(const store::AccountRule& rule, const QString& typed) {
+    if (!rule.isCorvelta()) {
+        const QString stored = store::formatAccount(rule, typed);
         if (stored.isEmpty()) return std::nullopt;
         return stored;
     }

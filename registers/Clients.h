@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "store/AccountRule.h"
 #include "store/Database.h"
 
 namespace zav::registers {
@@ -16,8 +17,8 @@ struct Client {
     QString nome;     // CL_Nome
     QString idEmp;    // CL_Id_Emp
     QString cnpjCpf;  // CL_CNPJ_CPF
-    // CL_Agencia: the agency, 4 digits, for a bank whose clients carry one (State's account
-    // rule); null otherwise, and then the column is not written (a database of the bank the
+    // CL_Agencia: the agency, 4 digits, for a bank whose clients carry one (the folder's
+    // account rule); null otherwise, and then the column is not written (a database of the bank the
     // program was written for may not have it before its first start).
     QString agency;
     // The debit authorisation last reported by the bank; shown, never written by the form.
@@ -26,9 +27,9 @@ struct Client {
 };
 
 // The client of the account (at the agency, when one is given: the same account at two
-// agencies is two clients).
-std::optional<Client> loadClient(store::Database& db, const QString& account,
-                                 const QString& agency = QString());
+// agencies is two clients). The folder's account rule says whether clients carry an agency.
+std::optional<Client> loadClient(store::Database& db, const store::AccountRule& rule,
+                                 const QString& account, const QString& agency = QString());
 // A client with any debit row (RM_Cta_Corrente, of any lot or company) cannot be deleted.
 bool clientHasDebits(store::Database& db, const QString& account);
 bool deleteClient(store::Database& db, const QString& account, store::DbError* error = nullptr);
@@ -46,9 +47,9 @@ bool accountTaken(store::Database& db, const QString& agency, const QString& acc
                   const QString& exceptAccount = QString(), const QString& exceptAgency = QString());
 
 // The account a user typed into the client search, formatted (Formata_Conta); nothing when it
-// fails the check digit (Valida_Conta). A real bank's folder: its stored form (State's account
-// rule), nothing when it has no significant character.
-std::optional<QString> searchAccount(const QString& typed);
+// fails the check digit (Valida_Conta). A real bank's folder (rule): its stored form, nothing
+// when it has no significant character.
+std::optional<QString> searchAccount(const store::AccountRule& rule, const QString& typed);
 
 // The account of the first client, in name order (store/NameOrder.h), whose name begins with
 // `typed`, accents and case ignored, among the clients that meet `condition` (over

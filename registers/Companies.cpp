@@ -84,15 +84,15 @@ std::optional<qint64> convenioNumber(const QString& convenio) {
     return text.toLongLong();
 }
 
-QString companyFolder(const QString& convenio) {
+QString companyFolder(const QString& dataFolder, const QString& convenio) {
     const std::optional<qint64> number = convenioNumber(convenio);
     if (!number) return {};
-    return store::companyFolder(convenio);
+    return store::companyFolderIn(dataFolder, convenio);
 }
 
-CompanySaveResult saveCompany(store::Database& db, Company& company) {
+CompanySaveResult saveCompany(store::Database& db, Company& company, const QString& dataFolder) {
     CompanySaveResult result;
-    const QString folder = companyFolder(company.convenio);
+    const QString folder = companyFolder(dataFolder, company.convenio);
     if (folder.isEmpty()) {
         result.error = {1, QStringLiteral("agreement code is not a number")};
         return result;

@@ -30,9 +30,9 @@ bool deleteCompany(store::Database& db, qint64 code, store::DbError* error = nul
 // The agreement code as the number that names the company folder; nothing when the text is not
 // a whole number of at most six digits (blanks around it allowed).
 std::optional<qint64> convenioNumber(const QString& convenio);
-// programFolder() + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
+// dataFolder + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
 // agreement code is not a number.
-QString companyFolder(const QString& convenio);
+QString companyFolder(const QString& dataFolder, const QString& convenio);
 
 // Writing a company row (the form has checked that agreement code and acronym are given) and
 // then its folder. The row and the folder stand or fall together: when the folder cannot be
@@ -46,7 +46,8 @@ struct CompanySaveResult {
     CompanySave status = CompanySave::Failed;
     store::DbError error;
 };
-// Inserts when company.code is 0 (and sets company.code), else updates that row.
-CompanySaveResult saveCompany(store::Database& db, Company& company);
+// Inserts when company.code is 0 (and sets company.code), else updates that row; the folder
+// is the company's under the data folder (the run's, RunContext::folder).
+CompanySaveResult saveCompany(store::Database& db, Company& company, const QString& dataFolder);
 
 }  // namespace zav::registers

@@ -8,7 +8,6 @@
 #include "lots/Money.h"
 #include "reports/CritiquePage.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
 #include "store/Installation.h"
 
 namespace zav::reports {
@@ -61,8 +60,9 @@ void drawFileHeader(DrawingSurface& s, Kind kind, const QString& name, const QIm
     s.setBold(false);
 }
 
-bool drawFile(Kind kind, DrawingSurface& s, const QString& name, int opc, int sta) {
-    const QString path = critiqueFilePath(name, sta);
+bool drawFile(Kind kind, DrawingSurface& s, const QString& name, int opc, int sta,
+              const QString& reprintFolder) {
+    const QString path = critiqueFilePath(name, sta, reprintFolder);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         dialogs().critical(QStringLiteral("53 - Arquivo não encontrado: ") + path);
@@ -106,8 +106,8 @@ bool drawFile(Kind kind, DrawingSurface& s, const QString& name, int opc, int st
 
 }  // namespace
 
-QString critiqueFilePath(const QString& name, int sta) {
-    if (sta == 1) return state().params.reimpressao + QLatin1Char('/') + name;
+QString critiqueFilePath(const QString& name, int sta, const QString& reprintFolder) {
+    if (sta == 1) return reprintFolder + QLatin1Char('/') + name;
     return store::programPath(QStringLiteral("Ret_Proc/") + name);
 }
 
@@ -123,12 +123,14 @@ QString jLineText(const QString& line) {
            padLeft(lots::Money::fromCentavos(leadingNumber(total)).format(), 23);
 }
 
-bool Imprimir_Retorno_rap(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta) {
-    return drawFile(Kind::Rap, Objeto, glb_arquivo, Opc, Sta);
+bool Imprimir_Retorno_rap(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta,
+                          const QString& reprintFolder) {
+    return drawFile(Kind::Rap, Objeto, glb_arquivo, Opc, Sta, reprintFolder);
 }
 
-bool Imprimir_Retorno_rel(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta) {
-    return drawFile(Kind::Rel, Objeto, glb_arquivo, Opc, Sta);
+bool Imprimir_Retorno_rel(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta,
+                          const QString& reprintFolder) {
+    return drawFile(Kind::Rel, Objeto, glb_arquivo, Opc, Sta, reprintFolder);
 }
 
 }  // namespace zav::reports

@@ -8,8 +8,9 @@ namespace zav::reports {
 
 // The critique of the bank's summary (rap) and report (rel) files, drawn from the file's lines.
 //
-// Both read the file named glb_arquivo from the reprint folder when Sta is 1, otherwise from
-// the processed-returns folder "Ret_Proc" of the program's folder. Each page carries the page
+// Both read the file named glb_arquivo from the reprint folder (the parameter PR_Reimpressao,
+// given as reprintFolder) when Sta is 1, otherwise from the processed-returns folder "Ret_Proc"
+// of the program's folder. Each page carries the page
 // header block and the title "CRÍTICA DE RETORNO" with the service and the file name; the lines
 // follow 200 twips apart and a page holds lines down to y 15100 (the running y reaching 15000
 // starts the next page before the next line). In printer mode (Opc 1) the document is ended
@@ -20,11 +21,13 @@ namespace zav::reports {
 //      company name (positions 23-42) beside the file name on the page's "Retorno.:" line;
 //      every line, whatever it holds, moves down 200 twips.
 // rel: every line is drawn as it is, leading blanks included.
-bool Imprimir_Retorno_rap(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta);
-bool Imprimir_Retorno_rel(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta);
+bool Imprimir_Retorno_rap(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta,
+                          const QString& reprintFolder);
+bool Imprimir_Retorno_rel(DrawingSurface& Objeto, const QString& glb_arquivo, int Opc, int Sta,
+                          const QString& reprintFolder);
 
-// Where the critique reads the file: the reprint folder when sta is 1, else "Ret_Proc".
-QString critiqueFilePath(const QString& name, int sta);
+// Where the critique reads the file: reprintFolder when sta is 1, else "Ret_Proc".
+QString critiqueFilePath(const QString& name, int sta, const QString& reprintFolder);
 
 // The printed text of a rap "J" line: the sequence number (positions 2-7) as a number after
 // 13 minus its field's length blanks, 7 blanks, the generation date (8-15, yyyymmdd) as

@@ -54,9 +54,9 @@ QList<int> allPages(int pageCount) {
 }
 
 OutputResult writePdf(const QString& file, int pageCount, const PagePainter& paint, const QString& title,
-                      PageProgress* progress, QString* error) {
+                      store::Database& db, PageProgress* progress, QString* error) {
     // The callers ask before replacing a file; the program's own files are never a report's.
-    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+    if (const QString refusal = store::refuseOutputTarget(file, true, db); !refusal.isEmpty()) {
         if (error) *error = refusal;
         return OutputResult::Failed;
     }
@@ -105,8 +105,9 @@ PagePainter pagesOf(const ReportDocument& document) {
     };
 }
 
-OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress, QString* error) {
-    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+OutputResult writePdf(const ReportDocument& document, const QString& file, store::Database& db,
+                      PageProgress* progress, QString* error) {
+    if (const QString refusal = store::refuseOutputTarget(file, true, db); !refusal.isEmpty()) {
         if (error) *error = refusal;
         return OutputResult::Failed;
     }

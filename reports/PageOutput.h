@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "store/Database.h"
+
 class QPagedPaintDevice;
 class QPainter;
 class QPdfWriter;
@@ -42,12 +44,13 @@ OutputResult paintPages(QPagedPaintDevice& device, const QList<int>& pages, cons
 
 // The pages 1..pageCount written to a PDF file. The file appears only when every page was
 // written whole: a cancelled or failed export (a full disk included) leaves no file behind and an
-// older file as it was. The program's own files are refused (store::refuseOutputTarget); an
-// existing file is replaced, so the caller asks first. *error: why it failed, for the user.
+// older file as it was. The program's own files are refused (store::refuseOutputTarget; db is the
+// run's register, whose folder parameters are the program's folders too); an existing file is
+// replaced, so the caller asks first. *error: why it failed, for the user.
 OutputResult writePdf(const QString& file, int pageCount, const PagePainter& paint, const QString& title,
+                      store::Database& db, PageProgress* progress = nullptr, QString* error = nullptr);
+OutputResult writePdf(const ReportDocument& document, const QString& file, store::Database& db,
                       PageProgress* progress = nullptr, QString* error = nullptr);
-OutputResult writePdf(const ReportDocument& document, const QString& file, PageProgress* progress = nullptr,
-                      QString* error = nullptr);
 
 // The painter of a report's pages, for a loop over them in order: each page reads on from the
 // one before (ReportDocument::Reading::Onward); releaseRows() after the loop.

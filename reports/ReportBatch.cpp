@@ -13,7 +13,6 @@
 #include "reports/ReportTables.h"
 #include "reports/SummaryReport.h"
 #include "services/OutputTarget.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Store.h"
 #include "store/TableExport.h"
@@ -47,7 +46,7 @@ private:
     std::optional<QString> remittanceOf(store::Database& db, qint32 lot);
     // False (said) when a return has no listed rows: its critique is refused, as the printed one.
     bool critiqueHasRows(store::Database& db, qint32 returnNumber);
-    int writeTable(store::Table& table, store::SheetFormat format, const QString& file);
+    int writeTable(store::Table& table, store::SheetFormat format, const QString& file, store::Database& db);
 
     QTextStream& m_out;
     QTextStream& m_err;
@@ -79,8 +78,8 @@ bool Run::critiqueHasRows(store::Database& db, qint32 returnNumber) {
 }
 
 // The target was confirmed before (confirmOutputTarget): an existing file is replaced.
-int Run::writeTable(store::Table& table, store::SheetFormat format, const QString& file) {
-    const store::WriteOutcome done = store::exportTable(table, format, file, true);
+int Run::writeTable(store::Table& table, store::SheetFormat format, const QString& file, store::Database& db) {
+    const store::WriteOutcome done = store::exportTable(table, format, file, true, db);
     if (!done.ok()) {
         m_err << "zav: " << QDir::toNativeSeparators(file) << ": não foi possível gravar a planilha";
         if (!done.error.isEmpty()) m_err << " (" << done.error << ")";
@@ -138,17 +137,16 @@ int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
     if (const std::optional<QString> problem = bankfiles::takeAnswers(options, dialogs))
         return options.usageError(*problem);
 
-    // Opening the database makes the program's folder current; the file given is the caller's.
-    const QString file = QDir(options.callerFolder).absoluteFilePath(options.value(output));
-    struct Close {
-        ~Close() { store::closeMainDb(); }
-    } close;
-    // The same lock, key and upgrade as every batch run (status 4 while another run has the folder).
-    if (const std::optional<int> refused = bankfiles::openForBatch(m_err)) return *refused;
-    store::Database& db = store::mainDb();
+    // The file given is the caller's, made absolute from the folder the run started in.
+    const QString file = options.path(output);
+    // The same lock, key and upgrade as every batch run (status 4 while another run has the
+    // folder); the register is closed and the folder let go when the run ends.
+    bankfiles::BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(m_err)) return *refused;
+    store::Database& db = reg.db();
     // Before the work: the program's own files are never a report, an existing file is replaced
     // only when --substituir says so.
-    if (!confirmOutputTarget(file, dialogs)) {
+    if (!confirmOutputTarget(file, db, dialogs)) {
         m_err << "zav: relatório não gravado." << Qt::endl;
         return kExitRefused;
     }
@@ -173,7 +171,7 @@ int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
                 return kExitRefused;
             }
         }
-        return writeTable(*table, *sheet, file);
+        return writeTable(*table, *sheet, file, db);
     }
 
     std::unique_ptr<ReportDocument> document;
@@ -200,7 +198,7 @@ int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
     }
     // A write that did not complete (a full disk) is a failure, and no part of the file is left.
     QString error;
-    if (writePdf(*document, file, nullptr, &error) != OutputResult::Done) {
+    if (writePdf(*document, file, db, nullptr, &error) != OutputResult::Done) {
         m_err << "zav: " << consoleText(error) << Qt::endl;
         return kExitRefused;
     }

@@ -19,14 +19,16 @@ struct CommandOptions {
     QString command;
     QStringList words;
     QHash<QString, QString> values;  // by option name, without dashes; a switch has an empty value
-    // The folder the run was started in: paths given on the line are taken from it (opening the
-    // database makes the program's folder current).
-    QString callerFolder;
+    // The options that name a file or folder, made absolute when the line was read (a bare name
+    // is taken from the folder the run was started in); by option name, as values.
+    QHash<QString, QString> paths;
     // Prints "zav: problem" and the command's usage on the error stream.
     std::function<void(const QString& problem)> printUsage;
 
     bool isSet(const QString& name) const { return values.contains(name); }
     QString value(const QString& name) const { return values.value(name); }
+    // The absolute path of a file or folder option (empty when it was not given).
+    QString path(const QString& name) const { return paths.value(name); }
     // A wrong line found by the routine itself: says so and gives the status to end with.
     int usageError(const QString& problem) const {
         if (printUsage) printUsage(problem);

@@ -6,8 +6,8 @@
 
 namespace zav {
 
-bool confirmOutputTarget(const QString& file, Dialogs& dialogs) {
-    if (const QString refusal = store::refuseOutputTarget(file, true); !refusal.isEmpty()) {
+bool confirmOutputTarget(const QString& file, store::Database& db, Dialogs& dialogs) {
+    if (const QString refusal = store::refuseOutputTarget(file, true, db); !refusal.isEmpty()) {
         dialogs.critical(refusal);
         return false;
     }

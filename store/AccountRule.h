@@ -7,8 +7,8 @@ namespace zav::store {
 
 // How one bank numbers its current accounts: the form a client's account is stored in, its
 // check digit, and whether the client needs an agency. The bank profile (bankfiles/BankProfile.h)
-// holds one of these; the client form and the import reach it through State::accountRule()
-// (services/State.h), since they sit below the bank files.
+// holds one of these; the client form and the import reach it through the run context's bank
+// (RunContext::bank().account, services/RunContext.h), since they sit below the bank files.
 //
 // Corvelta (857) keeps its own rule (Valida_Conta, Formata_Conta: store/Suporte.h). For a real
 // bank the account is kept as its significant characters (digits and a check-digit letter such

@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
@@ -43,23 +42,32 @@ bool sameFolder(const QString& a, const QString& b) {
     return !ca.isEmpty() && ca == cb;
 }
 
+// A folder the user named: a relative name is taken from the program's folder, the folder the
+// windows have always worked in (a command line's folder comes absolute).
+QString backupFolderPath(const QString& folder) {
+    return QDir(QDir(programFolder()).filePath(folder)).absolutePath();
+}
+
 DbError fromFileError(const FileError& e) {
     return DbError{e.number == EACCES || e.number == EPERM ? SQLITE_PERM : SQLITE_IOERR,
                    e.description};
 }
 
-// Holds the program folder's lock for a routine; a lock the run held before stays held.
+// Holds the program folder's lock for a routine; a lock the run held before stays held, and so
+// does one the run's register (running, when there is one) needs while it is open.
 class LockScope {
 public:
+    explicit LockScope(const Database* running) : m_running(running) {}
     FolderClaim claim() {
         m_heldBefore = programFolderLock().isHeld() && programFolderLock().folder() == programFolder();
         return claimProgramFolder();
     }
     ~LockScope() {
-        if (!m_heldBefore && !mainDb().isOpen()) releaseProgramFolder();
+        if (!m_heldBefore && !(m_running && m_running->isOpen())) releaseProgramFolder();
     }
 
 private:
+    const Database* m_running;
     bool m_heldBefore = true;
 };
 
@@ -148,9 +156,9 @@ QString suggestedBackupFolder(const QDateTime& now) {
            now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
 }
 
-BackupOutcome makeBackup(const QString& folder, bool replace) {
+BackupOutcome makeBackup(const QString& folder, bool replace, const Database* running) {
     BackupOutcome out;
-    out.folder = QDir(folder).absolutePath();
+    out.folder = backupFolderPath(folder);
     const QString main = programPath(kMain);
     if (!QFileInfo(main).isFile()) {
         out.status = BackupOutcome::Status::Missing;
@@ -164,7 +172,7 @@ BackupOutcome makeBackup(const QString& folder, bool replace) {
         out.status = BackupOutcome::Status::TargetHoldsDatabase;
         return out;
     }
-    LockScope scope;
+    LockScope scope(running);
     const FolderClaim claim = scope.claim();
     if (claim.status != FolderLock::Status::Held) {
         out.status = claim.status == FolderLock::Status::Busy ? BackupOutcome::Status::InUse
@@ -240,9 +248,9 @@ BackupOutcome makeBackup(const QString& folder, bool replace) {
     return out;
 }
 
-RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
+RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Database* running) {
     RestoreOutcome out;
-    out.folder = QDir(folder).absolutePath();
+    out.folder = backupFolderPath(folder);
     const QString backupMain = out.folder + QLatin1Char('/') + kMain;
     const QString backupImport = out.folder + QLatin1Char('/') + kImport;
     const QString backupSettings = out.folder + QLatin1Char('/') + kSettings;
@@ -287,12 +295,12 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now) {
     out.errors.clear();
 
     // The files are about to be replaced: this run's own connection goes (its lock stays).
-    if (mainDb().isOpen()) {
-        mainDb().close();
+    if (running && running->isOpen()) {
+        running->close();
         out.databaseClosed = true;
     }
     QDir().mkpath(programFolder());
-    LockScope scope;
+    LockScope scope(running);
     const FolderClaim claim = scope.claim();
     if (claim.status != FolderLock::Status::Held) {
         out.status = claim.status == FolderLock::Status::Busy ? RestoreOutcome::Status::InUse

@@ -14,12 +14,15 @@ namespace zav::store {
 // ZAV.mdb, Import.Mdb (when the installation has one) and the ZAV.ini that opens them, each
 // readable by its owner only:
 //
-//   const BackupOutcome made = makeBackup(folder, /*replace=*/false);
+//   const BackupOutcome made = makeBackup(folder, /*replace=*/false, &ctx.db);
 //   if (made.status == BackupOutcome::Status::Done) ...   // the copy opened and was checked
-//   const RestoreOutcome back = restoreBackup(folder, QDateTime::currentDateTime());
+//   const RestoreOutcome back = restoreBackup(folder, QDateTime::currentDateTime(), &ctx.db);
 //
-// Both take the data folder's lock for as long as they work (a run that holds it keeps it) and
-// report; the callers word the outcome with backupText() and restoreText().
+// Both take the data folder's lock for as long as they work (a run that holds it keeps it, and
+// so does a run whose register, `running`, is open) and report; the callers word the outcome with
+// backupText() and restoreText(). `running` is the run's own connection to ZAV.mdb, or null for a
+// run that has none (a command line's backup or restore). A relative folder is taken from the
+// program's folder.
 
 // makeBackup: the engine's online backup of each file, under the key it has, read in one
 // transaction (a consistent copy however large), written under a temporary name in the folder,
@@ -42,7 +45,7 @@ struct BackupOutcome {
     QStringList files;     // names written (ZAV.mdb, Import.Mdb, ZAV.ini)
     QStringList skipped;   // Import.Mdb when no key of the installation opens it
 };
-BackupOutcome makeBackup(const QString& folder, bool replace);
+BackupOutcome makeBackup(const QString& folder, bool replace, const Database* running);
 
 // restoreBackup: proves the backup first (it opens with its own ZAV.ini, passes the full
 // integrity check and holds the program's tables; its Import.Mdb too), and changes nothing when
@@ -50,8 +53,8 @@ BackupOutcome makeBackup(const QString& folder, bool replace);
 // ("Anterior-yyyy-MM-dd-HHmmss", itself a backup that can be restored), the backup's key is
 // written to ZAV.ini as pending beside the current one (so that every file opens at every
 // moment), the backup's databases take the current ones' names through the file routine, and its
-// ZAV.ini becomes the installation's. Once the backup is proved, the run's main connection, when
-// open, is closed (the data folder's lock stays): the windows end the program after a restore.
+// ZAV.ini becomes the installation's. Once the backup is proved, the run's connection (running),
+// when open, is closed (the data folder's lock stays): the windows end the program after a restore.
 struct RestoreOutcome {
     enum class Status {
         Restored,    // keptAside: where the replaced files are (empty: there were none)
@@ -71,9 +74,9 @@ struct RestoreOutcome {
     QString folder;     // the backup folder, absolute
     QString file;       // the backup file refused (ZAV.mdb or Import.Mdb)
     QString keptAside;  // absolute
-    bool databaseClosed = false;  // the main connection was open and is now closed
+    bool databaseClosed = false;  // the run's connection was open and is now closed
 };
-RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now);
+RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Database* running);
 
 // The folder the windows suggest for a backup made now: "Copias-ZAV/ZAV-yyyy-MM-dd-HHmm" in the
 // user's home folder.

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
@@ -120,7 +119,7 @@ void setCompactFailureHook(std::function<bool(CompactStep)> hook) {
 QString compactTemporaryPath() { return programPath(QStringLiteral("zav_compactado.tmp")); }
 QString compactCopyPath() { return programPath(QStringLiteral("zav_nc.mdb")); }
 
-CompactOutcome compactDatabase() {
+CompactOutcome compactDatabase(const Database* running) {
     const QString file = programPath(QString::fromLatin1(kDatabaseFile));
     const QString copy = compactCopyPath();
     const QString temporary = compactTemporaryPath();
@@ -132,7 +131,7 @@ CompactOutcome compactDatabase() {
 
     // Lock: the file must be free.
     if (injected(CompactStep::Lock)) return failed(DbError{SQLITE_BUSY, QStringLiteral("falha provocada")});
-    if (mainDb().isOpen())
+    if (running && running->isOpen())
         return failed(DbError{SQLITE_BUSY, QStringLiteral("database is in use")});
     // The data folder: this run keeps it, or takes it now and keeps it for the opening.
     const FolderClaim claim = claimProgramFolder();

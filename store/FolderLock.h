@@ -71,7 +71,7 @@ int folderLockWait();
 void setFolderLockWait(int ms);  // tests
 
 // The lock this process holds on the program's folder, taken by the opening routine (and by the
-// compaction and the installation tools) and let go by closeMainDb().
+// compaction and the installation tools) and let go by closeRegister() (store/Store.h).
 struct FolderClaim {
     FolderLock::Status status = FolderLock::Status::Failed;
     DbError error;

@@ -6,6 +6,7 @@
 
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
+#include "store/ParameterTable.h"
 
 namespace zav::store {
 
@@ -30,8 +31,8 @@ void removeLeftoverFiles(const Parameters& params) {
         sweep(remittances + QLatin1Char('/') + company, any);
     for (const char* folder : {"Retornos", "Ret_Proc", "Reimpressao"})
         sweep(programPath(QString::fromLatin1(folder)), any);
-    sweep(params.remessa, bankFiles);
-    sweep(params.reimpressao, bankFiles);
+    sweep(parameterPath(params.remessa), bankFiles);
+    sweep(parameterPath(params.reimpressao), bankFiles);
 }
 
 }  // namespace zav::store

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "store/Backup.h"
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -101,8 +100,8 @@ struct ProgramFolders {
     QList<FileId> folders;
 };
 
-std::optional<Parameters> storedParameters() {
-    Database& db = mainDb();
+// The folder parameters of the run's register, when one is open.
+std::optional<Parameters> storedParameters(Database& db) {
     if (!db.isOpen()) return std::nullopt;
     return loadParameters(db);
 }
@@ -120,7 +119,7 @@ ProgramFolders programFolders(const std::optional<Parameters>& params) {
     if (params) {
         for (const QString& folder : {params->remessa, params->retorno, params->reimpressao}) {
             if (folder.trimmed().isEmpty()) continue;
-            if (const std::optional<struct stat> st = statOf(folder); st && S_ISDIR(st->st_mode))
+            if (const std::optional<struct stat> st = statOf(parameterPath(folder)); st && S_ISDIR(st->st_mode))
                 out.folders << FileId{st->st_dev, st->st_ino};
         }
     }
@@ -138,7 +137,7 @@ QList<FileId> ownFiles(const std::optional<Parameters>& params) {
     if (QCoreApplication::instance()) others << QCoreApplication::applicationFilePath();
     for (const QString& other : others) {
         if (other.trimmed().isEmpty()) continue;
-        if (const std::optional<struct stat> st = statOf(other); st && S_ISREG(st->st_mode))
+        if (const std::optional<struct stat> st = statOf(parameterPath(other)); st && S_ISREG(st->st_mode))
             ids << FileId{st->st_dev, st->st_ino};
     }
     return ids;
@@ -167,7 +166,7 @@ bool inProgramFolders(const QString& folder, const ProgramFolders& program) {
 
 }  // namespace
 
-QString refuseOutputTarget(const QString& path, bool replaceExisting) {
+QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& db) {
     if (path.trimmed().isEmpty()) return QStringLiteral("Informe o nome do arquivo.");
     const QString target = resolved(path);
     const QFileInfo info(target);
@@ -180,7 +179,7 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting) {
     if (!folderStat || !S_ISDIR(folderStat->st_mode))
         return QStringLiteral("A pasta ") + shown(QFileInfo(path).absolutePath()) + QStringLiteral(" não existe.");
 
-    const std::optional<Parameters> params = storedParameters();
+    const std::optional<Parameters> params = storedParameters(db);
     const auto ownFolder = [](const QString& f) {
         return QStringLiteral("A pasta ") + shown(f) +
                QStringLiteral(" guarda arquivos do próprio programa: um relatório não pode ser gravado nela.\r"

@@ -4,13 +4,15 @@
 
 #include <memory>
 
+#include "store/Database.h"
+
 class QIODevice;
 
 namespace zav::store {
 
 // Files the program writes for the user (reports, exports) at a path the user gives:
 //
-//   if (const QString why = refuseOutputTarget(path, replace); !why.isEmpty())
+//   if (const QString why = refuseOutputTarget(path, replace, ctx.db); !why.isEmpty())
 //       return dialogs.critical(why);
 //   OutputFile out(path);
 //   QString error;
@@ -27,13 +29,15 @@ namespace zav::store {
 //
 // The program's folders are "Remessas" (with its company folders), "Retornos", "Ret_Proc",
 // "Reimpressao" and the files a restore kept aside ("Anterior-...") under the program's folder,
-// and the folder parameters (the transfer program sends what its folder holds). The names of the
-// databases and of the key file are refused in every folder (a backup holds them too). Files are compared by what they are on the disk, so another name
-// of the same file (a link, /proc/self/fd/N, another mount) is refused as well. An existing
-// terminal, pipe or character device (/dev/null), and a name of one of the process's open
-// descriptors (/dev/stdout, /dev/fd/N: a pipe, the file a shell redirected to), is written in
-// place: it is no file to replace, and nothing is asked of it.
-QString refuseOutputTarget(const QString& path, bool replaceExisting);
+// and the folder parameters stored in db, the run's register (the transfer program sends what its
+// folder holds; a register not open has none to refuse). The names of the databases and of the
+// key file are refused in every folder (a backup holds them too). Files are compared by what
+// they are on the disk, so another name of the same file (a link, /proc/self/fd/N, another
+// mount) is refused as well. An existing terminal, pipe or character device (/dev/null), and a
+// name of one of the process's open descriptors (/dev/stdout, /dev/fd/N: a pipe, the file a
+// shell redirected to), is written in place: it is no file to replace, and nothing is asked of
+// it.
+QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& db);
 
 // True when writing to `path` replaces an existing file (the one refuseOutputTarget() refuses
 // unless replaceExisting): what a caller asks the user about first.

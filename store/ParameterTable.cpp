@@ -61,17 +61,22 @@ bool saveParameters(Database& db, const Parameters& p) {
     return tx.commit();
 }
 
+QString parameterPath(const QString& value) {
+    if (value.isEmpty() || !QDir::isRelativePath(value)) return value;
+    return joinFolderAndFile(programFolder(), value);
+}
+
 bool folderParameterExists(const QString& value) {
-    return !value.isEmpty() && QFileInfo(value).isDir();
+    return !value.isEmpty() && QFileInfo(parameterPath(value)).isDir();
 }
 
 bool fileParameterExists(const QString& value) {
     if (value.isEmpty()) return false;
     if (value.endsWith(QLatin1Char('/'))) {
-        const QDir dir(value);
+        const QDir dir(parameterPath(value));
         return dir.exists() && !dir.entryList(QDir::Files).isEmpty();
     }
-    return QFileInfo(value).isFile();
+    return QFileInfo(parameterPath(value)).isFile();
 }
 
 QString joinFolderAndFile(const QString& folder, const QString& name) {

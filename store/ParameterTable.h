@@ -22,10 +22,17 @@ std::optional<Parameters> loadParameters(Database& db);
 // Writes the four values into the first row, adding the row when there is none.
 bool saveParameters(Database& db, const Parameters& params);
 
-// The existence rules of the parameters: a folder parameter names an existing folder; the EDI
-// parameter names an existing file, or ends in a separator and names a folder holding a file.
+// The existence rules of the parameters (as parameterPath() reads them): a folder parameter
+// names an existing folder; the EDI parameter names an existing file, or ends in a separator and
+// names a folder holding a file.
 bool folderParameterExists(const QString& value);
 bool fileParameterExists(const QString& value);
+
+// A parameter as a path to use: a relative value names a place in the program's folder, where
+// the program has always looked for it, so that no reader depends on the process's current
+// folder; an absolute or empty value is kept as it is (a trailing separator too). The stored row
+// and what the windows show keep what the user wrote.
+QString parameterPath(const QString& value);
 
 // The picker's answer for a file: the folder and the name with exactly one separator between.
 QString joinFolderAndFile(const QString& folder, const QString& name);

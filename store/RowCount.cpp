@@ -2,9 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "store/Connection.h"
-
-namespace zav {
+namespace zav::store {
 
 namespace {
 
@@ -13,8 +11,8 @@ bool isPlainName(const QString& name) {
     return plain.match(name).hasMatch();
 }
 
-bool triggerExists(store::Database& db, const QString& name) {
-    return store::queryValue(db,
+bool triggerExists(Database& db, const QString& name) {
+    return queryValue(db,
                              QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
                                             "'trigger' AND name = ?1 COLLATE NOCASE"),
                              {name})
@@ -26,25 +24,25 @@ const char* const kCreateCounterTable =
 
 }  // namespace
 
-bool ensureCounterTable(store::Database& db) {
+bool ensureCounterTable(Database& db) {
     return db.tableExists(QStringLiteral("ZAV_Contagem")) ||
            db.exec(QString::fromLatin1(kCreateCounterTable));
 }
 
-bool ensureRowCounter(store::Database& db, const QString& table) {
+bool ensureRowCounter(Database& db, const QString& table) {
     if (!isPlainName(table) || !db.isOpen()) return false;
     const QString insertTrigger = QStringLiteral("TG_%1_CONTA_INS").arg(table);
     const QString deleteTrigger = QStringLiteral("TG_%1_CONTA_DEL").arg(table);
     if (db.tableExists(QStringLiteral("ZAV_Contagem")) && triggerExists(db, insertTrigger) &&
         triggerExists(db, deleteTrigger) &&
-        store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Contagem WHERE Tabela = ?1"),
+        queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Contagem WHERE Tabela = ?1"),
                           {table})
                 .toLongLong() > 0)
         return true;
 
     // Something is missing: build all of it again from one count, so that the counter never
     // starts from a value the triggers did not see.
-    store::Transaction tx(db);
+    Transaction tx(db);
     if (!tx.isActive()) return false;
     const QString quoted = QStringLiteral("'%1'").arg(table);  // a plain name: no quote inside
     const QStringList steps = {
@@ -67,23 +65,22 @@ bool ensureRowCounter(store::Database& db, const QString& table) {
     return tx.commit();
 }
 
-qint64 countedRows(store::Database& db, const QString& table) {
+qint64 countedRows(Database& db, const QString& table) {
     if (!ensureRowCounter(db, table)) return -1;
-    const QVariant v = store::queryValue(
+    const QVariant v = queryValue(
         db, QStringLiteral("SELECT Linhas FROM ZAV_Contagem WHERE Tabela = ?1"), {table});
     return v.isValid() ? v.toLongLong() : -1;
 }
 
-std::function<qint64()> rowCounter(const QString& table) {
-    return [table]() -> qint64 {
+std::function<qint64()> rowCounter(Database& db, const QString& table) {
+    return [&db, table]() -> qint64 {
         if (!isPlainName(table)) return 0;
-        store::Database& db = store::mainDb();
         const qint64 n = countedRows(db, table);
         if (n >= 0) return n;
         // No counter (a read-only file, say): count the rows.
-        return store::queryValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(table))
+        return queryValue(db, QStringLiteral("SELECT count(*) FROM %1").arg(table))
             .toLongLong();
     };
 }
 
-}  // namespace zav
+}  // namespace zav::store

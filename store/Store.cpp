@@ -11,7 +11,6 @@
 
 #include "store/Backup.h"
 #include "store/CheckMark.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyCheck.h"
@@ -135,10 +134,15 @@ bool isWrongKeyError(const QString& path, const DbError& error) {
     return (error.code & 0xff) == SQLITE_NOTADB && QFileInfo(path).size() > 0 && installationKeyIsWrong(path);
 }
 
-OpenOutcome Abrir_Banco() {
+void closeRegister(Database& db) {
+    db.close();
+    releaseProgramFolder();
+}
+
+OpenOutcome Abrir_Banco(Database& into) {
     OpenOutcome out;
     const QString folder = programFolder();
-    if (!QDir::setCurrent(folder)) {
+    if (!QFileInfo(folder).isDir()) {
         out.error = DbError{SQLITE_CANTOPEN,
                             QStringLiteral("Caminho não encontrado: %1")
                                 .arg(QDir::toNativeSeparators(folder))};
@@ -200,10 +204,10 @@ OpenOutcome Abrir_Banco() {
         if (!missing.isEmpty()) return damaged(missing);
     }
 
-    setMainDb(std::move(db));
+    into = std::move(db);
     // The engine holds what it needs; no other copy of the key stays in the program's memory.
-    mainDb().forgetKey();
-    Database& main = mainDb();
+    into.forgetKey();
+    Database& main = into;
 
     auto failed = [&](const DbError& error) {
         if (isBusyError(error)) return busy(error);

@@ -8,15 +8,15 @@
 
 namespace zav::store {
 
-// Opening (Abrir_Banco): makes the program's folder current, checks ZAV.mdb is there, takes the
-// data folder's lock (one writer per folder), opens the main connection (store::mainDb()) with
-// the installation's key, looks for damage where it is cheap (the open and a first read, and a
+// Opening (Abrir_Banco): checks the program's folder and its ZAV.mdb are there, takes the
+// data folder's lock (one writer per folder), opens the run's connection (into) with the
+// installation's key, looks for damage where it is cheap (the open and a first read, and a
 // quick check when one is due), creates ZAV_Parametro with its first row and folders when
 // missing, loads the four parameters and judges them. The store reports; the shell words the
 // messages and ends the program.
 struct OpenOutcome {
     enum class Status {
-        Opened,    // main connection open; params and paramsInvalid filled
+        Opened,    // the connection open; params and paramsInvalid filled
         Missing,   // no ZAV.Mdb in the program's folder
         Damaged,   // the file cannot be opened or read: repairErrors holds each engine error
         WrongKey,  // no key of the installation opens the file, which is not damaged for that
@@ -33,7 +33,10 @@ struct OpenOutcome {
     int paramsInvalid = 0;  // 1 when a parameter names no existing folder/file
     bool quickChecked = false;  // a quick check was due and ran
 };
-OpenOutcome Abrir_Banco();
+OpenOutcome Abrir_Banco(Database& into);
+// Closes the run's connection and lets the data folder's lock go (claimProgramFolder()): the
+// run's writing ends with it, and the record says the folder was left cleanly.
+void closeRegister(Database& db);
 
 // The messages of a database that cannot be used (lines broken with '\r', as message boxes take
 // them): one line per error of a damaged one, then what to do about it; and the key in ZAV.ini
@@ -65,19 +68,21 @@ bool quickCheckDue(Database& db, const QDate& today);
 // data folder's lock; nothing without it.
 void recordSoundCheck(const QString& path, Database* open = nullptr);
 
-// Schema upgrade and the one-time acronym and folder migration; idempotent, silent.
-void Atualiza_Banco();
+// Schema upgrade and the one-time acronym and folder migration of the register; idempotent,
+// silent. A register not open (it could not be opened) is upgraded on a connection of its own.
+void Atualiza_Banco(Database& db);
 
 // The parameters-invalid flag's rule: 1 when any of the four does not exist as it must.
 int parametersInvalid(const Parameters& params);
 
 // Compaction of ZAV.mdb (the shell asks its two questions first). The database under its own
-// name is at every moment either the old one or the complete compacted one.
+// name is at every moment either the old one or the complete compacted one. Refused (busy) while
+// the run's own connection to it (running; null: the run has none) is open.
 struct CompactOutcome {
     enum class Status { Compacted, NoDatabase, AccessDenied, Failed };
     Status status = Status::Failed;
     DbError error;
 };
-CompactOutcome compactDatabase();
+CompactOutcome compactDatabase(const Database* running);
 
 }  // namespace zav::store

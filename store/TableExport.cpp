@@ -17,14 +17,14 @@ QString sheetExtension(SheetFormat format) {
 }
 
 WriteOutcome exportTable(Table& table, SheetFormat format, const QString& path, bool replaceExisting,
-                         const RowProgress& progress) {
+                         Database& db, const RowProgress& progress) {
     WriteOutcome outcome;
     auto failed = [&](const QString& error) {
         outcome.status = WriteOutcome::Failed;
         outcome.error = error;
         return outcome;
     };
-    if (const QString refused = refuseOutputTarget(path, replaceExisting); !refused.isEmpty()) return failed(refused);
+    if (const QString refused = refuseOutputTarget(path, replaceExisting, db); !refused.isEmpty()) return failed(refused);
     OutputFile file(path);
     QString error;
     if (!file.open(&error)) return failed(error);

@@ -8,7 +8,6 @@
 
 #include "store/BankChoice.h"
 #include "store/CompanyFolder.h"
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
 #include "store/LotOrder.h"
@@ -278,14 +277,14 @@ bool upgradeDatabase(Database& db) {
     return true;
 }
 
-void Atualiza_Banco() {
-    if (mainDb().isOpen()) {
-        upgradeDatabase(mainDb());
+void Atualiza_Banco(Database& db) {
+    if (db.isOpen()) {
+        upgradeDatabase(db);
         return;
     }
     DbError error;
-    Database db = openInstallationDatabase(programPath(QString::fromLatin1(kDatabaseFile)), &error);
-    if (db.isOpen()) upgradeDatabase(db);
+    Database own = openInstallationDatabase(programPath(QString::fromLatin1(kDatabaseFile)), &error);
+    if (own.isOpen()) upgradeDatabase(own);
 }
 
 }  // namespace zav::store

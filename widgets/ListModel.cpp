@@ -1,16 +1,28 @@
 #include "widgets/ListModel.h"
 
 #include <QScopedValueRollback>
+#include <QWidget>
 
 #include <algorithm>
 
-#include "store/Connection.h"
+#include "widgets/WindowContext.h"
+
 
 namespace zav::ui {
 
 using store::Statement;
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ListModel::ListModel(store::Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(&db) {}
+
+store::Database& ListModel::db() const {
+    if (m_db) return *m_db;
+    // Looked up at each read: a window built before it was given its context reads the one it has.
+    const auto* window = qobject_cast<const QWidget*>(parent());
+    if (!window) qFatal("ListModel: a list with neither a register nor a window");
+    return runContext(window).db;
+}
 
 bool ListModel::setQuery(const ListQuery& query, const QString& sortField) {
     m_query = query;
@@ -215,7 +227,7 @@ std::unique_ptr<store::Table> ListModel::table(const QString& title) const {
         if (m_query.columns.at(i).widthTwips > 0) columns << QStringLiteral("c%1").arg(i);
     const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns.join(u','))
                         + QStringLiteral(" FROM (") + innerSql() + QStringLiteral(") ORDER BY zs, zt");
-    auto table = std::make_unique<store::SqlTable>(title, store::mainDb(), sql, m_query.values);
+    auto table = std::make_unique<store::SqlTable>(title, db(), sql, m_query.values);
     for (const ListColumn& c : m_query.columns)
         if (c.widthTwips > 0) table->addColumn(c.caption, c.kind);
     return table;
@@ -237,9 +249,9 @@ bool ListModel::readPage(const QString& condition, const QVariantList& values, b
     const QString plus = orderIndex ? QString() : QStringLiteral("+");
     sql += QStringLiteral(" ORDER BY %1zs%2, %1zt%2").arg(plus, descending ? QStringLiteral(" DESC") : QString());
     sql += QStringLiteral(" LIMIT ?");
-    Statement st = store::mainDb().prepare(sql);
+    Statement st = db().prepare(sql);
     if (!st.isValid()) {
-        m_error = store::mainDb().lastError();
+        m_error = db().lastError();
         return false;
     }
     int position = 1;
@@ -342,10 +354,9 @@ void ListModel::trimBack() {
 
 qint64 ListModel::countRows() {
     if (m_query.count) return m_query.count();
-    Statement st = store::mainDb().prepare(QStringLiteral("SELECT count(*) FROM (") + innerSql() +
-                                           u')');
+    Statement st = db().prepare(QStringLiteral("SELECT count(*) FROM (") + innerSql() + u')');
     if (!st.isValid()) {
-        m_error = store::mainDb().lastError();
+        m_error = db().lastError();
         return 0;
     }
     int position = 1;

@@ -75,11 +75,16 @@ struct ListQuery {
 // of that window: row 0 is the first row of the window, which is the first row of the result
 // only while atStart(). Views page forward through canFetchMore()/fetchMore() (QAbstractItemView
 // calls them when scrolled to the bottom) and backward through fetchBefore(); ListWindow wires
-// both. Runs on the main connection (store::mainDb()).
+// both. Runs on the register it is given (at construction, or by setDatabase() before the
+// first read); a model made by a window without one (its parent) reads that window's register,
+// context().db (widgets/WindowContext.h), as it is when the list is read. A model with neither
+// stops the program at its first read, as a window without a context does.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ListModel(QObject* parent = nullptr);
+    explicit ListModel(store::Database& db, QObject* parent = nullptr);
+    void setDatabase(store::Database& db) { m_db = &db; }
 
     // Sets the query and its order (a field of one of the columns; any other text falls back to
     // defaultSort), reads the total and the first page. False with lastError() set when the
@@ -143,6 +148,7 @@ public:
 private:
     // The columns, then the key, the sort value and the tie value.
     using Row = QVector<QVariant>;
+    store::Database& db() const;
     int keySlot() const { return int(m_query.columns.size()); }
     int sortSlot() const { return keySlot() + 1; }
     int tieSlot() const { return keySlot() + 2; }
@@ -157,6 +163,7 @@ private:
     void trimBack();
     qint64 countRows();
 
+    store::Database* m_db = nullptr;
     ListQuery m_query;
     QString m_sortField;
     QString m_sortExpr;

@@ -38,6 +38,9 @@ namespace zav::ui {
 // set its two-line captions (setButtonCaption(3, twoLineCaption("&Incluir", "< Ins >"))), then
 // refill() and applyRepositionKey(). The default activate() does just those two.
 //
+// The list reads the window's register (context().db): the window needs its context by its
+// first filling, not when it is made.
+//
 // Shared list state (zav::state()): refill() orders by state().sortColumn when it names one of
 // the list's columns, else by ListQuery::defaultSort; a click on a column heading (when the grid
 // is not empty) writes that column's field there and fills again; applyRepositionKey() moves to

@@ -49,9 +49,12 @@ QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat forma
     }
     if (file.isEmpty()) return {};
     if (store::sheetFormatOf(file) != format) file += store::sheetExtension(format);
-    file = QFileInfo(file).absoluteFilePath();
+    // The run's register: its folder parameters are refused as targets, and a relative name is
+    // taken from its data folder, the folder the windows have always worked in.
+    RunContext& context = runContext(parent);
+    file = QFileInfo(QDir(context.folder).filePath(file)).absoluteFilePath();
     Dialogs& dialogs = Dialogs::instance();
-    if (!confirmOutputTarget(file, dialogs)) return {};
+    if (!confirmOutputTarget(file, context.db, dialogs)) return {};
 
     QProgressDialog progress(QStringLiteral("Gravando a planilha..."), QStringLiteral("Cancelar"), 0, 0, parent);
     progress.setWindowTitle(kAppTitle);
@@ -60,11 +63,12 @@ QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat forma
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const store::WriteOutcome done = store::exportTable(table, format, file, true, [&progress](qint64 rows) {
+    const auto shown = [&progress](qint64 rows) {
         progress.setLabelText(QStringLiteral("Gravando a planilha... %1 linhas").arg(rows));
         QApplication::processEvents();
         return !progress.wasCanceled();
-    });
+    };
+    const store::WriteOutcome done = store::exportTable(table, format, file, true, context.db, shown);
     QApplication::restoreOverrideCursor();
     if (done.status == store::WriteOutcome::Failed) {
         QString text = QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(file) +

@@ -11,7 +11,9 @@ class QWidget;
 // "Salvar CSV" and "Salvar XLSX" from a window (a list's buttons, the report viewer's): asks
 // where, then writes the table with a progress box that can be cancelled. The target guards are
 // those of every report (services/OutputTarget.h): the program's own files are refused with their
-// reason, and an existing file is replaced only when the user answers Yes to the question.
+// reason, and an existing file is replaced only when the user answers Yes to the question. The
+// parent window's run context (widgets/WindowContext.h) gives the register whose folder
+// parameters are guarded too.
 //
 //   saveTable(this, *table, store::SheetFormat::Xlsx);   // the file written, or an empty text
 namespace zav::ui {

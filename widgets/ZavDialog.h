@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include "widgets/WindowContext.h"
+
 class QPushButton;
 
 namespace zav::ui {
@@ -31,6 +33,10 @@ public:
 
     void setTag(const QString& tag) { m_tag = tag; }
     QString tag() const { return m_tag; }
+
+    // The run's context: the one the main window (or a test) gave to this window or to one of
+    // the windows that opened it (widgets/WindowContext.h).
+    RunContext& context() const { return runContext(this); }
 
     // The button Bt(index) of the button bar (object name "Bt<index>"), if any.
     QPushButton* button(int index) const;

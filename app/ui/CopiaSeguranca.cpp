@@ -145,13 +145,13 @@ void CopiaSeguranca::backup() {
     store::BackupOutcome made;
     {
         BusyPointer busy;
-        made = store::makeBackup(folder, false);
+        made = store::makeBackup(folder, false, &context().db);
     }
     if (made.status == store::BackupOutcome::Status::TargetHoldsDatabase) {
         if (!dialogs().ask(store::backupText(made) + QStringLiteral("\r\rSubstituir a cópia que está nela?")))
             return;
         BusyPointer busy;
-        made = store::makeBackup(folder, true);
+        made = store::makeBackup(folder, true, &context().db);
     }
     if (made.status == store::BackupOutcome::Status::Done) {
         dialogs().inform(store::backupText(made));
@@ -171,9 +171,9 @@ void CopiaSeguranca::restore() {
     store::RestoreOutcome back;
     {
         BusyPointer busy;
-        back = store::restoreBackup(folder, QDateTime::currentDateTime());
+        back = store::restoreBackup(folder, QDateTime::currentDateTime(), &context().db);
     }
-    if (back.databaseClosed) state().databaseReplaced = true;
+    if (back.databaseClosed) context().databaseReplaced = true;
     if (back.status == store::RestoreOutcome::Status::Restored) {
         dialogs().inform(store::restoreText(back) + QStringLiteral("\r\rO programa será finalizado; abra-o de novo."));
         accept();

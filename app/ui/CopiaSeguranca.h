@@ -10,7 +10,7 @@ namespace zav::ui {
 // The backup window, reached from the menu's "Banco de Dados": Tag "1" makes a backup copy into
 // the folder typed or chosen (a dated folder is suggested), Tag "2" restores one. Bt0 "Sair"
 // (Esc), Bt1 "Gravar" / "Restaurar" (F10), Bt2 "Procurar" (F4) chooses the folder. A restore
-// asks first; once it has replaced the database, state().databaseReplaced is set and the window
+// asks first; once it has replaced the database, the run context says so (databaseReplaced) and the window
 // closes, so that the menu ends the program.
 class CopiaSeguranca : public ZavDialog {
     Q_OBJECT

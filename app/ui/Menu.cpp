@@ -19,10 +19,8 @@
 #include <QVBoxLayout>
 
 #include "app/ui/Artwork.h"
-#include "services/CurrentCompany.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
@@ -61,8 +59,10 @@ Menu::Menu(const Options& options, QWidget* parent)
       m_startup(std::make_unique<Startup>(
           dialogs(), options.shortDate.isEmpty() ? Startup::systemShortDate() : options.shortDate,
           options.lockPath.isEmpty() ? Startup::defaultLockPath() : options.lockPath)),
-      m_router(dialogs(), *this) {
+      m_router(m_startup->context(), dialogs(), *this) {
     setObjectName(QStringLiteral("Menu"));
+    // Every window the menu opens finds the run's context here, through its parent.
+    setRunContext(this, &m_startup->context());
     setWindowTitle(QStringLiteral("DÉBITO AUTOMÁTICO"));
     // No minimise button; the window opens maximised.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -147,19 +147,20 @@ Menu::Menu(const Options& options, QWidget* parent)
         bar->addWidget(m_panels[i], 1);
     }
     // The second panel shows the bank until a company is chosen, then the current company.
-    const QString company = companyStatusText();
+    RunContext& context = m_startup->context();
     // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
-    const QString bank = state().bankCode == QLatin1String("857")
+    const store::FolderBank& folderBank = context.bank();
+    const QString bank = folderBank.code == QLatin1String("857")
                              ? kBankPanelText
-                             : state().bankCode + QStringLiteral(" - ") + state().bankName.trimmed();
-    m_panels[1]->setText(company.isEmpty() ? bank : company);
-    setCompanyStatusHandler([this](const QString& text) { m_panels[1]->setText(text); });
+                             : folderBank.code + QStringLiteral(" - ") + folderBank.headerName.trimmed();
+    m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company()) : bank);
+    context.onCompanyChanged = [this](const Company& company) {
+        m_panels[1]->setText(companyStatusText(company));
+    };
     setStatusBar(bar);
 }
 
-Menu::~Menu() {
-    setCompanyStatusHandler({});
-}
+Menu::~Menu() { m_startup->context().onCompanyChanged = {}; }
 
 QLabel* Menu::statusPanel(int panel) const {
     return panel >= 1 && panel <= 2 ? m_panels[panel - 1] : nullptr;
@@ -370,7 +371,7 @@ void Menu::closeEvent(QCloseEvent* event) {
         if (w != this && w->isVisible())
             w->close();
     }
-    store::closeMainDb();
+    m_startup->closeRegister();
     event->accept();
 }
 

@@ -37,6 +37,8 @@ public:
     bool load();
 
     QTreeWidget* tree() const { return m_tree; }
+    // The run's context, which every window opened from here receives.
+    RunContext& context() { return m_startup->context(); }
     QLabel* statusPanel(int panel) const;  // 1 or 2
     QList<Picture*> banners() const { return m_banners; }
 

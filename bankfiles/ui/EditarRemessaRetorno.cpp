@@ -6,14 +6,41 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <memory>
-
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/FileChooser.h"
+#include "bankfiles/ui/Form3.h"
+#include "bankfiles/ui/ReportWindows.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
+
+namespace {
+
+// The windows the chooser's actions open, each a child of the chooser, which builds its list
+// afresh when the child closes.
+class ChooserChildren : public bankfiles::ChooserWindows {
+public:
+    explicit ChooserChildren(ZavDialog& chooser) : m_chooser(chooser) {}
+
+    bool viewRecords(const bankfiles::RecordViewRequest& request) override {
+        Form3 viewer(request, &m_chooser);
+        m_chooser.execChild(&viewer);
+        return true;
+    }
+    bool showBordero(const bankfiles::BorderoRequest& request) override {
+        return ui::showBordero(request, m_chooser);
+    }
+    std::optional<bankfiles::CritiqueResult> showCritique(
+        const bankfiles::CritiqueRequest& request) override {
+        return ui::showCritique(request, m_chooser);
+    }
+
+private:
+    ZavDialog& m_chooser;
+};
+
+}  // namespace
 
 EditarRemessaRetorno::EditarRemessaRetorno(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Editar_Remessa_Retorno"));
@@ -58,7 +85,7 @@ void EditarRemessaRetorno::activate() {
     const int mode = tag().toInt();
     setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
     setButtonCaption(1, bankfiles::chooserButtonCaption(mode));
-    switch (bankfiles::prepareChooserFolder(mode, dialogs())) {
+    switch (bankfiles::prepareChooserFolder(context(), mode, dialogs())) {
         case bankfiles::ChooserFolder::Close:
             reject();
             return;
@@ -80,8 +107,8 @@ void EditarRemessaRetorno::fillList() {
     m_files->clear();
     m_chosen.clear();
     const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
-        bankfiles::chooserFolder(mode),
-        bankfiles::chooserPatterns(mode, bankfiles::folderProfile(store::mainDb())));
+        bankfiles::chooserFolder(context(), mode),
+        bankfiles::chooserPatterns(mode, bankfiles::profileOf(context())));
     for (const bankfiles::ChooserEntry& entry : entries) {
         m_files->addItem(entry.fileName);
         auto* item = new QListWidgetItem(entry.text, m_list);
@@ -105,25 +132,15 @@ void EditarRemessaRetorno::choose(QListWidgetItem* item) {
     m_chosen = name;
 }
 
-bool EditarRemessaRetorno::openWindow(const QString& name, const QString& tag) {
-    std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, this));
-    if (!window)
-        return false;
-    if (!tag.isEmpty())
-        window->setTag(tag);
-    execChild(window.get());
-    return true;
-}
-
 void EditarRemessaRetorno::performChosen() {
     if (m_busy)
         return;
     m_busy = true;
     // A copy: the list, and with it the choice, is rebuilt when a window opened here closes.
     const QString chosen = m_chosen;
+    ChooserChildren children(*this);
     const bankfiles::ChooserResult result = bankfiles::performChooserAction(
-        tag().toInt(), chosen, store::mainDb(), dialogs(),
-        [this](const QString& name, const QString& tag) { return openWindow(name, tag); });
+        context(), tag().toInt(), chosen, dialogs(), children);
     if (result.moved && isVisible())
         fillList();
     m_busy = false;

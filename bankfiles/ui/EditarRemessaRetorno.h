@@ -8,10 +8,11 @@ class QListWidgetItem;
 namespace zav::ui {
 
 // Editar_Remessa_Retorno: lists the files of one folder, newest first, and acts on the chosen one
-// in the mode the menu set (1 and 2 the record viewer, 3 the borderô, 4 the critique and the move
-// into the reprint folder, 5 the critique again). The rules are bankfiles/FileChooser's; this
-// window holds the list, the buttons and the keys. Every activation (also after a window it
-// opened closes) builds the list afresh.
+// in the mode the menu set in its Tag (1 and 2 the record viewer, 3 the borderô, 4 the critique
+// and the move into the reprint folder, 5 the critique again). The rules are
+// bankfiles/FileChooser's; this window holds the list, the buttons and the keys, and opens each
+// window on the request the rules give it (bankfiles/ui/ReportWindows.h for the reports'). Every
+// activation (also after a window it opened closes) builds the list afresh.
 class EditarRemessaRetorno : public ZavDialog {
     Q_OBJECT
 public:
@@ -28,7 +29,6 @@ protected:
 private:
     void fillList();
     void choose(QListWidgetItem* item);
-    bool openWindow(const QString& name, const QString& tag);
 
     QListWidget* m_list;   // List1: the entries
     QListWidget* m_files;  // File1 (hidden): the folder's files under the pattern

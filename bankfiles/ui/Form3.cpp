@@ -13,12 +13,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/RecordView.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
-#include "store/Connection.h"
-#include "store/Installation.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
@@ -74,7 +72,8 @@ QWidget* tabPage(const bankfiles::ViewerTab& tab, QList<QLineEdit*>* boxes, cons
 
 }  // namespace
 
-Form3::Form3(QWidget* parent) : ZavDialog(parent) {
+Form3::Form3(bankfiles::RecordViewRequest request, QWidget* parent)
+    : ZavDialog(parent), m_request(std::move(request)) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Consulta Arquivo"));
 
@@ -96,12 +95,6 @@ Form3::Form3(QWidget* parent) : ZavDialog(parent) {
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_viewerTabs = &bankfiles::viewerTabs(bankfiles::folderProfile(store::mainDb()));
-    for (const bankfiles::ViewerTab& tab : *m_viewerTabs) {
-        QList<QLineEdit*> boxes;
-        m_tabs->addTab(tabPage(tab, &boxes, font()), tab.caption);
-        m_boxes.append(boxes);
-    }
 
     auto* buttons = new QHBoxLayout;
     const QStringList captions = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
@@ -138,23 +131,40 @@ Form3::Form3(QWidget* parent) : ZavDialog(parent) {
 
 Form3::~Form3() = default;
 
+// The folder's bank gives the record types and their fields: the tabs are made when the window
+// is first shown, when it has its context, and before it takes its size.
+void Form3::showEvent(QShowEvent* event) {
+    if (!m_viewerTabs)
+        addTabs();
+    ZavDialog::showEvent(event);
+}
+
+void Form3::addTabs() {
+    m_viewerTabs = &bankfiles::viewerTabs(bankfiles::profileOf(context()));
+    for (const bankfiles::ViewerTab& tab : *m_viewerTabs) {
+        QList<QLineEdit*> boxes;
+        m_tabs->addTab(tabPage(tab, &boxes, font()), tab.caption);
+        m_boxes.append(boxes);
+    }
+}
+
 void Form3::activate() {
     if (m_activated)
         return;
     m_activated = true;
-    const QString name = state().nmArquivo;
+    RunContext& run = context();
+    const bool remittance = m_request.mode != 2;
+    const QString& name = m_request.fileName;
     const QString folder =
-        tag() == QLatin1String("2")
-            ? store::programPath(QStringLiteral("Ret_Proc"))
-            : bankfiles::companyRemittanceFolder(store::programFolder(), state().companyConvenio);
+        remittance ? bankfiles::companyRemittanceFolder(run.folder, run.company().convenio)
+                   : run.path(QStringLiteral("Ret_Proc"));
     m_path = QDir(folder).filePath(name);
     m_fileLabel->setText(name + QStringLiteral(" - ") + QDir::toNativeSeparators(m_path));
     clearBoxes();
 
-    m_load = std::make_unique<bankfiles::LineTableLoad>(store::mainDb(), m_path);
-    if (tag() != QLatin1String("2")) {
-        const bankfiles::BankProfile& profile = bankfiles::folderProfile(store::mainDb());
-        m_bankCheck = std::make_unique<bankfiles::RemittanceCheck>(profile);
+    m_load = std::make_unique<bankfiles::LineTableLoad>(run.db, m_path);
+    if (remittance) {
+        m_bankCheck = std::make_unique<bankfiles::RemittanceCheck>(bankfiles::profileOf(run));
         m_load->setBankCheck(m_bankCheck.get());
     }
     if (m_load->start()) {
@@ -187,7 +197,7 @@ void Form3::loadEnded() {
 
 void Form3::showBankCheck() {
     if (!m_bankCheck) return;
-    const QString bank = bankfiles::folderProfile(store::mainDb()).summary();
+    const QString bank = bankfiles::profileOf(context()).summary();
     m_faultList->clear();
     if (m_bankCheck->clean()) {
         m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank + QStringLiteral(": nenhum erro."));
@@ -270,6 +280,7 @@ void Form3::last() {
 
 }  // namespace zav::ui
 
+// By name, as every window: a viewer of no file (the chooser opens it on its request).
 ZAV_REGISTER_WINDOW(Form3, [](QWidget* parent) -> zav::ui::ZavDialog* {
-    return new zav::ui::Form3(parent);
+    return new zav::ui::Form3({}, parent);
 });

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bankfiles/FileChooser.h"
 #include "bankfiles/LineTable.h"
 #include "bankfiles/RecordFile.h"
 #include "bankfiles/RecordView.h"
@@ -18,10 +19,10 @@ class QTimer;
 
 namespace zav::ui {
 
-// Form3, "Consulta Arquivo": shows the file state().nmArquivo one record at a time, each record's
+// Form3, "Consulta Arquivo": shows the file its opener names one record at a time, each record's
 // fields in the tab of its record type (only that tab visible); a line of another type leaves the
-// screen as it was. Its Tag is the chooser's mode: "1" a remittance of the company folder, "2" a
-// processed return of Ret_Proc.
+// screen as it was. The request's mode is the chooser's: 1 a remittance of the company folder, 2 a
+// processed return of Ret_Proc. The tabs are the folder's bank's.
 //
 // The record shown is read from the file itself, one line at a time, so that the window is usable
 // at once on a file of a million records and ">|" costs one line. Meanwhile the file's lines go
@@ -32,7 +33,7 @@ namespace zav::ui {
 class Form3 : public ZavDialog {
     Q_OBJECT
 public:
-    explicit Form3(QWidget* parent = nullptr);
+    explicit Form3(bankfiles::RecordViewRequest request, QWidget* parent = nullptr);
     ~Form3() override;
 
     // Command1(0) to (3).
@@ -51,6 +52,7 @@ public slots:
 
 protected:
     void activate() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showCurrent();
@@ -58,6 +60,7 @@ private:
     void loadSlice();
     void loadEnded();
     void showBankCheck();
+    void addTabs();
 
     QLabel* m_fileLabel;   // lbl_arquivo
     QLabel* m_checkLabel;  // lbl_formato
@@ -65,12 +68,13 @@ private:
     QLabel* m_bankLabel;        // lbl_banco
     QListWidget* m_faultList;   // lst_erros
     std::unique_ptr<bankfiles::RemittanceCheck> m_bankCheck;
-    const QList<bankfiles::ViewerTab>* m_viewerTabs;
+    const QList<bankfiles::ViewerTab>* m_viewerTabs = nullptr;
     QTabWidget* m_tabs;    // SSTab1
     QList<QList<QLineEdit*>> m_boxes;  // per tab, box index - 1
     QTimer* m_loadTimer;
     bankfiles::RecordFile m_records;
     std::unique_ptr<bankfiles::LineTableLoad> m_load;
+    bankfiles::RecordViewRequest m_request;
     QString m_path;
     bool m_activated = false;
 };

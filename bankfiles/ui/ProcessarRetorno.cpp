@@ -15,9 +15,6 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
 #include "bankfiles/ui/FolderList.h"
-#include "services/State.h"
-#include "store/Connection.h"
-#include "store/Installation.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
 
@@ -87,18 +84,20 @@ ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
 
 void ProcessarRetorno::activate() {
     unsetCursor();
+    RunContext& run = context();
     if (tag() == QLatin1String("1")) {
-        bankfiles::ReturnProcessor processor(store::mainDb(), dialogs());
+        bankfiles::ReturnProcessor processor(run, dialogs());
         if (!processor.checkReturnFolder()) {
             reject();
             return;
         }
-        showDrive(store::programFolder());
-        if (!m_folders->setPath(state().params.retorno))
-            m_folders->setPath(store::programFolder());
+        showDrive(run.folder);
+        if (!m_folders->setPath(run.params.retorno))
+            m_folders->setPath(run.folder);
     } else {
-        showDrive(QDir::currentPath());
-        m_folders->setPath(QDir::currentPath());
+        // A client list is looked for first in the data folder.
+        showDrive(run.folder);
+        m_folders->setPath(run.folder);
     }
 }
 
@@ -138,7 +137,7 @@ void ProcessarRetorno::refreshFiles() {
     // A return run lists the folder's bank's own return names too.
     const QStringList patterns =
         tag() == QLatin1String("1")
-            ? bankfiles::folderProfile(store::mainDb()).returnFilePatterns()
+            ? bankfiles::profileOf(context()).returnFilePatterns()
             : QString::fromLatin1(kFilePattern).split(QLatin1Char(';'));
     const QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
     m_files->addItems(names);
@@ -155,9 +154,9 @@ void ProcessarRetorno::processChosen() {
                                                         : QString();
     setCursor(Qt::WaitCursor);
     if (tag() == QLatin1String("2")) {
-        bankfiles::importChosenFile(store::mainDb(), dialogs(), path);
+        bankfiles::importChosenFile(context(), dialogs(), path);
     } else {
-        bankfiles::ReturnProcessor processor(store::mainDb(), dialogs(), this);
+        bankfiles::ReturnProcessor processor(context(), dialogs(), this);
         processor.process(path, tag().toInt());
     }
     unsetCursor();

@@ -5,7 +5,6 @@
 #include "bankfiles/Remessa.h"
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/RegisterModes.h"
-#include "store/Connection.h"
 
 namespace zav::ui {
 
@@ -18,7 +17,7 @@ void generateRemittance(ListaRegLote& form) {
                                           "Crie um lote e tente novamente...,"));
         return;
     }
-    bankfiles::Gerar_Remessa(store::mainDb(), line->lot, dialogs());
+    bankfiles::Gerar_Remessa(form.context(), line->lot, dialogs());
 }
 
 const bool kRegistered =

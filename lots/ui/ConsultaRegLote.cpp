@@ -15,7 +15,6 @@
 #include "lots/DebitRules.h"
 #include "lots/ui/LotUi.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "store/Suporte.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
@@ -150,7 +149,7 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
 }
 
 bool ConsultaRegLote::prepare(qint32 lot, const QString& account) {
-    m_record = lots::loadDebitRecord(store::mainDb(), lot, account);
+    m_record = lots::loadDebitRecord(context().db, lot, account);
     if (!m_record) return false;
     const lots::DebitRecord& r = *m_record;
     box(1)->setText(QStringLiteral("%1").arg(lot, 6, 10, QLatin1Char('0')));
@@ -228,7 +227,7 @@ void ConsultaRegLote::save() {
     if (!acceptedIn(amountBox, amount.questions)) return;
     if (!m_record) return;
     store::DbError error;
-    if (!lots::saveDebitRecord(store::mainDb(), m_record->id, *date.value, *amount.value,
+    if (!lots::saveDebitRecord(context().db, m_record->id, *date.value, *amount.value,
                                box(5)->text(), &error)) {
         showFailure(error, QStringLiteral(" ==> "));
         return;

@@ -19,7 +19,6 @@
 #include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/NameOrder.h"
 #include "store/Suporte.h"
 #include "widgets/WindowCatalog.h"
@@ -137,6 +136,10 @@ ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
     }
 }
 
+lots::LotContents ListaLote::contents() const {
+    return lots::LotContents(context().db, m_lot, context().company().code);
+}
+
 void ListaLote::setLocked(bool locked) {
     m_locked = locked;
     for (int index : kChanging) button(index)->setEnabled(!locked);
@@ -144,9 +147,8 @@ void ListaLote::setLocked(bool locked) {
 
 void ListaLote::activate() {
     m_lot = tag().trimmed().toInt();
-    const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
-    if (const std::optional<QString> sigla = contents.sigla())
-        setLocked(lots::isLotLocked(state().params.remessa, *sigla, m_lot));
+    if (const std::optional<QString> sigla = contents().sigla())
+        setLocked(lots::isLotLocked(context().params.remessa, *sigla, m_lot));
 
     setButtonCaption(4, twoLineCaption(QStringLiteral("&Editar"), QStringLiteral("< F12 >")));
     setButtonCaption(2, twoLineCaption(QStringLiteral("Valor &Único"), QStringLiteral("< F5 >")));
@@ -168,9 +170,8 @@ void ListaLote::activate() {
 }
 
 void ListaLote::fill() {
-    m_clientsLead = lots::LotContents(store::mainDb(), m_lot, state().companyCode)
-                        .clientsLeadNameOrder(model()->pageSize());
-    ListQuery q = lotQuery(m_lot, state().companyCode, m_clientsLead);
+    m_clientsLead = contents().clientsLeadNameOrder(model()->pageSize());
+    ListQuery q = lotQuery(m_lot, context().company().code, m_clientsLead);
     // Re-sorting keeps the count last made; the count itself follows each re-read.
     q.count = [this] { return m_lastCount; };
     setListQuery(q);
@@ -204,8 +205,7 @@ void ListaLote::countLater() {
     const int request = ++m_countRequest;
     QTimer::singleShot(0, this, [this, request] {
         if (request != m_countRequest) return;
-        const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
-        m_lastCount = contents.rowCount();
+        m_lastCount = contents().rowCount();
         countLabel()->setText(QString::number(m_lastCount) + QLatin1Char(' '));
     });
 }
@@ -220,7 +220,7 @@ void ListaLote::sameDueDate() {
         [](const QString& text) { return lots::checkDueDate(text, lots::today()); });
     if (!date) return;
     store::DbError error;
-    if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setDueDate(*date, &error))
+    if (!contents().setDueDate(*date, &error))
         showFailure(error, QStringLiteral(" - "));
     again();
 }
@@ -234,7 +234,7 @@ void ListaLote::sameAmount() {
         QStringLiteral("Informe a valor no formato (99999,99)"), &lots::checkAmount);
     if (!amount) return;
     store::DbError error;
-    if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).setAmount(*amount, &error))
+    if (!contents().setAmount(*amount, &error))
         showFailure(error, QStringLiteral(" - "));
     again();
 }
@@ -251,7 +251,7 @@ void ListaLote::excludeClient() {
                        QStringLiteral("\rConta: ") + account))
         return;
     store::DbError error;
-    if (!lots::LotContents(store::mainDb(), m_lot, state().companyCode).excludeAccount(account, &error))
+    if (!contents().excludeAccount(account, &error))
         showFailure(error, QStringLiteral(" - "));
     again();
 }
@@ -270,21 +270,15 @@ void ListaLote::edit() {
 }
 
 void ListaLote::includeClient() {
-    const QString lotText = QString::number(m_lot);
     // The movement code comes from the row under the cursor, read before the grid is re-read.
     const int row = currentRow();
     const bool hasRow = !isEmpty() && row >= 0;
     const qint16 movement = hasRow ? qint16(model()->value(row, Movement).toInt()) : qint16(0);
-    // The picker writes its choice into this form's Tag; the lot number goes back there before
-    // the form becomes active again.
-    Form2 picker(this);
-    picker.setTag(lotText);
+    Form2 picker(m_lot, this);
     const bool chose = picker.exec() == QDialog::Accepted;
-    const QString chosen = chose ? tag() : QString();
-    setTag(lotText);
-    if (chose && !chosen.trimmed().isEmpty() && chosen != lotText && hasRow)
-        lots::LotContents(store::mainDb(), m_lot, state().companyCode)
-            .includeClient(lots::chosenAccount(chosen), movement, lots::now());
+    const QString chosen = chose ? picker.chosenAccount() : QString();
+    if (!chosen.trimmed().isEmpty() && hasRow)
+        contents().includeClient(lots::chosenAccount(chosen), movement, lots::now());
     activate();
 }
 
@@ -299,9 +293,9 @@ void ListaLote::search() {
 }
 
 void ListaLote::searchName() {
-    const lots::LotContents contents(store::mainDb(), m_lot, state().companyCode);
+    const lots::LotContents lot = contents();
     searchByName(
-        [&](const QString& typed) { return contents.firstAccountNamed(typed, m_clientsLead); },
+        [&](const QString& typed) { return lot.firstAccountNamed(typed, m_clientsLead); },
         [this](const QString& account) { return moveTo(QStringLiteral("RM_Cta_Corrente"), account); });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "lots/LotContents.h"
 #include "widgets/ListWindow.h"
 
 namespace zav::ui {
 
 // The lot editor: the rows of one lot of the current company, where due dates and amounts are
-// given (one for all rows, or row by row in the record editor) and clients added or removed,
-// while the lot's remittance file is not in the transfer folder. The lot number is the Tag.
+// given (one for all rows, or row by row in the record editor) and clients added or removed
+// (one at a time, from the client picker Form2), while the lot's remittance file is not in the
+// transfer folder. The lot number is the Tag.
 class ListaLote : public ListWindow {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ protected:
     void headerClicked(int section) override;
 
 private:
+    // The lot's rows of the run's current company, in the run's register.
+    lots::LotContents contents() const;
     void AjustaGrade();
     void fill();
     void again();

@@ -11,9 +11,7 @@
 #include "lots/ui/NewLotFlow.h"
 #include "lots/ui/RegisterModes.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
 #include "store/CompanyFolder.h"
-#include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
@@ -98,7 +96,7 @@ void ListaRegLote::activate() {
     button(2)->setVisible(mode && mode->showsConsult);
     if (mode && mode->showsConsult)
         setButtonCaption(2, twoLineCaption(QStringLiteral("&Consultar"), QStringLiteral("< F11 >")));
-    setListQuery(registerQuery(state().companyCode));
+    setListQuery(registerQuery(context().company().code));
     refill();
 }
 
@@ -138,9 +136,10 @@ void ListaRegLote::deleteLine() {
     if (!dialogs().ask(QStringLiteral("Confirma a exclusão do lote: %1").arg(line->lot, 6, 10, QLatin1Char('0')),
                        kMessageTitle, false, Icon::Information))
         return;
+    const RunContext& run = context();
+    const QString companyFolder = store::companyFolderIn(run.folder, run.company().convenio);
     store::DbError error;
-    if (!lots::deleteRegisterLine(store::mainDb(), *line, store::companyFolder(state().companyConvenio),
-                                  state().companySigla, &error))
+    if (!lots::deleteRegisterLine(run.db, *line, companyFolder, run.company().sigla, &error))
         showFailure(error, QStringLiteral(" - "));
     reload();
 }

@@ -6,7 +6,6 @@
 #include "lots/ui/LotUi.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
 
@@ -50,7 +49,7 @@ bool Gerar_Novo_Lote(ZavDialog* form, const lots::NewLot& lot, lots::LotSource s
                                            Icon::Information);
 
     LabelProgress reporter(source.showsProgress ? progress : nullptr);
-    lots::LotWriter writer(store::mainDb());
+    lots::LotWriter writer(form->context().db);
     const lots::LotOutcome outcome = writer.write(lot, source, &reporter);
     switch (outcome.status) {
     case lots::LotOutcome::Status::NoSource:

@@ -10,14 +10,13 @@
 #include "lots/ui/NewLotFlow.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/NameOrder.h"
 #include "store/RowCount.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 
-ListQuery SelecionaClientes::clientsQuery() {
+ListQuery SelecionaClientes::clientsQuery(store::Database& db) {
     ListQuery q;
     q.columns = {{QStringLiteral("CL_Cta_Corrente"), QStringLiteral("C. Corrente"), 1500},
                  {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 4000},
@@ -27,7 +26,7 @@ ListQuery SelecionaClientes::clientsQuery() {
     q.from = QStringLiteral("ZAV_Clientes");
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
-    q.count = rowCounter(QStringLiteral("ZAV_Clientes"));
+    q.count = store::rowCounter(db, QStringLiteral("ZAV_Clientes"));
     return q;
 }
 
@@ -39,7 +38,7 @@ SelecionaClientes::SelecionaClientes(QWidget* parent) : ListWindow(parent) {
     addButton(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")), [this] { leave(); });
     bindKey(Qt::Key_Escape, 0);
     setTotalCaption(QStringLiteral("Total de Clientes:"));
-    setListQuery(clientsQuery());
+    setListQuery(clientsQuery(context().db));
 
     setFillColumn(Name);
 
@@ -119,7 +118,7 @@ void SelecionaClientes::storePending() {
     if (!m_pending) return;
     const Pending pending = *m_pending;
     m_pending.reset();
-    store::Statement st = store::mainDb().prepare(
+    store::Statement st = context().db.prepare(
         QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = ?1 WHERE CL_Cta_Corrente = ?2"));
     st.bind(1, pending.mark).bind(2, pending.account);
     if (!st.exec()) showFailure(st.error(), QStringLiteral(" - "));
@@ -133,7 +132,7 @@ void SelecionaClientes::done(int result) {
 void SelecionaClientes::markAll(const QString& mark) {
     if (isEmpty()) return;
     m_pending.reset();  // every listed client gets the same mark
-    store::Statement st = store::mainDb().prepare(QStringLiteral(
+    store::Statement st = context().db.prepare(QStringLiteral(
         "UPDATE ZAV_Clientes SET CL_Selecionado = ?1 WHERE CL_Selecionado IS NOT ?1"));
     st.bind(1, mark);
     if (!st.exec()) showFailure(st.error(), QStringLiteral(" - "));

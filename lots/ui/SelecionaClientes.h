@@ -17,7 +17,8 @@ public:
     explicit SelecionaClientes(QWidget* parent = nullptr);
 
     enum Column { Account, Name, IdEmp, Selected };
-    static ListQuery clientsQuery();
+    // The list's query over the register's clients.
+    static ListQuery clientsQuery(store::Database& db);
 
     void setNewLot(const lots::NewLot& lot) { m_newLot = lot; }
 

@@ -19,7 +19,6 @@
 #include "lots/ui/SelecionaClientes.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
 
@@ -127,7 +126,7 @@ void TipoSelecao::activate() {
     setButtonCaption(1, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     m_progress->clear();
     store::DbError error;
-    const std::optional<qint64> proposal = lots::proposeLotNumber(store::mainDb(), &error);
+    const std::optional<qint64> proposal = lots::proposeLotNumber(context().db, &error);
     if (!proposal) {
         showFailure(error, QStringLiteral(" - "));
         return;
@@ -149,12 +148,13 @@ void TipoSelecao::ok() {
         return;
     }
     m_progress->clear();
-    store::Database& db = store::mainDb();
+    store::Database& db = context().db;
     if (lots::lotExists(db, *number)) {
         dialogs().plain(QStringLiteral("Lote Solicitado já existe. Processo cancelado."));
         return;
     }
-    const lots::NewLot lot{*number, state().companyCode, qint16(m_cancellation->isChecked() ? 1 : 0)};
+    const lots::NewLot lot{*number, context().company().code,
+                           qint16(m_cancellation->isChecked() ? 1 : 0)};
 
     if (m_all->isChecked()) {
         Gerar_Novo_Lote(this, lot, lots::LotSource::allClients(), m_progress);

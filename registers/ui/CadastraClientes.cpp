@@ -9,9 +9,7 @@
 #include "registers/Clients.h"
 #include "registers/ui/FormSupport.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
 #include "store/AccountRule.h"
-#include "store/Connection.h"
 #include "store/Suporte.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
@@ -29,7 +27,7 @@ CadastraClientes::CadastraClientes(QWidget* parent) : ZavDialog(parent) {
     m_boxes.insert(0, addFormBox(this, grid, 0, 0, QStringLiteral("Nome:"), 30, true));
     // A bank whose clients carry an agency gets its box before the account; the account then
     // takes its check-digit letter and separators ("10532-7", "40599-X").
-    const bool agency = state().accountRule.agencyRequired;
+    const bool agency = context().bank().account.agencyRequired;
     int row = 1;
     if (agency)
         m_boxes.insert(6, addFormBox(this, grid, row++, 6, QStringLiteral("Agência:"), 4, true));
@@ -80,7 +78,7 @@ void CadastraClientes::prepareInclude() {
 void CadastraClientes::prepareConsult(const QString& account, const QString& agency) {
     clear();
     const std::optional<registers::Client> c =
-        registers::loadClient(store::mainDb(), account, agency);
+        registers::loadClient(context().db, context().bank().account, account, agency);
     if (!c) return;  // gone meanwhile: the form behaves as for a new client
     m_original = c->account;
     m_originalAgency = c->agency;
@@ -107,7 +105,7 @@ void CadastraClientes::clear() {
 void CadastraClientes::formatAccount() {
     QLineEdit* account = box(1);
     if (account->text().isEmpty()) return;
-    const store::AccountRule& rule = state().accountRule;
+    const store::AccountRule& rule = context().bank().account;
     account->setText(rule.isCorvelta() ? Formata_Conta(account->text())
                                     : store::formatAccount(rule, account->text()));
 }
@@ -115,7 +113,7 @@ void CadastraClientes::formatAccount() {
 void CadastraClientes::salvar() {
     // As when the focus leaves the box: the buttons take no focus, so do it here.
     formatAccount();
-    const store::AccountRule& rule = state().accountRule;
+    const store::AccountRule& rule = context().bank().account;
     const QString account = box(1)->text();
     QString agency;
     if (box(6)) {
@@ -144,7 +142,7 @@ void CadastraClientes::salvar() {
             return;
         }
     }
-    if (box(6) && registers::accountTaken(store::mainDb(), agency, account, m_original,
+    if (box(6) && registers::accountTaken(context().db, agency, account, m_original,
                                           m_originalAgency)) {
         dialogs().critical(QStringLiteral("Conta corrente já cadastrada..."));
         return;
@@ -155,7 +153,7 @@ void CadastraClientes::salvar() {
     client.nome = box(0)->text();
     client.idEmp = box(2)->text();
     client.cnpjCpf = box(5)->text();
-    if (!registers::saveClient(store::mainDb(), client, m_original, nullptr, m_originalAgency)) {
+    if (!registers::saveClient(context().db, client, m_original, nullptr, m_originalAgency)) {
         dialogs().critical(QStringLiteral("Conta corrente já cadastrada..."));
         return;
     }

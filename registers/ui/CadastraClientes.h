@@ -14,10 +14,11 @@ namespace zav::ui {
 // box takes digits only and is formatted (Formata_Conta) when the focus leaves it; F10 formats
 // it and saves; Esc leaves. Saving checks the check digit (Valida_Conta); an account already
 // registered is refused with "Conta corrente já cadastrada...". For a bank whose clients carry
-// an agency (State's account rule) an "Agência:" box comes before the account, the account keeps
-// its check-digit letter, the check is the bank's (one that only warns asks to confirm), and an
-// account is taken per agency, padding aside. In include mode a save starts
-// a new row for the next client; in consult mode it closes the form.
+// an agency (the folder's account rule, context().bank()) an "Agência:" box comes before the
+// account, the account keeps its check-digit letter, the check is the bank's (one that only
+// warns asks to confirm), and an account is taken per agency, padding aside. In include mode a
+// save starts a new row for the next client; in consult mode it closes the form. The form reads
+// the folder's bank while it is built: open it with a parent that reaches the run context.
 class CadastraClientes : public ZavDialog {
     Q_OBJECT
 public:

@@ -7,8 +7,6 @@
 
 #include "registers/ui/FormSupport.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
-#include "store/Connection.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/WindowKeys.h"
@@ -28,9 +26,10 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
         int maxLength;
         bool editable;
     };
+    // The folder's bank gives its agreement codes' length (six for Corvelta (857)).
+    const int agreementLength = context().bank().agreementLength;
     const Field fields[] = {
-        // The folder's bank gives its agreement codes' length (six for Corvelta (857)).
-        {0, "Empresa:", 20, true},        {1, "Nº Convênio:", state().agreementLength, true},
+        {0, "Empresa:", 20, true},        {1, "Nº Convênio:", agreementLength, true},
         {2, "Sigla:", 2, true},           {4, "Cód. Banco:", 3, false},
         {11, "Nome do Banco:", 15, false}, {5, "Lay-Out:", 2, false},
         {10, "Tipo de Serviço:", 0, false}, {7, "Moeda:", 2, false},
@@ -53,14 +52,14 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
 
 void CadastrarEmpresa::prepareInclude() {
     m_include = true;
-    m_company = registers::newCompany(store::mainDb());
+    m_company = registers::newCompany(context().db);
     m_waitCursor.start();
     showCompany();
 }
 
 void CadastrarEmpresa::prepareConsult(qint64 code) {
     m_include = false;
-    m_company = registers::loadCompany(store::mainDb(), code).value_or(registers::Company{});
+    m_company = registers::loadCompany(context().db, code).value_or(registers::Company{});
     showCompany();
 }
 
@@ -77,10 +76,11 @@ void CadastrarEmpresa::showCompany() {
                                               {10, c.servico},  {7, c.moeda}};
     for (const auto& [index, text] : values) box(index)->setText(text);
     // A real bank's folder: its own code, name and version, whatever the row's defaults say.
-    if (state().bankCode != QLatin1String("857")) {
-        box(4)->setText(state().bankCode);
-        box(11)->setText(state().bankName);
-        box(5)->setText(state().layoutVersion);
+    const store::FolderBank& bank = context().bank();
+    if (bank.code != QLatin1String("857")) {
+        box(4)->setText(bank.code);
+        box(11)->setText(bank.headerName);
+        box(5)->setText(bank.version);
     }
 }
 
@@ -100,7 +100,8 @@ void CadastrarEmpresa::salvar() {
     company.nome = box(0)->text();
     company.convenio = convenio;
     company.sigla = box(2)->text();
-    const registers::CompanySaveResult result = registers::saveCompany(store::mainDb(), company);
+    const registers::CompanySaveResult result =
+        registers::saveCompany(context().db, company, context().folder);
     if (result.status == registers::CompanySave::Failed) {
         dialogs().critical(QStringLiteral("Contrato já cadastrado..."));
         return;
@@ -108,7 +109,7 @@ void CadastrarEmpresa::salvar() {
     m_company = company;  // the row is written: a second save edits it
     if (result.status == registers::CompanySave::FolderExisted) return;
     if (m_include) {
-        m_company = registers::newCompany(store::mainDb());
+        m_company = registers::newCompany(context().db);
         showCompany();
         box(0)->setFocus();
     } else {

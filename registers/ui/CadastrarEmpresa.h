@@ -19,7 +19,9 @@ namespace zav::ui {
 //
 // F10 saves, Esc leaves; typed keys go through the form key filter, Tx(1) through the digit
 // filter. In include mode a successful save starts a new row for the next company; in consult
-// mode it closes the form.
+// mode it closes the form. The agreement box's length and the bank fields shown come from the
+// folder's bank (context().bank()), read while the form is built: its parent must reach the run
+// context.
 class CadastrarEmpresa : public ZavDialog {
     Q_OBJECT
 public:

@@ -14,8 +14,6 @@
 #include "registers/Clients.h"
 #include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
-#include "services/State.h"
-#include "store/Connection.h"
 #include "widgets/ListModel.h"
 #include "widgets/ListWindow.h"
 #include "widgets/WindowCatalog.h"
@@ -48,7 +46,7 @@ int nameColumnPixels(const QTableView* grid, int otherPixels) {
 }
 }  // namespace
 
-Form2::Form2(QWidget* parent) : ZavDialog(parent) {
+Form2::Form2(qint32 lot, QWidget* parent) : ZavDialog(parent), m_lot(lot) {
     setWindowTitle(QStringLiteral("Clientes"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(QStringLiteral("Dois cliques para selecionar"), this);
@@ -87,15 +85,15 @@ Form2::Form2(QWidget* parent) : ZavDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// The clients the picker lists: those without a row in the lot of its Tag.
+// The clients the picker lists: those without a row in its lot.
 QVariantList Form2::outsideLotValues() const {
-    return {int(state().companyCode), tag().toLongLong()};
+    return {int(context().company().code), qint64(m_lot)};
 }
 
 void Form2::searchName() {
     searchByName(
         [this](const QString& typed) {
-            return registers::firstClientNamed(store::mainDb(), typed,
+            return registers::firstClientNamed(context().db, typed,
                                                registers::clientsOutsideLotCondition(),
                                                outsideLotValues());
         },
@@ -120,6 +118,7 @@ void Form2::activate() {
     q.values = outsideLotValues();
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
+    m_model->setDatabase(context().db);
     if (!m_model->setQuery(q, QString())) {
         dialogs().plain(m_model->lastError().text());
     }
@@ -164,10 +163,9 @@ void Form2::choose(int row) {
     const QVariant account = m_model->value(row, QStringLiteral("CL_Cta_Corrente"));
     if (!account.isValid()) return;
     m_chosen = account.toString();
-    if (auto* opener = qobject_cast<ZavDialog*>(parentWidget())) opener->setTag(m_chosen);
     accept();
 }
 
-ZAV_REGISTER_WINDOW(Form2, [](QWidget* parent) { return new Form2(parent); });
+ZAV_REGISTER_WINDOW(Form2, [](QWidget* parent) { return new Form2(0, parent); });
 
 }  // namespace zav::ui

@@ -8,26 +8,25 @@
 #include "registers/ui/NameSearch.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/NameOrder.h"
 #include "store/RowCount.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 
-ListQuery ListaClientes::clientsQuery() {
+ListQuery ListaClientes::clientsQuery(store::Database& db, const store::AccountRule& rule) {
     ListQuery q;
     q.columns = {{QStringLiteral("CL_Cta_Corrente"), QStringLiteral("C. Corrente"), 2000},
                  {QStringLiteral("CL_Nome"), QStringLiteral("Nome"), 5000},
                  {QStringLiteral("CL_Id_Emp"), QStringLiteral("Id. Na Empresa"), 3500}};
     q.columns[1].order = store::kClientNameOrder;
     // A bank whose clients carry an agency shows it first.
-    if (state().accountRule.agencyRequired)
+    if (rule.agencyRequired)
         q.columns.prepend({QStringLiteral("CL_Agencia"), QStringLiteral("Agência"), 900});
     q.from = QStringLiteral("ZAV_Clientes");
     q.keyField = QStringLiteral("CL_Cta_Corrente");
     q.defaultSort = QStringLiteral("CL_Cta_Corrente");
-    q.count = rowCounter(QStringLiteral("ZAV_Clientes"));
+    q.count = store::rowCounter(db, QStringLiteral("ZAV_Clientes"));
     return q;
 }
 
@@ -44,7 +43,7 @@ ListaClientes::ListaClientes(QWidget* parent) : ListWindow(parent) {
     bindKey(Qt::Key_F3, 5);
     addExportButtons([] { return QStringLiteral("Clientes"); });
     setTotalCaption(QStringLiteral("Total de Clientes:"));
-    setListQuery(clientsQuery());
+    setListQuery(clientsQuery(context().db, context().bank().account));
 }
 
 void ListaClientes::activate() {
@@ -68,7 +67,8 @@ void ListaClientes::pesquisa() {
     request.title = QStringLiteral("PESQUISA DE CLIENTE");
     const std::optional<QString> answer = dialogs().input(request);
     if (!answer || answer->isEmpty()) return;
-    const std::optional<QString> account = registers::searchAccount(*answer);
+    const std::optional<QString> account =
+        registers::searchAccount(context().bank().account, *answer);
     if (!account) {
         dialogs().critical(QStringLiteral("A conta informada é inválida..."));
         return;
@@ -79,7 +79,7 @@ void ListaClientes::pesquisa() {
 
 void ListaClientes::pesquisaNome() {
     searchByName(
-        [](const QString& typed) { return registers::firstClientNamed(store::mainDb(), typed); },
+        [this](const QString& typed) { return registers::firstClientNamed(context().db, typed); },
         [this](const QString& account) { return moveTo(QStringLiteral("CL_Cta_Corrente"), account); });
 }
 
@@ -96,7 +96,7 @@ void ListaClientes::consultar() {
 }
 
 void ListaClientes::excluir() {
-    store::Database& db = store::mainDb();
+    store::Database& db = context().db;
     removeCurrentRow(
         this,
         QStringLiteral("Não é possivel a exclusão do cliente.\r\n"

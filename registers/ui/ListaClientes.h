@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/AccountRule.h"
+#include "store/Database.h"
 #include "widgets/ListWindow.h"
 
 namespace zav::ui {
@@ -16,8 +18,9 @@ public:
     void consultar();
     void excluir();
 
-    // The query of the list (also used by the benchmark).
-    static ListQuery clientsQuery();
+    // The query of the list over a register whose clients the account rule numbers (a bank
+    // whose clients carry an agency shows it first).
+    static ListQuery clientsQuery(store::Database& db, const store::AccountRule& rule);
 
 protected:
     void activate() override;

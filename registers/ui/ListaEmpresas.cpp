@@ -5,10 +5,9 @@
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListSupport.h"
-#include "services/CurrentCompany.h"
 #include "services/Dialogs.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/RowCount.h"
 #include "widgets/WindowCatalog.h"
 
@@ -16,7 +15,7 @@ namespace zav::ui {
 
 namespace {
 
-ListQuery companiesQuery() {
+ListQuery companiesQuery(store::Database& db) {
     ListQuery q;
     q.columns = {{QStringLiteral("EM_Codigo"), QStringLiteral("Código"), 2000},
                  {QStringLiteral("EM_Cod_Convenio"), QStringLiteral("Convênio"), 4000},
@@ -27,7 +26,7 @@ ListQuery companiesQuery() {
     q.keyField = QStringLiteral("EM_Codigo");
     q.defaultSort = QStringLiteral("EM_Codigo");
     q.numericKey = true;
-    q.count = rowCounter(QStringLiteral("ZAV_Empresa"));
+    q.count = store::rowCounter(db, QStringLiteral("ZAV_Empresa"));
     return q;
 }
 
@@ -46,7 +45,7 @@ ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
     bindKey(Qt::Key_F2, 5);
     addExportButtons([] { return QStringLiteral("Empresas"); });
     setTotalCaption(QStringLiteral("Total de Empresas"));
-    setListQuery(companiesQuery());
+    setListQuery(companiesQuery(context().db));
 }
 
 void ListaEmpresas::activate() {
@@ -57,7 +56,7 @@ void ListaEmpresas::activate() {
     // An empty register opens the form for the first company. When that form closes with the
     // register still empty, the list shows itself instead of opening the form again, so the
     // user can leave.
-    if (!m_formFromEmptyTable && registers::companyCount(store::mainDb()) == 0) {
+    if (!m_formFromEmptyTable && registers::companyCount(context().db) == 0) {
         m_formFromEmptyTable = true;
         openForm(0);
         m_formFromEmptyTable = false;
@@ -80,10 +79,11 @@ void ListaEmpresas::openForm(qint64 code) {
 
 void ListaEmpresas::seleciona() {
     if (isEmpty()) return;
-    selectCompany(qint16(currentValue(QStringLiteral("EM_Codigo")).toInt()),
-                  currentValue(QStringLiteral("EM_Sigla")).toString(),
-                  currentValue(QStringLiteral("EM_Cod_Convenio")).toString(),
-                  currentValue(QStringLiteral("EM_Nome")).toString());
+    const zav::Company company{qint16(currentValue(QStringLiteral("EM_Codigo")).toInt()),
+                               currentValue(QStringLiteral("EM_Sigla")).toString(),
+                               currentValue(QStringLiteral("EM_Cod_Convenio")).toString(),
+                               currentValue(QStringLiteral("EM_Nome")).toString()};
+    context().selectCompany(company);
     accept();
 }
 
@@ -110,7 +110,7 @@ void ListaEmpresas::consultar() {
 }
 
 void ListaEmpresas::excluir() {
-    store::Database& db = store::mainDb();
+    store::Database& db = context().db;
     removeCurrentRow(
         this,
         QStringLiteral("Não é possivel a exclusão de Empresa.\r\n"

@@ -6,7 +6,7 @@ namespace zav::ui {
 
 // The company list "EMPRESAS". Tag "9" is the menu's forced mode: "Sair" stays disabled until
 // the window is activated again (a company form opened from it closes). "Seleciona" (F2) makes
-// the current row the current company (zav::selectCompany, services/CurrentCompany.h) and closes.
+// the current row the run's current company (RunContext::selectCompany) and closes.
 class ListaEmpresas : public ListWindow {
     Q_OBJECT
 public:

@@ -1,58 +1,73 @@
-// The banded reports in the window catalog, each opening the viewer on its report. The menu
-// opens the clients list and the totals per client; the file chooser the borderô (for the lot
-// and file in the shared state) and the critique window the printable critique (for the return
-// number in the shared state); the menu also opens the monthly summary.
+// The banded reports in the report viewer: those the menu opens by name in the window catalog,
+// and the borderô and the printable critique, opened for the lot or return their opener gives.
+
+#include "reports/ui/DataReports.h"
 
 #include "reports/DesignerReports.h"
 #include "reports/ReportTables.h"
-#include "services/Dialogs.h"
 #include "reports/SummaryReport.h"
 #include "reports/ui/ReportViewer.h"
-#include "services/State.h"
-#include "store/Connection.h"
+#include "services/Dialogs.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::reports::ui {
 
 namespace {
 
-zav::ui::ZavDialog* viewer(QWidget* parent, ReportViewer::Maker maker, ReportViewer::TableMaker table) {
-    return new ReportViewer(std::move(maker), parent, std::move(table));
+using ContextReport = std::function<std::unique_ptr<ReportDocument>(RunContext&)>;
+using ContextTable = std::function<std::unique_ptr<store::Table>(RunContext&)>;
+
+// The viewer asks for its report when it is first shown and for its table when it is saved: by
+// then the window has its place in the window tree, so the context is the one it finds there
+// (a test gives it to a window without a parent after building it).
+zav::ui::ZavDialog* viewer(QWidget* parent, ContextReport report, ContextTable table) {
+    auto window = std::make_shared<ReportViewer*>(nullptr);
+    auto* made = new ReportViewer(
+        [window, report = std::move(report)] { return report((*window)->context()); }, parent,
+        [window, table = std::move(table)] { return table((*window)->context()); });
+    *window = made;
+    return made;
 }
 
 ZAV_REGISTER_WINDOW(DataReport10, [](QWidget* parent) {
-    return viewer(parent, [] { return clientsListReport(store::mainDb()); }, [] { return clientsListTable(store::mainDb()); });
+    return viewer(
+        parent, [](RunContext& ctx) { return clientsListReport(ctx.db); },
+        [](RunContext& ctx) { return clientsListTable(ctx.db); });
 });
 
 ZAV_REGISTER_WINDOW(DataReport11, [](QWidget* parent) {
-    return viewer(parent, [] { return totalsPerClientReport(store::mainDb()); },
-                  [] { return totalsPerClientTable(store::mainDb()); });
-});
-
-// The values are read when the window opens, after the opener has set them.
-ZAV_REGISTER_WINDOW(DataReport4, [](QWidget* parent) {
-    return viewer(parent, [] { return borderoReport(store::mainDb(), state().borderoRemessa, state().nmArquivo); },
-                  [] { return borderoTable(store::mainDb(), state().borderoRemessa); });
-});
-
-ZAV_REGISTER_WINDOW(DataReport3, [](QWidget* parent) {
-    return viewer(parent, [] { return critiqueReport(store::mainDb(), state().nrRemessa); },
-                  [] { return critiqueTable(store::mainDb(), state().nrRemessa); });
+    return viewer(
+        parent, [](RunContext& ctx) { return totalsPerClientReport(ctx.db); },
+        [](RunContext& ctx) { return totalsPerClientTable(ctx.db); });
 });
 
 // "Resumo de Débitos", every month of due date.
 ZAV_REGISTER_WINDOW(Resumo_Debitos, [](QWidget* parent) {
-    return viewer(parent, [] { return debitSummaryReport(store::mainDb()); }, [] {
-        store::DbError error;
-        std::unique_ptr<store::Table> table = debitSummaryTable(store::mainDb(), {}, {}, &error);
-        if (error.isError()) {
-            Dialogs::instance().critical(error.text());
-            return std::unique_ptr<store::Table>();
-        }
-        return table;
-    });
+    return viewer(
+        parent, [](RunContext& ctx) { return debitSummaryReport(ctx.db); },
+        [](RunContext& ctx) {
+            store::DbError error;
+            std::unique_ptr<store::Table> table = debitSummaryTable(ctx.db, {}, {}, &error);
+            if (error.isError()) {
+                Dialogs::instance().critical(error.text());
+                return std::unique_ptr<store::Table>();
+            }
+            return table;
+        });
 });
 
 }  // namespace
+
+zav::ui::ZavDialog* borderoViewer(QWidget* parent, qint32 lot, const QString& fileName) {
+    return viewer(
+        parent, [lot, fileName](RunContext& ctx) { return borderoReport(ctx.db, lot, fileName); },
+        [lot](RunContext& ctx) { return borderoTable(ctx.db, lot); });
+}
+
+zav::ui::ZavDialog* critiqueViewer(QWidget* parent, qint32 returnNumber) {
+    return viewer(
+        parent, [returnNumber](RunContext& ctx) { return critiqueReport(ctx.db, returnNumber); },
+        [returnNumber](RunContext& ctx) { return critiqueTable(ctx.db, returnNumber); });
+}
 
 }  // namespace zav::reports::ui

@@ -9,13 +9,13 @@
 
 #include <memory>
 
+#include "bankfiles/ui/ReportWindows.h"
 #include "reports/CritiquePage.h"
 #include "reports/DebitCritique.h"
 #include "reports/FileCritique.h"
 #include "reports/PainterSurface.h"
+#include "reports/ui/DataReports.h"
 #include "reports/ui/PrinterChoice.h"
-#include "services/State.h"
-#include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
@@ -33,7 +33,8 @@ constexpr int kPreviewTwipsWidth = reports::kA4Width;
 
 }  // namespace
 
-FrmRetorno::FrmRetorno(QWidget* parent) : ZavDialog(parent) {
+FrmRetorno::FrmRetorno(bankfiles::CritiqueRequest request, QWidget* parent)
+    : ZavDialog(parent), m_request(std::move(request)) {
     setObjectName(QStringLiteral("frmRetorno"));
     setWindowTitle(QStringLiteral("Imprimir Retorno"));
 
@@ -67,7 +68,7 @@ FrmRetorno::FrmRetorno(QWidget* parent) : ZavDialog(parent) {
 }
 
 void FrmRetorno::activate() {
-    const QString extension = state().nmArquivo.right(3).toLower();
+    const QString extension = m_request.fileName.right(3).toLower();
     m_kind = extension == QLatin1String("dbt")   ? Kind::Dbt
              : extension == QLatin1String("rel") ? Kind::Rel
              : extension == QLatin1String("rap") ? Kind::Rap
@@ -98,15 +99,15 @@ bool FrmRetorno::drawPage() {
             if (!m_rows.isLoaded()) {
                 // A return of many rows takes a moment to read once; pages are quick after it.
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                const bool read = m_rows.load(store::mainDb(), state().nrRemessa);
+                const bool read = m_rows.load(context().db, m_request.returnNumber);
                 QGuiApplication::restoreOverrideCursor();
                 if (!read) break;
             }
-            const auto page = reports::Imprimir_Retorno_aux(surface, state().nrRemessa,
-                                                            state().nmArquivo, m_Pagina_Atual,
-                                                            store::mainDb(), &m_rows);
+            const auto page = reports::Imprimir_Retorno_aux(surface, m_request.returnNumber,
+                                                            m_request.fileName, m_Pagina_Atual,
+                                                            context().db, &m_rows);
             if (page.status == reports::DebitCritiquePage::NoRows) {
-                state().semDados = 1;
+                m_result.hadRows = false;
                 reject();
                 return false;
             }
@@ -115,11 +116,7 @@ bool FrmRetorno::drawPage() {
         }
         case Kind::Rel:
         case Kind::Rap: {
-            const bool ok = m_kind == Kind::Rap
-                                ? reports::Imprimir_Retorno_rap(surface, state().nmArquivo,
-                                                                reports::Preview, state().sta)
-                                : reports::Imprimir_Retorno_rel(surface, state().nmArquivo,
-                                                                reports::Preview, state().sta);
+            const bool ok = drawFile(surface, reports::Preview);
             m_Total_Paginas = ok ? surface.pageCount() : 0;
             break;
         }
@@ -163,20 +160,41 @@ void FrmRetorno::print() {
     if (!choosePrinter(printer, this)) return;
     reports::PainterSurface surface(printer);
     if (!surface.isActive()) return;
-    if (m_kind == Kind::Rap)
-        reports::Imprimir_Retorno_rap(surface, state().nmArquivo, reports::Printer, state().sta);
-    else
-        reports::Imprimir_Retorno_rel(surface, state().nmArquivo, reports::Printer, state().sta);
+    drawFile(surface, reports::Printer);
+}
+
+bool FrmRetorno::drawFile(reports::DrawingSurface& surface, int opc) {
+    const QString& reprint = context().params.reimpressao;
+    return m_kind == Kind::Rap ? reports::Imprimir_Retorno_rap(surface, m_request.fileName, opc,
+                                                               m_request.sta, reprint)
+                               : reports::Imprimir_Retorno_rel(surface, m_request.fileName, opc,
+                                                               m_request.sta, reprint);
 }
 
 void FrmRetorno::view() {
-    state().nrRemessa = m_rows.nrRemessa();  // the report's RemRet: the return on show
-    std::unique_ptr<ZavDialog> report(WindowCatalog::create(QStringLiteral("DataReport3"), this));
-    if (!report) return;
+    // The report's RemRet: the return on show.
+    std::unique_ptr<ZavDialog> report(reports::ui::critiqueViewer(this, m_rows.nrRemessa()));
     report->exec();
     accept();
 }
 
-ZAV_REGISTER_WINDOW(frmRetorno, [](QWidget* parent) { return new FrmRetorno(parent); });
+// By name, as every window: a critique of no file (the file chooser opens it on its request).
+ZAV_REGISTER_WINDOW(frmRetorno, [](QWidget* parent) { return new FrmRetorno({}, parent); });
+
+// The file chooser's report windows (bankfiles/ui/ReportWindows.h): this critique, and the
+// borderô of the chosen remittance's lot.
+const bool kCritiqueRegistered =
+    setCritiqueWindow([](const bankfiles::CritiqueRequest& request, ZavDialog& opener) {
+        FrmRetorno window(request, &opener);
+        opener.execChild(&window);
+        return window.result();
+    });
+
+const bool kBorderoRegistered =
+    setBorderoWindow([](const bankfiles::BorderoRequest& request, ZavDialog& opener) {
+        std::unique_ptr<ZavDialog> report(
+            reports::ui::borderoViewer(&opener, request.lot, request.fileName));
+        opener.execChild(report.get());
+    });
 
 }  // namespace zav::ui

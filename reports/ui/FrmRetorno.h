@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "bankfiles/FileChooser.h"
 #include "reports/DebitCritique.h"
 #include "widgets/ZavDialog.h"
 
@@ -11,19 +12,23 @@ class QScrollArea;
 
 namespace zav::ui {
 
-// frmRetorno: the preview of a return's critique, opened by the file chooser after it set the
-// shared Nm_Arquivo, Nr_Remessa (debit returns) and Sta. The kind follows the last three letters
-// of the name, in any case:
+// frmRetorno: the preview of a return's critique, opened by the file chooser on its request: the
+// file's name (Nm_Arquivo), a debit return's number (Nr_Remessa) and Sta (1: a reprint, the file
+// in the reprint folder). The kind follows the last three letters of the name, in any case:
 // - "dbt": "Visualizar Retorno"; the rows of the return in the database, 11 a page, paged with
-//   "<<" and ">>"; "Visualizar" opens the designer report "DataReport3" for Nr_Remessa and then
-//   closes this window. A return without rows shows its message, sets Sem_Dados and closes.
+//   "<<" and ">>"; "Visualizar" opens the printable critique (reports/ui/DataReports.h) for the
+//   return on show and then closes this window. A return without rows shows its message, closes
+//   and says so in its result (hadRows false), so the chooser leaves the file where it is.
 // - "rel", "rap": "Imprimir Retorno"; the file's pages, one at a time (the arrows page a file
 //   longer than one sheet); "Imprimir" prints it through the print dialog.
 // The page is shown whole, at the window's width, scrolling down.
 class FrmRetorno : public ZavDialog {
     Q_OBJECT
 public:
-    explicit FrmRetorno(QWidget* parent = nullptr);
+    explicit FrmRetorno(bankfiles::CritiqueRequest request, QWidget* parent = nullptr);
+
+    // Read once the window has closed.
+    const bankfiles::CritiqueResult& result() const { return m_result; }
 
     int Pagina_Atual() const { return m_Pagina_Atual; }
     int Total_Paginas() const { return m_Total_Paginas; }
@@ -43,8 +48,12 @@ private:
     void nextPage();
     void printOrView();
     void print();
+    // The rap or rel file's critique, in preview or printer mode.
+    bool drawFile(reports::DrawingSurface& surface, int opc);
     void view();
 
+    bankfiles::CritiqueRequest m_request;
+    bankfiles::CritiqueResult m_result;
     Kind m_kind = Kind::None;
     int m_Pagina_Atual = 1;
     int m_Total_Paginas = 0;

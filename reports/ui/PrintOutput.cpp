@@ -94,8 +94,8 @@ bool printPages(QWidget* parent, int pageCount, int currentPage, const PagePaint
 
 void setPdfFileChooser(PdfFileChooser chooser) { fileChooser() = std::move(chooser); }
 
-QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const QString& title,
-                const QString& suggestedName) {
+QString savePdf(QWidget* parent, store::Database& db, int pageCount, const PagePainter& paint,
+                const QString& title, const QString& suggestedName) {
     QString file;
     if (fileChooser()) {
         file = fileChooser()(parent, suggestedName);
@@ -110,10 +110,10 @@ QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const 
     if (file.isEmpty()) return {};
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
     Dialogs& dialogs = Dialogs::instance();
-    if (!confirmOutputTarget(file, dialogs)) return {};
+    if (!confirmOutputTarget(file, db, dialogs)) return {};
     ProgressDialogProgress progress(parent, QStringLiteral("Salvando PDF..."), pageCount);
     QString error;
-    const OutputResult result = writePdf(file, pageCount, paint, title, &progress, &error);
+    const OutputResult result = writePdf(file, pageCount, paint, title, db, &progress, &error);
     if (result == OutputResult::Failed) {
         dialogs.critical(error);
         return {};

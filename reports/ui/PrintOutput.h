@@ -50,11 +50,11 @@ bool printPages(QWidget* parent, int pageCount, int currentPage, const PagePaint
 using PdfFileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
 void setPdfFileChooser(PdfFileChooser chooser);  // empty: the system's file dialog
 
-// "Salvar PDF": asks for the file, refuses the program's own files and folders, asks before
-// replacing an existing file, then writes pages 1..pageCount with progress (a failed write, a
-// full disk included, is shown and keeps the older file). The file written, or an empty text
-// when nothing was saved.
-QString savePdf(QWidget* parent, int pageCount, const PagePainter& paint, const QString& title,
-                const QString& suggestedName);
+// "Salvar PDF": asks for the file, refuses the program's own files and folders (db: the run's
+// register, which holds the folder parameters), asks before replacing an existing file, then
+// writes pages 1..pageCount with progress (a failed write, a full disk included, is shown and
+// keeps the older file). The file written, or an empty text when nothing was saved.
+QString savePdf(QWidget* parent, store::Database& db, int pageCount, const PagePainter& paint,
+                const QString& title, const QString& suggestedName);
 
 }  // namespace zav::reports::ui

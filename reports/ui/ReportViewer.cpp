@@ -327,7 +327,8 @@ QString ReportViewer::savePdf() {
     QString name = m_document->layout().title;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     const QString file =
-        ui::savePdf(this, pageCount(), pagesOf(*m_document), m_document->layout().title, name + QStringLiteral(".pdf"));
+        ui::savePdf(this, context().db, pageCount(), pagesOf(*m_document),
+                    m_document->layout().title, name + QStringLiteral(".pdf"));
     m_document->releaseRows();
     return file;
 }

@@ -8,12 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
-
 #include "services/Dialogs.h"
-#include "services/State.h"
+#include "settings/ui/SelecionarCaminho.h"
 #include "store/AccountRule.h"
-#include "store/Connection.h"
 #include "store/ParameterTable.h"
 #include "widgets/WindowCatalog.h"
 
@@ -89,11 +86,11 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
     // The folder's bank (its profile), shown only: it is chosen when the database is made and
     // changed by `zav banco --codigo`.
     {
-        const SharedState& s = state();
-        const store::AccountRule& rule = s.accountRule;
+        const store::FolderBank& folder = context().bank();
+        const store::AccountRule& rule = folder.account;
         auto* label = new QLabel(QStringLiteral("Banco:"), this);
-        auto* bank = new QLineEdit(s.bankCode + QStringLiteral(" - ") + s.bankName.trimmed() +
-                                       QStringLiteral("  (leiaute versão ") + s.layoutVersion +
+        auto* bank = new QLineEdit(folder.code + QStringLiteral(" - ") + folder.headerName.trimmed() +
+                                       QStringLiteral("  (leiaute versão ") + folder.version +
                                        QLatin1Char(')'),
                                    this);
         bank->setObjectName(QStringLiteral("TxBanco"));
@@ -123,7 +120,7 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
 }
 
 void Parametros::load() {
-    const std::optional<Parameters> stored = store::loadParameters(store::mainDb());
+    const std::optional<Parameters> stored = store::loadParameters(context().db);
     if (!stored) return;  // errors of the table are not shown here
     Parameters p = *stored;
     for (int i = 0; i < 4; ++i)
@@ -187,32 +184,34 @@ void Parametros::salvar() {
     Parameters p;
     for (int i = 0; i < 4; ++i) *parameterField(p, i) = QDir::fromNativeSeparators(texts.at(i));
     // A failed write ends the save quietly; the window stays open and nothing changes.
-    if (!store::saveParameters(store::mainDb(), p)) return;
-    state().paramsInvalid = 0;
-    state().params = p;
+    RunContext& run = context();
+    if (!store::saveParameters(run.db, p)) return;
+    run.paramsInvalid = 0;
+    run.params = p;
     QDialog::accept();
 }
 
 void Parametros::sair() {
-    Parameters& p = state().params;
+    RunContext& run = context();
+    const Parameters& p = run.params;
     const QString missing = firstMissing({p.remessa, p.retorno, p.arquivo, p.reimpressao});
     if (!missing.isEmpty()) {
         dialogs().plain(missing);
         return;
     }
-    state().paramsInvalid = 0;
+    run.paramsInvalid = 0;
     QDialog::reject();
 }
 
+// The picker starts at the run's parameter and answers it unchanged when left with Esc; the
+// answer becomes the run's parameter at once (saved with the others by Salvar).
 void Parametros::pick(int box) {
-    std::unique_ptr<ZavDialog> picker(
-        WindowCatalog::create(QStringLiteral("Selecionar_Caminho"), this));
-    if (!picker) return;
-    picker->setTag(QString::number(box + 2));
-    execChild(picker.get());
-    const QString result = state().pickerResult;
+    SelecionarCaminho picker(this);
+    picker.setTag(QString::number(box + 2));
+    execChild(&picker);
+    const QString result = picker.answer();
     m_boxes.at(box)->setText(QDir::toNativeSeparators(result));
-    *parameterField(state().params, box) = result;
+    *parameterField(context().params, box) = result;
 }
 
 ZAV_REGISTER_WINDOW(Parametros, [](QWidget* parent) -> ZavDialog* { return new Parametros(parent); });

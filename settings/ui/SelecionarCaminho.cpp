@@ -14,13 +14,18 @@
 #include <QVBoxLayout>
 
 #include "services/Dialogs.h"
-#include "services/State.h"
 #include "store/ParameterTable.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::ui {
 
 namespace {
+
+// A parameter's folder as the folder list finds it: absolute, a relative one taken from the data
+// folder (store::parameterPath).
+QString absoluteFolder(const QString& parameter) {
+    return QDir::cleanPath(QDir(store::parameterPath(parameter)).absolutePath());
+}
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kPopulatedRole = Qt::UserRole + 1;
@@ -46,8 +51,7 @@ bool isUnder(const QString& path, const QString& root) {
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-QString parameterOf(int mode) {
-    const Parameters& p = state().params;
+QString parameterOf(const Parameters& p, int mode) {
     switch (mode) {
     case 2: return p.remessa;
     case 3: return p.retorno;
@@ -134,14 +138,14 @@ QString SelecionarCaminho::driveOf(const QString& path) const {
 
 void SelecionarCaminho::activate() {
     unsetCursor();
-    const QString parameter = parameterOf(mode());
+    const QString parameter = parameterOf(context().params, mode());
     const QString root = QDir::rootPath();
     // A step that finds no drive or folder is skipped; activation goes on.
     if (parameter.size() < 2) {
         setDrive(root);
-        state().pickerResult = root;
+        m_answer = root;
     } else {
-        const QString absolute = QDir::cleanPath(QDir(parameter).absolutePath());
+        const QString absolute = absoluteFolder(parameter);
         setDrive(driveOf(absolute));
         if (mode() == 4) {
             // The text before the parameter's last separator: a parameter that ends in one
@@ -150,12 +154,12 @@ void SelecionarCaminho::activate() {
             const int cut = written.lastIndexOf(QLatin1Char('/'));
             if (cut >= 0) {
                 const QString before = written.left(cut);
-                setFolder(before.isEmpty() ? root : QDir::cleanPath(QDir(before).absolutePath()));
+                setFolder(before.isEmpty() ? root : absoluteFolder(before));
             }
         } else {
             setFolder(absolute);
         }
-        state().pickerResult = parameter;
+        m_answer = parameter;
     }
     m_fileFrame->setEnabled(mode() == 4);
 }
@@ -253,9 +257,9 @@ void SelecionarCaminho::selecionar() {
             dialogs().inform(QStringLiteral("Não há arquivo selecionado."));
             return;
         }
-        state().pickerResult = store::joinFolderAndFile(m_folder, chosen->text());
+        m_answer = store::joinFolderAndFile(m_folder, chosen->text());
     } else {
-        state().pickerResult = m_folder;
+        m_answer = m_folder;
     }
     accept();
 }

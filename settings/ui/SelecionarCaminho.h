@@ -12,7 +12,13 @@ namespace zav::ui {
 
 // The folder picker: a drive list (the mounted volumes, the root first), a folder list and a
 // file list. Its mode (Tag) names the parameter it picks for: 2 PR_Remessa, 3 PR_Retorno,
-// 4 PR_Arquivo (a file), 5 PR_Reimpressao. The answer goes into state().pickerResult.
+// 4 PR_Arquivo (a file), 5 PR_Reimpressao; it starts at that parameter of the run's context.
+// The opener reads answer() once it closes:
+//
+//   SelecionarCaminho picker(this);
+//   picker.setTag("2");
+//   execChild(&picker);
+//   box->setText(picker.answer());
 class SelecionarCaminho : public ZavDialog {
     Q_OBJECT
 public:
@@ -20,6 +26,10 @@ public:
 
     // The folder the folder list shows.
     QString folder() const { return m_folder; }
+    // What the picker answers: from its activation the parameter as it was (the root for a
+    // parameter shorter than two characters), so that leaving with Esc answers that; then the
+    // folder, or the folder and file, selected.
+    QString answer() const { return m_answer; }
 
     // The volumes offered in the drive list: the file system's root first.
     static QStringList driveRoots();
@@ -48,6 +58,7 @@ private:
     QListWidget* m_files = nullptr;
     QString m_drive;
     QString m_folder;
+    QString m_answer;
     bool m_moving = false;
 };
 

@@ -12,7 +12,6 @@
 #include "app/Startup.h"
 #include "services/State.h"
 #include "store/Backup.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -26,8 +25,8 @@ using zav::ui::ZavDialog;
 
 namespace {
 
-std::unique_ptr<ZavDialog> openWindow(const QString& tag) {
-    std::unique_ptr<ZavDialog> window(WindowCatalog::create(QStringLiteral("Copia_Seguranca"), nullptr));
+std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, const QString& tag) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(QStringLiteral("Copia_Seguranca"), env.windowParent()));
     if (!window) return window;
     window->setTag(tag);
     window->show();
@@ -45,25 +44,24 @@ void retype(QLineEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-// The program as it runs: the main connection open on an installation of its own key, with n
-// clients.
+// The program as it runs: its register open on an installation of its own key, with n clients.
 void runningProgram(test::TestEnv& env, int clients) {
     store::DbError error;
     const auto key = store::ensureInstallationKey(&error);
     QVERIFY(key);
     QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), *key, &error));
     QVERIFY(store::createImportDatabase(env.path(QStringLiteral("Import.Mdb")), *key, &error));
-    const store::OpenOutcome opened = store::Abrir_Banco();
+    const store::OpenOutcome opened = store::Abrir_Banco(env.db());
     QCOMPARE(int(opened.status), int(store::OpenOutcome::Status::Opened));
     for (int i = 0; i < clients; ++i) {
-        store::Statement insert = store::mainDb().prepare(
+        store::Statement insert = env.db().prepare(
             QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?1, 'ANA')"));
         QVERIFY(insert.bindAll(QString::number(2000000 + i)).exec());
     }
 }
 
-int clients() {
-    return store::queryValue(store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt();
+int clients(store::Database& db) {
+    return store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt();
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ void TestCopiaSeguranca::backupFromTheWindow() {
     test::TestEnv env;
     runningProgram(env, 5);
     QTemporaryDir target;
-    auto window = openWindow(QStringLiteral("1"));
+    auto window = openWindow(env, QStringLiteral("1"));
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("CÓPIA DE SEGURANÇA"));
     // A dated folder is suggested.
@@ -98,10 +96,10 @@ void TestCopiaSeguranca::backupFromTheWindow() {
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
     QVERIFY(!window->isVisible());
     QVERIFY(QFile::exists(target.path() + QStringLiteral("/ZAV.mdb")));
-    QVERIFY(store::mainDb().isOpen());  // the program goes on
+    QVERIFY(env.db().isOpen());  // the program goes on
 
     // The same folder again: a question, No by default.
-    window = openWindow(QStringLiteral("1"));
+    window = openWindow(env, QStringLiteral("1"));
     retype(folderBox(window.get()), target.path());
     env.dialogs().clear();
     QTest::keyClick(window.get(), Qt::Key_F10);
@@ -118,21 +116,21 @@ void TestCopiaSeguranca::restoreFromTheWindowEndsTheProgram() {
     test::TestEnv env;
     runningProgram(env, 3);
     QTemporaryDir target;
-    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
-    QVERIFY(store::mainDb().prepare(QStringLiteral("DELETE FROM ZAV_Clientes")).exec());
+    QCOMPARE(int(store::makeBackup(target.path(), false, &env.db()).status), int(store::BackupOutcome::Status::Done));
+    QVERIFY(env.db().prepare(QStringLiteral("DELETE FROM ZAV_Clientes")).exec());
 
     // Through the menu, as the user reaches it.
     test::FakeHost host;
     host.onOpen = [&](const OpenRequest& request) {
         QCOMPARE(request.window, QStringLiteral("Copia_Seguranca"));
-        auto window = openWindow(request.tag);
+        auto window = openWindow(env, request.tag);
         QCOMPARE(window->windowTitle(), QStringLiteral("RESTAURAR CÓPIA DE SEGURANÇA"));
         retype(folderBox(window.get()), target.path());
         env.dialogs().answer(Answer::Yes);
         QTest::keyClick(window.get(), Qt::Key_F10);
         QVERIFY(!window->isVisible());
     };
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     QCOMPARE(router.runKey(QStringLiteral("J2")), MenuRouter::Outcome::CloseMain);
     const QStringList texts = env.dialogs().texts();
     QCOMPARE(texts.size(), 2);
@@ -140,23 +138,23 @@ void TestCopiaSeguranca::restoreFromTheWindowEndsTheProgram() {
     QVERIFY(texts.at(1).contains(QStringLiteral("restaurada")));
     QVERIFY(texts.at(1).contains(QStringLiteral("Os arquivos substituídos estão em ")));
     QVERIFY(texts.at(1).endsWith(QStringLiteral("O programa será finalizado; abra-o de novo.")));
-    QVERIFY(!store::mainDb().isOpen());
-    QCOMPARE(int(store::Abrir_Banco().status), int(store::OpenOutcome::Status::Opened));
-    QCOMPARE(clients(), 3);
+    QVERIFY(!env.db().isOpen());
+    QCOMPARE(int(store::Abrir_Banco(env.db()).status), int(store::OpenOutcome::Status::Opened));
+    QCOMPARE(clients(env.db()), 3);
 }
 
 void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
     test::TestEnv env;
     runningProgram(env, 3);
     QTemporaryDir target;
-    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
+    QCOMPARE(int(store::makeBackup(target.path(), false, &env.db()).status), int(store::BackupOutcome::Status::Done));
     {
         QFile file(target.path() + QStringLiteral("/ZAV.mdb"));
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek(file.size() - 3000));
         file.write(QByteArray(200, '\x11'));
     }
-    auto window = openWindow(QStringLiteral("2"));
+    auto window = openWindow(env, QStringLiteral("2"));
     retype(folderBox(window.get()), target.path());
     env.dialogs().answer(Answer::Yes);
     QTest::keyClick(window.get(), Qt::Key_F10);
@@ -164,9 +162,9 @@ void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
     QVERIFY(env.dialogs().lastText().endsWith(QStringLiteral("Nada foi alterado.")));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
     QVERIFY(window->isVisible());
-    QVERIFY(!state().databaseReplaced);
-    QVERIFY(store::mainDb().isOpen());
-    QCOMPARE(clients(), 3);
+    QVERIFY(!env.context().databaseReplaced);
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(clients(env.db()), 3);
 }
 
 // Answers Yes to the offer to restore, every other box with its default button.
@@ -183,8 +181,8 @@ void TestCopiaSeguranca::damagedDatabaseAtTheStartOffersTheRestore() {
     test::TestEnv env;
     runningProgram(env, 3);
     QTemporaryDir target;
-    QCOMPARE(int(store::makeBackup(target.path(), false).status), int(store::BackupOutcome::Status::Done));
-    store::closeMainDb();
+    QCOMPARE(int(store::makeBackup(target.path(), false, &env.db()).status), int(store::BackupOutcome::Status::Done));
+    store::closeRegister(env.db());
     {
         QFile file(env.path(QStringLiteral("ZAV.mdb")));
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -200,7 +198,7 @@ void TestCopiaSeguranca::damagedDatabaseAtTheStartOffersTheRestore() {
     bool offered = false;
     hooks.restoreBackup = [&] {
         offered = true;
-        auto window = openWindow(QStringLiteral("2"));
+        auto window = openWindow(env, QStringLiteral("2"));
         retype(folderBox(window.get()), target.path());
         dialogs.answer(Answer::Yes);
         QTest::keyClick(window.get(), Qt::Key_F10);
@@ -218,8 +216,8 @@ void TestCopiaSeguranca::damagedDatabaseAtTheStartOffersTheRestore() {
     QVERIFY(texts.at(damaged).contains(QStringLiteral("zav --data PASTA restaurar --origem PASTA_DA_COPIA")));
     QVERIFY(texts.at(damaged + 1).startsWith(QStringLiteral("Deseja restaurar agora")));
     QVERIFY(texts.last().contains(QStringLiteral("restaurada")));
-    QCOMPARE(int(store::Abrir_Banco().status), int(store::OpenOutcome::Status::Opened));
-    QCOMPARE(clients(), 3);
+    QCOMPARE(int(store::Abrir_Banco(env.db()).status), int(store::OpenOutcome::Status::Opened));
+    QCOMPARE(clients(env.db()), 3);
 }
 
 QTEST_MAIN(TestCopiaSeguranca)

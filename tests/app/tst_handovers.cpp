@@ -17,7 +17,6 @@
 #include "reports/Canvas.h"
 #include "reports/ui/FrmRetorno.h"
 #include "reports/ui/ReportViewer.h"
-#include "store/Connection.h"
 #include "widgets/WindowCatalog.h"
 
 using namespace zav;
@@ -101,7 +100,7 @@ void TestHandovers::borderoOfTheChosenRemittance() {
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")),
               joinLines({record('A', {{74, "000037"}}), trailer(2)}));
-    auto chooser = openChooser(QStringLiteral("3"));
+    auto chooser = openChooser(env, QStringLiteral("3"));
     QString seen;
     whenShown<ReportViewer>(loaded, [&seen](ReportViewer* v) {
         seen = describe(v, {QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL"), QStringLiteral("DAAB0037.txt"),
@@ -119,7 +118,7 @@ void TestHandovers::debitCritiqueViewsTheReportThenTheFileMoves() {
     TestEnv env;
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt")), joinLines({returnHeader("4321", 77), trailer(2)}));
-    auto chooser = openChooser(QStringLiteral("4"));
+    auto chooser = openChooser(env, QStringLiteral("4"));
     QStringList seen;
     whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->Total_Paginas() > 0; },
                               [&seen](ui::FrmRetorno* w) {
@@ -139,7 +138,7 @@ void TestHandovers::debitCritiqueViewsTheReportThenTheFileMoves() {
                                 "closed"}));
     // Into the reprint folder once the window closed, and off the list.
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt"))));
-    QVERIFY(QFile::exists(state().params.reimpressao + QStringLiteral("/RET0077.Dbt")));
+    QVERIFY(QFile::exists(env.context().params.reimpressao + QStringLiteral("/RET0077.Dbt")));
     QCOMPARE(listOf(*chooser)->count(), 0);
 }
 
@@ -147,16 +146,15 @@ void TestHandovers::debitCritiqueWithoutRowsLeavesTheFile() {
     TestEnv env;
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Ret_Proc/RET0078.Dbt")), joinLines({returnHeader("4321", 78), trailer(2)}));
-    auto chooser = openChooser(QStringLiteral("4"));
+    auto chooser = openChooser(env, QStringLiteral("4"));
     chooseFirstAndAct(*chooser);
     // The critique window closed by itself.
     QVERIFY(!qobject_cast<ui::FrmRetorno*>(QApplication::activeModalWidget()));
     QVERIFY(chooser->findChildren<ui::FrmRetorno*>().isEmpty());
     QCOMPARE(env.dialogs().texts().size(), 1);
     QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("Não há registros que atendam")));
-    QCOMPARE(state().semDados, 0);
     QVERIFY(QFile::exists(env.path(QStringLiteral("Ret_Proc/RET0078.Dbt"))));
-    QVERIFY(!QFile::exists(state().params.reimpressao + QStringLiteral("/RET0078.Dbt")));
+    QVERIFY(!QFile::exists(env.context().params.reimpressao + QStringLiteral("/RET0078.Dbt")));
     QCOMPARE(listOf(*chooser)->count(), 1);
 }
 
@@ -176,9 +174,9 @@ void TestHandovers::fileCritiques() {
     QFETCH(bool, moved);
     TestEnv env;
     answeredLot(env);
-    const QString from = mode == QLatin1String("4") ? env.path(QStringLiteral("Ret_Proc")) : state().params.reimpressao;
+    const QString from = mode == QLatin1String("4") ? env.path(QStringLiteral("Ret_Proc")) : env.context().params.reimpressao;
     writeFile(from + QLatin1Char('/') + file, "J00007720240315000045000000000012345672024031\r\nLINHA\r\n");
-    auto chooser = openChooser(mode);
+    auto chooser = openChooser(env, mode);
     QString seen;
     whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->Total_Paginas() > 0; },
                               [&seen](ui::FrmRetorno* w) {
@@ -189,7 +187,7 @@ void TestHandovers::fileCritiques() {
     // The window read the file from the folder the mode lists (it drew a page).
     QCOMPARE(seen, QStringLiteral("Imprimir Retorno Imprimir"));
     QCOMPARE(QFile::exists(from + QLatin1Char('/') + file), !moved);
-    QVERIFY(QFile::exists(state().params.reimpressao + QLatin1Char('/') + file));
+    QVERIFY(QFile::exists(env.context().params.reimpressao + QLatin1Char('/') + file));
     QCOMPARE(listOf(*chooser)->count(), moved ? 0 : 1);
 }
 

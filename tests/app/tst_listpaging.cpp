@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "services/State.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "support/TestEnv.h"
 #include "widgets/ListModel.h"
 #include "widgets/WindowCatalog.h"
@@ -50,9 +50,6 @@ void fill(store::Database& db) {
         }
     }
     QVERIFY(tx.commit());
-    state().companyCode = 1;
-    state().companySigla = QStringLiteral("AA");
-    state().companyConvenio = QStringLiteral("1000");
 }
 
 QVariant currentKey(QTableView* grid, ui::ListModel* model) {
@@ -86,7 +83,8 @@ void TestListPaging::pagesBothWays() {
     QFETCH(QString, tag);
     test::TestEnv env;
     fill(env.withDatabase());
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    env.context().selectCompany(Company{1, QStringLiteral("AA"), QStringLiteral("1000"), {}});
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
     QVERIFY(w);
     auto* model = w->findChild<ui::ListModel*>();
     auto* grid = w->findChild<QTableView*>(QStringLiteral("DbGrid1"));

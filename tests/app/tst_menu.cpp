@@ -13,9 +13,8 @@
 #include "app/Startup.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
-#include "services/CurrentCompany.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
@@ -27,9 +26,9 @@ using zav::ui::Menu;
 
 namespace {
 
-// A program folder that has run before, loaded into a menu. The shared state is set so that
-// the first activation forces no window open.
-std::unique_ptr<Menu> loadedMenu(test::TestEnv& env) {
+// A program folder that has run before, loaded into a menu. A company is chosen (unless not
+// asked for) and the parameters are valid, so that the first activation forces no window open.
+std::unique_ptr<Menu> loadedMenu(test::TestEnv& env, bool chooseCompany = true) {
     store::DbError error;
     if (!store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")),
                                         store::databasePassword(), &error))
@@ -39,8 +38,8 @@ std::unique_ptr<Menu> loadedMenu(test::TestEnv& env) {
         Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
     if (!menu->load())
         return nullptr;
-    state().companyCode = 1;
-    state().paramsInvalid = 0;
+    if (chooseCompany) menu->context().selectCompany(Company{1, {}, {}, {}});
+    menu->context().paramsInvalid = 0;
     env.dialogs().clear();
     return menu;
 }
@@ -194,12 +193,13 @@ void TestMenu::treeNodes() {
 
 void TestMenu::statusBar() {
     test::TestEnv env;
-    auto menu = loadedMenu(env);
+    auto menu = loadedMenu(env, false);
     QVERIFY(menu);
     QCOMPARE(menu->statusPanel(1)->text(), QStringLiteral("ZAV ( Versão 2.8.3 - 14/11/2013 )"));
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("CORVELTA S/A - Banco Corvelta"));
     // The company list's choice shows at once.
-    selectCompany(3, QStringLiteral("AC"), QStringLiteral("004321"), QStringLiteral("ACME"));
+    menu->context().selectCompany(
+        Company{3, QStringLiteral("AC"), QStringLiteral("004321"), QStringLiteral("ACME")});
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
     for (QWidget* banner : menu->banners())
         QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
@@ -317,7 +317,7 @@ void TestMenu::sairClosesThroughClosingWindow() {
     QWidget other;
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QVERIFY(store::mainDb().isOpen());
+    QVERIFY(menu->context().db.isOpen());
 
     menu->tree()->setCurrentItem(itemByKey(menu->tree(), QStringLiteral("I")));
     QString seen;
@@ -327,7 +327,7 @@ void TestMenu::sairClosesThroughClosingWindow() {
     QCOMPARE(seen, QStringLiteral("Tela_Final|DÉBITO AUTOMÁTICO"));
     QVERIFY(!menu->isVisible());
     QVERIFY(!other.isVisible());
-    QVERIFY(!store::mainDb().isOpen());
+    QVERIFY(!menu->context().db.isOpen());
 }
 
 QTEST_MAIN(TestMenu)

@@ -4,6 +4,7 @@
 
 #include "FakeHost.h"
 #include "app/MenuRouter.h"
+#include "services/RunContext.h"
 #include "services/State.h"
 #include "support/TestEnv.h"
 
@@ -162,10 +163,10 @@ void TestMenuRouter::routesEveryNode() {
 
     test::TestEnv env;
     seed(env.withDatabase(), facts);
-    state().companyCode = qint16(company);
+    env.context().selectCompany(Company{qint16(company), {}, {}, {}});
     state().repositionKey = QStringLiteral("7");
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
 
     const MenuRouter::Outcome outcome = router.run(position);
 
@@ -208,7 +209,7 @@ void TestMenuRouter::windowMissingFromCatalogChangesNothing() {
     test::FakeHost host;
     host.missing = {QStringLiteral("Lista_Empresas"), QStringLiteral("Lista_Clientes"),
                     QStringLiteral("Lista_Reg_Lote")};
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     for (const char* key : {"A", "B1", "C1"})
         QCOMPARE(router.runKey(QString::fromLatin1(key)), MenuRouter::Outcome::Nothing);
     QVERIFY(host.opened.isEmpty());
@@ -219,7 +220,7 @@ void TestMenuRouter::windowMissingFromCatalogChangesNothing() {
 void TestMenuRouter::unreadableDatabaseIsReported() {
     test::TestEnv env;  // no database open
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     for (const char* key : {"B1", "C2", "D1", "D2"}) {
         env.dialogs().clear();
         QCOMPARE(router.runKey(QString::fromLatin1(key)), MenuRouter::Outcome::Nothing);
@@ -233,7 +234,7 @@ void TestMenuRouter::unreadableDatabaseIsReported() {
 void TestMenuRouter::sairShowsClosingWindowThenCloses() {
     test::TestEnv env;
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     QCOMPARE(router.runKey(QStringLiteral("I")), MenuRouter::Outcome::CloseMain);
     QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Tela_Final/")});
 }
@@ -241,10 +242,10 @@ void TestMenuRouter::sairShowsClosingWindowThenCloses() {
 void TestMenuRouter::ediMissingProgram() {
     test::TestEnv env;
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     for (const QString& path : {env.path(QStringLiteral("EDI.EXE")), env.folder()}) {
         env.dialogs().clear();
-        state().params.arquivo = path;
+        env.context().params.arquivo = path;
         QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
         QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("O programa ") + path +
                                                     QStringLiteral(" não foi localizado...")});
@@ -256,7 +257,7 @@ void TestMenuRouter::ediMissingProgram() {
 void TestMenuRouter::ediStartsWithoutWaiting() {
     test::TestEnv env;
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     // A name with a blank and shell characters: the file is run as it is, with no shell between.
     const QString first = env.path(QStringLiteral("started"));
     const QString second = env.path(QStringLiteral("finished"));
@@ -264,7 +265,7 @@ void TestMenuRouter::ediStartsWithoutWaiting() {
         env.path(QStringLiteral("EDI $x;.sh")),
         QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 3\ntouch '%2'\n").arg(first, second).toUtf8(),
         true);
-    state().params.arquivo = program;
+    env.context().params.arquivo = program;
 
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Started);
     QVERIFY(env.dialogs().texts().isEmpty());
@@ -285,9 +286,9 @@ void TestMenuRouter::ediFileThatCannotRun() {
     QFETCH(bool, folder);
     test::TestEnv env;
     test::FakeHost host;
-    MenuRouter router(env.dialogs(), host);
+    MenuRouter router(env.context(), env.dialogs(), host);
     const QString file = writeScript(env.path(QStringLiteral("edi.txt")), "not a program", false);
-    state().params.arquivo = folder ? env.folder() + QLatin1Char('/') : file;
+    env.context().params.arquivo = folder ? env.folder() + QLatin1Char('/') : file;
     QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Nothing);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral(

@@ -6,7 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Tools.h"
-#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -105,7 +105,7 @@ void TestRunMessages::openingRefusals() {
         QTextStream out(&text);
         QCOMPARE(createInstallation(false, out, out), 0);
     }
-    store::closeMainDb();
+    store::releaseProgramFolder();
     QFile clients(env.path(QStringLiteral("CLIENTES.Cad")));
     QVERIFY(clients.open(QIODevice::WriteOnly));
     clients.close();
@@ -168,7 +168,7 @@ void TestRunMessages::keyFileMadeOwnerOnly() {
     QString text;
     QTextStream out(&text);
     QCOMPARE(createInstallation(false, out, out), 0);
-    store::closeMainDb();
+    store::releaseProgramFolder();
     const QString ini = env.path(QStringLiteral("ZAV.ini"));
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(mode)), 0);
     const QString notice = QStringLiteral("podia ser lido\npor outros usuários desta máquina: agora só o dono o lê.");

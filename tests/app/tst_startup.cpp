@@ -6,7 +6,7 @@
 #include "app/Startup.h"
 #include "services/State.h"
 #include "store/Backup.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -119,6 +119,7 @@ void TestStartup::versionText() {
 }
 
 void TestStartup::loadsInOrder() {
+    const QString startedIn = QDir::currentPath();
     test::TestEnv env;
     deliverDatabase(env);
     env.dialogs().answer(Answer::No);  // compaction
@@ -140,8 +141,9 @@ void TestStartup::loadsInOrder() {
     QCOMPARE(firstRun.buttons, Buttons::YesNo);
     QCOMPARE(firstRun.title, kMessageTitle);
 
-    QVERIFY(store::mainDb().isOpen());
-    QCOMPARE(QDir::currentPath(), QDir(env.folder()).canonicalPath());
+    QVERIFY(startup.context().db.isOpen());
+    // The process keeps the folder it was started in.
+    QCOMPARE(QDir::currentPath(), startedIn);
     for (const char* folder : {"Remessas", "Retornos", "Ret_Proc"})
         QVERIFY2(QFileInfo(env.path(QString::fromLatin1(folder))).isDir(), folder);
     QVERIFY(QFile::exists(env.path(QStringLiteral("Init.log"))));
@@ -155,7 +157,7 @@ void TestStartup::firstRunMessageOnlyOnce() {
         env.dialogs().answer(Answer::No);
         Startup first(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
         QVERIFY(first.load({}));
-        store::closeMainDb();
+        first.closeRegister();
     }
     // A folder removed while the program was closed comes back at the next start.
     QVERIFY(QDir(env.path(QStringLiteral("Retornos"))).removeRecursively());
@@ -186,7 +188,7 @@ void TestStartup::refusedDateFormatEnds() {
     QVERIFY(!startup.load({}));
     QCOMPARE(env.dialogs().texts(), (QStringList{kCompactQuestion, kDateFormatMessage}));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
-    QVERIFY(!store::mainDb().isOpen());
+    QVERIFY(!startup.context().db.isOpen());
 }
 
 void TestStartup::missingDatabaseEnds() {
@@ -218,7 +220,7 @@ void TestStartup::damagedDatabaseEnds() {
     QCOMPARE(texts.last(),
              QStringLiteral("Subtitua o Banco de Dados atual,\rpor sua cópia de segurança...\r\r") +
                  store::restoreAdviceText() + QStringLiteral("\r\rO programa agora, será finalizado..."));
-    QVERIFY(!store::mainDb().isOpen());
+    QVERIFY(!startup.context().db.isOpen());
 }
 
 void TestStartup::databaseInUseEnds_data() {
@@ -259,7 +261,7 @@ void TestStartup::databaseInUseEnds() {
     const QStringList texts = env.dialogs().texts();
     QCOMPARE(texts.last(), message);
     for (const QString& text : texts) QVERIFY(!text.contains(QStringLiteral("avariado")));
-    QVERIFY(!store::mainDb().isOpen());
+    QVERIFY(!startup.context().db.isOpen());
     // The program let the folder go as it ended.
     QVERIFY(!store::programFolderLock().isHeld());
 }
@@ -271,7 +273,7 @@ void TestStartup::secondInstanceRefused() {
     const QString lock = env.path(QStringLiteral("lock"));
     Startup running(env.dialogs(), kGoodDate, lock);
     QVERIFY(running.load({}));
-    store::closeMainDb();
+    running.closeRegister();
     const QByteArray before = [&] {
         QFile f(env.path(QStringLiteral("ZAV.mdb")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -304,7 +306,7 @@ void TestStartup::lockFreedWithFirstInstance() {
     {
         Startup first(env.dialogs(), kGoodDate, lock);
         QVERIFY(first.load({}));
-        store::closeMainDb();
+        first.closeRegister();
     }
     Startup next(env.dialogs(), kGoodDate, lock);
     QVERIFY(next.load({}));
@@ -340,22 +342,22 @@ void TestStartup::compactionAccepted() {
     QCOMPARE(env.dialogs().lastText(), QStringLiteral("Arquivo compactado com sucesso!"));
     QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("zav_nc.mdb"))));
-    QVERIFY(store::mainDb().isOpen());
+    QVERIFY(startup.context().db.isOpen());
 }
 
 void TestStartup::activationForcesCompanyListUntilChosen() {
     test::TestEnv env;
     QDir().mkpath(env.path(QStringLiteral("Remessas")));
     state().repositionKey = QStringLiteral("12");
+    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
     test::FakeHost host;
     int closings = 0;
     host.onOpen = [&](const OpenRequest& r) {
         // The list in its forced mode, left twice without a choice, then with one.
         if (r.window == QLatin1String("Lista_Empresas") && ++closings == 3)
-            state().companyCode = 4;
+            startup.context().selectCompany(Company{4, {}, {}, {}});
         state().repositionKey = QStringLiteral("99");
     };
-    Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
     QCOMPARE(startup.activate(host), Startup::Activation::Done);
     QCOMPARE(host.openedWindows(),
              (QStringList{QStringLiteral("Lista_Empresas/9"), QStringLiteral("Lista_Empresas/9"),
@@ -365,7 +367,7 @@ void TestStartup::activationForcesCompanyListUntilChosen() {
     QVERIFY(env.dialogs().texts().isEmpty());
 
     // Without the list in the catalog the activation does not spin.
-    state().companyCode = 0;
+    startup.context().selectCompany(Company{});
     test::FakeHost bare;
     bare.missing = {QStringLiteral("Lista_Empresas")};
     QCOMPARE(startup.activate(bare), Startup::Activation::Done);
@@ -374,16 +376,16 @@ void TestStartup::activationForcesCompanyListUntilChosen() {
 
 void TestStartup::activationForcesParametersWindow() {
     test::TestEnv env;
-    state().companyCode = 1;
-    state().paramsInvalid = 1;
-    test::FakeHost host;
-    host.onOpen = [](const OpenRequest&) { state().paramsInvalid = 0; };
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    startup.context().selectCompany(Company{1, {}, {}, {}});
+    startup.context().paramsInvalid = 1;
+    test::FakeHost host;
+    host.onOpen = [&](const OpenRequest&) { startup.context().paramsInvalid = 0; };
     startup.activate(host);
     QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Parametros/")});
 
     // Not a second time while it is on screen.
-    state().paramsInvalid = 1;
+    startup.context().paramsInvalid = 1;
     test::FakeHost busy;
     busy.shown = {QStringLiteral("Parametros")};
     startup.activate(busy);
@@ -392,10 +394,10 @@ void TestStartup::activationForcesParametersWindow() {
 
 void TestStartup::activationRemovesLeftoverProbeFolder() {
     test::TestEnv env;
-    state().companyCode = 1;
     QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/Tmp"))));
     test::FakeHost host;
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
+    startup.context().selectCompany(Company{1, {}, {}, {}});
     QCOMPARE(startup.activate(host), Startup::Activation::Done);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/Tmp"))));
     QVERIFY(env.dialogs().texts().isEmpty());

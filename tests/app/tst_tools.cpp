@@ -5,7 +5,7 @@
 #include "support/CommandLineRun.h"
 #include "app/Tools.h"
 #include "bankfiles/Batch.h"
-#include "store/Connection.h"
+#include "store/FolderLock.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "services/State.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
@@ -42,9 +42,6 @@ void fill(store::Database& db) {
         QVERIFY(row.bindAll(123456 + i, account).exec());
     }
     QVERIFY(tx.commit());
-    state().companyCode = 1;
-    state().companySigla = QStringLiteral("AB");
-    state().companyConvenio = QStringLiteral("4321");
 }
 
 }  // namespace
@@ -94,7 +91,8 @@ void TestWindowSizes::opensWholeWithItsBoxes() {
     QFETCH(bool, resizable);
     test::TestEnv env;
     fill(env.withDatabase());
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    env.context().selectCompany(Company{1, QStringLiteral("AB"), QStringLiteral("4321"), {}});
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
     QVERIFY(w);
     w->setTag(tag);
     w->show();
@@ -138,7 +136,7 @@ void TestWindowSizes::opensWholeWithItsBoxes() {
 void TestWindowSizes::minimisedWindowComesBack() {
     test::TestEnv env;
     env.withDatabase();
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(QStringLiteral("Parametros"), nullptr));
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(QStringLiteral("Parametros"), env.windowParent()));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->setWindowState(Qt::WindowMinimized);

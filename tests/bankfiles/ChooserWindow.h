@@ -1,18 +1,20 @@
 #pragma once
 
-// The file chooser window in a mode, shown and activated, for the tests that drive it.
+// The file chooser window in a mode, shown and activated in the test's run context, for the
+// tests that drive it.
 #include <QCoreApplication>
 
 #include <memory>
 
 #include "bankfiles/ui/EditarRemessaRetorno.h"
+#include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 
 namespace zav::test {
 
-inline std::unique_ptr<ui::EditarRemessaRetorno> openChooser(const QString& mode) {
+inline std::unique_ptr<ui::EditarRemessaRetorno> openChooser(TestEnv& env, const QString& mode) {
     std::unique_ptr<ui::EditarRemessaRetorno> window(static_cast<ui::EditarRemessaRetorno*>(
-        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), nullptr)));
+        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), env.windowParent())));
     window->setTag(mode);
     window->show();
     QCoreApplication::processEvents();

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "services/State.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 #include "support/TestEnv.h"
 
@@ -78,7 +78,8 @@ inline QByteArray readFile(const QString& path) {
 
 // Company 1 (agreement 4321, acronym AB), clients 1.234.566 and 12.345.674, and lot 37 with
 // rows 1 (1.234.566), 2 (12.345.674) and 3 (1.234.566 again, from an earlier lot's client).
-// PR_Retorno is <folder>/edi/retorno and PR_Remessa <folder>/edi/remessa, both there.
+// Company 1 is the context's company. PR_Retorno is <folder>/edi/retorno and PR_Remessa
+// <folder>/edi/remessa, both there.
 inline store::Database& returnFixture(TestEnv& env) {
     store::Database& db = env.withDatabase();
     db.prepare(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
@@ -94,15 +95,14 @@ inline store::Database& returnFixture(TestEnv& env) {
                    "(2, 1, 37, '12.345.674', 0, '2024-03-10', 500), "
                    "(3, 1, 36, '1.234.566', 0, '2024-02-10', 700)"))
         .exec();
-    state().companyCode = 1;
-    state().companySigla = QStringLiteral("AB");
-    state().companyConvenio = QStringLiteral("4321");
+    env.context().selectCompany(Company{1, QStringLiteral("AB"), QStringLiteral("4321"),
+                                        QStringLiteral("EMPRESA TESTE")});
     Parameters params = env.defaultParameters();
     params.retorno = env.path(QStringLiteral("edi/retorno"));
     params.remessa = env.path(QStringLiteral("edi/remessa"));
     env.setParameters(params);
-    QDir().mkpath(state().params.remessa);
-    QDir().mkpath(state().params.retorno);
+    QDir().mkpath(params.remessa);
+    QDir().mkpath(params.retorno);
     QDir().mkpath(env.path(QStringLiteral("Retornos")));
     QDir().mkpath(env.path(QStringLiteral("Ret_Proc")));
     return db;

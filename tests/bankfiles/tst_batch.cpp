@@ -5,9 +5,12 @@
 
 #include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Retorno.h"
-#include "store/Connection.h"
+#include "store/Store.h"
+#include "store/BankChoice.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
 
 using namespace zav;
@@ -45,6 +48,7 @@ class TestBatch : public QObject {
     Q_OBJECT
 private slots:
     void notABatchRun();
+    void batchRegisterMakesTheRunsContext();
     void returnRuns_data();
     void returnRuns();
     void remittanceRuns();
@@ -61,6 +65,45 @@ void TestBatch::notABatchRun() {
     QVERIFY(!test::runCommandLine(
         {QStringLiteral("zav"), QStringLiteral("--data"), QStringLiteral("remessa")}, out, out));
     QVERIFY(text.isEmpty());
+}
+
+// The register of a batch run: the program's folder, the parameters as stored, the bank the
+// database names, the agreement's company; the folder is let go with it.
+void TestBatch::batchRegisterMakesTheRunsContext() {
+    TestEnv env;
+    returnFixture(env);
+    QVERIFY(store::storeBankCode(env.db(), QStringLiteral("001")));
+    const Parameters stored = env.context().params;
+    store::closeRegister(env.db());
+    QString text;
+    QTextStream err(&text);
+    store::FolderLock other;
+    {
+        bankfiles::BatchRegister reg;
+        QVERIFY2(!reg.open(err), qPrintable(text));
+        RunContext& context = reg.context();
+        QCOMPARE(&context.db, &reg.db());
+        QVERIFY(context.db.isOpen());
+        QCOMPARE(context.folder, env.folder());
+        QCOMPARE(context.params.remessa, stored.remessa);
+        QCOMPARE(context.params.retorno, stored.retorno);
+        QCOMPARE(context.paramsInvalid, 0);
+        QCOMPARE(bankfiles::profileOf(context).code, QStringLiteral("001"));
+        QVERIFY(!context.company().isChosen());
+
+        QCOMPARE(reg.openCompany(QStringLiteral("9999"), env.dialogs(), err).value_or(-1), kExitRefused);
+        QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Empresa não cadastrada...")});
+        QVERIFY(!context.company().isChosen());
+        QVERIFY(!reg.openCompany(QStringLiteral("4321"), env.dialogs(), err));
+        QCOMPARE(context.company().code, qint16(1));
+        QCOMPARE(context.company().sigla, QStringLiteral("AB"));
+        QCOMPARE(context.company().convenio, QStringLiteral("4321"));
+        QCOMPARE(context.company().nome, QStringLiteral("EMPRESA TESTE"));
+        QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Busy);
+    }
+    QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
+    other.release();
+    QCOMPARE(text, QString());
 }
 
 void TestBatch::returnRuns_data() {
@@ -130,7 +173,7 @@ void TestBatch::returnRuns() {
     QFETCH(QString, row1);
     TestEnv env;
     store::Database& fixture = returnFixture(env);
-    const QString folder = state().params.retorno;
+    const QString folder = env.context().params.retorno;
     if (setup.contains(QLatin1String("ret")))
         writeFile(folder + QStringLiteral("/RET.Dbt"),
                   joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
@@ -138,7 +181,7 @@ void TestBatch::returnRuns() {
         writeFile(folder + QStringLiteral("/RET.rel"), "report");
     if (setup.contains(QLatin1String("applied"))) {
         // Applied once as OLD.Dbt, row 1 changed since: the same bytes must change nothing.
-        bankfiles::ReturnProcessor(fixture, env.dialogs()).process(
+        bankfiles::ReturnProcessor(env.context(), env.dialogs()).process(
             [&] {
                 const QString old = folder + QStringLiteral("/OLD.Dbt");
                 QFile::copy(folder + QStringLiteral("/RET.Dbt"), old);
@@ -181,7 +224,7 @@ void TestBatch::remittanceRuns() {
     TestEnv env;
     returnFixture(env);
     const QString file = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
-    const QString copy = state().params.remessa + QStringLiteral("/DAAB0037.Txt");
+    const QString copy = env.context().params.remessa + QStringLiteral("/DAAB0037.Txt");
     QDir(env.path(QStringLiteral("Remessas/CV004321"))).removeRecursively();
     const QStringList base{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "37"};
 
@@ -271,7 +314,7 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
         for (int id = 100; id < 100 + kRows; ++id) QVERIFY(insert.bindAll(id).exec());
         QVERIFY(tx.commit());
     }
-    const QString path = state().params.retorno + QStringLiteral("/BIG.Dbt");
+    const QString path = env.context().params.retorno + QStringLiteral("/BIG.Dbt");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -283,7 +326,7 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
     const QString sum =
         QStringLiteral("SELECT count(*) FROM ZAV_Remessas WHERE RM_Cod_Retorno IS NOT NULL");
     QCOMPARE(store::queryValue(db, sum).toInt(), 0);
-    store::closeMainDb();
+    store::closeRegister(env.db());
 
     // Killed while its transaction is writing: the journal is there.
     QProcess run;
@@ -340,7 +383,7 @@ void TestBatch::programExitStatuses() {
         QSKIP("the zav program is not built next to the tests");
     TestEnv env;
     returnFixture(env);
-    store::closeMainDb();
+    store::closeRegister(env.db());
     for (QString& a : args) a.replace(QStringLiteral("%D"), env.folder());
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

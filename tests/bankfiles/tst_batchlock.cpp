@@ -4,9 +4,9 @@
 #include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
 #include "bankfiles/Batch.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/Store.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -23,8 +23,8 @@ int appliedRows(const TestEnv& env) {
     return store::queryValue(db, kApplied).toInt();
 }
 
-QString returnFile() {
-    const QString path = state().params.retorno + QStringLiteral("/RET.Dbt");
+QString returnFile(TestEnv& env) {
+    const QString path = env.context().params.retorno + QStringLiteral("/RET.Dbt");
     writeFile(path, joinLines({returnHeader(), resultRecord("1"), resultRecord("2"), trailer(4)}));
     return path;
 }
@@ -51,8 +51,8 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QFETCH(QStringList, args);
     TestEnv env;
     returnFixture(env);
-    const QString path = returnFile();
-    store::closeMainDb();
+    const QString path = returnFile(env);
+    store::closeRegister(env.db());
 
     // The open program, or another run, has the data folder.
     store::FolderLock other;
@@ -79,8 +79,8 @@ void TestBatchLock::twoReturnRunsAtOnceApplyOnce() {
         QSKIP("the zav program is not built next to the tests");
     TestEnv env;
     returnFixture(env);
-    const QString path = returnFile();
-    store::closeMainDb();
+    const QString path = returnFile(env);
+    store::closeRegister(env.db());
 
     // Both start while the folder is taken, and race for it when it is let go.
     store::FolderLock gate;
@@ -112,8 +112,8 @@ void TestBatchLock::deletedLockFileKeepsTheSecondRunOut() {
         QSKIP("the zav program is not built next to the tests");
     TestEnv env;
     returnFixture(env);
-    const QString path = returnFile();
-    store::closeMainDb();
+    const QString path = returnFile(env);
+    store::closeRegister(env.db());
     store::FolderLock program_;
     QCOMPARE(program_.acquire(env.folder(), 0), store::FolderLock::Status::Held);
     QVERIFY(QFile::remove(env.path(QString::fromLatin1(store::kFolderLockFile))));

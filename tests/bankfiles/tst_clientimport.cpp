@@ -6,15 +6,17 @@
 
 #include "support/CommandLineRun.h"
 #include "ReturnFixture.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/ClientImport.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/ui/FolderList.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/NameOrder.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowContext.h"
 #include "widgets/ZavDialog.h"
 
 using namespace zav;
@@ -127,7 +129,7 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
     const QString file = env.path(QStringLiteral("CLIENTES.Cad"));
     writeFile(file, mixedFile());
 
-    bankfiles::ClientImporter importer(db, env.dialogs());
+    bankfiles::ClientImporter importer(db, bankfiles::corveltaProfile(), env.dialogs());
     const bankfiles::ImportOutcome outcome = importer.run(file);
     QCOMPARE(outcome.status, bankfiles::ImportStatus::Imported);
     QCOMPARE(outcome.lines, 6);
@@ -180,7 +182,7 @@ void TestClientImport::cleanImportLeavesNoLog() {
     writeFile(file, clientLine("ana", "1", "1234566") + "\n");
     // A file of the same name already processed: this one stays where it is.
     writeFile(env.path(QStringLiteral("Ret_Proc/A.Cad")), "older");
-    bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    bankfiles::ClientImporter(db, bankfiles::corveltaProfile(), env.dialogs()).run(file);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Cliente.log"))));
     QCOMPARE(env.dialogs().texts(),
              (QStringList{kImported, "1 linha(s) lida(s):\r1 cliente(s) incluído(s);\r0 conta(s) "
@@ -196,7 +198,7 @@ void TestClientImport::missingImportDatabase() {
     writeFile(env.path(QStringLiteral("Cliente.log")), "kept");
     const QString file = env.path(QStringLiteral("A.Cad"));
     writeFile(file, clientLine("ana", "1", "1234567") + "\n");
-    const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    const auto outcome = bankfiles::ClientImporter(db, bankfiles::corveltaProfile(), env.dialogs()).run(file);
     QCOMPARE(outcome.status, bankfiles::ImportStatus::NoDatabase);
     QCOMPARE(env.dialogs().texts(),
              QStringList{"O Banco de Dados ( Import.Mdb ) não foi encontrado.\r"
@@ -216,7 +218,7 @@ void TestClientImport::importDatabaseUnderTheInstallationKey() {
     QVERIFY(store::createImportDatabase(env.path(QStringLiteral("Import.Mdb")), *key, &error));
     const QString file = env.path(QStringLiteral("A.Cad"));
     writeFile(file, clientLine("ana", "1", "1234566") + "\n");
-    const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    const auto outcome = bankfiles::ClientImporter(db, bankfiles::corveltaProfile(), env.dialogs()).run(file);
     QCOMPARE(outcome.status, bankfiles::ImportStatus::Imported);
     QCOMPARE(staged(env), QStringList{"1.234.566"});
 }
@@ -235,7 +237,7 @@ void TestClientImport::everyLineAccountedFor() {
             "\r\n" + clientLine(QStringLiteral("ana"), QStringLiteral("y"), QStringLiteral("1234566"));
     const QString file = env.path(QStringLiteral("UMA.Cad"));
     writeFile(file, text);
-    const auto outcome = bankfiles::ClientImporter(db, env.dialogs()).run(file);
+    const auto outcome = bankfiles::ClientImporter(db, bankfiles::corveltaProfile(), env.dialogs()).run(file);
     QCOMPARE(outcome.lines, 502);
     QCOMPARE(outcome.added, 1);
     QCOMPARE(outcome.refused, 1);
@@ -254,7 +256,7 @@ void TestClientImport::interruptedImportLeavesTheDatabase() {
     const QString file = env.path(QStringLiteral("A.Cad"));
     writeFile(file, clientLine("um", "1", "7654320") + "\r\n" + clientLine("dois", "2", "1234566") +
                         "\r\n" + clientLine("tres", "3", "0000000") + "\r\n");
-    bankfiles::ClientImporter importer(db, env.dialogs());
+    bankfiles::ClientImporter importer(db, bankfiles::corveltaProfile(), env.dialogs());
     importer.setFailureAfterRows(1);
     const auto outcome = importer.run(file);
     QCOMPARE(outcome.status, bankfiles::ImportStatus::Failed);
@@ -272,11 +274,12 @@ void TestClientImport::windowImportsAndMovesReports() {
     TestEnv env;
     store::Database& db = env.withDatabase();
     withImportDatabase(env);
-    writeFile(env.path(QStringLiteral("lista/CLI.Cad")), mixedFile());
-    writeFile(env.path(QStringLiteral("lista/SUM.Rap")), "J RESUMO\r\n");
-    QDir::setCurrent(env.path(QStringLiteral("lista")));
+    // The window opens at the data folder.
+    writeFile(env.path(QStringLiteral("CLI.Cad")), mixedFile());
+    writeFile(env.path(QStringLiteral("SUM.Rap")), "J RESUMO\r\n");
     std::unique_ptr<ui::ZavDialog> w(
         ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), nullptr));
+    ui::setRunContext(w.get(), &env.context());
     w->setTag(QStringLiteral("2"));
     w->show();
     QCoreApplication::processEvents();
@@ -304,7 +307,6 @@ void TestClientImport::windowImportsAndMovesReports() {
                           "0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 3);
     QCOMPARE(files->count(), 0);
-    QDir::setCurrent(env.folder());
 }
 
 void TestClientImport::batchRun_data() {
@@ -337,7 +339,7 @@ void TestClientImport::batchRun() {
     QFETCH(QString, printed);
     TestEnv env;
     env.withDatabase();
-    store::closeMainDb();
+    store::closeRegister(env.db());
     if (importDb)
         withImportDatabase(env);
     // 1.234.566 and 12.345.674 are there already.

@@ -4,11 +4,9 @@
 #include <QtTest>
 
 #include "support/CommandLineRun.h"
-#include "services/State.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/Demo.h"
 #include "lots/LotCreation.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -70,7 +68,8 @@ void TestDemo::deliveredDatabaseIsReadyAfterTheFirstStart() {
     }
 
     // The start: opening with the parameters, then the upgrade with the acronym migration.
-    const store::OpenOutcome opened = store::Abrir_Banco();
+    store::Database& db = env.db();
+    const store::OpenOutcome opened = store::Abrir_Banco(db);
     QCOMPARE(opened.status, store::OpenOutcome::Status::Opened);
     QCOMPARE(opened.paramsInvalid, 0);
     const bankfiles::DemoPaths paths = bankfiles::demoPaths(env.folder());
@@ -78,13 +77,12 @@ void TestDemo::deliveredDatabaseIsReadyAfterTheFirstStart() {
     QCOMPARE(opened.params.retorno, paths.retorno);
     QCOMPARE(opened.params.arquivo, paths.arquivo);
     QCOMPARE(opened.params.reimpressao, paths.reimpressao);
-    store::Atualiza_Banco();
-    store::Database& db = store::mainDb();
+    store::Atualiza_Banco(db);
     QCOMPARE(db.userVersion(), store::kSchemaVersion);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT EM_Sigla FROM ZAV_Empresa")).toString(),
              QStringLiteral("CO"));
     QVERIFY(QFileInfo(env.path(QStringLiteral("Remessas/CV004321"))).isDir());
-    store::closeMainDb();
+    store::closeRegister(db);
 }
 
 // Lot, remittance, the transfer program's answer and the return, as a user goes through them.
@@ -92,10 +90,10 @@ void TestDemo::aDebitTravelsThroughTheDemoTransferProgram() {
     TestEnv env;
     QCOMPARE(bankfiles::createDemoFolder(env.folder(), store::databasePassword()).status,
              bankfiles::DemoOutcome::Status::Created);
-    QCOMPARE(store::Abrir_Banco().status, store::OpenOutcome::Status::Opened);
-    store::Atualiza_Banco();
+    QCOMPARE(store::Abrir_Banco(env.db()).status, store::OpenOutcome::Status::Opened);
+    store::Atualiza_Banco(env.db());
     {
-        store::Database& db = store::mainDb();
+        store::Database& db = env.db();
         lots::LotWriter writer(db);
         const lots::LotOutcome lot = writer.write({7, 1, 0}, lots::LotSource::allClients());
         QCOMPARE(lot.status, lots::LotOutcome::Status::Written);
@@ -104,7 +102,7 @@ void TestDemo::aDebitTravelsThroughTheDemoTransferProgram() {
             "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1, RM_Vlr_Debito = 100 + RM_Id"));
         QVERIFY(fill.bindAll(QDate::currentDate().addDays(10)).exec());
     }
-    store::closeMainDb();
+    store::closeRegister(env.db());
 
     QString log;
     QCOMPARE(batch(env, {"remessa", "--convenio", "4321", "--lote", "7"}, &log), 0);

@@ -9,9 +9,8 @@
 #include "ReturnFixture.h"
 #include "bankfiles/FileChooser.h"
 #include "bankfiles/ui/EditarRemessaRetorno.h"
-#include "store/Connection.h"
+#include "bankfiles/ui/ReportWindows.h"
 #include "store/FileTransfer.h"
-#include "widgets/WindowCatalog.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -27,22 +26,33 @@ void touch(const QString& path, const QDateTime& when, const QByteArray& bytes =
     f.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-// What the critique or the borderô was asked to show, and what the critique answers.
-struct Opened {
-    QStringList calls;       // "window tag nmArquivo"
-    bool windowExists = true;
-    int semDadosAfter = 0;
-};
+// Stands in for the windows the chooser opens: notes each request ("critique RET1.Dbt 77 0":
+// the window, then the request's fields) and gives the critique's answer.
+struct StandIn : bankfiles::ChooserWindows {
+    QStringList calls;
+    bool windowsExist = true;
+    bool hadRows = true;
 
-bankfiles::WindowOpener opener(Opened& o) {
-    return [&o](const QString& window, const QString& tag) {
-        if (!o.windowExists)
-            return false;
-        o.calls << window + QLatin1Char(' ') + tag + QLatin1Char(' ') + state().nmArquivo;
-        state().semDados = o.semDadosAfter;
-        return true;
-    };
-}
+    bool viewRecords(const bankfiles::RecordViewRequest& r) override {
+        return note(QStringLiteral("records %1 %2").arg(r.fileName).arg(r.mode));
+    }
+    bool showBordero(const bankfiles::BorderoRequest& r) override {
+        return note(QStringLiteral("bordero %1 %2").arg(r.lot).arg(r.fileName));
+    }
+    std::optional<bankfiles::CritiqueResult> showCritique(
+        const bankfiles::CritiqueRequest& r) override {
+        const QString call =
+            QStringLiteral("critique %1 %2 %3").arg(r.fileName).arg(r.returnNumber).arg(r.sta);
+        if (!note(call))
+            return std::nullopt;
+        return bankfiles::CritiqueResult{hadRows};
+    }
+    bool note(const QString& call) {
+        if (windowsExist)
+            calls << call;
+        return windowsExist;
+    }
+};
 
 QStringList names(QListWidget* list) {
     QStringList out;
@@ -55,16 +65,18 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// A critique that closes as soon as it is shown, telling what it was given; put in the catalog
-// in place of the real window when the tests start.
+// A critique window that closes as soon as it is shown, telling what it was given; registered in
+// place of the real one when the tests start.
 QStringList g_critiques;
-ui::ZavDialog* fakeCritique(QWidget* p) {
-    auto* w = new ui::ZavDialog(p);
-    QTimer::singleShot(0, w, [w] {
-        g_critiques << w->tag() + QLatin1Char(' ') + state().nmArquivo;
-        w->reject();
+bankfiles::CritiqueResult fakeCritique(const bankfiles::CritiqueRequest& request,
+                                       ui::ZavDialog& opener) {
+    ui::ZavDialog window(&opener);
+    QTimer::singleShot(0, &window, [&window, request] {
+        g_critiques << QString::number(request.sta) + QLatin1Char(' ') + request.fileName;
+        window.reject();
     });
-    return w;
+    opener.execChild(&window);
+    return {};
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ ui::ZavDialog* fakeCritique(QWidget* p) {
 class TestFileChooser : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ui::WindowCatalog::add(QStringLiteral("frmRetorno"), fakeCritique); }
+    void initTestCase() { ui::setCritiqueWindow(fakeCritique); }
     void listsNewestDayFirstAndChoosesTheListedFile();
     void noFileMessages_data();
     void noFileMessages();
@@ -82,6 +94,8 @@ private slots:
     void critiqueAndMove();
     void borderoChecksTheLot_data();
     void borderoChecksTheLot();
+    void viewerGetsTheChosenFile_data();
+    void viewerGetsTheChosenFile();
     void critiqueWindowMovesAndRelists();
 };
 
@@ -97,6 +111,7 @@ void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
 
     const QList<bankfiles::ChooserEntry> entries =
         bankfiles::chooserEntries(folder, bankfiles::chooserPatterns(1));
+    QCOMPARE(bankfiles::chooserFolder(env.context(), 1), folder);
     QStringList listed;
     for (const auto& e : entries) listed << e.fileName;
     // The most recent day first; within one day, descending names.
@@ -106,7 +121,7 @@ void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
              QStringLiteral("DAAB0002.Txt ") + today.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     QCOMPARE(entries.at(2).text.left(13), QStringLiteral("X.Dbt        "));
 
-    auto window = openChooser(QStringLiteral("1"));
+    auto window = openChooser(env, QStringLiteral("1"));
     auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
     QCOMPARE(names(list), listed);
     QCOMPARE(list->item(0)->text(), entries.first().text);
@@ -138,8 +153,9 @@ void TestFileChooser::noFileMessages() {
     returnFixture(env);
     touch(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), QDateTime::currentDateTime());
     touch(env.path(QStringLiteral("Ret_Proc/R.Dbt")), QDateTime::currentDateTime());
-    touch(state().params.reimpressao + QStringLiteral("/R.Dbt"), QDateTime::currentDateTime());
-    auto window = openChooser(mode);
+    touch(env.context().params.reimpressao + QStringLiteral("/R.Dbt"),
+          QDateTime::currentDateTime());
+    auto window = openChooser(env, mode);
     QCOMPARE(window->button(1)->text(), caption);
     QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
     QTest::keyClick(window.get(), Qt::Key_F10);
@@ -177,7 +193,7 @@ void TestFileChooser::refusedFolder() {
     returnFixture(env);
     QDir(env.path(folder)).removeRecursively();
     env.dialogs().answer(Answer::No);
-    auto window = openChooser(mode);
+    auto window = openChooser(env, mode);
     QCOMPARE(env.dialogs().shown().size(), 2);
     QCOMPARE(env.dialogs().shown().first().message.title, QStringLiteral("Diretório não encontrado"));
     QCOMPARE(env.dialogs().lastText(),
@@ -187,7 +203,7 @@ void TestFileChooser::refusedFolder() {
 
     // Yes creates the folder.
     env.dialogs().clear();
-    auto again = openChooser(mode);
+    auto again = openChooser(env, mode);
     QVERIFY(QFileInfo(env.path(folder)).isDir());
     QVERIFY(again->isVisible());
 }
@@ -197,31 +213,34 @@ void TestFileChooser::critiqueAndMove_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<bool>("windowExists");
-    QTest::addColumn<int>("semDados");
+    QTest::addColumn<bool>("hadRows");
     QTest::addColumn<QString>("call");     // what the critique was given
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QString>("message");
 
     const QByteArray ret = returnHeader("4321", 77);
     QTest::newRow("dbt moved after its critique")
-        << 4 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 4 RET1.Dbt" << true << "";
+        << 4 << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 0" << true << "";
     QTest::newRow("dbt without rows stays")
-        << 4 << "RET1.Dbt" << ret << true << 1 << "frmRetorno 4 RET1.Dbt" << false << "";
-    QTest::newRow("rap moved") << 4 << "SUM.Rap" << QByteArray("J RESUMO") << true << 0
-                               << "frmRetorno 4 SUM.Rap" << true << "";
+        << 4 << "RET1.Dbt" << ret << true << false << "critique RET1.Dbt 77 0" << false << "";
+    QTest::newRow("rap moved") << 4 << "SUM.Rap" << QByteArray("J RESUMO") << true << true
+                               << "critique SUM.Rap 0 0" << true << "";
     QTest::newRow("no critique window: nothing shown, nothing moved")
-        << 4 << "RET1.Dbt" << ret << false << 0 << "" << false << "";
+        << 4 << "RET1.Dbt" << ret << false << true << "" << false << "";
     QTest::newRow("header number not a number")
-        << 4 << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << 0 << "" << false
+        << 4 << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << true << "" << false
         << "Arquivo com numeração de remessa ou de retorno invalida";
     QTest::newRow("reprint folder cannot be made: the file stays, the failure is shown")
-        << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
+        << 4 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
         << "5 - Caminho não encontrado: %R";
     QTest::newRow("the disk fills during the move: the file stays, the failure is shown")
-        << 4 << "SUM.Rel" << QByteArray("J") << true << 0 << "frmRetorno 4 SUM.Rel" << false
+        << 4 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
         << "%F";
     QTest::newRow("reprint moves nothing")
-        << 5 << "RET1.Dbt" << ret << true << 0 << "frmRetorno 5 RET1.Dbt" << false << "";
+        << 5 << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 1" << false << "";
+    QTest::newRow("rel reprinted, moves nothing")
+        << 5 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 1" << false
+        << "";
 }
 
 void TestFileChooser::critiqueAndMove() {
@@ -229,15 +248,15 @@ void TestFileChooser::critiqueAndMove() {
     QFETCH(QString, file);
     QFETCH(QByteArray, header);
     QFETCH(bool, windowExists);
-    QFETCH(int, semDados);
+    QFETCH(bool, hadRows);
     QFETCH(QString, call);
     QFETCH(bool, moved);
     QFETCH(QString, message);
     TestEnv env;
-    store::Database& db = returnFixture(env);
+    returnFixture(env);
     if (message.contains(QLatin1String("%R"))) {
         // A file where the reprint folder should be.
-        Parameters params = state().params;
+        Parameters params = env.context().params;
         params.reimpressao = env.path(QStringLiteral("ocupado/Reimpressao"));
         env.setParameters(params);
         writeFile(env.path(QStringLiteral("ocupado")), "a file");
@@ -257,16 +276,18 @@ void TestFileChooser::critiqueAndMove() {
     } diskFull(message == QLatin1String("%F"));
     if (diskFull.on)
         message = QString::number(ENOSPC) + QStringLiteral(" - ");
-    const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : state().params.reimpressao;
+    const QString reprint = env.context().params.reimpressao;
+    const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : reprint;
     const QByteArray bytes = joinLines({header, trailer(2)});
     writeFile(from + QLatin1Char('/') + file, bytes);
 
-    Opened opened;
-    opened.windowExists = windowExists;
-    opened.semDadosAfter = semDados;
+    StandIn windows;
+    windows.windowsExist = windowExists;
+    windows.hadRows = hadRows;
     const bankfiles::ChooserResult result =
-        bankfiles::performChooserAction(mode, file, db, env.dialogs(), opener(opened));
-    QCOMPARE(opened.calls.join(QLatin1Char(';')), call);
+        bankfiles::performChooserAction(env.context(), mode, file, env.dialogs(), windows);
+    QCOMPARE(windows.calls.join(QLatin1Char(';')), call);
+    QCOMPARE(result.opened, !call.isEmpty());
     QCOMPARE(result.moved, moved);
     if (diskFull.on) {
         QCOMPARE(env.dialogs().texts().size(), 1);
@@ -274,11 +295,7 @@ void TestFileChooser::critiqueAndMove() {
     } else {
         QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
     }
-    QCOMPARE(state().sta, mode == 5 ? 1 : 0);
-    QCOMPARE(state().semDados, 0);
-    if (!call.isEmpty() && file.endsWith(QLatin1String("Dbt")))
-        QCOMPARE(state().nrRemessa, 77);
-    const QString reprinted = state().params.reimpressao + QLatin1Char('/') + file;
+    const QString reprinted = reprint + QLatin1Char('/') + file;
     if (mode == 4) {
         QCOMPARE(QFile::exists(from + QLatin1Char('/') + file), !moved);
         QCOMPARE(QFile::exists(reprinted), moved);
@@ -313,15 +330,31 @@ void TestFileChooser::borderoChecksTheLot() {
         QVERIFY(db.exec(update));
     QByteArray header = returnHeader("4321", 37, '1');
     writeFile(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), joinLines({header, trailer(2)}));
-    Opened o;
-    const auto result = bankfiles::performChooserAction(3, QStringLiteral("DAAB0037.txt"), db,
-                                                        env.dialogs(), opener(o));
+    StandIn windows;
+    const auto result = bankfiles::performChooserAction(
+        env.context(), 3, QStringLiteral("DAAB0037.txt"), env.dialogs(), windows);
     QCOMPARE(result.opened, opened);
     QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
-    if (opened) {
-        QCOMPARE(o.calls, QStringList{"DataReport4  DAAB0037.txt"});
-        QCOMPARE(state().borderoRemessa, 37);
-    }
+    QCOMPARE(windows.calls, opened ? QStringList{"bordero 37 DAAB0037.txt"} : QStringList{});
+}
+
+void TestFileChooser::viewerGetsTheChosenFile_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("a remittance") << 1;
+    QTest::newRow("a processed return") << 2;
+}
+
+void TestFileChooser::viewerGetsTheChosenFile() {
+    QFETCH(int, mode);
+    TestEnv env;
+    returnFixture(env);
+    StandIn windows;
+    const auto result = bankfiles::performChooserAction(
+        env.context(), mode, QStringLiteral("R.txt"), env.dialogs(), windows);
+    QVERIFY(result.opened);
+    QVERIFY(!result.moved);
+    QCOMPARE(windows.calls, QStringList{QStringLiteral("records R.txt %1").arg(mode)});
+    QVERIFY(env.dialogs().shown().isEmpty());
 }
 
 void TestFileChooser::critiqueWindowMovesAndRelists() {
@@ -330,13 +363,13 @@ void TestFileChooser::critiqueWindowMovesAndRelists() {
     g_critiques.clear();
     touch(env.path(QStringLiteral("Ret_Proc/B.Rel")), QDateTime::currentDateTime());
     touch(env.path(QStringLiteral("Ret_Proc/A.Rap")), QDateTime::currentDateTime());
-    auto window = openChooser(QStringLiteral("4"));
+    auto window = openChooser(env, QStringLiteral("4"));
     auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
     QCOMPARE(names(list), (QStringList{"B.Rel", "A.Rap"}));
     clickEntry(list, 1);
     QTest::mouseClick(window->button(1), Qt::LeftButton);
-    QCOMPARE(g_critiques, QStringList{"4 A.Rap"});
-    QVERIFY(QFile::exists(state().params.reimpressao + QStringLiteral("/A.Rap")));
+    QCOMPARE(g_critiques, QStringList{"0 A.Rap"});
+    QVERIFY(QFile::exists(env.context().params.reimpressao + QStringLiteral("/A.Rap")));
     QCOMPARE(names(list), QStringList{"B.Rel"});
     QVERIFY(window->chosen().isEmpty());
 }

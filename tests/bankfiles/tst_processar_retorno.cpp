@@ -16,10 +16,11 @@ using namespace zav::test;
 
 namespace {
 
-std::unique_ptr<ui::ZavDialog> openWindow() {
+std::unique_ptr<ui::ZavDialog> openWindow(TestEnv& env,
+                                          const QString& mode = QStringLiteral("1")) {
     std::unique_ptr<ui::ZavDialog> window(
-        ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), nullptr));
-    window->setTag(QStringLiteral("1"));
+        ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), env.windowParent()));
+    window->setTag(mode);
     window->show();
     QCoreApplication::processEvents();  // the first activation runs after the window is shown
     QCoreApplication::processEvents();
@@ -39,23 +40,25 @@ class TestProcessarRetorno : public QObject {
 private slots:
     void opensOnTheReturnFolderAndProcesses();
     void refusedFolderClosesTheWindow();
+    void clientImportOpensOnTheDataFolder();
 };
 
 void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
     TestEnv env;
     returnFixture(env);
-    writeFile(state().params.retorno + QStringLiteral("/RET1.Dbt"),
+    const QString folder = env.context().params.retorno;
+    writeFile(folder + QStringLiteral("/RET1.Dbt"),
               joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
-    writeFile(state().params.retorno + QStringLiteral("/other.txt"), "x");
-    writeFile(state().params.retorno + QStringLiteral("/b.REL"), "report");
-    QDir().mkpath(state().params.retorno + QStringLiteral("/sub"));
+    writeFile(folder + QStringLiteral("/other.txt"), "x");
+    writeFile(folder + QStringLiteral("/b.REL"), "report");
+    QDir().mkpath(folder + QStringLiteral("/sub"));
 
-    auto window = openWindow();
+    auto window = openWindow(env);
     QCOMPARE(window->windowTitle(), QStringLiteral("PROCESSAR RETORNO"));
     auto* folders = window->findChild<ui::FolderList*>(QStringLiteral("lista_diretorios"));
     auto* files = window->findChild<QListWidget*>(QStringLiteral("File1"));
     QVERIFY(folders && files);
-    QCOMPARE(folders->path(), QDir(state().params.retorno).absolutePath());
+    QCOMPARE(folders->path(), QDir(folder).absolutePath());
     QCOMPARE(listed(files), (QStringList{"b.REL", "RET1.Dbt"}));
 
     // F10 with no file chosen.
@@ -84,7 +87,7 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
                       at);  // a double click follows a click
     QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(folders->path(),
-                 QDir(state().params.retorno + QStringLiteral("/sub")).absolutePath());
+                 QDir(folder + QStringLiteral("/sub")).absolutePath());
     QVERIFY(listed(files).isEmpty());
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
@@ -93,13 +96,29 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
 void TestProcessarRetorno::refusedFolderClosesTheWindow() {
     TestEnv env;
     returnFixture(env);
-    state().params.retorno = env.path(QStringLiteral("missing"));
+    env.context().params.retorno = env.path(QStringLiteral("missing"));
     env.dialogs().answer(Answer::No);
-    auto window = openWindow();
+    auto window = openWindow(env);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
     QVERIFY(env.dialogs().lastText().startsWith(
         QStringLiteral("O Processo de retorno dos arquivos não poderá ser feito")));
+}
+
+// Mode 2 lists the data folder's client lists, wherever the run was started.
+void TestProcessarRetorno::clientImportOpensOnTheDataFolder() {
+    TestEnv env;
+    returnFixture(env);
+    writeFile(env.path(QStringLiteral("CLIENTES.Cad")), "x");
+    writeFile(env.path(QStringLiteral("elsewhere/OTHER.Cad")), "x");
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(env.path(QStringLiteral("elsewhere"))));
+    auto window = openWindow(env, QStringLiteral("2"));
+    QDir::setCurrent(started);
+    auto* folders = window->findChild<ui::FolderList*>(QStringLiteral("lista_diretorios"));
+    QCOMPARE(folders->path(), QDir(env.folder()).absolutePath());
+    QCOMPARE(listed(window->findChild<QListWidget*>(QStringLiteral("File1"))),
+             QStringList{"CLIENTES.Cad"});
 }
 
 QTEST_MAIN(TestProcessarRetorno)

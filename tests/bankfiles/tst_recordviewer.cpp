@@ -13,8 +13,6 @@
 #include "bankfiles/RecordView.h"
 #include "bankfiles/ui/Form3.h"
 #include "store/BankChoice.h"
-#include "store/Connection.h"
-#include "widgets/WindowCatalog.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -51,10 +49,10 @@ QStringList texts(const QByteArray& line) {
                                             QString::fromLatin1(line));
 }
 
-std::unique_ptr<ui::Form3> openViewer(const QString& mode) {
-    std::unique_ptr<ui::Form3> window(
-        static_cast<ui::Form3*>(ui::WindowCatalog::create(QStringLiteral("Form3"), nullptr)));
-    window->setTag(mode);
+// The viewer as the file chooser opens it: on the chosen file, in the chooser's mode.
+std::unique_ptr<ui::Form3> openViewer(TestEnv& env, const QString& fileName, int mode) {
+    auto window = std::make_unique<ui::Form3>(bankfiles::RecordViewRequest{fileName, mode},
+                                              env.windowParent());
     window->show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -248,8 +246,7 @@ void TestRecordViewer::browsesARemittanceToBothEnds() {
     const QString path = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     const QByteArray bytes = joinLines({kHeader, kDebit, kDebit2, kTrailer});
     writeFile(path, bytes);
-    state().nmArquivo = QStringLiteral("DAAB0037.txt");
-    auto w = openViewer(QStringLiteral("1"));
+    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), 1);
     QCOMPARE(w->windowTitle(), QStringLiteral("Consulta Arquivo"));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_arquivo"))->text(),
              QStringLiteral("DAAB0037.txt - ") + path);
@@ -289,8 +286,7 @@ void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
     store::Database& db = returnFixture(env);
     const QByteArray lines = joinLines({kHeader, kDebit, "J SUMARIO DO RETORNO", kTrailer});
     writeFile(env.path(QStringLiteral("Ret_Proc/R.Rap")), lines);
-    state().nmArquivo = QStringLiteral("R.Rap");
-    auto w = openViewer(QStringLiteral("2"));
+    auto w = openViewer(env, QStringLiteral("R.Rap"), 2);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_arquivo"))->text(),
              QStringLiteral("R.Rap - ") + env.path(QStringLiteral("Ret_Proc/R.Rap")));
     press(*w, 2);
@@ -316,6 +312,7 @@ void TestRecordViewer::realBankRecordsAndFaults() {
     TestEnv env;
     store::Database& db = returnFixture(env);
     QVERIFY(store::storeBankCode(db, QStringLiteral("001")));
+    bankfiles::useFolderProfile(env.context());
     const bankfiles::BankProfile& bb = *bankfiles::findProfile(QStringLiteral("001"));
     bankfiles::HeaderValues h;
     h.agreementCode = QStringLiteral("4321");
@@ -338,8 +335,7 @@ void TestRecordViewer::realBankRecordsAndFaults() {
                                            {70, "ALTERACAO DE CADASTRO"}, {150, "0"}});
     const QString path = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     writeFile(path, joinLines({bb.header(h), debit, change, bad, bb.trailer(5, 2000)}));
-    state().nmArquivo = QStringLiteral("DAAB0037.txt");
-    auto w = openViewer(QStringLiteral("1"));
+    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), 1);
     const QList<bankfiles::ViewerTab>& tabs = bankfiles::viewerTabs(bb);
     auto* tabWidget = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
     const auto shown = [&]() {

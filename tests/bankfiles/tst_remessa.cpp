@@ -5,9 +5,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "services/State.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Remessa.h"
-#include "store/BankChoice.h"
 #include "store/FileTransfer.h"
 #include "support/TestEnv.h"
 
@@ -247,7 +246,7 @@ void TestRemessa::stopsAtTheFirstFailedCheck() {
         QVERIFY(QDir().mkpath(fx.env.path(QStringLiteral("Remessas/CV000000"))));
     }
     // A bank that needs the agency, and a debit without one.
-    if (setup == QLatin1String("bank refuses")) QVERIFY(store::storeBankCode(*fx.db, QStringLiteral("001")));
+    if (setup == QLatin1String("bank refuses")) fx.job.profile = findProfile(QStringLiteral("001"));
     if (setup == QLatin1String("no value, then no date")) {
         fx.addRow(QStringLiteral("1.000.001"), QVariant(), QVariant(), QDate(2024, 3, 10), QVariant());
         fx.addRow(QStringLiteral("1.000.002"), QVariant(), QVariant(), QVariant(), qint64(10));
@@ -403,25 +402,36 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
 }
 
 void TestRemessa::currentCompanyAndFolders() {
-    // Gerar_Remessa takes the current company, PR_Remessa and the program's folder from the
-    // shared state; an agreement with separators names the folder from its digits.
+    // Gerar_Remessa takes the company, PR_Remessa, the data folder and the bank from the run's
+    // context; an agreement with separators names the folder from its digits. The header's
+    // company name is the register's: the company was renamed after it was chosen.
     Fixture fx;
-    state().companyConvenio = QStringLiteral("12.345");
-    state().companySigla = QStringLiteral("XY");
-    state().params.remessa = fx.job.ediFolder;
+    RunContext& context = fx.env.context();
+    context.selectCompany(Company{1, QStringLiteral("XY"), QStringLiteral("12.345"), QStringLiteral("OLD NAME")});
+    context.params.remessa = fx.job.ediFolder;
     QVERIFY(QDir().mkpath(fx.job.ediFolder));
     QVERIFY(QDir().mkpath(fx.env.path(QStringLiteral("Remessas/CV012345"))));
     fx.addCompany(QStringLiteral("12.345"));
     fx.addRow(QStringLiteral("1.234.566"), QVariant(), QVariant(), QDate::currentDate(),
               qint64(1), 0, 12345);
     fx.env.dialogs().answer(Answer::Yes);
-    QVERIFY(Gerar_Remessa(*fx.db, 12345, fx.env.dialogs()));
+    QVERIFY(Gerar_Remessa(context, 12345, fx.env.dialogs()));
     const QByteArray bytes =
         readFile(fx.env.path(QStringLiteral("Remessas/CV012345/DAXY12345.txt")));
     QCOMPARE(bytes.mid(2, 20), QByteArray("12345") + sp(15));
+    QCOMPARE(bytes.mid(22, 20), QByteArray("ACME LTDA") + sp(11));
+    QCOMPARE(bytes.mid(42, 3), QByteArray("857"));
     QCOMPARE(bytes.mid(65, 8), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1());
     QCOMPARE(bytes.mid(73, 6), QByteArray("012345"));
     QCOMPARE(readFile(fx.job.ediFolder + QStringLiteral("/DAXY12345.Txt")), bytes);
+
+    // Another bank in the context is the one whose rules judge the file (its debits lack the
+    // agency it needs).
+    context.setBank(*findProfile(QStringLiteral("001")));
+    fx.env.dialogs().answer(Answer::Yes);
+    fx.env.dialogs().answer(Answer::Yes);
+    QVERIFY(!Gerar_Remessa(context, 12345, fx.env.dialogs()));
+    QVERIFY(fx.env.dialogs().texts().last().contains(QStringLiteral("regras do banco 001 BANCO DO BRASIL 05")));
 }
 
 QTEST_MAIN(TestRemessa)

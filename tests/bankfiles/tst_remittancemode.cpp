@@ -5,10 +5,9 @@
 #include <QtTest>
 
 #include "lots/LotFixture.h"
-#include "services/State.h"
-#include "store/Connection.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowContext.h"
 #include "widgets/ZavDialog.h"
 
 using namespace zav;
@@ -23,8 +22,9 @@ private slots:
 
 namespace {
 
-std::unique_ptr<ui::ZavDialog> openRegister() {
+std::unique_ptr<ui::ZavDialog> openRegister(test::TestEnv& env) {
     std::unique_ptr<ui::ZavDialog> form(ui::WindowCatalog::create(QStringLiteral("Lista_Reg_Lote"), nullptr));
+    ui::setRunContext(form.get(), &env.context());
     form->setTag(QStringLiteral("4"));
     form->show();
     QCoreApplication::processEvents();  // the first activation
@@ -36,7 +36,7 @@ std::unique_ptr<ui::ZavDialog> openRegister() {
 void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
     test::TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    const qint16 company = test::addCompany(env.context(), QStringLiteral("AB"), QStringLiteral("4321"));
     QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/CV004321"))));
     for (qint32 lot : {37, 38}) {
         test::Row row{lot, company, test::validAccount(lot)};
@@ -45,7 +45,7 @@ void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
         test::addRow(db, row);
     }
 
-    auto form = openRegister();
+    auto form = openRegister(env);
     QVERIFY(form->button(2)->isVisible());
     QVERIFY(form->button(1)->text().startsWith(QStringLiteral("&Gerar\r\n")));
     auto* grid = form->findChild<QTableView*>(QStringLiteral("DbGrid1"));
@@ -62,16 +62,16 @@ void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
     }();
     QCOMPARE(file.size(), 3 * 152);
     QCOMPARE(file.mid(73, 6), QByteArray("000037"));
-    QVERIFY(QFile::exists(QDir(state().params.remessa).filePath(QStringLiteral("DAAB0037.Txt"))));
+    QVERIFY(QFile::exists(QDir(env.context().params.remessa).filePath(QStringLiteral("DAAB0037.Txt"))));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0038.txt"))));
     QVERIFY(form->isVisible());
 }
 
 void TestRemittanceMode::emptyRegisterRefuses() {
     test::TestEnv env;
-    store::Database& db = env.withDatabase();
-    test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
-    auto form = openRegister();
+    env.withDatabase();
+    test::addCompany(env.context(), QStringLiteral("AB"), QStringLiteral("4321"));
+    auto form = openRegister(env);
     QTest::keyClick(form.get(), Qt::Key_F10);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral("Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,")});

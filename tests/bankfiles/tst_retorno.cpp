@@ -1,9 +1,8 @@
 #include <QtTest>
 
 #include "ReturnFixture.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/Retorno.h"
-#include "services/State.h"
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
 
@@ -24,8 +23,8 @@ struct Recorder : bankfiles::ReturnProgress {
     void advanced(qint64 counter, qint64) override { last = counter; }
 };
 
-QString retorno(const QString& name) {
-    return state().params.retorno + QLatin1Char('/') + name;
+QString retorno(TestEnv& env, const QString& name) {
+    return env.context().params.retorno + QLatin1Char('/') + name;
 }
 
 // Two C records for ANA's account, which has two unanswered debits (rows 1 and 3): a file
@@ -131,11 +130,11 @@ void TestRetorno::returnFolderCheck_data() {
 void TestRetorno::returnFolderCheck() {
     QFETCH(bool, create);
     TestEnv env;
-    state().params.retorno = env.path(QStringLiteral("gone/retorno"));
+    env.context().params.retorno = env.path(QStringLiteral("gone/retorno"));
     env.dialogs().answer(create ? Answer::Yes : Answer::No);
-    ReturnProcessor processor(store::mainDb(), env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.checkReturnFolder(), create);
-    QCOMPARE(QFileInfo(state().params.retorno).isDir(), create);
+    QCOMPARE(QFileInfo(env.context().params.retorno).isDir(), create);
     const auto& shown = env.dialogs().shown();
     QCOMPARE(shown.first().message.title, QStringLiteral("Diretório não encontrado"));
     QCOMPARE(shown.first().message.buttons, Buttons::YesNo);
@@ -154,7 +153,8 @@ void TestRetorno::returnFolderCheck() {
 
 void TestRetorno::noFileChosen() {
     TestEnv env;
-    ReturnProcessor processor(returnFixture(env), env.dialogs());
+    returnFixture(env);
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(QString()).status, ReturnStatus::NoFile);
     QCOMPARE(env.dialogs().lastText(), QStringLiteral("Não há arquivo selecionado."));
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
@@ -162,29 +162,35 @@ void TestRetorno::noFileChosen() {
 
 void TestRetorno::headerRefusals_data() {
     QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("chosen");  // the fixture's company is the run's
     QTest::addColumn<QString>("message");
     const QString notDebit =
         QStringLiteral("Este arquivo não é de Débito Automático...\rEdite o arquivo e verifique.");
     const QString other =
         QStringLiteral("Este retorno não pertence a\rEmpresa cadastrada neste aplicativo...");
-    QTest::newRow("other service") << returnHeader("4321", 1, '2', "DEBITO AUTOMATICA") << notDebit;
-    QTest::newRow("empty file") << QByteArray() << notDebit;
+    QTest::newRow("other service")
+        << returnHeader("4321", 1, '2', "DEBITO AUTOMATICA") << true << notDebit;
+    QTest::newRow("empty file") << QByteArray() << true << notDebit;
     QTest::newRow("a remittance")
-        << returnHeader("4321", 1, '1')
+        << returnHeader("4321", 1, '1') << true
         << QStringLiteral("Este arquivo não é um retorno...\rEdite o arquivo e verifique.");
-    QTest::newRow("another agreement") << returnHeader("4322") << other;
-    QTest::newRow("agreement shorter than four") << returnHeader("432") << other;
+    QTest::newRow("another agreement") << returnHeader("4322") << true << other;
+    QTest::newRow("agreement shorter than four") << returnHeader("432") << true << other;
+    QTest::newRow("no company chosen in the run") << returnHeader() << false << other;
 }
 
 void TestRetorno::headerRefusals() {
     QFETCH(QByteArray, header);
+    QFETCH(bool, chosen);
     QFETCH(QString, message);
     TestEnv env;
     store::Database& db = returnFixture(env);
+    if (!chosen)
+        env.context().selectCompany(Company{});
     const QStringList before = tableRows(db);
-    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R1.Dbt"));
     writeFile(path, header.isEmpty() ? header : joinLines({header, resultRecord("1"), trailer(3)}));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Refused);
     QCOMPARE(env.dialogs().texts(), QStringList{message});
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
@@ -212,16 +218,16 @@ void TestRetorno::acceptsTheAgreementItsRemittanceCarried() {
     QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Empresa SET EM_Cod_Convenio = ?1"))
                 .bindAll(stored)
                 .exec());
-    const QString path = retorno(QStringLiteral("OWN.Dbt"));
+    const QString path = retorno(env, QStringLiteral("OWN.Dbt"));
     writeFile(path, joinLines({returnHeader(echoed), resultRecord("1"), trailer(3)}));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
 }
 
 void TestRetorno::appliesEveryRecordKind() {
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(QStringLiteral("RET0077.Dbt"));
+    const QString path = retorno(env, QStringLiteral("RET0077.Dbt"));
     const QByteArray bytes = joinLines({
         returnHeader("4321", 77),
         resultRecord("2", "01", "20240316"),
@@ -236,7 +242,7 @@ void TestRetorno::appliesEveryRecordKind() {
     });
     writeFile(path, bytes);
     Recorder progress;
-    ReturnProcessor processor(db, env.dialogs(), &progress);
+    ReturnProcessor processor(env.context(), env.dialogs(), &progress);
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Processed);
     QCOMPARE(outcome.lines, qint64(10));
@@ -265,11 +271,11 @@ void TestRetorno::resultsBeforeAnyHeaderGetZero() {
     // The first line passes the header checks without being an A record; a later A sets the NSA.
     QByteArray first = returnHeader("4321", 55);
     first[0] = ' ';
-    const QString path = retorno(QStringLiteral("X.cad"));
+    const QString path = retorno(env, QStringLiteral("X.cad"));
     writeFile(path,
               joinLines({first, resultRecord("1"), returnHeader("4321", 56), resultRecord("2"),
                          trailer(5)}));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT RM_NSA_Ret FROM ZAV_Remessas "
                                                   "WHERE RM_Id = 1"))
@@ -317,11 +323,11 @@ void TestRetorno::recordsTakeEffectInTheFilesOrder() {
     QFETCH(QStringList, rows);
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(QStringLiteral("R.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R.Dbt"));
     records.prepend(returnHeader("4321", 77));
     records.append(trailer(int(records.size()) + 1));
     writeFile(path, joinLines(records));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(tableRows(db).mid(0, 3), rows);
 }
@@ -349,9 +355,9 @@ void TestRetorno::lineEndsAndCodePage() {
     QByteArray bytes = joinLines({header, f, accountRecord('B', "0012345674"), trailer(4)}, end);
     if (!lastEnded)
         bytes.chop(end.size());
-    const QString path = retorno(QStringLiteral("LF.dbt"));
+    const QString path = retorno(env, QStringLiteral("LF.dbt"));
     writeFile(path, bytes);
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Processed);
     QCOMPARE(outcome.lines, qint64(4));
@@ -363,10 +369,10 @@ void TestRetorno::lineEndsAndCodePage() {
 void TestRetorno::nameAlreadyProcessedStaysPut() {
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(QStringLiteral("SAME.Dbt"));
+    const QString path = retorno(env, QStringLiteral("SAME.Dbt"));
     writeFile(path, joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
     writeFile(env.path(QStringLiteral("Ret_Proc/SAME.Dbt")), "older");
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Processed);
     QVERIFY(!outcome.moved);
@@ -398,7 +404,7 @@ void TestRetorno::reportFilesAreMoved() {
     // A report that looks like a return must still not touch the database.
     const QByteArray bytes = joinLines({returnHeader(), resultRecord("1")});
     writeFile(path, bytes);
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Moved);
     QCOMPARE(env.dialogs().texts(),
@@ -427,9 +433,9 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
     {
         TestEnv once;
         store::Database& db = returnFixture(once);
-        writeFile(retorno(QStringLiteral("R.Dbt")), bytes);
-        ReturnProcessor processor(db, once.dialogs());
-        QCOMPARE(processor.process(retorno(QStringLiteral("R.Dbt"))).status,
+        writeFile(retorno(once, QStringLiteral("R.Dbt")), bytes);
+        ReturnProcessor processor(once.context(), once.dialogs());
+        QCOMPARE(processor.process(retorno(once, QStringLiteral("R.Dbt"))).status,
                  ReturnStatus::Processed);
         expected = tableRows(db);
     }
@@ -440,9 +446,9 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QStringList before = tableRows(db);
-    const QString path = retorno(QStringLiteral("R.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R.Dbt"));
     writeFile(path, bytes);
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     processor.setFailureAfterLines(4);
     const ReturnOutcome broken = processor.process(path);
     QCOMPARE(broken.status, ReturnStatus::Failed);
@@ -520,11 +526,11 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QByteArray bytes = twoOccurrences();
-    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R1.Dbt"));
     writeFile(path, bytes);
     if (how == QLatin1String("stayed"))
         writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     const QStringList once = tableRows(db);
     QCOMPARE(once.mid(0, 3), (QStringList{"1|30|NULL|NULL|NULL|NULL",
@@ -534,7 +540,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
                                QStringLiteral("|NULL|") + identityOf(twoOccurrenceRecords())};
     QCOMPARE(appliedRows(db), recorded);
 
-    const QString second = retorno(secondName);
+    const QString second = retorno(env, secondName);
     const bool reshapes = !QStringList{"crash", "stayed", "renamed", "line ends"}.contains(how);
     const QByteArray secondBytes = how == QLatin1String("line ends")
                                        ? QByteArray(bytes).replace("\r\n", "\r") + "  \r"
@@ -571,14 +577,14 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
 void TestRetorno::aNewNsaIsANewFile() {
     TestEnv env;
     store::Database& db = returnFixture(env);
-    ReturnProcessor processor(db, env.dialogs());
-    writeFile(retorno(QStringLiteral("R1.Dbt")), twoOccurrences(90));
-    QCOMPARE(processor.process(retorno(QStringLiteral("R1.Dbt"))).status,
+    ReturnProcessor processor(env.context(), env.dialogs());
+    writeFile(retorno(env, QStringLiteral("R1.Dbt")), twoOccurrences(90));
+    QCOMPARE(processor.process(retorno(env, QStringLiteral("R1.Dbt"))).status,
              ReturnStatus::Processed);
     // The same records under the next file number: the bank's next return, applied. Its C
     // record finds row 3, the account's one debit still unanswered.
-    writeFile(retorno(QStringLiteral("R2.Dbt")), twoOccurrences(91));
-    QCOMPARE(processor.process(retorno(QStringLiteral("R2.Dbt"))).status,
+    writeFile(retorno(env, QStringLiteral("R2.Dbt")), twoOccurrences(91));
+    QCOMPARE(processor.process(retorno(env, QStringLiteral("R2.Dbt"))).status,
              ReturnStatus::Processed);
     QCOMPARE(tableRows(db).mid(0, 3), (QStringList{"1|30|NULL|NULL|NULL|NULL",
                                                    "2|01|2024-03-15|2024-03-15|91|R2.Dbt",
@@ -621,9 +627,9 @@ void TestRetorno::rowsOfAnEarlierVersionStillAnswer() {
         writeFile(env.path(copyKept + QStringLiteral("/R1.Dbt")), bytes);
     const QStringList before = tableRows(db);
 
-    const QString path = retorno(QStringLiteral("R1-DE-NOVO.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R1-DE-NOVO.Dbt"));
     writeFile(path, reshape ? reshaped(QStringLiteral("blanks")) : bytes);
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnStatus status = processor.process(path).status;
     QCOMPARE(status, known ? ReturnStatus::AlreadyApplied : ReturnStatus::Processed);
     if (known) {
@@ -662,10 +668,10 @@ void TestRetorno::trailerTotalIsReported() {
     QFETCH(QString, closing);
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(QStringLiteral("R.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R.Dbt"));
     writeFile(path, joinLines({returnHeader(), resultRecord("1"), resultRecord("2", "01"),
                                record('Z', {{2, "000004"}, {8, total}})}));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     // Applied either way: the debits were made as the records say.
     QCOMPARE(outcome.status, ReturnStatus::Processed);
@@ -684,7 +690,7 @@ void TestRetorno::trailerTotalIsReported() {
 void TestRetorno::otherRecordsAreReported() {
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(QStringLiteral("R.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R.Dbt"));
     writeFile(path, joinLines({returnHeader(), resultRecord("1"),
                                record('H', {{2, "CLI-ANTIGO"}, {45, "CLI-NOVO"}, {70, "CLIENTE NAO LOCALIZADO"}}),
                                record('J', {{2, "000037"}, {8, "20240301"}, {16, "000004"},
@@ -692,7 +698,7 @@ void TestRetorno::otherRecordsAreReported() {
                                record('T', {{2, "000001"}, {8, "00000000000001234"}}),
                                record('X', {{2, "1487"}}), record('X', {{2, "0001"}}), record('Q', {}),
                                resultRecord("2", "01"), trailer(10)}));
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(tableRows(db).mid(0, 2), (QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt",
                                                    "2|01|2024-03-15|2024-03-15|77|R.Dbt"}));
@@ -734,9 +740,9 @@ void TestRetorno::incompleteFileIsRefusedWhole() {
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QStringList before = tableRows(db);
-    const QString path = retorno(QStringLiteral("CUT.Dbt"));
+    const QString path = retorno(env, QStringLiteral("CUT.Dbt"));
     writeFile(path, bytes);
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Incomplete);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral("O arquivo CUT.Dbt está incompleto: ") + reason +
@@ -774,7 +780,7 @@ void TestRetorno::failedCopiesAreReported() {
     store::Database& db = returnFixture(env);
     const QStringList before = tableRows(db);
     const QByteArray bytes = twoOccurrences();
-    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R1.Dbt"));
     writeFile(path, bytes);
     // A file where the folder should be: no copy can be made there, even by the superuser.
     const QString blocked = env.path(failure == QLatin1String("retornos")
@@ -787,7 +793,7 @@ void TestRetorno::failedCopiesAreReported() {
         store::filetesting::moveAcrossFileSystems(true);
         store::filetesting::failWritesAfter(bytes.size() + 10);  // Retornos' copy fits
     }
-    ReturnProcessor processor(db, env.dialogs());
+    ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(int(outcome.status), status);
     QVERIFY(!outcome.moved);
@@ -827,7 +833,7 @@ void TestRetorno::twoRunsAtOnceApplyOnce() {
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QByteArray bytes = twoOccurrences();
-    const QString path = retorno(QStringLiteral("R1.Dbt"));
+    const QString path = retorno(env, QStringLiteral("R1.Dbt"));
     writeFile(path, bytes);
     writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
     const QString file = env.path(QStringLiteral("ZAV.mdb"));
@@ -845,7 +851,10 @@ void TestRetorno::twoRunsAtOnceApplyOnce() {
             store::DbError e;
             store::Database own = store::Database::open(file, store::databasePassword(), &e);
             ScriptedDialogs dialogs;
-            ReturnProcessor processor(own, dialogs);
+            RunContext context(own, env.folder(), bankfiles::corveltaProfile());
+            context.params = env.context().params;
+            context.selectCompany(env.context().company());
+            ReturnProcessor processor(context, dialogs);
             statuses[i] = processor.process(path).status;
         });
     }

@@ -22,7 +22,6 @@
 
 #include "bankfiles/Demo.h"
 #include "lots/LotCreation.h"
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
@@ -39,11 +38,17 @@ int fail(const QString& what) {
     return 1;
 }
 
+// The step's register, open for the whole step.
+store::Database& registerDb() {
+    static store::Database db;
+    return db;
+}
+
 bool openMain(const QString& dir, QString* error) {
     store::setProgramFolder(dir);
     store::DbError e;
-    store::setMainDb(store::openInstallationDatabase(store::programPath(QString::fromLatin1(store::kDatabaseFile)), &e));
-    if (!store::mainDb().isOpen()) {
+    registerDb() = store::openInstallationDatabase(store::programPath(QString::fromLatin1(store::kDatabaseFile)), &e);
+    if (!registerDb().isOpen()) {
         *error = e.text();
         return false;
     }
@@ -69,7 +74,7 @@ int prepare(const QString& dir, qint64 clients) {
     if (demo.status != bankfiles::DemoOutcome::Status::Created) return fail(QStringLiteral("demo: ") + demo.error.text());
     QString error;
     if (!openMain(dir, &error)) return fail(error);
-    store::Database& db = store::mainDb();
+    store::Database& db = registerDb();
     if (!store::upgradeDatabase(db)) return fail(QStringLiteral("upgrade: ") + db.lastError().text());
     {
         store::Transaction tx(db);
@@ -99,7 +104,7 @@ int prepare(const QString& dir, qint64 clients) {
 int newLot(const QString& dir) {
     QString error;
     if (!openMain(dir, &error)) return fail(error);
-    store::Database& db = store::mainDb();
+    store::Database& db = registerDb();
     store::DbError e;
     const auto number = lots::proposeLotNumber(db, &e);
     if (!number) return fail(e.text());
@@ -112,19 +117,19 @@ int newLot(const QString& dir) {
 
 int compact(const QString& dir) {
     store::setProgramFolder(dir);
-    const store::CompactOutcome outcome = store::compactDatabase();
+    const store::CompactOutcome outcome = store::compactDatabase(nullptr);
     return outcome.status == store::CompactOutcome::Status::Compacted ? 0 : fail(QStringLiteral("compaction: ") + outcome.error.text());
 }
 
 int relocate(const QString& dir, const QString& old) {
     QString error;
     if (!openMain(dir, &error)) return fail(error);
-    auto params = store::loadParameters(store::mainDb());
+    auto params = store::loadParameters(registerDb());
     if (!params) return fail(QStringLiteral("no parameters"));
     for (QString* path : {&params->remessa, &params->retorno, &params->arquivo, &params->reimpressao}) {
         if (path->startsWith(old)) *path = dir + path->mid(old.size());
     }
-    if (!store::saveParameters(store::mainDb(), *params)) return fail(store::mainDb().lastError().text());
+    if (!store::saveParameters(registerDb(), *params)) return fail(registerDb().lastError().text());
     // The stand-in transfer program names its folders too.
     QFile script(dir + QStringLiteral("/EDI/edi.sh"));
     if (script.open(QIODevice::ReadOnly)) {
@@ -148,7 +153,7 @@ bool volatileColumn(const QString& name) {
 int digest(const QString& dir) {
     QString error;
     if (!openMain(dir, &error)) return fail(error);
-    store::Database& db = store::mainDb();
+    store::Database& db = registerDb();
     QStringList problems;
     {
         store::Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));

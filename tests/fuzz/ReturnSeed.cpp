@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "services/State.h"
-#include "store/Connection.h"
+#include "bankfiles/BankProfile.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
@@ -49,8 +49,9 @@ ReturnSeed::ReturnSeed(const QString& folder) : m_folder(folder) {
     store::DbError error;
     const QString file = this->folder(QString::fromLatin1(store::kDatabaseFile));
     if (!store::createDeliveredDatabase(file, store::databasePassword(), &error)) fail("create", error.text());
-    store::setMainDb(store::Database::open(file, store::databasePassword(), &error));
-    store::Database& db = store::mainDb();
+    m_db = store::Database::open(file, store::databasePassword(), &error);
+    store::Database& db = m_db;
+    m_context = std::make_unique<RunContext>(m_db, folder, bankfiles::corveltaProfile());
     if (!db.isOpen()) fail("open", error.text());
     store::upgradeDatabase(db);
     for (const char* sub : {"Remessas", "Retornos", "Ret_Proc", "Reimpressao", "Recepcao", "EDI"})
@@ -64,7 +65,7 @@ ReturnSeed::ReturnSeed(const QString& folder) : m_folder(folder) {
     QFile edi(params.arquivo);
     if (edi.open(QIODevice::WriteOnly)) edi.close();
     store::saveParameters(db, params);
-    state().params = params;
+    m_context->params = params;
 
     store::Transaction tx(db);
     store::Statement company = db.prepare(QStringLiteral(
@@ -89,9 +90,7 @@ ReturnSeed::ReturnSeed(const QString& folder) : m_folder(folder) {
     }
     if (!tx.commit()) fail("seed commit", db.lastError().text());
 
-    state().companyCode = 1;
-    state().companySigla = QStringLiteral("ET");
-    state().companyConvenio = QStringLiteral("4321");
+    m_context->selectCompany(Company{1, QStringLiteral("ET"), QStringLiteral("4321"), QStringLiteral("EMPRESA TESTE")});
 
     // The seed's copy, kept beside the database in memory.
     run(db, QStringLiteral("ATTACH DATABASE ':memory:' AS seed KEY ''"));
@@ -109,7 +108,7 @@ void ReturnSeed::clearFiles() {
 }
 
 void ReturnSeed::restore() {
-    store::Database& db = store::mainDb();
+    store::Database& db = m_db;
     store::Transaction tx(db);
     for (const QString& table : seededTables(db)) {
         run(db, QStringLiteral("DELETE FROM main.\"%1\"").arg(table));

@@ -8,9 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "ReturnSeed.h"
+#include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
 #include "services/Dialogs.h"
-#include "store/Connection.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Suporte.h"
@@ -19,13 +19,13 @@ using namespace zav;
 
 namespace {
 
-qint64 clientCount() {
-    store::Statement count = store::mainDb().prepare(QStringLiteral("SELECT count(*) FROM ZAV_Clientes"));
+qint64 clientCount(store::Database& db) {
+    store::Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM ZAV_Clientes"));
     return count.next() ? count.integer(0) : -1;
 }
 
-qint64 invalidClients() {
-    store::Statement rows = store::mainDb().prepare(QStringLiteral("SELECT CL_Cta_Corrente FROM ZAV_Clientes"));
+qint64 invalidClients(store::Database& db) {
+    store::Statement rows = db.prepare(QStringLiteral("SELECT CL_Cta_Corrente FROM ZAV_Clientes"));
     qint64 invalid = 0;
     while (rows.next()) invalid += Valida_Conta(rows.text(0)) ? 0 : 1;
     return invalid;
@@ -44,8 +44,8 @@ struct Fixture {
         if (!store::createImportDatabase(seed.folder(QString::fromLatin1(store::kImportDatabaseFile)),
                                          store::databasePassword(), &error))
             fuzz::fail("create Import.Mdb", error.text());
-        pristine = fuzz::databaseDigest(store::mainDb());
-        clients = clientCount();
+        pristine = fuzz::databaseDigest(seed.db());
+        clients = clientCount(seed.db());
     }
 };
 
@@ -84,21 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.open(QIODevice::WriteOnly)) fuzz::fail("cannot write the client list");
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    bankfiles::ClientImporter importer(store::mainDb(), f.dialogs);
+    bankfiles::ClientImporter importer(f.seed.db(), bankfiles::profileOf(f.seed.context()), f.dialogs);
     const bankfiles::ImportOutcome outcome = importer.run(path);
-    fuzz::check(store::mainDb().isOpen(), "the database stays open");
-    fuzz::check(invalidClients() == 0, "no refused account reaches the register");
+    fuzz::check(f.seed.db().isOpen(), "the database stays open");
+    fuzz::check(invalidClients(f.seed.db()) == 0, "no refused account reaches the register");
     if (outcome.status == bankfiles::ImportStatus::Imported) {
         fuzz::check(outcome.refused == logLines(), "each refusal is a line of Cliente.log",
                     QString::number(outcome.refused));
         fuzz::check(outcome.refused + outcome.staged <= outcome.lines, "no more rows than lines");
         fuzz::check(outcome.added <= outcome.staged, "no more added than staged");
-        fuzz::check(clientCount() == f.clients + outcome.added, "the register grows by what was added");
+        fuzz::check(clientCount(f.seed.db()) == f.clients + outcome.added, "the register grows by what was added");
         fuzz::check(outcome.moved != QFile::exists(path), "a moved file left the reception folder");
         if (outcome.added > 0) f.seed.restore();
     } else {
-        fuzz::check(clientCount() == f.clients, "a failed import adds nothing");
+        fuzz::check(clientCount(f.seed.db()) == f.clients, "a failed import adds nothing");
     }
-    fuzz::check(fuzz::databaseDigest(store::mainDb()) == f.pristine, "back to the seed");
+    fuzz::check(fuzz::databaseDigest(f.seed.db()) == f.pristine, "back to the seed");
     return 0;
 }

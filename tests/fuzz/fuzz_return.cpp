@@ -9,7 +9,6 @@
 #include "bankfiles/Retorno.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
-#include "store/Connection.h"
 
 using namespace zav;
 
@@ -23,7 +22,7 @@ struct Fixture {
 
     Fixture() : seed(dir.path()) {
         Dialogs::setInstance(&dialogs);
-        pristine = fuzz::databaseDigest(store::mainDb());
+        pristine = fuzz::databaseDigest(seed.db());
     }
 };
 
@@ -46,17 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.open(QIODevice::WriteOnly)) fuzz::fail("cannot write the return file");
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    bankfiles::ReturnProcessor processor(store::mainDb(), f.dialogs);
+    bankfiles::ReturnProcessor processor(f.seed.context(), f.dialogs);
     const bankfiles::ReturnOutcome outcome = processor.process(path, 1);
-    const QByteArray after = fuzz::databaseDigest(store::mainDb());
+    const QByteArray after = fuzz::databaseDigest(f.seed.db());
     if (outcome.status == bankfiles::ReturnStatus::Processed) {
         fuzz::check(outcome.moved || QFile::exists(path), "a processed file is moved or left in place");
         f.seed.restore();
-        fuzz::check(fuzz::databaseDigest(store::mainDb()) == f.pristine, "restored to the seed");
+        fuzz::check(fuzz::databaseDigest(f.seed.db()) == f.pristine, "restored to the seed");
     } else {
         fuzz::check(after == f.pristine, "a file not processed changes nothing",
                     f.dialogs.texts().join(QLatin1Char('|')));
-        fuzz::check(store::mainDb().isOpen(), "the database stays open");
+        fuzz::check(f.seed.db().isOpen(), "the database stays open");
     }
     return 0;
 }

@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QTime>
 
-#include "services/State.h"
-#include "store/Connection.h"
+#include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::test {
@@ -33,19 +32,23 @@ inline void ensureUpgradedColumns(store::Database& db) {
         db.exec(QStringLiteral("ALTER TABLE ZAV_Empresa ADD COLUMN EM_Sigla TEXT(2)"));
 }
 
-// Adds a company and makes it the current one.
+// Adds a company to the register; its code.
 inline qint16 addCompany(store::Database& db, const QString& sigla, const QString& convenio,
-                         const QString& name = QStringLiteral("EMPRESA TESTE"), bool current = true) {
+                         const QString& name = QStringLiteral("EMPRESA TESTE")) {
     ensureUpgradedColumns(db);
     store::Statement st = db.prepare(QStringLiteral(
         "INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla) VALUES (?1, ?2, ?3)"));
     st.bindAll(name, convenio, sigla).exec();
-    const qint16 code = qint16(db.lastInsertId());
-    if (current) {
-        state().companyCode = code;
-        state().companySigla = sigla;
-        state().companyConvenio = convenio;
-    }
+    return qint16(db.lastInsertId());
+}
+
+// Adds a company to the run's register and, unless `current` is false, makes it the run's
+// current company (what the company list's "Seleciona" does): addCompany(env.context(), ...).
+inline qint16 addCompany(RunContext& run, const QString& sigla, const QString& convenio,
+                         const QString& name = QStringLiteral("EMPRESA TESTE"),
+                         bool current = true) {
+    const qint16 code = addCompany(run.db, sigla, convenio, name);
+    if (current) run.selectCompany(Company{code, sigla, convenio, name});
     return code;
 }
 

@@ -64,7 +64,7 @@ void TestLotCreation::proposal() {
     Database& db = env.withDatabase();
     zav::store::DbError error;
     QCOMPARE(proposeLotNumber(db, &error), std::optional<qint64>(1));
-    const qint16 a = addCompany(db, "AB", "4321", "A", false);
+    const qint16 a = addCompany(db, "AB", "4321", "A");
     const qint16 b = addCompany(db, "CD", "1234", "B");
     addRow(db, {7, a, validAccount(1)});
     addRow(db, {12, b, validAccount(2)});
@@ -96,7 +96,7 @@ void TestLotCreation::lotNumberText() {
 void TestLotCreation::existingNumberOfAnyCompany() {
     TestEnv env;
     Database& db = env.withDatabase();
-    const qint16 other = addCompany(db, "AB", "4321", "A", false);
+    const qint16 other = addCompany(db, "AB", "4321", "A");
     addCompany(db, "CD", "1234", "B");
     addRow(db, {12, other, validAccount(1)});
     QVERIFY(lotExists(db, 12));

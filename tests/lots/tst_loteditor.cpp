@@ -48,14 +48,14 @@ private slots:
 void TestLotEditor::editorSameDueDateAndAmount() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addClient(db, validAccount(2), "BIA");
     addRow(db, {4, company, validAccount(1)});
     addRow(db, {4, company, validAccount(2)});
     addRow(db, {4, company, validAccount(3)});  // its client left the register
 
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("4");
     showActive(&form);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
@@ -114,14 +114,14 @@ void TestLotEditor::editorSameDueDateAndAmount() {
 void TestLotEditor::editorLockedByTheTransferFile() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {37, company, validAccount(1)});
-    const QString lockFile = state().params.remessa + "/DAAB0037.Txt";
+    const QString lockFile = env.context().params.remessa + "/DAAB0037.Txt";
     touch(lockFile);
 
     {
-        ui::ListaLote form;
+        ui::ListaLote form(env.windowParent());
         form.setTag("37");
         showActive(&form);
         QVERIFY(form.isLocked());
@@ -141,7 +141,7 @@ void TestLotEditor::editorLockedByTheTransferFile() {
         QVERIFY(!form.isVisible());
     }
     QVERIFY(QFile::remove(lockFile));
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("37");
     showActive(&form);
     QVERIFY(!form.isLocked());
@@ -151,7 +151,7 @@ void TestLotEditor::editorLockedByTheTransferFile() {
 void TestLotEditor::recordEditorByKeyboard() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA", "111");
     addClient(db, validAccount(2), "BIA", "22233344455");
     addClient(db, validAccount(3), "CAIO", "333");
@@ -159,7 +159,7 @@ void TestLotEditor::recordEditorByKeyboard() {
     addRow(db, {4, company, validAccount(2), QVariant(), QDate(2024, 3, 10), 0, QVariant()});
     addRow(db, {4, company, validAccount(3)});
 
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("4");
     showActive(&form);
     QTest::keyClick(form.grid(), Qt::Key_Down);
@@ -204,21 +204,24 @@ void TestLotEditor::recordEditorByKeyboard() {
 void TestLotEditor::includeClientThroughThePicker() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA", "111");
     addClient(db, validAccount(2), "BIA", "222");
     addRow(db, {4, company, validAccount(1), QVariant(), QDate(2024, 3, 10), 1});
 
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("4");
     showActive(&form);
     int offered = -1;
+    qint32 asked = -1;
     whenModal("zav::ui::Form2", [&](QWidget* w) {
         auto* picker = static_cast<ui::Form2*>(w);
+        asked = picker->lot();
         offered = picker->grid()->model()->rowCount();  // the lot's own client is not offered
         picker->choose(0);
     });
     QTest::keyClick(&form, Qt::Key_Insert);
+    QCOMPARE(asked, 4);
     QCOMPARE(offered, 1);
     QCOMPARE(form.tag(), QStringLiteral("4"));
     QCOMPARE(form.grid()->model()->rowCount(), 2);
@@ -238,8 +241,8 @@ void TestLotEditor::includeClientThroughThePicker() {
 void TestLotEditor::editorQueryLeavesOutRowsWithoutClient() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
-    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
+    const qint16 company = addCompany(env.context(), "AB", "4321");
+    const qint16 other = addCompany(env.context(), "ZZ", "9999", "OUTRA", false);
     addClient(db, validAccount(1), "ZECA");
     addClient(db, validAccount(2), "ANA");
     addRow(db, {4, company, validAccount(1)});
@@ -247,7 +250,7 @@ void TestLotEditor::editorQueryLeavesOutRowsWithoutClient() {
     addRow(db, {4, company, validAccount(3)});  // no client
     addRow(db, {5, other, validAccount(2)});
     auto names = [&](const QString& sort) {
-        ui::ListModel model;
+        ui::ListModel model(db);
         model.setQuery(ui::ListaLote::lotQuery(4, company), sort);
         QStringList out;
         for (int row = 0; row < model.rowCount(); ++row) out << model.value(row, ui::ListaLote::Name).toString();
@@ -311,11 +314,11 @@ void TestLotEditor::recordEditorSaveOrder() {
     QFETCH(QString, stored);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {4, company, validAccount(1)});
 
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("4");
     showActive(&form);
     bool closed = false;
@@ -357,12 +360,12 @@ void TestLotEditor::recordEditorReturnFrame() {
     QFETCH(QStringList, shown);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {4, company, validAccount(1), 1500, QDate(2024, 3, 10), 1});
     if (!update.isEmpty()) QVERIFY(db.exec("UPDATE ZAV_Remessas SET " + update));
 
-    ui::ListaLote form;
+    ui::ListaLote form(env.windowParent());
     form.setTag("4");
     showActive(&form);
     QStringList got;

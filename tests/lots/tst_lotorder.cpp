@@ -6,6 +6,7 @@
 #include "LotFixture.h"
 #include "lots/LotContents.h"
 #include "lots/ui/ListaLote.h"
+#include "services/State.h"
 #include "store/NameOrder.h"
 #include "support/TestEnv.h"
 #include "widgets/ListModel.h"
@@ -20,9 +21,10 @@ constexpr qint32 kSmall = 5;  // 3 of them
 
 // 30 clients whose names repeat, carry accents or are empty; lot 4 holds 25 of them with due
 // dates and amounts that repeat or are missing, lot 5 three, and lot 4 also a row whose client
-// left the register.
-qint16 addLots(store::Database& db) {
-    const qint16 company = addCompany(db, "AB", "4321");
+// left the register. The company is the run's current one.
+qint16 addLots(RunContext& run) {
+    store::Database& db = run.db;
+    const qint16 company = addCompany(run, "AB", "4321");
     const QStringList names = {"ZÉLIA", "ANA", "ÁLVARO", "ALVARO", "BRUNO", "ÇAIO", "CAMILA",
                                "ÉRICA", "EDUARDO", "ÚRSULA"};
     store::Transaction tx(db);
@@ -97,18 +99,18 @@ void TestLotOrder::everyOrderPagesBothWays() {
     QFETCH(int, lot);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addLots(db);
+    const qint16 company = addLots(env.context());
     const QStringList all = expectedAccounts(db, lot, company, order);
     QVERIFY(all.size() > 2);
 
-    ui::ListModel m;
+    ui::ListModel m(db);
     m.setPageSize(8);
     m.setMaxRows(1000);
     QVERIFY(m.setQuery(ui::ListaLote::lotQuery(lot, company, clientsLead), sort));
     while (m.canFetchMore()) m.fetchMore();
     QCOMPARE(held(m), all);
 
-    ui::ListModel back;
+    ui::ListModel back(db);
     back.setPageSize(8);
     back.setMaxRows(16);
     QVERIFY(back.setQuery(ui::ListaLote::lotQuery(lot, company, clientsLead), sort));
@@ -170,10 +172,10 @@ void TestLotOrder::editorSearchesByName() {
     QFETCH(QString, expected);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addLots(db);
+    const qint16 company = addLots(env.context());
     const QStringList byName = expectedAccounts(db, lot, company, QStringLiteral("CL_Nome_Ordem"));
     state().sortColumn = sort;
-    ui::ListaLote editor;
+    ui::ListaLote editor(env.windowParent());
     editor.model()->setPageSize(8);  // the full lot then holds enough of the register to lead
     editor.setTag(QString::number(lot));
     editor.show();

@@ -34,7 +34,7 @@ private slots:
 void TestLotRegister::linesPerCreationDate() {
     TestEnv env;
     Database& db = env.withDatabase();
-    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
+    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA");
     const qint16 company = addCompany(db, "AB", "4321");
     const QDate d10(2024, 3, 10), d12(2024, 3, 12);
     addRow(db, {5, company, validAccount(1), 1000, d10});

@@ -20,6 +20,7 @@
 #include "lots/ui/SelecionaClientes.h"
 #include "lots/ui/TipoSelecao.h"
 #include "registers/ui/Form2.h"
+#include "services/State.h"
 #include "support/TestEnv.h"
 #include "widgets/ListModel.h"
 #include "widgets/WindowCatalog.h"
@@ -63,13 +64,13 @@ private slots:
 void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addClient(db, validAccount(2), "BIA");
     addClient(db, validAccount(3), "CAIO");
     addRow(db, {6, company, validAccount(1)});
 
-    ui::TipoSelecao form;
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     shoot(&form, "Tipo_Selecao");
     auto* nsa = form.findChild<QLineEdit*>("txtNSA");
@@ -94,11 +95,11 @@ void TestLotWindows::allClientsMakesTheLotAndOpensIt() {
 void TestLotWindows::selectionChainKeepsTheTypeFormOpen() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
+    addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA", "1", "SIM");
     addClient(db, validAccount(2), "BIA", "1", "NAO");
 
-    ui::TipoSelecao form;
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     form.findChild<QRadioButton*>("Option2")->click();  // Selecionar
     bool editorOpened = false;
@@ -131,12 +132,12 @@ void TestLotWindows::numberRefusals() {
     QFETCH(QString, message);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 other = addCompany(db, "ZZ", "9999", "OUTRA", false);
-    addCompany(db, "AB", "4321");
+    const qint16 other = addCompany(env.context(), "ZZ", "9999", "OUTRA", false);
+    addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {12, other, validAccount(1)});
 
-    ui::TipoSelecao form;
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     auto* nsa = form.findChild<QLineEdit*>("txtNSA");
     QCOMPARE(nsa->text(), QStringLiteral("13"));
@@ -161,9 +162,9 @@ void TestLotWindows::numberBoxFiltersTypedAndPasted_data() {
 void TestLotWindows::numberBoxFiltersTypedAndPasted() {
     QFETCH(QString, how);
     TestEnv env;
-    store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
-    ui::TipoSelecao form;
+    env.withDatabase();
+    addCompany(env.context(), "AB", "4321");
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     auto* nsa = form.findChild<QLineEdit*>("txtNSA");
     nsa->setFocus();
@@ -192,9 +193,9 @@ void TestLotWindows::registerRefusesOnEmptyGrid() {
     QFETCH(QString, mode);
     QFETCH(QString, message);
     TestEnv env;
-    store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
-    ui::ListaRegLote form;
+    env.withDatabase();
+    addCompany(env.context(), "AB", "4321");
+    ui::ListaRegLote form(env.windowParent());
     form.setTag(mode);
     showActive(&form);
     QTest::keyClick(&form, Qt::Key_F11);  // only mode 4 has Consultar
@@ -207,13 +208,13 @@ void TestLotWindows::registerRefusesOnEmptyGrid() {
 void TestLotWindows::registerDeletesTheLine() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addRow(db, {37, company, validAccount(1), 1500});
     addRow(db, {36, company, validAccount(1), 700});
     const QString file = env.path("Remessas/CV004321/DAAB0037.txt");
     touch(file);
 
-    ui::ListaRegLote form;
+    ui::ListaRegLote form(env.windowParent());
     form.setTag("2");
     showActive(&form);
     shoot(&form, "Lista_Reg_Lote");
@@ -240,13 +241,13 @@ void TestLotWindows::registerDeletesTheLine() {
 void TestLotWindows::repeatFromTheRegister() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addClient(db, validAccount(2), "BIA");
     addRow(db, {5, company, validAccount(1), 1500});
     addRow(db, {5, company, validAccount(2), 700, QDate(2024, 3, 10), 0, QVariant()});
 
-    ui::ListaRegLote form;
+    ui::ListaRegLote form(env.windowParent());
     form.setTag("3");
     form.setNewLot({9, company, 0});
     showActive(&form);
@@ -269,11 +270,11 @@ void TestLotWindows::repeatFromTheRegister() {
 void TestLotWindows::selectionTogglesAndRefuses() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(2), "BIA", "1", "SIM");
     addClient(db, validAccount(1), "ANA", "1", "NAO");
 
-    ui::SelecionaClientes form;
+    ui::SelecionaClientes form(env.windowParent());
     form.setNewLot({3, company, 0});
     showActive(&form);
     shoot(&form, "Seleciona_Clientes");
@@ -315,7 +316,7 @@ void TestLotWindows::selectionTogglesAndRefuses() {
 void TestLotWindows::selectionRowStaysUnderTheCursor() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA", "1", "NAO");
     addClient(db, validAccount(2), "BIA", "1", "NAO");
     addClient(db, validAccount(3), "CAIO", "1", "SIM");
@@ -326,7 +327,7 @@ void TestLotWindows::selectionRowStaysUnderTheCursor() {
         return out;
     };
 
-    ui::SelecionaClientes form;
+    ui::SelecionaClientes form(env.windowParent());
     form.setNewLot({3, company, 0});
     showActive(&form);
     QTableView* grid = form.grid();
@@ -366,13 +367,13 @@ void TestLotWindows::selectionRowStaysUnderTheCursor() {
 void TestLotWindows::sortingByHeading() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ZECA");
     addClient(db, validAccount(2), "ANA");
     addRow(db, {4, company, validAccount(1)});
     addRow(db, {4, company, validAccount(2)});
     {
-        ui::ListaLote form;
+        ui::ListaLote form(env.windowParent());
         form.setTag("4");
         showActive(&form);
         QTableView* grid = form.grid();
@@ -397,7 +398,7 @@ void TestLotWindows::sortingByHeading() {
 void TestLotWindows::registerPagesHighestLotFirst() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     {
         store::Transaction tx(db);
         for (int lot = 1; lot <= 60; ++lot) {
@@ -406,7 +407,7 @@ void TestLotWindows::registerPagesHighestLotFirst() {
         }
         QVERIFY(tx.commit());
     }
-    ui::ListModel model;
+    ui::ListModel model(db);
     model.setPageSize(8);
     QVERIFY(model.setQuery(ui::ListaRegLote::registerQuery(company), QString()));
     while (model.canFetchMore()) model.fetchMore();
@@ -425,14 +426,14 @@ void TestLotWindows::registerPagesHighestLotFirst() {
 void TestLotWindows::registerTakesAModeFromOutside() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {8, company, validAccount(1)});
     qint32 actedOn = 0;
     ui::registerLotRegisterMode(9, {QStringLiteral("&Teste"), true, [&](ui::ListaRegLote& form) {
                                         actedOn = form.currentLine() ? form.currentLine()->lot : -1;
                                     }});
-    ui::ListaRegLote form;
+    ui::ListaRegLote form(env.windowParent());
     form.setTag("9");
     showActive(&form);
     QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\r\n< F10 >"));
@@ -463,9 +464,9 @@ void TestLotWindows::redLabelsKeepTheWindowFont() {
     QFETCH(QString, window);
     QFETCH(QString, label);
     TestEnv env;
-    store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    env.withDatabase();
+    addCompany(env.context(), "AB", "4321");
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());
@@ -481,12 +482,12 @@ void TestLotWindows::redLabelsKeepTheWindowFont() {
 void TestLotWindows::proposalLongerThanTheBoxIsShownWhole() {
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addRow(db, {99999, company, validAccount(1)});
     addRow(db, {10000, company, validAccount(1)});
 
-    ui::TipoSelecao form;
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     auto* nsa = form.findChild<QLineEdit*>("txtNSA");
     QCOMPARE(nsa->text(), QStringLiteral("100000"));
@@ -499,9 +500,9 @@ void TestLotWindows::proposalLongerThanTheBoxIsShownWhole() {
 // Shift+Tab from the number goes into each frame on its chosen option; the arrows then choose.
 void TestLotWindows::optionsChosenByKeyboard() {
     TestEnv env;
-    store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
-    ui::TipoSelecao form;
+    env.withDatabase();
+    addCompany(env.context(), "AB", "4321");
+    ui::TipoSelecao form(env.windowParent());
     showActive(&form);
     auto focusName = [] { return QApplication::focusWidget()->objectName(); };
     form.findChild<QLineEdit*>("txtNSA")->setFocus();
@@ -533,12 +534,12 @@ void TestLotWindows::gridLayout() {
     QFETCH(QString, window);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    const qint16 company = addCompany(db, "AB", "4321");
+    const qint16 company = addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
     addClient(db, validAccount(2), "BIA");
     addRow(db, {1, company, validAccount(1), 1500, QDate(2024, 3, 10), 0, "111", QDate(2024, 4, 1)});
     addRow(db, {1, company, validAccount(2)});
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());
@@ -576,9 +577,9 @@ void TestLotWindows::noEmptyLineAtTheBottom() {
     QFETCH(QString, window);
     TestEnv env;
     store::Database& db = env.withDatabase();
-    addCompany(db, "AB", "4321");
+    addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, nullptr));
+    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());

@@ -9,27 +9,18 @@
 #include "RegistersFixture.h"
 #include "registers/Clients.h"
 #include "registers/ui/CadastraClientes.h"
-#include "registers/ui/Form2.h"
 #include "registers/ui/ListaClientes.h"
 #include "services/State.h"
-#include "store/Connection.h"
-#include "store/Suporte.h"
+#include "store/AccountRule.h"
+#include "store/FolderBank.h"
 
 using namespace zav;
 using namespace zav::ui;
+using zav::test::addNamedClients;
 using zav::test::countOf;
+using zav::test::validClientAccount;
 
 namespace {
-
-// A formatted account with a right check digit, from six leading digits.
-QString validAccount(int six) {
-    const QString prefix = QStringLiteral("%1").arg(six, 6, 10, QLatin1Char('0'));
-    for (int d = 0; d < 10; ++d) {
-        const QString account = Formata_Conta(prefix + QString::number(d));
-        if (Valida_Conta(account)) return account;
-    }
-    return {};
-}
 
 void typeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
@@ -69,13 +60,10 @@ private slots:
     void nameSearch_data();
     void nameSearch();
     void nameHeadingOrdersAsADictionary();
-    void pickerSearchesByName_data();
-    void pickerSearchesByName();
     void deleteGuards();
     void emptyRegister();
     void listLayout();
-    void pickerListsClientsOutsideTheLot();
-    void pickerFromTheKeyboard();
+    void agencyBankClients();
 };
 
 void TestClients::formBoxes_data() {
@@ -101,7 +89,7 @@ void TestClients::formBoxes() {
     QFETCH(QString, trailing);
     test::TestEnv env;
     test::upgradedDatabase(env);
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QLineEdit* box = form.findChild<QLineEdit*>(QStringLiteral("Tx%1").arg(index));
     QVERIFY(box);
     QStringList labels, others;
@@ -121,7 +109,7 @@ void TestClients::formBoxes() {
 void TestClients::focusedBoxHighlighted() {
     test::TestEnv env;
     test::upgradedDatabase(env);
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form));
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QColor tip = form.palette().color(QPalette::ToolTipBase);
@@ -139,7 +127,7 @@ void TestClients::focusedBoxHighlighted() {
 void TestClients::accountFormattedOnLeavingTheBox() {
     test::TestEnv env;
     test::upgradedDatabase(env);
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form));
     typeInto(form.box(1), "12a34567");  // the letter is dropped
     QCOMPARE(form.box(1)->text(), QStringLiteral("1234567"));
@@ -154,7 +142,7 @@ void TestClients::accountFormattedOnLeavingTheBox() {
 void TestClients::includeSavesAndStartsANewClient() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form));
     typeInto(form.box(0), "maria d'souza");
     typeInto(form.box(1), "1234566");
@@ -190,7 +178,7 @@ void TestClients::invalidAccount() {
     QFETCH(bool, correct);
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form));
     typeInto(form.box(0), "JOSE");
     typeInto(form.box(1), typed);
@@ -209,7 +197,7 @@ void TestClients::duplicateAccountRefused() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addClient(db, "1.234.566", "PRIMEIRO");
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form));
     typeInto(form.box(0), "SEGUNDO");
     typeInto(form.box(1), "1234566");
@@ -227,7 +215,7 @@ void TestClients::consultEditsAndCloses() {
     store::Database& db = test::upgradedDatabase(env);
     test::addClient(db, "1.234.566", "ANTIGO", "X1");
     QVERIFY(db.exec("UPDATE ZAV_Clientes SET CL_Dta_Opcao = '2024-03-05', CL_Tp_Opcao = 2"));
-    CadastraClientes form;
+    CadastraClientes form(env.windowParent());
     QVERIFY(openForm(form, "1.234.566"));
     QVERIFY(!form.includeMode());
     QCOMPARE(form.box(0)->text(), QStringLiteral("ANTIGO"));
@@ -250,10 +238,10 @@ void TestClients::search_data() {
     QTest::newRow("bare digits found") << "1234566" << "" << "1.234.566";
     QTest::newRow("formatted found") << "12.345.674" << "" << "12.345.674";
     QTest::newRow("bad check digit") << "1234567" << QString::fromUtf8("A conta informada é inválida...")
-                                     << validAccount(2);
+                                     << validClientAccount(2);
     QTest::newRow("valid, not registered") << "0000000" << QString::fromUtf8("Cliente não cadastrado...")
-                                           << validAccount(2);
-    QTest::newRow("empty") << "" << "" << validAccount(2);
+                                           << validClientAccount(2);
+    QTest::newRow("empty") << "" << "" << validClientAccount(2);
 }
 
 void TestClients::search() {
@@ -264,16 +252,16 @@ void TestClients::search() {
     store::Database& db = test::upgradedDatabase(env);
     {
         store::Transaction tx(db);
-        for (int i = 1; i <= 300; ++i) test::addClient(db, validAccount(i), QStringLiteral("C%1").arg(i));
+        for (int i = 1; i <= 300; ++i) test::addClient(db, validClientAccount(i), QStringLiteral("C%1").arg(i));
         QVERIFY(tx.commit());
     }
     test::addClient(db, "1.234.566", "ALVO");
     test::addClient(db, "12.345.674", "OUTRO");
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("302 "));
     list.setCurrentRow(1);
-    QCOMPARE(list.currentKey().toString(), validAccount(2));
+    QCOMPARE(list.currentKey().toString(), validClientAccount(2));
     env.dialogs().answerInput(answer);
     QTest::keyClick(list.grid(), Qt::Key_F4);
     const auto& shown = env.dialogs().shown();
@@ -283,34 +271,16 @@ void TestClients::search() {
     QCOMPARE(list.currentKey().toString(), current);
 }
 
-namespace {
-
-// A register whose name order differs from its account order, with more clients than a page
-// of the list holds, so that a search moves the list's window of rows.
-void addNamedClients(store::Database& db) {
-    store::Transaction tx(db);
-    for (int i = 1; i <= 250; ++i) test::addClient(db, validAccount(i), QStringLiteral("MARCOS %1").arg(i));
-    test::addClient(db, validAccount(900), QString::fromUtf8("ÁLVARO SOUZA"));
-    test::addClient(db, validAccount(901), QStringLiteral("ALVARO SANTOS"));
-    test::addClient(db, validAccount(902), QStringLiteral("BEATRIZ"));
-    test::addClient(db, validAccount(903), QString::fromUtf8("ÉRICA"));
-    test::addClient(db, validAccount(904), QString::fromUtf8("CONCEIÇÃO"));
-    test::addClient(db, validAccount(905), QStringLiteral("ZULMIRA"));
-    QVERIFY(tx.commit());
-}
-
-}  // namespace
-
 void TestClients::nameSearch_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("current");  // empty: the list stays where it was
     QTest::addColumn<bool>("notFound");
-    QTest::newRow("first in name order") << "ALVARO" << validAccount(901) << false;
-    QTest::newRow("accents and case ignored") << QString::fromUtf8("álvaro so") << validAccount(900) << false;
-    QTest::newRow("accent not typed") << "eri" << validAccount(903) << false;
-    QTest::newRow("cedilla") << "CONCEIC" << validAccount(904) << false;
-    QTest::newRow("blanks before the name") << "  bea" << validAccount(902) << false;
-    QTest::newRow("last of the register") << "zul" << validAccount(905) << false;
+    QTest::newRow("first in name order") << "ALVARO" << validClientAccount(901) << false;
+    QTest::newRow("accents and case ignored") << QString::fromUtf8("álvaro so") << validClientAccount(900) << false;
+    QTest::newRow("accent not typed") << "eri" << validClientAccount(903) << false;
+    QTest::newRow("cedilla") << "CONCEIC" << validClientAccount(904) << false;
+    QTest::newRow("blanks before the name") << "  bea" << validClientAccount(902) << false;
+    QTest::newRow("last of the register") << "zul" << validClientAccount(905) << false;
     QTest::newRow("none begins so") << "ALVES" << "" << true;
     QTest::newRow("middle of a name is no beginning") << "VARO" << "" << true;
     QTest::newRow("empty") << "" << "" << false;
@@ -325,7 +295,7 @@ void TestClients::nameSearch() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     addNamedClients(db);
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("256 "));
     QCOMPARE(list.button(5)->text(), QStringLiteral("&Nome\r\n< F3 >"));
@@ -345,7 +315,7 @@ void TestClients::nameHeadingOrdersAsADictionary() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     addNamedClients(db);
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("256 "));
     QHeaderView* header = list.grid()->horizontalHeader();
@@ -360,55 +330,13 @@ void TestClients::nameHeadingOrdersAsADictionary() {
     QCOMPARE(list.model()->value(list.model()->rowCount() - 1, 1).toString(), QStringLiteral("ZULMIRA"));
 }
 
-void TestClients::pickerSearchesByName_data() {
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("chosen");  // empty: "Cliente não cadastrado..."
-    QTest::newRow("outside the lot") << "BEA" << validAccount(902);
-    QTest::newRow("the lot's client skipped") << QString::fromUtf8("alvaro") << validAccount(900);
-    QTest::newRow("only the lot's client so named") << "CONCEI" << "";
-    QTest::newRow("nobody") << "XAVIER" << "";
-}
-
-// The picker finds only clients it lists: those without a row in the lot.
-void TestClients::pickerSearchesByName() {
-    QFETCH(QString, answer);
-    QFETCH(QString, chosen);
-    test::TestEnv env;
-    store::Database& db = test::upgradedDatabase(env);
-    addNamedClients(db);
-    test::addDebit(db, 2, 37, validAccount(901));  // ALVARO SANTOS
-    test::addDebit(db, 2, 37, validAccount(904));  // CONCEIÇÃO
-    state().companyCode = 2;
-    ZavDialog editor;
-    editor.setTag("37");
-    Form2 picker(&editor);
-    picker.setTag("37");
-    picker.show();
-    QTRY_VERIFY(picker.model()->rowCount() > 0);
-    auto* byName = picker.findChild<QPushButton*>("Command2");
-    QVERIFY(byName);
-    QCOMPARE(byName->text(), QStringLiteral("&Nome (F3)"));
-    env.dialogs().answerInput(answer);
-    QTest::keyClick(picker.grid(), Qt::Key_F3);
-    const auto& shown = env.dialogs().shown();
-    QCOMPARE(shown.first().request.prompt, QString::fromUtf8("Informe o início do nome do cliente"));
-    if (chosen.isEmpty()) {
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown.last().message.text, QString::fromUtf8("Cliente não cadastrado..."));
-        return;
-    }
-    QCOMPARE(shown.size(), 1);
-    QTest::keyClick(picker.grid(), Qt::Key_Return);
-    QCOMPARE(picker.chosenAccount(), chosen);
-}
-
 void TestClients::deleteGuards() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addClient(db, "1.234.566", "COM LOTE");
     test::addClient(db, "12.345.674", "SEM LOTE");
     test::addDebit(db, 9, 500, "1.234.566");  // a lot of another company
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("2 "));
     QCOMPARE(list.currentKey().toString(), QStringLiteral("1.234.566"));
@@ -430,7 +358,7 @@ void TestClients::deleteGuards() {
 void TestClients::emptyRegister() {
     test::TestEnv env;
     test::upgradedDatabase(env);
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("0 "));
     QTest::keyClick(list.grid(), Qt::Key_F12);
@@ -451,7 +379,7 @@ void TestClients::listLayout() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addClient(db, "1.234.566", "MARIA");
-    ListaClientes list;
+    ListaClientes list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
     QCOMPARE(list.windowTitle(), QStringLiteral("CLIENTES"));
@@ -475,99 +403,48 @@ void TestClients::listLayout() {
     QVERIFY(texts.contains(QStringLiteral("Total de Clientes:")));
 }
 
-// Lot 37 of company 2: a client with a row in it is left out; rows in other lots, in the same
-// lot number of another company, or a debit row without an account hide nobody.
-void TestClients::pickerListsClientsOutsideTheLot() {
+// A folder whose bank's clients carry an agency (the run context's bank): the form asks for the
+// agency before the account and keeps the account's check digit, a consult finds the client at
+// its agency, and the list shows the agency first and finds an account as the bank writes it.
+void TestClients::agencyBankClients() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    test::addClient(db, "1.000.001", "NO LOTE");
-    test::addClient(db, "1.000.002", "OUTRO LOTE");
-    test::addClient(db, "1.000.003", "OUTRA EMPRESA");
-    test::addClient(db, "1.000.004", "SEM LINHAS");
-    test::addDebit(db, 2, 37, "1.000.001");
-    test::addDebit(db, 2, 38, "1.000.002");
-    test::addDebit(db, 1, 37, "1.000.003");
-    QVERIFY(db.exec("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem) VALUES (2, 37)"));
-    state().companyCode = 2;
+    const store::FolderBank bank = test::agencyBank();
+    env.context().setBank(bank);
+    const QString digit = store::checkDigitOf(bank.account.digit, u"1487", u"10532");
+    QVERIFY(!digit.isEmpty());
+    const QString stored = QStringLiteral("10532-") + digit;
+    {
+        CadastraClientes form(env.windowParent());
+        QVERIFY(openForm(form));
+        QVERIFY(form.box(6));
+        QCOMPARE(form.box(1)->maxLength(), 16);
+        typeInto(form.box(0), "ANA");
+        typeInto(form.box(6), "1487");
+        typeInto(form.box(1), QStringLiteral("10532") + digit);
+        QTest::keyClick(form.box(0), Qt::Key_F10);
+        QCOMPARE(env.dialogs().texts(), QStringList());
+    }
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Clientes WHERE CL_Cta_Corrente = ? AND "
+                         "CL_Agencia = '1487' AND CL_Nome = 'ANA'", {stored}),
+             1);
+    {
+        CadastraClientes form(env.windowParent());
+        QVERIFY(openForm(form, stored));
+        QVERIFY(!form.includeMode());
+        QCOMPARE(form.box(6)->text(), QStringLiteral("1487"));
+        QCOMPARE(form.box(0)->text(), QStringLiteral("ANA"));
+        form.reject();
+    }
 
-    ZavDialog editor;
-    editor.setTag("37");
-    Form2 picker(&editor);
-    picker.setTag("37");
-    picker.show();
-    QTRY_COMPARE(picker.model()->rowCount(), 3);
-    QStringList accounts;
-    for (int r = 0; r < 3; ++r) accounts << picker.model()->value(r, 1).toString();
-    QCOMPARE(accounts, (QStringList{"1.000.002", "1.000.003", "1.000.004"}));
-    QCOMPARE(picker.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
-
-    QTableView* grid = picker.grid();
-    const QRect cell = grid->visualRect(picker.model()->index(1, 0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.003"));
-    QCOMPARE(editor.tag(), QStringLiteral("1.000.003"));
-    QCOMPARE(picker.result(), int(QDialog::Accepted));
-    QVERIFY(!picker.isVisible());
-
-    editor.setTag("37");
-    Form2 closed(&editor);
-    closed.setTag("37");
-    closed.show();
-    QTRY_COMPARE(closed.model()->rowCount(), 3);
-    closed.findChild<QPushButton*>("Command1")->click();
-    QCOMPARE(closed.result(), int(QDialog::Rejected));
-    QCOMPARE(closed.chosenAccount(), QString());
-    QCOMPARE(editor.tag(), QStringLiteral("37"));
-}
-
-// Enter chooses the current row as a double click does, Home and End go to the first and last
-// client; the picker, sized for its rows and its names, stays centred over its opener.
-void TestClients::pickerFromTheKeyboard() {
-    test::TestEnv env;
-    store::Database& db = test::upgradedDatabase(env);
-    // Names alike up to their last characters, of the form's full 30.
-    for (int i = 1; i <= 6; ++i)
-        test::addClient(db, QStringLiteral("1.000.00%1").arg(i),
-                        QStringLiteral("MARIA APARECIDA DOS SANTOS WW%1").arg(i));
-    state().companyCode = 1;
-    ZavDialog editor;
-    editor.setGeometry(100, 100, 600, 400);
-    editor.setTag("5");
-    Form2 picker(&editor);
-    picker.setTag("5");
-    picker.show();
-    QTRY_COMPARE(picker.model()->rowCount(), 6);
-    QCoreApplication::processEvents();
-    QCOMPARE(picker.windowTitle(), QStringLiteral("Clientes"));
-    QCOMPARE(picker.findChild<QLabel*>("Label1")->text(), QStringLiteral("Dois cliques para selecionar"));
-    QCOMPARE(picker.findChild<QPushButton*>("Command1")->text(), QStringLiteral("&Fechar"));
-    QCOMPARE(picker.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Conta Corrente"));
-    // "Nome" left-aligned and wide enough for the whole of each name; the account as before.
-    const QModelIndex name = picker.model()->index(0, 0);
-    QCOMPARE(picker.model()->data(name, Qt::DisplayRole).toString().size(), 30);
-    QCOMPARE(Qt::Alignment(picker.model()->data(name, Qt::TextAlignmentRole).toInt()) &
-                 Qt::AlignHorizontal_Mask,
-             Qt::AlignLeft);
-    QVERIFY(picker.grid()->columnWidth(0) >
-            picker.grid()->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('W'))));
-    QCOMPARE(picker.grid()->columnWidth(1), twipsToPixels(2300));
-    QVERIFY(picker.width() >= picker.grid()->columnWidth(0) + picker.grid()->columnWidth(1));
-    QCOMPARE(picker.grid()->verticalHeader()->defaultSectionSize(), twipsToPixels(261));
-    QVERIFY(picker.grid()->viewport()->height() >= 6 * picker.grid()->rowHeight(0));  // none cut off
-    QVERIFY(qAbs(picker.geometry().center().y() - editor.geometry().center().y()) <= 2);
-    QVERIFY(qAbs(picker.geometry().center().x() - editor.geometry().center().x()) <= 2);
-    // End and Home go to the last and the first client.
-    QTest::keyClick(picker.grid(), Qt::Key_End);
-    QCOMPARE(picker.grid()->currentIndex().row(), 5);
-    QTest::keyClick(picker.grid(), Qt::Key_Home);
-    QCOMPARE(picker.grid()->currentIndex().row(), 0);
-    QTest::keyClick(picker.grid(), Qt::Key_End);
-    QTest::keyClick(picker.grid(), Qt::Key_Up);
-    QTest::keyClick(picker.grid(), Qt::Key_Return);
-    QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.005"));
-    QCOMPARE(editor.tag(), QStringLiteral("1.000.005"));
-    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    ListaClientes list(env.windowParent());
+    list.show();
+    QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
+    QCOMPARE(list.model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Agência"));
+    env.dialogs().answerInput(QStringLiteral("10532") + digit);
+    QTest::keyClick(list.grid(), Qt::Key_F4);
+    QCOMPARE(env.dialogs().texts().size(), 1);  // the question only: the account was found
+    QCOMPARE(list.currentKey().toString(), stored);
 }
 
 QTEST_MAIN(TestClients)

@@ -12,9 +12,9 @@
 #include "registers/Companies.h"
 #include "registers/ui/CadastrarEmpresa.h"
 #include "registers/ui/ListaEmpresas.h"
-#include "services/CurrentCompany.h"
+#include "services/RunContext.h"
 #include "services/State.h"
-#include "store/Connection.h"
+#include "store/FolderBank.h"
 #include "widgets/WindowCatalog.h"
 
 using namespace zav;
@@ -42,6 +42,7 @@ class TestCompanies : public QObject {
 private slots:
     void formBoxes_data();
     void formBoxes();
+    void formShowsTheFolderBank();
     void includeWritesRowAndFolder();
     void includeAgainAfterSave();
     void includeWithExistingFolderSavesOnce();
@@ -85,7 +86,7 @@ void TestCompanies::formBoxes() {
     QFETCH(QString, trailing);
     test::TestEnv env;
     test::upgradedDatabase(env);
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     QLineEdit* box = form.findChild<QLineEdit*>(QStringLiteral("Tx%1").arg(index));
     QVERIFY(box);
     QStringList labels, others;
@@ -100,6 +101,23 @@ void TestCompanies::formBoxes() {
     QCOMPARE(form.button(1)->text(), QStringLiteral("&Salvar"));
 }
 
+// The folder's bank (the run context's) sets the agreement box's length and shows its own code,
+// header name and version, whatever the table's defaults say.
+void TestCompanies::formShowsTheFolderBank() {
+    test::TestEnv env;
+    test::upgradedDatabase(env);
+    const store::FolderBank bank = test::agencyBank();
+    env.context().setBank(bank);
+    CadastrarEmpresa form(env.windowParent());
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    QCOMPARE(form.box(1)->maxLength(), 20);
+    QStringList shown;
+    for (int i : {4, 11, 5}) shown << form.box(i)->text();
+    QCOMPARE(shown, (QStringList{"001", "BANCO DO BRASIL", "05"}));
+}
+
 // Typed lower-case and with letters in the agreement box: the filters make it "AB" and 4321.
 // F10 writes the row, creates CV004321 (and Remessas, which is missing here) and leaves the form
 // empty and open for the next company.
@@ -107,7 +125,7 @@ void TestCompanies::includeWritesRowAndFolder() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     QVERIFY(QDir(env.path("Remessas")).removeRecursively());
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareInclude();
     form.show();
     QTRY_COMPARE(form.button(1)->text(), QStringLiteral("&Salvar\r\n< F10 >"));
@@ -137,7 +155,7 @@ void TestCompanies::includeWritesRowAndFolder() {
 void TestCompanies::includeAgainAfterSave() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareInclude();
     form.show();
     QTRY_VERIFY(form.button(1)->text().contains("F10"));
@@ -179,7 +197,7 @@ void TestCompanies::includeWithExistingFolderSavesOnce() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     QVERIFY(QDir().mkpath(env.path("Remessas/CV004321")));
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareInclude();
     form.show();
     QTRY_VERIFY(form.button(1)->text().contains("F10"));
@@ -224,7 +242,7 @@ void TestCompanies::saveRefusals() {
     QFETCH(int, focusBox);
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareInclude();
     form.show();
     QTRY_VERIFY(form.button(1)->text().contains("F10"));
@@ -250,7 +268,7 @@ void TestCompanies::consultWithExistingFolderStaysOpen() {
     store::Database& db = test::upgradedDatabase(env);
     const qint64 code = test::addCompany(db, "ACME", "4321", "AB");
     QVERIFY(QDir().mkpath(env.path("Remessas/CV004321")));
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareConsult(code);
     form.show();
     QTRY_VERIFY(form.button(1)->text().contains("F10"));
@@ -290,7 +308,7 @@ void TestCompanies::refusedRowOrFolderWritesNothing() {
         QFile file(env.path("Remessas"));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    CadastrarEmpresa form;
+    CadastrarEmpresa form(env.windowParent());
     form.prepareInclude();
     form.show();
     QTRY_VERIFY(form.button(1)->text().contains("F10"));
@@ -310,7 +328,7 @@ void TestCompanies::refusedRowOrFolderWritesNothing() {
 void TestCompanies::emptyRegisterOpensTheFormOnce() {
     test::TestEnv env;
     test::upgradedDatabase(env);
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     int forms = 0;
     std::function<void(QWidget*)> close = [&](QWidget* modal) {
         auto* form = qobject_cast<CadastrarEmpresa*>(modal);
@@ -331,7 +349,7 @@ void TestCompanies::listLayout() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addCompany(db, "ACME", "4321", "AB");
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
     QCOMPARE(list.windowTitle(), QStringLiteral("EMPRESAS"));
@@ -374,7 +392,7 @@ void TestCompanies::search() {
     test::addCompany(db, "PRIMEIRA", "1111", "AA");
     test::addCompany(db, "ACME", "4321", "AB");
     test::addCompany(db, "TERCEIRA", "2222", "AC");
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
     list.setCurrentRow(2);
@@ -394,7 +412,7 @@ void TestCompanies::deleteGuards() {
     const qint64 used = test::addCompany(db, "USADA", "1111", "AA");
     test::addCompany(db, "LIVRE", "2222", "AB");
     test::addDebit(db, int(used), 1, "1.234.566");
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("2 "));
 
@@ -426,7 +444,7 @@ void TestCompanies::forcedMode() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addCompany(db, "ACME", "4321", "AB");
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     list.setTag("9");
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
@@ -450,17 +468,19 @@ void TestCompanies::selectSetsCurrentCompany() {
     test::addCompany(db, "DOIS", "2222", "AB");
     test::addCompany(db, "ACME", "4321", "AC");
     QString panel;
-    setCompanyStatusHandler([&panel](const QString& text) { panel = text; });
-    ListaEmpresas list;
+    env.context().onCompanyChanged = [&panel](const Company& c) { panel = companyStatusText(c); };
+    ListaEmpresas list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
     list.setCurrentRow(2);
     QTest::keyClick(list.grid(), Qt::Key_F2);
-    setCompanyStatusHandler({});
+    env.context().onCompanyChanged = {};
     QCOMPARE(panel, QStringLiteral("3 - ACME"));
-    QCOMPARE(state().companyCode, 3);
-    QCOMPARE(state().companySigla, QStringLiteral("AC"));
-    QCOMPARE(state().companyConvenio, QStringLiteral("4321"));
+    const Company& chosen = env.context().company();
+    QCOMPARE(chosen.code, 3);
+    QCOMPARE(chosen.sigla, QStringLiteral("AC"));
+    QCOMPARE(chosen.convenio, QStringLiteral("4321"));
+    QCOMPARE(chosen.nome, QStringLiteral("ACME"));
     QVERIFY(!list.isVisible());
     QCOMPARE(state().sortColumn, QString());
 }
@@ -473,7 +493,7 @@ void TestCompanies::sortAndRepositionSurviveTheForm() {
     test::addCompany(db, "ZETA", "1111", "AA");
     test::addCompany(db, "ALFA", "2222", "AB");
     test::addCompany(db, "MEIO", "3333", "AC");
-    ListaEmpresas list;
+    ListaEmpresas list(env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("3 "));
     QHeaderView* header = list.grid()->horizontalHeader();

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include "services/State.h"
 #include "store/Database.h"
 #include "support/TestEnv.h"
 

@@ -4,7 +4,6 @@
 #include "CritiqueFixture.h"
 #include "reports/CritiquePage.h"
 #include "reports/FileCritique.h"
-#include "services/State.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -96,7 +95,8 @@ void TestCritiquePages::rapHeaderAndBody() {
               header + "\r\n\r\n\r\n" + j + "\r\nX whatever\r\n");
 
     RecordingSurface s;
-    QVERIFY(reports::Imprimir_Retorno_rap(s, QStringLiteral("RET0077.Rap"), reports::Preview, 0));
+    QVERIFY(reports::Imprimir_Retorno_rap(s, QStringLiteral("RET0077.Rap"), reports::Preview, 0,
+                                          QString()));
     QCOMPARE(s.pageCount(), 1);
 
     verifyAt(s.findText(1, QStringLiteral("Emissão: ") + reports::shortDate(QDate::currentDate())), 9000,
@@ -133,7 +133,7 @@ void TestCritiquePages::relLinesAsTheyAre() {
     writeText(env.path(QStringLiteral("Ret_Proc/R.Rel")),
               "   RELATORIO DE OCORRENCIAS\r\n\r\n  conta   1.234.566  ok \r\n\xDALTIMA\r\n");  // Windows-1252
     RecordingSurface s;
-    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("R.Rel"), reports::Preview, 0));
+    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("R.Rel"), reports::Preview, 0, QString()));
     QList<QPair<int, QString>> body;
     for (const Drawn& d : s.texts(1))
         if (d.x == 780 && d.y > 2100) body.append({d.y, d.text});
@@ -164,7 +164,7 @@ void TestCritiquePages::relPageBreaks() {
     env.withDatabase();
     writeNumberedLines(env, QStringLiteral("LONG.Rel"), lines);
     RecordingSurface s;
-    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("LONG.Rel"), reports::Printer, 0));
+    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("LONG.Rel"), reports::Printer, 0, QString()));
     QCOMPARE(s.pageCount(), perPage.size());
     int number = 0;
     for (int page = 1; page <= perPage.size(); ++page) {
@@ -195,15 +195,18 @@ void TestCritiquePages::printingEndsTheDocument() {
     writeText(env.path(QStringLiteral("Ret_Proc/A.Rap")), "J000001\r\n");
 
     RecordingSurface preview;
-    QVERIFY(reports::Imprimir_Retorno_rel(preview, QStringLiteral("A.Rel"), reports::Preview, 0));
+    QVERIFY(
+        reports::Imprimir_Retorno_rel(preview, QStringLiteral("A.Rel"), reports::Preview, 0, QString()));
     QCOMPARE(preview.endings(), 0);
     QVERIFY(env.dialogs().shown().isEmpty());
 
     for (bool rap : {false, true}) {
         env.dialogs().clear();
         RecordingSurface printer;
-        QVERIFY(rap ? reports::Imprimir_Retorno_rap(printer, QStringLiteral("A.Rap"), reports::Printer, 0)
-                    : reports::Imprimir_Retorno_rel(printer, QStringLiteral("A.Rel"), reports::Printer, 0));
+        QVERIFY(rap ? reports::Imprimir_Retorno_rap(printer, QStringLiteral("A.Rap"), reports::Printer, 0,
+                                                    QString())
+                    : reports::Imprimir_Retorno_rel(printer, QStringLiteral("A.Rel"), reports::Printer, 0,
+                                                    QString()));
         QCOMPARE(printer.endings(), 1);
         QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Fim da Impressão...")});
         const Message& m = env.dialogs().shown().first().message;
@@ -219,7 +222,7 @@ void TestCritiquePages::logoWhenPresent() {
     {
         // Without the logo: the pages are drawn, with no picture.
         RecordingSurface s;
-        QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("B.Rel"), reports::Printer, 0));
+        QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("B.Rel"), reports::Printer, 0, QString()));
         QCOMPARE(s.pageCount(), 2);
         QVERIFY(s.pictures(1).isEmpty() && s.pictures(2).isEmpty());
         QVERIFY(s.findText(2, QStringLiteral("LINHA 070")));
@@ -229,7 +232,7 @@ void TestCritiquePages::logoWhenPresent() {
     logo.fill(Qt::darkBlue);
     QVERIFY(logo.save(env.path(QStringLiteral("Logocor.gif")), "PNG"));
     RecordingSurface s;
-    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("B.Rel"), reports::Printer, 0));
+    QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("B.Rel"), reports::Printer, 0, QString()));
     for (int page : {1, 2}) {
         const QList<Drawn> pictures = s.pictures(page);
         QCOMPARE(pictures.size(), 1);
@@ -243,10 +246,12 @@ void TestCritiquePages::readsTheReprintFolder() {
     TestEnv env;
     env.withDatabase();
     writeText(env.path(QStringLiteral("Ret_Proc/C.Rel")), "PROCESSADO\r\n");
-    writeText(state().params.reimpressao + QStringLiteral("/C.Rel"), "REIMPRESSAO\r\n");
+    const QString reprint = env.context().params.reimpressao;
+    writeText(reprint + QStringLiteral("/C.Rel"), "REIMPRESSAO\r\n");
     for (int sta : {0, 1}) {
         RecordingSurface s;
-        QVERIFY(reports::Imprimir_Retorno_rel(s, QStringLiteral("C.Rel"), reports::Preview, sta));
+        QVERIFY(
+        reports::Imprimir_Retorno_rel(s, QStringLiteral("C.Rel"), reports::Preview, sta, reprint));
         QVERIFY(s.findText(1, sta ? QStringLiteral("REIMPRESSAO") : QStringLiteral("PROCESSADO")));
     }
 }
@@ -255,7 +260,8 @@ void TestCritiquePages::unreadableFile() {
     TestEnv env;
     env.withDatabase();
     RecordingSurface s;
-    QVERIFY(!reports::Imprimir_Retorno_rap(s, QStringLiteral("NONE.Rap"), reports::Printer, 0));
+    QVERIFY(
+        !reports::Imprimir_Retorno_rap(s, QStringLiteral("NONE.Rap"), reports::Printer, 0, QString()));
     QVERIFY(s.drawn().isEmpty());
     QCOMPARE(s.endings(), 0);
     QCOMPARE(env.dialogs().shown().size(), 1);

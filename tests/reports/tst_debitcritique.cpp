@@ -3,7 +3,6 @@
 #include "CritiqueFixture.h"
 #include "reports/CritiquePage.h"
 #include "reports/DebitCritique.h"
-#include "store/Connection.h"
 
 using namespace zav;
 using namespace zav::test;
@@ -18,8 +17,8 @@ const QString kNormal = QString(13, QLatin1Char(' ')) + QStringLiteral("CRÍTICA
 const QString kCancellation =
     QString(13, QLatin1Char(' ')) + QStringLiteral("CRÍTICA DE RETORNO DE CANCELAMENTO");
 
-DebitCritiquePage drawPage(RecordingSurface& s, int page, qint32 nsa = 77) {
-    return reports::Imprimir_Retorno_aux(s, nsa, QStringLiteral("RET0077.Dbt"), page, store::mainDb());
+DebitCritiquePage drawPage(store::Database& db, RecordingSurface& s, int page, qint32 nsa = 77) {
+    return reports::Imprimir_Retorno_aux(s, nsa, QStringLiteral("RET0077.Dbt"), page, db);
 }
 
 // The texts drawn at x on the page, each as "y text".
@@ -73,7 +72,7 @@ void TestDebitCritique::pageCount() {
     addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 5, QStringLiteral("OUTRO")));  // another return
 
     RecordingSurface s;
-    const DebitCritiquePage page = drawPage(s, pages);
+    const DebitCritiquePage page = drawPage(db, s, pages);
     QCOMPARE(page.status, DebitCritiquePage::Drawn);
     QCOMPARE(page.Total_Paginas, pages);
     QCOMPARE(s.clears(), 1);
@@ -89,7 +88,7 @@ void TestDebitCritique::noRows() {
     store::Database& db = critiqueDatabase(env);
     addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("OUTRO")));
     RecordingSurface s;
-    const DebitCritiquePage page = drawPage(s, 1);
+    const DebitCritiquePage page = drawPage(db, s, 1);
     QCOMPARE(page.status, DebitCritiquePage::NoRows);
     QVERIFY(s.drawn().isEmpty());
     QCOMPARE(env.dialogs().shown().size(), 1);
@@ -111,7 +110,7 @@ void TestDebitCritique::longHeadingFitsThePage() {
         store::queryValue(db, QStringLiteral("SELECT CR_Descricao FROM ZAV_Cod_Retorno WHERE CR_Codigo = '31'")).toString();
     QVERIFY(description.size() >= 80);
     RecordingSurface s;
-    QCOMPARE(drawPage(s, 1).status, DebitCritiquePage::Drawn);
+    QCOMPARE(drawPage(db, s, 1).status, DebitCritiquePage::Drawn);
     const Drawn* heading = s.findText(1, QStringLiteral("31 - ") + description);
     QVERIFY(heading);
     QCOMPARE(heading->x, 780);
@@ -132,7 +131,7 @@ void TestDebitCritique::firstPageLayout() {
     addReturnRows(db, 77, {{QStringLiteral("01"), QStringLiteral("BETO"), 123456789},
                            {QStringLiteral("01"), QStringLiteral("ANA"), 5}});
     RecordingSurface s;
-    QCOMPARE(drawPage(s, 1).Total_Paginas, 1);
+    QCOMPARE(drawPage(db, s, 1).Total_Paginas, 1);
 
     QCOMPARE(at(s, 800), QStringList{QStringLiteral("1000 ") + kNormal});
     QCOMPARE(at(s, 780), (QStringList{
@@ -202,7 +201,7 @@ void TestDebitCritique::groupsOverThreePages() {
     };
     for (int p = 1; p <= 3; ++p) {
         RecordingSurface s;
-        const DebitCritiquePage page = drawPage(s, p);
+        const DebitCritiquePage page = drawPage(db, s, p);
         QCOMPARE(page.Total_Paginas, 3);
         const Expected& e = pages.at(p - 1);
         QStringList headings;
@@ -223,7 +222,7 @@ void TestDebitCritique::cancellationTitle() {
     addReturnRows(db, 77, {{QStringLiteral("00"), QStringLiteral("ANA"), 100, 1},
                            {QStringLiteral("00"), QStringLiteral("BETO"), 100, 0}});
     RecordingSurface s;
-    drawPage(s, 1);
+    drawPage(db, s, 1);
     const Drawn* title = s.findText(1, kCancellation);
     QVERIFY(title);
     QCOMPARE(title->x, 800);
@@ -240,7 +239,7 @@ void TestDebitCritique::rowWithoutClientIsCounted() {
                            {QStringLiteral("00"), QString(), 250},  // no client row
                            {QStringLiteral("00"), QStringLiteral("BETO"), 2000}});
     RecordingSurface s;
-    QCOMPARE(drawPage(s, 1).Total_Paginas, 1);
+    QCOMPARE(drawPage(db, s, 1).Total_Paginas, 1);
     QCOMPARE(at(s, 7250).size(), 2);
     QCOMPARE(at(s, 2200), QStringList{"5050 3"});
     QCOMPARE(at(s, 8950), QStringList{"5050 " + amount(3250, 17)});
@@ -253,7 +252,7 @@ void TestDebitCritique::rowsInTheClientsNameOrder() {
                            {QStringLiteral("00"), QStringLiteral("ÁLVARO"), 100},
                            {QStringLiteral("00"), QStringLiteral("ALVES"), 100}});
     RecordingSurface s;
-    drawPage(s, 1);
+    drawPage(db, s, 1);
     QCOMPARE(at(s, 780).filter(QRegularExpression(QStringLiteral("^4[0-9]{3} [^0]"))),
              (QStringList{"4400 ÁLVARO", "4650 ALVES", "4900 BRUNO"}));
 }

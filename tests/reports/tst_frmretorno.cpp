@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,32 +12,29 @@
 #include "reports/DebitCritique.h"
 #include "reports/CritiquePage.h"
 #include "reports/FileCritique.h"
+#include "bankfiles/ui/ReportWindows.h"
 #include "reports/PainterSurface.h"
 #include "reports/Twips.h"
-#include "store/Connection.h"
 #include "reports/ui/FrmRetorno.h"
 #include "reports/ui/PrinterChoice.h"
-#include "widgets/WindowCatalog.h"
+#include "reports/ui/ReportViewer.h"
 
 using namespace zav;
 using namespace zav::test;
 
 namespace {
 
-// Opens the window as the file chooser does: the shared values set, the mode in its tag.
-std::unique_ptr<ui::FrmRetorno> openCritique(const QString& name, const QString& tag = QStringLiteral("4")) {
-    state().nmArquivo = name;
-    ui::ZavDialog* created = ui::WindowCatalog::create(QStringLiteral("frmRetorno"), nullptr);
-    auto* window = qobject_cast<ui::FrmRetorno*>(created);
-    if (!window) {
-        delete created;
-        return nullptr;
-    }
-    window->setTag(tag);
+// The critique of return 77 (a debit return's number) read from Ret_Proc.
+bankfiles::CritiqueRequest requestFor(const QString& name) { return {name, 77, 0}; }
+
+// Opens the window as the file chooser does, on its request.
+std::unique_ptr<ui::FrmRetorno> openCritique(TestEnv& env,
+                                             const bankfiles::CritiqueRequest& request) {
+    auto window = std::make_unique<ui::FrmRetorno>(request, env.windowParent());
     window->show();
     QCoreApplication::processEvents();  // the first activation runs after the window is shown
     QCoreApplication::processEvents();
-    return std::unique_ptr<ui::FrmRetorno>(window);
+    return window;
 }
 
 QPushButton* cmd(ui::FrmRetorno& w, int index) {
@@ -50,29 +49,32 @@ QString arrowState(ui::FrmRetorno& w) {
         .arg(cmd(w, 1)->isEnabled() ? '+' : '-');
 }
 
-// Page 1 of the critique of the file in the shared state, drawn by its kind's routine on the
-// surface: what the window is to show.
-void drawFirstPage(reports::DrawingSurface& surface, const QString& name) {
+// Page 1 of the critique of the requested file, drawn by its kind's routine on the surface: what
+// the window is to show.
+void drawFirstPage(reports::DrawingSurface& surface, TestEnv& env,
+                   const bankfiles::CritiqueRequest& request) {
+    const QString& name = request.fileName;
     const QString kind = name.right(3).toLower();
+    const QString& reprint = env.context().params.reimpressao;
     if (kind == QLatin1String("dbt"))
-        reports::Imprimir_Retorno_aux(surface, state().nrRemessa, name, 1, store::mainDb());
+        reports::Imprimir_Retorno_aux(surface, request.returnNumber, name, 1, env.db());
     else if (kind == QLatin1String("rap"))
-        reports::Imprimir_Retorno_rap(surface, name, reports::Preview, state().sta);
+        reports::Imprimir_Retorno_rap(surface, name, reports::Preview, request.sta, reprint);
     else
-        reports::Imprimir_Retorno_rel(surface, name, reports::Preview, state().sta);
+        reports::Imprimir_Retorno_rel(surface, name, reports::Preview, request.sta, reprint);
 }
 
 // The texts of page 1 as the routine draws them, each as "x,y text".
-QStringList firstPageTexts(const QString& name) {
+QStringList firstPageTexts(TestEnv& env, const bankfiles::CritiqueRequest& request) {
     reports::RecordingSurface recording;
-    drawFirstPage(recording, name);
+    drawFirstPage(recording, env, request);
     QStringList texts;
     for (const auto& d : recording.texts(1)) texts << QStringLiteral("%1,%2 %3").arg(d.x).arg(d.y).arg(d.text);
     return texts;
 }
 
 // The same page drawn on an image like the window's own (size, resolution, pixel ratio).
-QImage firstPageImage(const QString& name, const QImage& like) {
+QImage firstPageImage(TestEnv& env, const bankfiles::CritiqueRequest& request, const QImage& like) {
     QImage image(like.size(), like.format());
     image.setDotsPerMeterX(like.dotsPerMeterX());
     image.setDotsPerMeterY(like.dotsPerMeterY());
@@ -80,7 +82,7 @@ QImage firstPageImage(const QString& name, const QImage& like) {
     image.fill(Qt::white);
     {
         reports::PainterSurface surface(image, 1);
-        drawFirstPage(surface, name);
+        drawFirstPage(surface, env, request);
     }
     return image;
 }
@@ -118,10 +120,12 @@ private slots:
     void debitReturnWithoutRows();
     void printsToTheChosenPrinter();
     void visualizarOpensTheReport();
+    void theChooserOpensItOnItsRequest();
 };
 
 void TestFrmRetorno::kinds_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sta");  // 1: a reprint, the file in the reprint folder
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("says");  // texts of the page shown, as "x,y text"
@@ -129,21 +133,25 @@ void TestFrmRetorno::kinds_data() {
                              QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL");
     const QString fileTitle =
         QStringLiteral("800,1000 ") + QString(21, QLatin1Char(' ')) + QStringLiteral("CRÍTICA DE RETORNO");
-    QTest::newRow("dbt in capitals") << "RET0077.DBT" << "Visualizar Retorno" << "Visualizar"
+    QTest::newRow("dbt in capitals") << "RET0077.DBT" << 0 << "Visualizar Retorno" << "Visualizar"
                                      << QStringList{dbtTitle, "2000,2900 RET0077.DBT", "780,4400 CLIENTE 00",
                                                     "780,4900 CLIENTE 02"};
-    QTest::newRow("dbt") << "RET0077.Dbt" << "Visualizar Retorno" << "Visualizar"
+    QTest::newRow("dbt") << "RET0077.Dbt" << 0 << "Visualizar Retorno" << "Visualizar"
                          << QStringList{dbtTitle, "2000,2900 RET0077.Dbt", "780,4400 CLIENTE 00",
                                         "780,4900 CLIENTE 02"};
-    QTest::newRow("rel") << "RET0077.Rel" << "Imprimir Retorno" << "Imprimir"
+    QTest::newRow("rel") << "RET0077.Rel" << 0 << "Imprimir Retorno" << "Imprimir"
                          << QStringList{fileTitle, "2000,1800 RET0077.Rel", "780,2300 LINHA 001",
                                         "780,3100 LINHA 005"};
-    QTest::newRow("rap") << "RET0077.rAP" << "Imprimir Retorno" << "Imprimir"
+    QTest::newRow("rel reprinted") << "RET0077.Rel" << 1 << "Imprimir Retorno" << "Imprimir"
+                                   << QStringList{fileTitle, "2000,1800 RET0077.Rel",
+                                                  "780,2300 LINHA 001", "780,3100 LINHA 005"};
+    QTest::newRow("rap") << "RET0077.rAP" << 0 << "Imprimir Retorno" << "Imprimir"
                          << QStringList{fileTitle, "2000,1800 RET0077.rAP"};
 }
 
 void TestFrmRetorno::kinds() {
     QFETCH(QString, name);
+    QFETCH(int, sta);
     QFETCH(QString, title);
     QFETCH(QString, caption);
     QFETCH(QStringList, says);
@@ -151,9 +159,12 @@ void TestFrmRetorno::kinds() {
     store::Database& db = critiqueDatabase(env);
     addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("CLIENTE")));
     writeNumberedLines(env, name, 5);
-    state().nrRemessa = 77;
+    if (sta == 1)  // only in the reprint folder
+        QVERIFY(QFile::rename(env.path(QStringLiteral("Ret_Proc/") + name),
+                              env.context().params.reimpressao + QLatin1Char('/') + name));
+    const bankfiles::CritiqueRequest request{name, 77, sta};
 
-    auto window = openCritique(name);
+    auto window = openCritique(env, request);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), title);
@@ -163,15 +174,15 @@ void TestFrmRetorno::kinds() {
     QVERIFY(env.dialogs().shown().isEmpty());
     // The window shows page 1 of its kind's critique of that file: what that page says, read
     // from the routine on a recording, and the window's image is exactly that page drawn.
-    const QStringList texts = firstPageTexts(name);
+    const QStringList texts = firstPageTexts(env, request);
     for (const QString& text : says) QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + texts.join('\n')));
     const QImage& page = window->previewImage();
     QVERIFY(!page.isNull());
-    QVERIFY(page == firstPageImage(name, page));
-    QCOMPARE(state().semDados, 0);
+    QVERIFY(page == firstPageImage(env, request, page));
 
     QTest::mouseClick(cmd(*window, 3), Qt::LeftButton);
     QVERIFY(!window->isVisible());
+    QVERIFY(window->result().hadRows);
 }
 
 void TestFrmRetorno::arrows_data() {
@@ -200,9 +211,8 @@ void TestFrmRetorno::arrows() {
         addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), count, QStringLiteral("CLIENTE")));
     else
         writeNumberedLines(env, name, count);
-    state().nrRemessa = 77;
 
-    auto window = openCritique(name);
+    auto window = openCritique(env, requestFor(name));
     QVERIFY(window);
     QStringList seen{arrowState(*window)};
     QImage previous = window->previewImage();
@@ -221,11 +231,10 @@ void TestFrmRetorno::debitReturnWithoutRows() {
     TestEnv env;
     store::Database& db = critiqueDatabase(env);
     addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("OUTRO")));
-    state().nrRemessa = 77;
-    auto window = openCritique(QStringLiteral("RET0077.Dbt"));
+    auto window = openCritique(env, requestFor(QStringLiteral("RET0077.Dbt")));
     QVERIFY(window);
     QVERIFY(!window->isVisible());
-    QCOMPARE(state().semDados, 1);
+    QVERIFY(!window->result().hadRows);
     QCOMPARE(env.dialogs().shown().size(), 1);
     QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("Não há registros que atendam\n")));
 }
@@ -235,7 +244,7 @@ void TestFrmRetorno::printsToTheChosenPrinter() {
     critiqueDatabase(env);
     writeNumberedLines(env, QStringLiteral("LONG.Rel"), 200);
     const QString pdf = env.path(QStringLiteral("out.pdf"));
-    auto window = openCritique(QStringLiteral("LONG.Rel"), QStringLiteral("5"));
+    auto window = openCritique(env, requestFor(QStringLiteral("LONG.Rel")));
     QVERIFY(window);
     const QImage preview = window->previewImage();
     {
@@ -260,22 +269,45 @@ void TestFrmRetorno::visualizarOpensTheReport() {
     TestEnv env;
     store::Database& db = critiqueDatabase(env);
     addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("CLIENTE")));
-    state().nrRemessa = 77;
-    qint32 reportFor = -1;
-    // A stand-in for the designer report: notes the return it is shown for and closes.
-    ui::WindowCatalog::add(QStringLiteral("DataReport3"), [&reportFor](QWidget* parent) {
-        auto* report = new ui::ZavDialog(parent);
-        QTimer::singleShot(0, report, [report, &reportFor] {
-            reportFor = state().nrRemessa;
-            report->reject();
-        });
-        return report;
+    addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 2, QStringLiteral("OUTRO")),
+                  QStringLiteral("RET0078.Dbt"));
+    // The printable critique, once it has read its rows: its title and rows, then it closes.
+    QString seen;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* report = qobject_cast<reports::ui::ReportViewer*>(QApplication::activeModalWidget());
+        const bool ready = report && report->document() && report->pageCount() > 0;
+        if (!ready && waited.elapsed() < 10000) return;
+        poll.stop();
+        if (ready)
+            seen = report->windowTitle() +
+                   QStringLiteral(": %1 rows").arg(report->document()->rowCount());
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
-    auto window = openCritique(QStringLiteral("RET0077.Dbt"));
+    auto window = openCritique(env, requestFor(QStringLiteral("RET0077.Dbt")));
     QVERIFY(window);
+    poll.start(10);
     QTest::mouseClick(cmd(*window, 2), Qt::LeftButton);
-    QCOMPARE(reportFor, 77);
+    // Return 77's rows only, not 78's.
+    QCOMPARE(seen, QStringLiteral("Crítica de Retorno: 3 rows"));
     QVERIFY(!window->isVisible());
+}
+
+// The file chooser reaches this window through its registered opener, which gives back the
+// window's result.
+void TestFrmRetorno::theChooserOpensItOnItsRequest() {
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 3, QStringLiteral("OUTRO")));
+    ui::ZavDialog chooser(env.windowParent());
+    const std::optional<bankfiles::CritiqueResult> result =
+        ui::showCritique(requestFor(QStringLiteral("RET0077.Dbt")), chooser);
+    QVERIFY(result);
+    QVERIFY(!result->hadRows);
+    QVERIFY(
+        env.dialogs().lastText().startsWith(QStringLiteral("Não há registros que atendam\n")));
 }
 
 QTEST_MAIN(TestFrmRetorno)

@@ -30,6 +30,12 @@ private:
     int m_pages;
 };
 
+// No register open: the program's own files are refused, and no folder parameters beside them.
+zav::store::Database& noRegister() {
+    static zav::store::Database none;
+    return none;
+}
+
 const PagePainter kNumbered = [](QPainter& painter, int page) {
     painter.setFont(reportFont(QStringLiteral("Arial"), 12));
     painter.drawText(QPointF(1440, 1440), QStringLiteral("PAGINA %1").arg(page));
@@ -115,8 +121,9 @@ void TestPageOutput::layoutsWriteWhatThePainterWrites() {
     QVERIFY(doc->pageCount() >= 3);
     const QString straight = dir.filePath(QStringLiteral("direto.pdf"));
     const QString painted = dir.filePath(QStringLiteral("pintado.pdf"));
-    QCOMPARE(writePdf(*doc, straight), OutputResult::Done);
-    QCOMPARE(writePdf(painted, doc->pageCount(), pagesOf(*doc), doc->layout().title), OutputResult::Done);
+    QCOMPARE(writePdf(*doc, straight, noRegister()), OutputResult::Done);
+    QCOMPARE(writePdf(painted, doc->pageCount(), pagesOf(*doc), doc->layout().title, noRegister()),
+             OutputResult::Done);
     doc->releaseRows();
     const QList<PlacedWord> words = wordsWithPlaces(straight);
     const QList<PlacedWord> expected = wordsWithPlaces(painted);
@@ -162,10 +169,10 @@ void TestPageOutput::layoutExportCancelledOrFailed() {
     const auto doc = sampleDocument(200);
     QVERIFY(doc);
     StopAfter two(2);
-    QCOMPARE(writePdf(*doc, file, &two), OutputResult::Cancelled);
+    QCOMPARE(writePdf(*doc, file, noRegister(), &two), OutputResult::Cancelled);
     QCOMPARE(two.calls, (QList<int>{1, 2}));
     QString error;
-    QCOMPARE(writePdf(*doc, QStringLiteral("/dev/full"), nullptr, &error), OutputResult::Failed);
+    QCOMPARE(writePdf(*doc, QStringLiteral("/dev/full"), noRegister(), nullptr, &error), OutputResult::Failed);
     QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo < /dev/full >")), qPrintable(error));
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -177,7 +184,7 @@ void TestPageOutput::writesEveryPageOnTheWholeSheet() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.pdf"));
     StopAfter never(100);
-    QCOMPARE(writePdf(file, 3, kNumbered, QStringLiteral("Teste"), &never), OutputResult::Done);
+    QCOMPARE(writePdf(file, 3, kNumbered, QStringLiteral("Teste"), noRegister(), &never), OutputResult::Done);
     QCOMPARE(never.calls, (QList<int>{1, 2, 3}));
     const QString text = zav::test::pdfText(file);
     QCOMPARE(text.count(QLatin1Char('\f')), 3);  // no blank page between or after
@@ -205,7 +212,7 @@ void TestPageOutput::cancelledExportLeavesTheOldFile() {
         old.write("older file");
     }
     StopAfter two(2);
-    QCOMPARE(writePdf(file, 50, kNumbered, QStringLiteral("Teste"), &two), OutputResult::Cancelled);
+    QCOMPARE(writePdf(file, 50, kNumbered, QStringLiteral("Teste"), noRegister(), &two), OutputResult::Cancelled);
     QCOMPARE(two.calls, (QList<int>{1, 2}));
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -215,7 +222,8 @@ void TestPageOutput::cancelledExportLeavesTheOldFile() {
 
 void TestPageOutput::unwritableFileFails() {
     QTemporaryDir dir;
-    QCOMPARE(writePdf(dir.filePath(QStringLiteral("nada/p.pdf")), 1, kNumbered, QString()), OutputResult::Failed);
+    QCOMPARE(writePdf(dir.filePath(QStringLiteral("nada/p.pdf")), 1, kNumbered, QString(), noRegister()),
+             OutputResult::Failed);
 }
 
 // A disk that fills up midway (the system's limit on a file's size stops the writes short, as a
@@ -239,7 +247,7 @@ void TestPageOutput::fullDiskFailsAndKeepsTheOldFile() {
     QFETCH(qint64, shortBy);
     // The size the whole file has.
     const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
-    QCOMPARE(writePdf(whole, 40, kNumbered, QStringLiteral("Teste")), OutputResult::Done);
+    QCOMPARE(writePdf(whole, 40, kNumbered, QStringLiteral("Teste"), noRegister()), OutputResult::Done);
     const qint64 size = QFileInfo(whole).size();
     QVERIFY(QFile::remove(whole));
     struct rlimit before {};
@@ -249,7 +257,8 @@ void TestPageOutput::fullDiskFailsAndKeepsTheOldFile() {
     limited.rlim_cur = rlim_t(shortBy < 0 ? 2048 : size - shortBy);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const OutputResult result = writePdf(file, 40, kNumbered, QStringLiteral("Teste"), nullptr, &error);
+    const OutputResult result =
+        writePdf(file, 40, kNumbered, QStringLiteral("Teste"), noRegister(), nullptr, &error);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(result, OutputResult::Failed);
@@ -263,7 +272,8 @@ void TestPageOutput::fullDiskFailsAndKeepsTheOldFile() {
 // A device that takes no byte is written in place, and fails.
 void TestPageOutput::deviceThatIsFullFails() {
     QString error;
-    QCOMPARE(writePdf(QStringLiteral("/dev/full"), 3, kNumbered, QStringLiteral("Teste"), nullptr, &error),
+    QCOMPARE(writePdf(QStringLiteral("/dev/full"), 3, kNumbered, QStringLiteral("Teste"), noRegister(), nullptr,
+                      &error),
              OutputResult::Failed);
     QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
     QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());

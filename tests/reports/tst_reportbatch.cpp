@@ -3,7 +3,6 @@
 #include "support/CommandLineRun.h"
 #include "lots/LotFixture.h"
 #include "reports/ReportBatch.h"
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/Store.h"
 #include "store/FolderLock.h"
@@ -38,6 +37,8 @@ private slots:
     void writesEachTable_data();
     void writesEachTable();
     void tableGuards();
+    void bareNameIsTheCallersFolder_data();
+    void bareNameIsTheCallersFolder();
     void refusals_data();
     void refusals();
     void targets_data();
@@ -70,7 +71,7 @@ void TestReportBatch::writesEachReport() {
     test::addRow(db, {42, company, test::validAccount(2), qlonglong(1234), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
     db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"
                            " WHERE RM_Cta_Corrente = '") + test::validAccount(2) + QStringLiteral("'"));
-    store::closeMainDb();
+    store::closeRegister(env.db());
 
     const QString pdf = env.path(QStringLiteral("saida.pdf"));
     const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
@@ -111,7 +112,7 @@ void TestReportBatch::longNamesPrintWhole() {
     for (int i = 1; i <= 2; ++i)
         test::addRow(db, {42, company, test::validAccount(i), qlonglong(1000 * i), QDate(2024, 3, 10), 0});
     db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"));
-    store::closeMainDb();
+    store::closeRegister(env.db());
 
     const QString pdf = env.path(QStringLiteral("saida.pdf"));
     const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
@@ -145,7 +146,7 @@ QString fillTables(test::TestEnv& env) {
     test::addRow(db, {42, company, test::validAccount(2), qlonglong(1234), QDate(2024, 3, 10), 0, QStringLiteral("1"), QDate(2024, 4, 1)});
     db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"
                            " WHERE RM_Cta_Corrente = '") + test::validAccount(2) + QStringLiteral("'"));
-    store::closeMainDb();
+    store::closeRegister(env.db());
     return env.folder();
 }
 
@@ -226,6 +227,32 @@ void TestReportBatch::tableGuards() {
     QVERIFY(!QFile::exists(env.path(QStringLiteral("n.xlsx"))));
 }
 
+void TestReportBatch::bareNameIsTheCallersFolder_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("pdf") << "--pdf" << "clientes.pdf";
+    QTest::newRow("csv") << "--csv" << "clientes.csv";
+}
+
+// A file named without its folder goes into the folder the run was started in, not the data
+// folder, and the result line names it there.
+void TestReportBatch::bareNameIsTheCallersFolder() {
+    QFETCH(QString, option);
+    QFETCH(QString, name);
+    test::TestEnv env;
+    const QString folder = fillTables(env);
+    QTemporaryDir caller;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(caller.path());
+    const QString written = QDir::current().absoluteFilePath(name);
+    const Outcome o = run({"--data", folder, "relatorio", "clientes", option, name});
+    QDir::setCurrent(before);
+    QVERIFY2(o.code == 0, qPrintable(o.err));
+    QVERIFY(QFile::exists(written));
+    QVERIFY(!QFile::exists(env.path(name)));
+    QVERIFY2(o.out.startsWith(QDir::toNativeSeparators(written) + QStringLiteral(": ")), qPrintable(o.out));
+}
+
 void TestReportBatch::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
@@ -254,7 +281,7 @@ void TestReportBatch::refusals() {
     test::TestEnv env;
     if (code != 2) {  // a wrong command line is refused before the database is opened
         env.withDatabase();
-        store::closeMainDb();
+        store::closeRegister(env.db());
     }
     QDir::setCurrent(env.folder());
     // Another run holds the folder for the whole (shortened) wait.
@@ -315,11 +342,11 @@ void TestReportBatch::targets() {
     test::TestEnv env;
     store::Database& db = env.withDatabase();
     for (int i = 0; i < 200; ++i) test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(i));
-    store::closeMainDb();
+    store::closeRegister(env.db());
     // Opened once as a run opens it: the database's first check (which writes its mark) is
     // behind it, so the report's run has nothing of its own to write there.
-    QCOMPARE(store::Abrir_Banco().status, store::OpenOutcome::Status::Opened);
-    store::closeMainDb();
+    QCOMPARE(store::Abrir_Banco(env.db()).status, store::OpenOutcome::Status::Opened);
+    store::closeRegister(env.db());
     const auto bytes = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
@@ -356,9 +383,9 @@ void TestReportBatch::targets() {
     for (const QString& name : QDir(env.folder()).entryList(QDir::Hidden | QDir::Files))
         QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
     QVERIFY(!bytes(env.path(QStringLiteral("ZAV.mdb"))).startsWith("%PDF"));
-    QCOMPARE(store::Abrir_Banco().status, store::OpenOutcome::Status::Opened);
-    QCOMPARE(store::queryValue(store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt(), 200);
-    store::closeMainDb();
+    QCOMPARE(store::Abrir_Banco(env.db()).status, store::OpenOutcome::Status::Opened);
+    QCOMPARE(store::queryValue(env.db(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt(), 200);
+    store::closeRegister(env.db());
 }
 
 QTEST_MAIN(TestReportBatch)

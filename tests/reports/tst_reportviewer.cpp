@@ -5,8 +5,8 @@
 #include "lots/LotFixture.h"
 #include "reports/Format.h"
 #include "reports/ui/PrintOutput.h"
+#include "reports/ui/DataReports.h"
 #include "reports/ui/ReportViewer.h"
-#include "services/State.h"
 #include "support/PdfText.h"
 #include "store/FileTransfer.h"
 #include "support/TestEnv.h"
@@ -20,13 +20,18 @@ using zav::reports::ui::ReportViewer;
 
 namespace {
 
-// A viewer from the catalog, shown and loaded.
-std::unique_ptr<ReportViewer> openViewer(const QString& name) {
-    std::unique_ptr<ReportViewer> viewer(static_cast<ReportViewer*>(zav::ui::WindowCatalog::create(name, nullptr)));
+// A viewer shown and loaded in the test's run context.
+std::unique_ptr<ReportViewer> show(zav::ui::ZavDialog* window) {
+    std::unique_ptr<ReportViewer> viewer(static_cast<ReportViewer*>(window));
     viewer->show();
     QTest::qWait(0);
     QCoreApplication::processEvents();
     return viewer;
+}
+
+// A viewer from the catalog, shown and loaded.
+std::unique_ptr<ReportViewer> openViewer(test::TestEnv& env, const QString& name) {
+    return show(zav::ui::WindowCatalog::create(name, env.windowParent()));
 }
 
 void addClients(store::Database& db, int n) {
@@ -47,20 +52,20 @@ private slots:
     void savesThePdf();
     void savePdfAsksAndRefuses_data();
     void savePdfAsksAndRefuses();
-    void borderoOfTheLotInTheSharedState();
+    void borderoOfTheChosenLot();
     void aFailedQueryIsShownAndCloses();
     void printRangeNamesItsPages();
 };
 
 void TestReportViewer::everyReportIsInTheCatalog() {
-    for (const char* name : {"DataReport10", "DataReport11", "DataReport4", "DataReport3"})
+    for (const char* name : {"DataReport10", "DataReport11", "Resumo_Debitos"})
         QVERIFY2(zav::ui::WindowCatalog::has(QString::fromLatin1(name)), name);
 }
 
 void TestReportViewer::pagesWithTheKeys() {
     test::TestEnv env;
     addClients(env.withDatabase(), 100);  // three pages
-    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
     QCOMPARE(viewer->pageCount(), 3);
     QCOMPARE(viewer->currentPage(), 1);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Clientes Cadastrados"));
@@ -93,7 +98,7 @@ void TestReportViewer::pagesWithTheKeys() {
 void TestReportViewer::zoom() {
     test::TestEnv env;
     addClients(env.withDatabase(), 5);
-    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
     QWidget* area = viewer->findChild<QWidget*>(QStringLiteral("areaPagina"));
     QTest::keyClick(area, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(viewer->zoomFactor(), 1.0);
@@ -121,7 +126,7 @@ void TestReportViewer::savesThePdf() {
         suggested = name;
         return file;
     });
-    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
     QTest::keyClick(viewer->findChild<QWidget*>(QStringLiteral("areaPagina")), Qt::Key_S, Qt::ControlModifier);
     reports::ui::setPdfFileChooser({});
     QCOMPARE(suggested, QStringLiteral("Clientes_Cadastrados.pdf"));
@@ -175,7 +180,7 @@ void TestReportViewer::savePdfAsksAndRefuses() {
     if (answer) env.dialogs().answer(answer == 1 ? Answer::Yes : Answer::No);
     reports::ui::setPdfFileChooser([&](QWidget*, const QString&) { return file; });
     store::filetesting::failWritesAfter(room);
-    auto viewer = openViewer(QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
     const QString saved = viewer->savePdf();
     store::filetesting::failWritesAfter(-1);
     reports::ui::setPdfFileChooser({});
@@ -200,16 +205,15 @@ void TestReportViewer::savePdfAsksAndRefuses() {
     for (const QString& name : hidden) QVERIFY2(!name.contains(QStringLiteral(".pdf.")), qPrintable(name));
 }
 
-void TestReportViewer::borderoOfTheLotInTheSharedState() {
+void TestReportViewer::borderoOfTheChosenLot() {
     test::TestEnv env;
     store::Database& db = env.withDatabase();
     const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
     addClients(db, 3);
     for (int i = 0; i < 3; ++i) test::addRow(db, {12, company, test::validAccount(i), qlonglong(100)});
     test::addRow(db, {13, company, test::validAccount(0), qlonglong(100)});
-    state().borderoRemessa = 12;
-    state().nmArquivo = QStringLiteral("DAAB0012.txt");
-    auto viewer = openViewer(QStringLiteral("DataReport4"));
+    auto viewer =
+        show(reports::ui::borderoViewer(env.windowParent(), 12, QStringLiteral("DAAB0012.txt")));
     QVERIFY(viewer->document());
     QCOMPARE(viewer->document()->rowCount(), 3);
     RecordingCanvas c;

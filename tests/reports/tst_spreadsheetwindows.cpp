@@ -4,11 +4,14 @@
 #include <QTableView>
 
 #include "lots/LotFixture.h"
+#include "reports/Canvas.h"
+#include "reports/ui/DataReports.h"
 #include "reports/ui/ReportViewer.h"
 #include "support/TestEnv.h"
 #include "widgets/ListWindow.h"
 #include "widgets/TableSave.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 
@@ -26,9 +29,12 @@ QString fileText(const QString& file) {
     return QString::fromUtf8(f.readAll());
 }
 
-// Company AB, three clients, lot 37 of two of them with due dates and amounts.
-void fill(store::Database& db) {
+// The test's register with company AB (the context's), three clients, lot 37 of two of them
+// with due dates and amounts; the company's code.
+qint16 fill(test::TestEnv& env) {
+    store::Database& db = env.withDatabase();
     const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("ACME"));
+    env.context().selectCompany(Company{company, QStringLiteral("AB"), QStringLiteral("4321"), QStringLiteral("ACME")});
     test::addClient(db, test::validAccount(1), QStringLiteral("JOÃO CONCEIÇÃO"));
     test::addClient(db, test::validAccount(2), QStringLiteral("ANA"));
     test::addClient(db, test::validAccount(3), QStringLiteral("ZECA"));
@@ -36,10 +42,13 @@ void fill(store::Database& db) {
                       QDate(2024, 4, 5)});
     test::addRow(db, {37, company, test::validAccount(2), qlonglong(990), QDate(2024, 3, 10), 0, QStringLiteral("1"),
                       QDate(2024, 4, 5)});
+    return company;
 }
 
-std::unique_ptr<ui::ZavDialog> openWindow(const QString& name, const QString& tag = QString()) {
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(name, nullptr));
+// The window, on a parent that carries the test's run context.
+std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, const QString& name,
+                                          const QString& tag = QString()) {
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(name, env.windowParent()));
     if (!tag.isEmpty()) w->setTag(tag);
     w->show();
     w->activateWindow();
@@ -57,6 +66,8 @@ private slots:
     void listsSaveTheirRows_data();
     void listsSaveTheirRows();
     void viewerSavesTheReportsTable();
+    void lotAndReturnViewers_data();
+    void lotAndReturnViewers();
     void existingFileAskedFirst();
 };
 
@@ -89,14 +100,14 @@ void TestSpreadsheetWindows::listsSaveTheirRows() {
     QFETCH(QString, suggested);
     QFETCH(QStringList, texts);
     test::TestEnv env;
-    fill(env.withDatabase());
+    fill(env);
     QString offered;
     const QString file = env.path(QStringLiteral("saida"));  // the extension is added
     ui::setTableFileChooser([&](QWidget*, const QString& name, store::SheetFormat) {
         offered = name;
         return file;
     });
-    auto w = openWindow(window, tag);
+    auto w = openWindow(env, window, tag);
     auto* list = qobject_cast<ui::ListWindow*>(w.get());
     QVERIFY(list);
     QVERIFY(list->button(8) && list->button(9));
@@ -113,14 +124,14 @@ void TestSpreadsheetWindows::listsSaveTheirRows() {
 
 void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
     test::TestEnv env;
-    fill(env.withDatabase());
+    fill(env);
     const QString file = env.path(QStringLiteral("clientes.xlsx"));
     QString offered;
     ui::setTableFileChooser([&](QWidget*, const QString& name, store::SheetFormat) {
         offered = name;
         return file;
     });
-    auto w = openWindow(QStringLiteral("DataReport10"));
+    auto w = openWindow(env, QStringLiteral("DataReport10"));
     auto* viewer = qobject_cast<reports::ui::ReportViewer*>(w.get());
     QVERIFY(viewer);
     QStringList captions;
@@ -134,10 +145,63 @@ void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
     QVERIFY(text.indexOf(QStringLiteral("<t>ANA</t>")) < text.indexOf(QStringLiteral("<t>ZECA</t>")));
 }
 
+void TestSpreadsheetWindows::lotAndReturnViewers_data() {
+    QTest::addColumn<bool>("bordero");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("header");  // drawn on page 1
+    QTest::addColumn<QStringList>("texts");
+    const QString a1 = test::validAccount(1), a2 = test::validAccount(2);
+    QTest::newRow("borderô of lot 37")
+        << true << 2 << "DAAB0037.txt"
+        << QStringList{"\"ACME\";\"4321\";37;\"ANA\";\"" + a2 + "\";05/04/2024;9,90\r\n",
+                       "\"ACME\";\"4321\";37;\"JOÃO CONCEIÇÃO\";\"" + a1 + "\";05/04/2024;1234,56\r\n"};
+    QTest::newRow("critique of return 7")
+        << false << 1 << "RET0007.Dbt"
+        << QStringList{"\"ACME\";\"4321\";\"RET0007.Dbt\";\"00\";", "\"JOÃO CONCEIÇÃO\";\"" + a1 + "\""};
+}
+
+// The borderô and the printed critique report on the lot or return their opener gives, read
+// from the register of the context the window finds when it is shown (here given to it after
+// it was made, as to a window without a parent).
+void TestSpreadsheetWindows::lotAndReturnViewers() {
+    QFETCH(bool, bordero);
+    QFETCH(int, rows);
+    QFETCH(QString, header);
+    QFETCH(QStringList, texts);
+    test::TestEnv env;
+    const qint16 company = fill(env);
+    store::Database& db = env.db();
+    // Another lot, and another return, of client ZECA: never in these reports.
+    test::addRow(db, {38, company, test::validAccount(3), qlonglong(500), QDate(2024, 3, 10), 0, QStringLiteral("1"),
+                      QDate(2024, 4, 5)});
+    db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 7, RM_Nm_Arq_Ret = 'RET0007.Dbt'"
+                           " WHERE RM_Cta_Corrente = '") + test::validAccount(1) + QStringLiteral("'"));
+    db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 8, RM_Nm_Arq_Ret = 'RET0008.Dbt'"
+                           " WHERE RM_Cta_Corrente = '") + test::validAccount(3) + QStringLiteral("'"));
+    std::unique_ptr<ui::ZavDialog> w(bordero ? reports::ui::borderoViewer(nullptr, 37, header)
+                                             : reports::ui::critiqueViewer(nullptr, 7));
+    ui::setRunContext(w.get(), &env.context());
+    auto* viewer = qobject_cast<reports::ui::ReportViewer*>(w.get());
+    QVERIFY(viewer);
+    viewer->show();
+    QTRY_VERIFY(viewer->document());
+    QCOMPARE(viewer->document()->rowCount(), rows);
+    reports::RecordingCanvas canvas;
+    viewer->document()->paintPage(canvas, 1);
+    QVERIFY(canvas.find(header));
+
+    const QString file = env.path(QStringLiteral("relatorio.csv"));
+    ui::setTableFileChooser([&](QWidget*, const QString&, store::SheetFormat) { return file; });
+    QCOMPARE(viewer->saveTable(store::SheetFormat::Csv), file);
+    const QString text = fileText(file);
+    for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("ZECA")), qPrintable(text));
+}
+
 // An existing file is replaced only after Yes; the program's own files never.
 void TestSpreadsheetWindows::existingFileAskedFirst() {
     test::TestEnv env;
-    fill(env.withDatabase());
+    fill(env);
     const QString file = env.path(QStringLiteral("velha.csv"));
     {
         QFile old(file);
@@ -146,7 +210,7 @@ void TestSpreadsheetWindows::existingFileAskedFirst() {
     }
     QString target = file;
     ui::setTableFileChooser([&](QWidget*, const QString&, store::SheetFormat) { return target; });
-    auto w = openWindow(QStringLiteral("Lista_Clientes"), QStringLiteral("0"));
+    auto w = openWindow(env, QStringLiteral("Lista_Clientes"), QStringLiteral("0"));
     auto* list = qobject_cast<ui::ListWindow*>(w.get());
     env.dialogs().answer(Answer::No);
     QVERIFY(list->exportList(store::SheetFormat::Csv).isEmpty());

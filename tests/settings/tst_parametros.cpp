@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,9 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "services/State.h"
 #include "settings/ui/SelecionarCaminho.h"
-#include "store/Connection.h"
 #include "store/ParameterTable.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
@@ -28,8 +27,9 @@ using zav::ui::ZavDialog;
 
 namespace {
 
-std::unique_ptr<ZavDialog> openWindow(const QString& name, const QString& tag = {}) {
-    std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, nullptr));
+// The window as the menu opens it: over a window that carries the run's context.
+std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, const QString& name, const QString& tag = {}) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, env.windowParent()));
     if (!window) return window;
     window->setTag(tag);
     window->show();
@@ -91,8 +91,8 @@ void whenPickerShown(std::function<void(SelecionarCaminho*)> act) {
     timer->start();
 }
 
-QString storedRetorno() {
-    return store::loadParameters(store::mainDb()).value_or(Parameters{}).retorno;
+QString storedRetorno(store::Database& db) {
+    return store::loadParameters(db).value_or(Parameters{}).retorno;
 }
 
 const QString kEmptyMessage = QStringLiteral(
@@ -113,6 +113,8 @@ private slots:
     void pickerFolderMode();
     void pickerFileMode();
     void pickerShortParameterGivesRoot();
+    void relativeParametersAreTheDataFolders();
+    void bankLineShowsTheFoldersBank();
     void joinFolderAndFile_data();
     void joinFolderAndFile();
 };
@@ -121,10 +123,10 @@ void TestParametros::saveWritesRowAndMemory() {
     test::TestEnv env;
     env.withDatabase();
     QDir().mkpath(env.path(QStringLiteral("Novo/retornos")));
-    state().params = env.defaultParameters();
-    state().paramsInvalid = 1;
+    env.context().params = env.defaultParameters();
+    env.context().paramsInvalid = 1;
 
-    auto w = openWindow(QStringLiteral("Parametros"));
+    auto w = openWindow(env, QStringLiteral("Parametros"));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("PARÂMETROS"));
     QCOMPARE(w->button(1)->text(), QStringLiteral("&Salvar\r\n< F10 >"));
@@ -140,17 +142,17 @@ void TestParametros::saveWritesRowAndMemory() {
     QVERIFY(env.dialogs().texts().isEmpty());
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Accepted));
-    QCOMPARE(storedRetorno(), novo);
-    QCOMPARE(state().params.retorno, novo);
-    QCOMPARE(state().params.arquivo, env.path(QStringLiteral("EDI/EDI.EXE")));
-    QCOMPARE(state().paramsInvalid, 0);
+    QCOMPARE(storedRetorno(env.db()), novo);
+    QCOMPARE(env.context().params.retorno, novo);
+    QCOMPARE(env.context().params.arquivo, env.path(QStringLiteral("EDI/EDI.EXE")));
+    QCOMPARE(env.context().paramsInvalid, 0);
 }
 
 void TestParametros::emptyBoxesRefused() {
     test::TestEnv env;
     env.withDatabase();
-    state().params = env.defaultParameters();
-    auto w = openWindow(QStringLiteral("Parametros"));
+    env.context().params = env.defaultParameters();
+    auto w = openWindow(env, QStringLiteral("Parametros"));
     box(w.get(), 1)->setText(QStringLiteral("   "));
     box(w.get(), 3)->clear();
     click(w.get(), 1);
@@ -162,7 +164,7 @@ void TestParametros::emptyBoxesRefused() {
     QCOMPARE(shown.defaultButton, 2);
     QVERIFY(w->isVisible());
     QCOMPARE(w->focusWidget(), box(w.get(), 3));
-    QCOMPARE(storedRetorno(), env.path(QStringLiteral("Retornos")));
+    QCOMPARE(storedRetorno(env.db()), env.path(QStringLiteral("Retornos")));
 }
 
 void TestParametros::missingPathRefused_data() {
@@ -185,8 +187,8 @@ void TestParametros::missingPathRefused() {
     QFETCH(QString, message);
     test::TestEnv env;
     env.withDatabase();
-    state().params = env.defaultParameters();
-    auto w = openWindow(QStringLiteral("Parametros"));
+    env.context().params = env.defaultParameters();
+    auto w = openWindow(env, QStringLiteral("Parametros"));
     // A later box wrong as well: only the first failure is told.
     if (index < 3) box(w.get(), 3)->setText(env.path(QStringLiteral("Outra")));
     const QString path = env.path(value);
@@ -197,32 +199,32 @@ void TestParametros::missingPathRefused() {
     QCOMPARE(env.dialogs().shown().first().message.icon, Icon::None);
     QCOMPARE(env.dialogs().shown().first().message.title, QStringLiteral("ZAV"));
     QVERIFY(w->isVisible());
-    QCOMPARE(store::loadParameters(store::mainDb())->remessa, env.path(QStringLiteral("Remessas")));
+    QCOMPARE(store::loadParameters(env.db())->remessa, env.path(QStringLiteral("Remessas")));
 }
 
 void TestParametros::leavingChecksMemory() {
     test::TestEnv env;
     env.withDatabase();
-    state().params = env.defaultParameters();
-    state().params.arquivo = env.path(QStringLiteral("EDI/SUMIU.EXE"));
-    state().paramsInvalid = 1;
-    auto w = openWindow(QStringLiteral("Parametros"));
+    env.context().params = env.defaultParameters();
+    env.context().params.arquivo = env.path(QStringLiteral("EDI/SUMIU.EXE"));
+    env.context().paramsInvalid = 1;
+    auto w = openWindow(env, QStringLiteral("Parametros"));
     // The boxes hold valid paths; the in-memory value is what counts.
     QTest::keyClick(box(w.get(), 0), Qt::Key_Escape);
     QCOMPARE(env.dialogs().texts(),
              QStringList{QStringLiteral("Arquivo ou Caminho %1 do parâmetro EDI não existe ou "
                                         "informação inválida. Favor corrigir.")
-                             .arg(state().params.arquivo)});
+                             .arg(env.context().params.arquivo)});
     QVERIFY(w->isVisible());
-    QCOMPARE(state().paramsInvalid, 1);
+    QCOMPARE(env.context().paramsInvalid, 1);
     w->close();  // the close box follows the same rule
     QVERIFY(w->isVisible());
 
-    state().params.arquivo = env.path(QStringLiteral("EDI/EDI.EXE"));
+    env.context().params.arquivo = env.path(QStringLiteral("EDI/EDI.EXE"));
     click(w.get(), 0);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->result(), int(QDialog::Rejected));
-    QCOMPARE(state().paramsInvalid, 0);
+    QCOMPARE(env.context().paramsInvalid, 0);
 }
 
 void TestParametros::plusPicksIntoBoxAndMemory() {
@@ -230,8 +232,8 @@ void TestParametros::plusPicksIntoBoxAndMemory() {
     env.withDatabase();
     const QString novo = env.path(QStringLiteral("Retornos/novos"));
     QDir().mkpath(novo);
-    state().params = env.defaultParameters();
-    auto w = openWindow(QStringLiteral("Parametros"));
+    env.context().params = env.defaultParameters();
+    auto w = openWindow(env, QStringLiteral("Parametros"));
 
     QString tagSeen;
     whenPickerShown([&](SelecionarCaminho* picker) {
@@ -242,7 +244,7 @@ void TestParametros::plusPicksIntoBoxAndMemory() {
     click(w.get(), 3);  // the "+" of Tx1
     QCOMPARE(tagSeen, QStringLiteral("3"));
     QCOMPARE(box(w.get(), 1)->text(), novo);
-    QCOMPARE(state().params.retorno, novo);
+    QCOMPARE(env.context().params.retorno, novo);
 
     // Esc in the picker hands back the parameter as it was.
     whenPickerShown([](SelecionarCaminho* picker) { QTest::keyClick(picker, Qt::Key_Escape); });
@@ -252,8 +254,8 @@ void TestParametros::plusPicksIntoBoxAndMemory() {
     // Leaving keeps the picked folder in memory only.
     click(w.get(), 0);
     QVERIFY(!w->isVisible());
-    QCOMPARE(state().params.retorno, novo);
-    QCOMPARE(storedRetorno(), env.path(QStringLiteral("Retornos")));
+    QCOMPARE(env.context().params.retorno, novo);
+    QCOMPARE(storedRetorno(env.db()), env.path(QStringLiteral("Retornos")));
     QVERIFY(env.dialogs().texts().isEmpty());
 }
 
@@ -261,12 +263,12 @@ void TestParametros::pickerFolderMode() {
     test::TestEnv env;
     env.withDatabase();
     QDir().mkpath(env.path(QStringLiteral("Remessas/sub")));
-    state().params = env.defaultParameters();
-    auto w = openWindow(QStringLiteral("Selecionar_Caminho"), QStringLiteral("2"));
+    env.context().params = env.defaultParameters();
+    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("2"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QVERIFY(picker);
     QCOMPARE(picker->windowTitle(), QStringLiteral("SELECIONAR..."));
-    QCOMPARE(state().pickerResult, env.path(QStringLiteral("Remessas")));
+    QCOMPARE(picker->answer(), env.path(QStringLiteral("Remessas")));
     QCOMPARE(picker->folder(), env.path(QStringLiteral("Remessas")));
     QVERIFY(!picker->findChild<QListWidget*>(QStringLiteral("File1"))->isEnabled());
     QCOMPARE(picker->findChild<QComboBox*>(QStringLiteral("lista_unidades"))->itemData(0).toString(),
@@ -276,7 +278,7 @@ void TestParametros::pickerFolderMode() {
     QCOMPARE(picker->folder(), env.path(QStringLiteral("Remessas/sub")));
     click(picker, 1);
     QVERIFY(!picker->isVisible());
-    QCOMPARE(state().pickerResult, env.path(QStringLiteral("Remessas/sub")));
+    QCOMPARE(picker->answer(), env.path(QStringLiteral("Remessas/sub")));
 }
 
 void TestParametros::pickerFileMode() {
@@ -285,11 +287,11 @@ void TestParametros::pickerFileMode() {
     QFile other(env.path(QStringLiteral("EDI/OUTRO.EXE")));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
-    state().params = env.defaultParameters();
-    auto w = openWindow(QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+    env.context().params = env.defaultParameters();
+    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QCOMPARE(picker->folder(), env.path(QStringLiteral("EDI")));
-    QCOMPARE(state().pickerResult, env.path(QStringLiteral("EDI/EDI.EXE")));
+    QCOMPARE(picker->answer(), env.path(QStringLiteral("EDI/EDI.EXE")));
     auto* files = picker->findChild<QListWidget*>(QStringLiteral("File1"));
     QVERIFY(files->isEnabled());
     QCOMPARE(files->count(), 2);
@@ -303,26 +305,70 @@ void TestParametros::pickerFileMode() {
     clickFile(picker, QStringLiteral("OUTRO.EXE"));
     QTest::keyClick(picker, Qt::Key_F10);
     QVERIFY(!picker->isVisible());
-    QCOMPARE(state().pickerResult, env.path(QStringLiteral("EDI/OUTRO.EXE")));
+    QCOMPARE(picker->answer(), env.path(QStringLiteral("EDI/OUTRO.EXE")));
 
     // A parameter that ends in a separator opens that folder, not the one above it.
-    state().params.arquivo = env.path(QStringLiteral("EDI/"));
-    auto again = openWindow(QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+    env.context().params.arquivo = env.path(QStringLiteral("EDI/"));
+    auto again = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
     QCOMPARE(qobject_cast<SelecionarCaminho*>(again.get())->folder(), env.path(QStringLiteral("EDI")));
 }
 
 void TestParametros::pickerShortParameterGivesRoot() {
     test::TestEnv env;
     env.withDatabase();
-    state().params = env.defaultParameters();
-    state().params.reimpressao = QStringLiteral("x");
-    auto w = openWindow(QStringLiteral("Selecionar_Caminho"), QStringLiteral("5"));
+    env.context().params = env.defaultParameters();
+    env.context().params.reimpressao = QStringLiteral("x");
+    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("5"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
-    QCOMPARE(state().pickerResult, QStringLiteral("/"));
+    QCOMPARE(picker->answer(), QStringLiteral("/"));
     QCOMPARE(picker->folder(), QStringLiteral("/"));
     QTest::keyClick(picker, Qt::Key_Escape);
     QVERIFY(!picker->isVisible());
-    QCOMPARE(state().pickerResult, QStringLiteral("/"));
+    QCOMPARE(picker->answer(), QStringLiteral("/"));
+}
+
+// A relative parameter names a folder of the data folder, wherever the run was started: the
+// picker opens there, and a typed one is accepted and stored as it was written.
+void TestParametros::relativeParametersAreTheDataFolders() {
+    test::TestEnv env;
+    env.withDatabase();
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Remessas/sub"))));
+    env.context().params.remessa = QStringLiteral("Remessas/sub");
+    env.context().params.arquivo = QStringLiteral("EDI/EDI.EXE");
+    {
+        auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("2"));
+        auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
+        QCOMPARE(picker->folder(), env.path(QStringLiteral("Remessas/sub")));
+        QCOMPARE(picker->answer(), QStringLiteral("Remessas/sub"));
+    }
+    {
+        auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+        QCOMPARE(qobject_cast<SelecionarCaminho*>(w.get())->folder(), env.path(QStringLiteral("EDI")));
+    }
+    auto w = openWindow(env, QStringLiteral("Parametros"));
+    retype(box(w.get(), 1), QStringLiteral("Remessas/sub"));
+    QTest::keyClick(box(w.get(), 1), Qt::Key_F10);
+    QVERIFY2(env.dialogs().texts().isEmpty(), qPrintable(env.dialogs().texts().join(u'|')));
+    QCOMPARE(storedRetorno(env.db()), QStringLiteral("Remessas/sub"));
+}
+
+// The bank line is the folder's bank as the run context holds it.
+void TestParametros::bankLineShowsTheFoldersBank() {
+    test::TestEnv env;
+    env.withDatabase();
+    store::FolderBank bank;
+    bank.code = QStringLiteral("341");
+    bank.headerName = QStringLiteral("BANCO ITAU SA       ");
+    bank.version = QStringLiteral("05");
+    bank.account.digit = store::CheckDigit::Itau;
+    bank.account.policy = store::CheckPolicy::Warn;
+    bank.account.agencyRequired = true;
+    env.context().setBank(bank);
+    auto w = openWindow(env, QStringLiteral("Parametros"));
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("TxBanco"))->text(),
+             QStringLiteral("341 - BANCO ITAU SA  (leiaute versão 05)"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LabelConta"))->text(),
+             QStringLiteral("Agência e conta do cliente; dígito verificador conferido com aviso."));
 }
 
 void TestParametros::joinFolderAndFile_data() {

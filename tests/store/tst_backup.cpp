@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "store/Backup.h"
-#include "store/Connection.h"
 #include "store/EngineSettings.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "store/Upgrade.h"
 #include "support/TestEnv.h"
 
@@ -102,6 +102,7 @@ private slots:
     void backupWhileAnotherRunWaitsOnTheLock();
     void restoreBringsBackWhatTheBackupHeld();
     void restoreIntoAnEmptyFolder();
+    void runWithItsRegisterOpen();
     void badBackupIsRefusedAndNothingChanges_data();
     void badBackupIsRefusedAndNothingChanges();
 };
@@ -111,7 +112,7 @@ void TestBackup::backupOpensWithItsOwnKey() {
     makeInstallation(50);
     QTemporaryDir target;
     const QString folder = target.path() + QStringLiteral("/copia");  // created by the backup
-    const BackupOutcome made = makeBackup(folder, false);
+    const BackupOutcome made = makeBackup(folder, false, nullptr);
     QCOMPARE(int(made.status), int(BackupOutcome::Status::Done));
     QCOMPARE(made.files, (QStringList{"ZAV.mdb", "Import.Mdb", "ZAV.ini"}));
     for (const QString& name : made.files) QVERIFY2(ownerOnly(folder + '/' + name), qPrintable(name));
@@ -125,6 +126,12 @@ void TestBackup::backupOpensWithItsOwnKey() {
     // The program's folder and its lock are as they were: free again.
     QVERIFY(!programFolderLock().isHeld());
     QVERIFY(backupText(made).contains(QStringLiteral("Cópia de segurança gravada em")));
+
+    // A relative folder is one of the program's folder, wherever the run was started.
+    const BackupOutcome relative = makeBackup(QStringLiteral("copias/hoje"), false, nullptr);
+    QCOMPARE(int(relative.status), int(BackupOutcome::Status::Done));
+    QCOMPARE(relative.folder, env.path(QStringLiteral("copias/hoje")));
+    QCOMPARE(clientsIn(env.path(QStringLiteral("copias/hoje/ZAV.mdb")), keys), 50);
 }
 
 void TestBackup::sqlcipherToolOpensTheBackup() {
@@ -133,7 +140,7 @@ void TestBackup::sqlcipherToolOpensTheBackup() {
     zav::test::TestEnv env;
     makeInstallation(7);
     QTemporaryDir target;
-    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
     const QString hex =
         QSettings(target.path() + QStringLiteral("/ZAV.ini"), QSettings::IniFormat).value("Banco/Chave").toString();
     QCOMPARE(hex.size(), 64);
@@ -157,7 +164,7 @@ void TestBackup::backupOfAnOlderInstallationKeepsItsPassword() {
     {
         // As older installations made it: rewritten with the old small pages.
         env.withDatabase();
-        closeMainDb();
+        closeRegister(env.db());
         DbError error;
         Database db = Database::open(env.path(QStringLiteral("ZAV.mdb")), databasePassword(), &error,
                                      Database::Mode::Create);
@@ -172,7 +179,7 @@ void TestBackup::backupOfAnOlderInstallationKeepsItsPassword() {
     }
     const int pageSize = kLegacyPageSize;
     QTemporaryDir target;
-    const BackupOutcome made = makeBackup(target.path(), false);
+    const BackupOutcome made = makeBackup(target.path(), false, nullptr);
     QVERIFY2(made.status == BackupOutcome::Status::Done, qPrintable(backupText(made)));
     DbError error;
     Database copy = Database::open(target.path() + QStringLiteral("/ZAV.mdb"), DatabaseKey(QStringLiteral("QTZN83")),
@@ -180,7 +187,7 @@ void TestBackup::backupOfAnOlderInstallationKeepsItsPassword() {
     QVERIFY(copy.isOpen());
     QCOMPARE(pageSizeOf(copy.handle()), pageSize);
     copy.close();
-    QCOMPARE(int(restoreBackup(target.path(), QDateTime::currentDateTime()).status),
+    QCOMPARE(int(restoreBackup(target.path(), QDateTime::currentDateTime(), nullptr).status),
              int(RestoreOutcome::Status::Restored));
 }
 
@@ -188,16 +195,16 @@ void TestBackup::folderHoldingABackupIsReplacedOnlyWhenAsked() {
     zav::test::TestEnv env;
     makeInstallation(3);
     QTemporaryDir target;
-    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
     const QByteArray first = digest(target.path() + QStringLiteral("/ZAV.mdb"));
-    const BackupOutcome again = makeBackup(target.path(), false);
+    const BackupOutcome again = makeBackup(target.path(), false, nullptr);
     QCOMPARE(int(again.status), int(BackupOutcome::Status::TargetHoldsDatabase));
     QCOMPARE(digest(target.path() + QStringLiteral("/ZAV.mdb")), first);
-    QCOMPARE(int(makeBackup(target.path(), true).status), int(BackupOutcome::Status::Done));
+    QCOMPARE(int(makeBackup(target.path(), true, nullptr).status), int(BackupOutcome::Status::Done));
     QVERIFY(digest(target.path() + QStringLiteral("/ZAV.mdb")) != first);
     // Never into the program's own folder, replacing or not.
-    QCOMPARE(int(makeBackup(env.folder(), true).status), int(BackupOutcome::Status::SameFolder));
-    QCOMPARE(int(makeBackup(env.folder() + QStringLiteral("/."), true).status),
+    QCOMPARE(int(makeBackup(env.folder(), true, nullptr).status), int(BackupOutcome::Status::SameFolder));
+    QCOMPARE(int(makeBackup(env.folder() + QStringLiteral("/."), true, nullptr).status),
              int(BackupOutcome::Status::SameFolder));
 }
 
@@ -222,7 +229,7 @@ void TestBackup::backupWhileAnotherRunWaitsOnTheLock() {
         QThread::msleep(300);
         QVERIFY(!otherHasIt);  // still waiting
     });
-    const BackupOutcome made = makeBackup(target.path(), false);
+    const BackupOutcome made = makeBackup(target.path(), false, nullptr);
     backupDone = true;
     setBackupReadHook({});
     other.join();
@@ -233,7 +240,7 @@ void TestBackup::backupWhileAnotherRunWaitsOnTheLock() {
     // And a backup that finds the folder taken waits, then says so.
     FolderLock held;
     QCOMPARE(held.acquire(env.folder(), 0), FolderLock::Status::Held);
-    const BackupOutcome refused = makeBackup(target.path(), true);
+    const BackupOutcome refused = makeBackup(target.path(), true, nullptr);
     QCOMPARE(int(refused.status), int(BackupOutcome::Status::InUse));
     QCOMPARE(backupText(refused), folderInUseText());
 }
@@ -242,7 +249,7 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
     zav::test::TestEnv env;
     makeInstallation(10);
     QTemporaryDir target;
-    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
     // After the backup: more clients and a new key.
     {
         DbError error;
@@ -260,7 +267,7 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
     }
 
     const QDateTime when(QDate(2026, 12, 31), QTime(15, 50, 7));
-    const RestoreOutcome back = restoreBackup(target.path(), when);
+    const RestoreOutcome back = restoreBackup(target.path(), when, nullptr);
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
     QCOMPARE(clientsInstalled(), 10);
     QVERIFY(ownerOnly(programPath(QStringLiteral("ZAV.ini"))));
@@ -279,7 +286,7 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
              6);
     QVERIFY(restoreText(back).contains(QStringLiteral("Anterior-2026-12-31-155007")));
     // The files kept aside are a backup of their own.
-    QCOMPARE(int(restoreBackup(back.keptAside, when.addSecs(60)).status),
+    QCOMPARE(int(restoreBackup(back.keptAside, when.addSecs(60), nullptr).status),
              int(RestoreOutcome::Status::Restored));
     QCOMPARE(clientsInstalled(), 6);
 }
@@ -290,13 +297,38 @@ void TestBackup::restoreIntoAnEmptyFolder() {
     {
         zav::test::TestEnv env;
         makeInstallation(4);
-        QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+        QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
     }
     zav::test::TestEnv fresh;
-    const RestoreOutcome back = restoreBackup(target.path(), QDateTime::currentDateTime());
+    const RestoreOutcome back = restoreBackup(target.path(), QDateTime::currentDateTime(), nullptr);
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
     QVERIFY(back.keptAside.isEmpty());
     QCOMPARE(clientsInstalled(), 4);
+}
+
+// The windows' run holds its register open: the backup leaves it and the folder's lock as they
+// were; a refused restore too; a restore closes the register and keeps the lock for the run.
+void TestBackup::runWithItsRegisterOpen() {
+    zav::test::TestEnv env;
+    makeInstallation(5);
+    QCOMPARE(int(Abrir_Banco(env.db()).status), int(OpenOutcome::Status::Opened));
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false, &env.db()).status), int(BackupOutcome::Status::Done));
+    QVERIFY(env.db().isOpen());
+    QVERIFY(programFolderLock().isHeld());
+
+    QTemporaryDir empty;
+    const RestoreOutcome refused = restoreBackup(empty.path(), QDateTime::currentDateTime(), &env.db());
+    QCOMPARE(int(refused.status), int(RestoreOutcome::Status::NoBackup));
+    QVERIFY(!refused.databaseClosed);
+    QVERIFY(env.db().isOpen());
+
+    const RestoreOutcome back = restoreBackup(target.path(), QDateTime::currentDateTime(), &env.db());
+    QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+    QVERIFY(back.databaseClosed);
+    QVERIFY(!env.db().isOpen());
+    QVERIFY(programFolderLock().isHeld());
+    QCOMPARE(clientsInstalled(), 5);
 }
 
 void TestBackup::badBackupIsRefusedAndNothingChanges_data() {
@@ -322,7 +354,7 @@ void TestBackup::badBackupIsRefusedAndNothingChanges() {
     zav::test::TestEnv env;
     makeInstallation(3000);
     QTemporaryDir target;
-    QCOMPARE(int(makeBackup(target.path(), false).status), int(BackupOutcome::Status::Done));
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
     const QString main = target.path() + QStringLiteral("/ZAV.mdb");
     const qint64 size = QFileInfo(main).size();
     if (damage == QLatin1String("page")) {
@@ -353,7 +385,7 @@ void TestBackup::badBackupIsRefusedAndNothingChanges() {
         QVERIFY(other.exec(QStringLiteral("CREATE TABLE Pedidos (Numero INTEGER)")));
     }
     const QStringList before = folderState(env.folder());
-    const RestoreOutcome refused = restoreBackup(target.path(), QDateTime::currentDateTime());
+    const RestoreOutcome refused = restoreBackup(target.path(), QDateTime::currentDateTime(), nullptr);
     QCOMPARE(int(refused.status), status);
     QVERIFY2(restoreText(refused).contains(text), qPrintable(restoreText(refused)));
     QVERIFY(restoreText(refused).endsWith(QStringLiteral("Nada foi alterado.")));

@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "store/Compact.h"
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -52,7 +51,7 @@ QString fillAndThin(zav::test::TestEnv& env) {
     }
     db.exec(QStringLiteral("DELETE FROM ZAV_Clientes WHERE CL_Cta_Corrente > '1000009'"));
     db.exec(QStringLiteral("DELETE FROM ZAV_Remessas WHERE RM_Id > 6"));
-    closeMainDb();
+    closeRegister(db);
     return env.path(QStringLiteral("ZAV.mdb"));
 }
 
@@ -81,7 +80,7 @@ void TestCompact::compactsAndKeepsEverything() {
     stale.close();
     const qint64 before = QFileInfo(file).size();
 
-    const CompactOutcome out = compactDatabase();
+    const CompactOutcome out = compactDatabase(&env.db());
     QVERIFY2(out.status == CompactOutcome::Status::Compacted,
              qPrintable(QString::number(out.error.code) + QStringLiteral(" - ") + out.error.message));
     QVERIFY(QFileInfo(file).size() < before / 2);
@@ -105,13 +104,13 @@ void TestCompact::compactsAndKeepsEverything() {
 
 void TestCompact::withoutDatabaseDoesNothing() {
     zav::test::TestEnv env;
-    QCOMPARE(compactDatabase().status, CompactOutcome::Status::NoDatabase);
+    QCOMPARE(compactDatabase(nullptr).status, CompactOutcome::Status::NoDatabase);
     QVERIFY(QDir(env.folder()).entryList(QDir::Files).isEmpty());
 }
 
 void TestCompact::fileInUse_data() {
     QTest::addColumn<QString>("user");
-    QTest::newRow("main connection of this run") << "main";
+    QTest::newRow("the register of this run") << "register";
     QTest::newRow("another run of the program") << "lock";
     QTest::newRow("a writer in a transaction") << "writer";
 }
@@ -124,8 +123,8 @@ void TestCompact::fileInUse() {
 
     FolderLock other;
     Database writer;
-    if (user == "main") {
-        setMainDb(openFile(file));
+    if (user == "register") {
+        env.db() = openFile(file);
     } else if (user == "lock") {
         QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Held);
     } else {
@@ -133,13 +132,13 @@ void TestCompact::fileInUse() {
         QVERIFY(writer.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(writer.exec(QStringLiteral("DELETE FROM ZAV_Clientes")));
     }
-    const CompactOutcome out = compactDatabase();
+    const CompactOutcome out = compactDatabase(&env.db());
     QCOMPARE(out.status, CompactOutcome::Status::AccessDenied);
     QVERIFY(!QFile::exists(compactTemporaryPath()));
     QVERIFY(!QFile::exists(compactCopyPath()));
     if (user == "writer") QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
     writer.close();
-    closeMainDb();
+    closeRegister(env.db());
     QCOMPARE(readFile(file), bytes);
 }
 
@@ -172,7 +171,7 @@ void TestCompact::failureAtEachStepLosesNothing() {
         return s == step;
     });
 
-    const CompactOutcome out = compactDatabase();
+    const CompactOutcome out = compactDatabase(&env.db());
     QCOMPARE(out.status, status);
     QVERIFY(out.error.isError());
     QCOMPARE(reached.last(), step);
@@ -190,7 +189,7 @@ void TestCompact::failureAtEachStepLosesNothing() {
 
     // The next attempt, without the failure, completes and clears what this one left.
     setCompactFailureHook({});
-    QCOMPARE(compactDatabase().status, CompactOutcome::Status::Compacted);
+    QCOMPARE(compactDatabase(&env.db()).status, CompactOutcome::Status::Compacted);
     QVERIFY(!QFile::exists(compactCopyPath()));
 }
 
@@ -201,7 +200,7 @@ void TestCompact::damagedDatabaseIsNotCompacted() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(8192, 'x'));
     f.close();
-    const CompactOutcome out = compactDatabase();
+    const CompactOutcome out = compactDatabase(&env.db());
     QCOMPARE(out.status, CompactOutcome::Status::Failed);
     QCOMPARE(out.error.code, 26);
     QCOMPARE(readFile(file), QByteArray(8192, 'x'));

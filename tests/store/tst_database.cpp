@@ -1,10 +1,10 @@
 #include <QFile>
 #include <QtTest>
 
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "store/Store.h"
 #include "support/TestEnv.h"
 
 using namespace zav::store;
@@ -29,7 +29,7 @@ void TestDatabase::deliveredDatabaseIsEncrypted() {
     QCOMPARE(queryValue(db, QStringLiteral("SELECT CR_Descricao FROM ZAV_Cod_Retorno "
                                            "WHERE CR_Codigo = '00'")).toString(),
              QStringLiteral("Débito efetuado"));
-    closeMainDb();
+    closeRegister(db);
 
     QFile file(env.path(QStringLiteral("ZAV.mdb")));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -172,14 +171,14 @@ void TestFolderLock::lockFileInAFolderThatCannotHoldIt() {
 void TestFolderLock::deletedLockFileKeepsWritersApart() {
     zav::test::TestEnv env;
     env.withDeliveredDatabase();
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
     QVERIFY(QFile::remove(lockFile(env)));
     QCOMPARE(takenByAnotherProcess(env.folder(), 200), FolderLock::Status::Busy);
     FolderLock second;
     QCOMPARE(second.acquire(env.folder(), 0), FolderLock::Status::Busy);
     // The holder can still write its database.
-    QVERIFY(mainDb().exec(QStringLiteral("CREATE TABLE Prova (x INTEGER)")));
-    closeMainDb();
+    QVERIFY(env.db().exec(QStringLiteral("CREATE TABLE Prova (x INTEGER)")));
+    closeRegister(env.db());
     QCOMPARE(takenByAnotherProcess(env.folder(), 0), FolderLock::Status::Held);
     // The record went with the deleted file: the next holder takes the end as not clean.
     QCOMPARE(second.acquire(env.folder(), 0), FolderLock::Status::Held);
@@ -195,25 +194,25 @@ void TestFolderLock::openingWaitsThenRefuses() {
     }();
     FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Held);
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::InUse);
-    QVERIFY(!mainDb().isOpen());
+    QVERIFY(!env.db().isOpen());
     // Nothing was written: no parameter row, no folders.
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas"))));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     other.release();
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
 }
 
 void TestFolderLock::openingTakesTheFolderUntilClosed() {
     zav::test::TestEnv env;
     env.withDeliveredDatabase();
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
     FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Busy);
-    closeMainDb();
+    closeRegister(env.db());
     QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Held);
     QVERIFY(other.previousEndedCleanly());
 }
@@ -254,13 +253,13 @@ void TestFolderLock::quickCheckWhenDue() {
     } else if (parts.size() == 1) {
         writeRecord(env, "estado=fechado\n");
     }
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
     QCOMPARE(out.quickChecked, due);
     // A sound check is recorded: the next clean start checks nothing.
-    closeMainDb();
+    closeRegister(env.db());
     if (due) {
-        const OpenOutcome again = Abrir_Banco();
+        const OpenOutcome again = Abrir_Banco(env.db());
         QCOMPARE(again.status, OpenOutcome::Status::Opened);
         QVERIFY(!again.quickChecked);
     }
@@ -281,11 +280,11 @@ void TestFolderLock::restoredOrCopiedFileIsChecked() {
     QFETCH(bool, due);
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
-    QCOMPARE(Abrir_Banco().quickChecked, true);  // a new file: checked, and recorded
+    QCOMPARE(Abrir_Banco(env.db()).quickChecked, true);  // a new file: checked, and recorded
     const QByteArray backup = readAll(file);
-    addClients(mainDb(), 10);
+    addClients(env.db(), 10);
     const QDateTime modified = QFileInfo(file).lastModified();
-    closeMainDb();
+    closeRegister(env.db());
     QThread::msleep(30);  // past the file system's clock tick: a change gets a time of its own
     if (how == "copied over") {
         writeOver(file, backup);
@@ -305,7 +304,7 @@ void TestFolderLock::restoredOrCopiedFileIsChecked() {
             QVERIFY(QFile::copy(env.path(name), copy + QLatin1Char('/') + name));
         setProgramFolder(copy);
     }
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
     QCOMPARE(out.quickChecked, due);
 }
@@ -313,19 +312,19 @@ void TestFolderLock::restoredOrCopiedFileIsChecked() {
 void TestFolderLock::restoredBackupWithADamagedPageIsRefused() {
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
-    QVERIFY(Abrir_Banco().status == OpenOutcome::Status::Opened);
-    addClients(mainDb(), 3000);
-    closeMainDb();
+    QVERIFY(Abrir_Banco(env.db()).status == OpenOutcome::Status::Opened);
+    addClients(env.db(), 3000);
+    closeRegister(env.db());
     // A backup taken now, whose middle page the backup medium later damaged.
     QByteArray backup = readAll(file);
     const qsizetype page = 4096;
     const qsizetype middle = (backup.size() / page / 2) * page;
     for (qsizetype i = middle + 100; i < middle + 200; ++i) backup[i] = char(backup[i] ^ 0x5a);
-    QCOMPARE(Abrir_Banco().quickChecked, false);  // the file as it was left: nothing due
-    closeMainDb();
+    QCOMPARE(Abrir_Banco(env.db()).quickChecked, false);  // the file as it was left: nothing due
+    closeRegister(env.db());
     QThread::msleep(30);
     writeOver(file, backup);  // restored
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QVERIFY(out.quickChecked);
     QCOMPARE(out.status, OpenOutcome::Status::Damaged);
 }

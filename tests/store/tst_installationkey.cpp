@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "store/Compact.h"
-#include "store/Connection.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
@@ -113,13 +112,13 @@ void TestInstallationKey::keyedDatabaseNeedsItsIni() {
     const QString file = env.path(QStringLiteral("ZAV.mdb"));
     QVERIFY(createDeliveredDatabase(file, key, &error));
     QVERIFY(!opensWith(file, DatabaseKey(kLegacy)));
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
     // Opened with the raw key, of which the connection keeps no copy.
-    QVERIFY(mainDb().key().isRaw() && mainDb().key().secret().isEmpty());
-    closeMainDb();
+    QVERIFY(env.db().key().isRaw() && env.db().key().secret().isEmpty());
+    closeRegister(env.db());
     // A copy of ZAV.mdb without ZAV.ini opens for no one; it is not damaged for that.
     QVERIFY(QFile::remove(env.path(QStringLiteral("ZAV.ini"))));
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::WrongKey);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::WrongKey);
 }
 
 void TestInstallationKey::oldPasswordStillOpens() {
@@ -127,9 +126,9 @@ void TestInstallationKey::oldPasswordStillOpens() {
     const QString file = env.withDeliveredDatabase();  // under QTZN83
     DbError error;
     QVERIFY(ensureInstallationKey(&error));
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
-    QVERIFY(!mainDb().key().isRaw());
-    closeMainDb();
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
+    QVERIFY(!env.db().key().isRaw());
+    closeRegister(env.db());
     Database other = openInstallationDatabase(file, &error);
     QVERIFY(other.isOpen());
 }
@@ -142,14 +141,14 @@ void TestInstallationKey::compactionKeepsTheKey() {
     QVERIFY(createDeliveredDatabase(file, key, &error));
     addClient(file, key);
     const FileStamp before = FileStamp::of(file);
-    QCOMPARE(compactDatabase().status, CompactOutcome::Status::Compacted);
+    QCOMPARE(compactDatabase(&env.db()).status, CompactOutcome::Status::Compacted);
     QVERIFY(!FileStamp::of(file).sameFile(before));  // a new file
     QVERIFY(opensWith(file, key));
     QVERIFY(!opensWith(file, DatabaseKey(kLegacy)));
     QCOMPARE(clients(file), 1);
     // It was checked whole on the way: the next opening has nothing due.
-    closeMainDb();
-    const OpenOutcome out = Abrir_Banco();
+    closeRegister(env.db());
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
     QVERIFY(!out.quickChecked);
 }
@@ -181,7 +180,7 @@ void TestInstallationKey::changeKeyOfAnOldInstallation() {
     QVERIFY(!(next == key));
     QVERIFY(!opensWith(file, key));
     QCOMPARE(clients(file), 1);
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
 }
 
 void TestInstallationKey::interruptedChangeLeavesAKeyThatOpens_data() {
@@ -213,8 +212,8 @@ void TestInstallationKey::interruptedChangeLeavesAKeyThatOpens() {
     // Whatever the moment, the installation opens both files with what ZAV.ini holds.
     QCOMPARE(clients(file), 1);
     QVERIFY(clients(import) == 0);
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
-    closeMainDb();
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
+    closeRegister(env.db());
 
     // The next change finishes: one current key, no pending one, both files under it.
     QCOMPARE(changeInstallationKey().status, KeyChangeOutcome::Status::Changed);

@@ -20,7 +20,6 @@
 #endif
 #endif
 
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Store.h"
 #include "support/TestEnv.h"
@@ -145,9 +144,9 @@ void TestKeyMemory::keyGoneOnceOpen() {
         engine[98] = '\'';
     }
 
-    const store::OpenOutcome opened = store::Abrir_Banco();
+    const store::OpenOutcome opened = store::Abrir_Banco(env.db());
     QCOMPARE(opened.status, store::OpenOutcome::Status::Opened);
-    QVERIFY(store::queryValue(store::mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).isValid());
+    QVERIFY(store::queryValue(env.db(), QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).isValid());
 
     // The engine keeps the key it reads and writes the file with (for reading and for writing),
     // in its own memory, until the connection closes; the program keeps no copy of its own: not
@@ -158,7 +157,7 @@ void TestKeyMemory::keyGoneOnceOpen() {
     QCOMPARE(occurrences(wide, 128, mine, scan), 0);
     const int rawCopies = occurrences(raw, 32, mine, scan);
     QVERIFY2(engineCopies <= 2 && rawCopies <= 2, qPrintable(QStringLiteral("%1 %2").arg(engineCopies).arg(rawCopies)));
-    store::closeMainDb();
+    store::closeRegister(env.db());
     QCOMPARE(occurrences(lower, 64, mine, scan), 0);
     QCOMPARE(occurrences(raw, 32, mine, scan), 0);
 }

@@ -3,7 +3,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/EngineSettings.h"

@@ -4,7 +4,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/Database.h"
 #include "store/Installation.h"
@@ -56,10 +55,11 @@ private slots:
 
 void TestOpen::missingDatabase() {
     zav::test::TestEnv env;
-    const OpenOutcome out = Abrir_Banco();
+    const QString before = QDir::currentPath();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Missing);
-    QVERIFY(!mainDb().isOpen());
-    QCOMPARE(QDir::currentPath(), QDir(env.folder()).canonicalPath());
+    QVERIFY(!env.db().isOpen());
+    QCOMPARE(QDir::currentPath(), before);
 }
 
 void TestOpen::damagedDatabase_data() {
@@ -99,12 +99,12 @@ void TestOpen::damagedDatabase() {
         QVERIFY(e.code != 0);
         QVERIFY(!e.message.isEmpty());
     }
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Damaged);
     // The way in runs the quick check, which may name fewer problems than the full one.
     QVERIFY(!out.repairErrors.isEmpty());
     for (const DbError& e : out.repairErrors) QVERIFY(e.code != 0 && !e.message.isEmpty());
-    QVERIFY(!mainDb().isOpen());
+    QVERIFY(!env.db().isOpen());
     QVERIFY(!QFileInfo(env.path(QStringLiteral("Remessas"))).exists());
 }
 
@@ -122,16 +122,16 @@ void TestOpen::busyDatabaseIsNotDamaged() {
     QVERIFY(other.exec(QStringLiteral("DELETE FROM ZAV_Cod_Retorno")));
     const int saved = Database::busyTimeout();
     Database::setBusyTimeout(200);
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     Database::setBusyTimeout(saved);
     QCOMPARE(out.status, OpenOutcome::Status::Busy);
     QVERIFY(isBusyError(out.error));
     QVERIFY(out.repairErrors.isEmpty());
-    QVERIFY(!mainDb().isOpen());
+    QVERIFY(!env.db().isOpen());
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     // Free again: it opens, and it was never touched.
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
-    QVERIFY(queryValue(mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Cod_Retorno")).toInt() > 0);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
+    QVERIFY(queryValue(env.db(), QStringLiteral("SELECT count(*) FROM ZAV_Cod_Retorno")).toInt() > 0);
 }
 
 void TestOpen::openWaitsForAShortCommit() {
@@ -147,7 +147,7 @@ void TestOpen::openWaitsForAShortCommit() {
         other.exec(QStringLiteral("COMMIT"));
     });
     commit->start();
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     commit->wait();
     delete commit;
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
@@ -156,10 +156,13 @@ void TestOpen::openWaitsForAShortCommit() {
 void TestOpen::firstStartCreatesParameterRow() {
     zav::test::TestEnv env;
     env.withDeliveredDatabase();
-    const OpenOutcome out = Abrir_Banco();
+    const QString before = QDir::currentPath();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
-    QVERIFY(mainDb().isOpen());
+    QVERIFY(env.db().isOpen());
     QVERIFY(out.paramsLoaded);
+    // The run's folder is the program's by its paths, not by the process's current folder.
+    QCOMPARE(QDir::currentPath(), before);
 
     QCOMPARE(out.params.remessa, env.path(QStringLiteral("Remessas")));
     QCOMPARE(out.params.retorno, env.path(QStringLiteral("Retornos")));
@@ -171,15 +174,15 @@ void TestOpen::firstStartCreatesParameterRow() {
     const bool rootHoldsFile = !QDir(QStringLiteral("/")).entryList(QDir::Files).isEmpty();
     QCOMPARE(out.paramsInvalid, rootHoldsFile ? 0 : 1);
 
-    Database& db = mainDb();
+    Database& db = env.db();
     QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
     QCOMPARE(queryValue(db, QStringLiteral("SELECT PR_Retorno FROM ZAV_Parametro")).toString(),
              out.params.retorno);
 
     // The next start finds the row and adds none.
-    closeMainDb();
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
-    QCOMPARE(queryValue(mainDb(), QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
+    closeRegister(db);
+    QCOMPARE(Abrir_Banco(db).status, OpenOutcome::Status::Opened);
+    QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Parametro")).toInt(), 1);
 }
 
 void TestOpen::storedParametersAreLoadedAndJudged() {
@@ -188,9 +191,9 @@ void TestOpen::storedParametersAreLoadedAndJudged() {
     Parameters stored = env.defaultParameters();
     stored.reimpressao = env.path(QStringLiteral("Sumiu"));
     env.setParameters(stored);
-    closeMainDb();
+    closeRegister(env.db());
 
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(out.status, OpenOutcome::Status::Opened);
     QCOMPARE(out.params.remessa, stored.remessa);
     QCOMPARE(out.params.arquivo, stored.arquivo);
@@ -201,7 +204,7 @@ void TestOpen::storedParametersAreLoadedAndJudged() {
 
 void TestOpen::parametersInvalid_data() {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("value");  // in the program's folder; "=" before it: as written
     QTest::addColumn<int>("invalid");
     QTest::newRow("all exist") << "" << "" << 0;
     QTest::newRow("remessa missing") << "remessa" << "Nada" << 1;
@@ -211,6 +214,11 @@ void TestOpen::parametersInvalid_data() {
     QTest::newRow("edi is a folder holding a file") << "arquivo" << "EDI/" << 0;
     QTest::newRow("edi is an empty folder with separator") << "arquivo" << "Vazia/" << 1;
     QTest::newRow("edi missing file") << "arquivo" << "EDI/OUTRO.EXE" << 1;
+    // Wherever the run was started, a relative value names a place in the program's folder.
+    QTest::newRow("relative folder of the program's") << "retorno" << "=Retornos" << 0;
+    QTest::newRow("relative folder not there") << "retorno" << "=Nada" << 1;
+    QTest::newRow("relative edi file") << "arquivo" << "=EDI/EDI.EXE" << 0;
+    QTest::newRow("relative edi folder holding a file") << "arquivo" << "=EDI/" << 0;
 }
 
 void TestOpen::parametersInvalid() {
@@ -221,7 +229,9 @@ void TestOpen::parametersInvalid() {
     env.withDatabase();
     QDir().mkpath(env.path(QStringLiteral("Vazia")));
     Parameters p = env.defaultParameters();
-    const QString path = value == "<empty>" ? QString() : env.path(value);
+    const QString path = value == "<empty>"    ? QString()
+                         : value.startsWith('=') ? value.mid(1)
+                                                 : env.path(value);
     if (field == "remessa") p.remessa = path;
     if (field == "retorno") p.retorno = path;
     if (field == "arquivo") p.arquivo = path;
@@ -250,7 +260,6 @@ void TestOpen::wrongKeyIsNoDamage() {
         QVERIFY(createDeliveredDatabase(file, DatabaseKey::random(), &error));
     } else if (kind == "spoiled") {
         env.withDeliveredDatabase();
-        closeMainDb();
         spoil(file, 300, 64);
     } else {
         // Nothing tells them from a file under another key: both are encrypted to the eye.
@@ -258,9 +267,9 @@ void TestOpen::wrongKeyIsNoDamage() {
         for (char& b : bytes) b = char(QRandomGenerator::global()->bounded(256));
         writeFile(file, bytes);
     }
-    const OpenOutcome out = Abrir_Banco();
+    const OpenOutcome out = Abrir_Banco(env.db());
     QCOMPARE(int(out.status), status);
-    QVERIFY(!mainDb().isOpen());
+    QVERIFY(!env.db().isOpen());
 }
 
 void TestOpen::leftoversOfAKilledRunAreRemoved() {
@@ -269,7 +278,7 @@ void TestOpen::leftoversOfAKilledRunAreRemoved() {
     Parameters params = env.defaultParameters();
     params.remessa = env.path(QStringLiteral("EDI/Envio"));  // the transfer program's folder
     env.setParameters(params);
-    closeMainDb();
+    closeRegister(env.db());
     // What a run killed before its renames leaves: the remittance and its copy, a return's copy,
     // a restored database; and what is not the program's or is still being written.
     const QStringList leftovers{"Remessas/CV004321/.DAAB0037.txt.AbCdEf",
@@ -282,7 +291,7 @@ void TestOpen::leftoversOfAKilledRunAreRemoved() {
     QVERIFY(writing.open());
     QVERIFY(writing.write("being written"));
 
-    QCOMPARE(Abrir_Banco().status, OpenOutcome::Status::Opened);
+    QCOMPARE(Abrir_Banco(env.db()).status, OpenOutcome::Status::Opened);
     for (const QString& name : leftovers) QVERIFY2(!QFile::exists(env.path(name)), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(QFile::exists(env.path(name)), qPrintable(name));
     QVERIFY(QFile::exists(writing.temporaryPath()));

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/Connection.h"
 #include "store/FileTransfer.h"
 #include "store/OutputFile.h"
 #include "support/TestEnv.h"
@@ -108,7 +107,7 @@ void TestOutputFile::refusesTargets() {
     const QString path = target.startsWith(QLatin1String("/copia/")) ? elsewhere.path() + target
                          : target.startsWith(QLatin1Char('/'))     ? target
                                                                    : env.path(target);
-    const QString why = refuseOutputTarget(path, replace);
+    const QString why = refuseOutputTarget(path, replace, env.db());
     if (refusal.isEmpty()) {
         QVERIFY2(why.isEmpty(), qPrintable(why));
     } else {
@@ -123,23 +122,25 @@ void TestOutputFile::refusesOtherNamesOfTheProgramsFiles() {
     QTemporaryDir elsewhere;
     const QString link = elsewhere.filePath(QStringLiteral("relatorio.pdf"));
     QVERIFY(QFile::link(database, link));
-    QVERIFY(refuseOutputTarget(link, true).contains(kOwn));
+    QVERIFY(refuseOutputTarget(link, true, env.db()).contains(kOwn));
     // A hard link is the same file under another name.
     const QString hard = elsewhere.filePath(QStringLiteral("copia.pdf"));
     QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(hard).constData()), 0);
-    QVERIFY(refuseOutputTarget(hard, true).contains(kOwn));
+    QVERIFY(refuseOutputTarget(hard, true, env.db()).contains(kOwn));
     // The open database through the process's own descriptor table.
     QFile open(database);
     QVERIFY(open.open(QIODevice::ReadOnly));
-    QVERIFY(refuseOutputTarget(QStringLiteral("/proc/self/fd/%1").arg(open.handle()), true).contains(kOwn));
+    const QString descriptor = QStringLiteral("/proc/self/fd/%1").arg(open.handle());
+    QVERIFY(refuseOutputTarget(descriptor, true, env.db()).contains(kOwn));
     // A link to a file of the program not there yet names that file.
     const QString journal = elsewhere.filePath(QStringLiteral("diario.pdf"));
     QVERIFY(QFile::link(env.path(QStringLiteral("ZAV.mdb-journal")), journal));
-    QVERIFY(refuseOutputTarget(journal, true).contains(kOwn));
+    QVERIFY(refuseOutputTarget(journal, true, env.db()).contains(kOwn));
     // The folders of the program under another name.
     const QString folderLink = elsewhere.filePath(QStringLiteral("pasta"));
     QVERIFY(QFile::link(env.path(QStringLiteral("Retornos")), folderLink));
-    QVERIFY(refuseOutputTarget(folderLink + QStringLiteral("/novo.pdf"), true).contains(kProgramFolder));
+    const QString linked = folderLink + QStringLiteral("/novo.pdf");
+    QVERIFY(refuseOutputTarget(linked, true, env.db()).contains(kProgramFolder));
 }
 
 void TestOutputFile::refusesTheTransferProgramsFolders() {
@@ -151,12 +152,22 @@ void TestOutputFile::refusesTheTransferProgramsFolders() {
     params.retorno = edi.filePath(QStringLiteral("Recepcao"));
     QVERIFY(QDir().mkpath(params.remessa) && QDir().mkpath(params.retorno));
     env.setParameters(params);
-    QVERIFY(refuseOutputTarget(params.remessa + QStringLiteral("/borderô.pdf"), true).contains(kProgramFolder));
-    QVERIFY(refuseOutputTarget(params.retorno + QStringLiteral("/x.pdf"), true).contains(kProgramFolder));
+    const QString bordero = params.remessa + QStringLiteral("/borderô.pdf");
+    QVERIFY(refuseOutputTarget(bordero, true, env.db()).contains(kProgramFolder));
+    QVERIFY(refuseOutputTarget(params.retorno + QStringLiteral("/x.pdf"), true, env.db()).contains(kProgramFolder));
     // The file the transfer program runs from.
-    QVERIFY(refuseOutputTarget(params.arquivo, true).contains(kOwn));
+    QVERIFY(refuseOutputTarget(params.arquivo, true, env.db()).contains(kOwn));
     // Beside them, outside their folders, a report may go.
-    QCOMPARE(refuseOutputTarget(edi.filePath(QStringLiteral("relatorio.pdf")), true), QString());
+    QCOMPARE(refuseOutputTarget(edi.filePath(QStringLiteral("relatorio.pdf")), true, env.db()), QString());
+    // A relative parameter names a folder of the program's folder, wherever the run started.
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("Troca"))));
+    params.reimpressao = QStringLiteral("Troca");
+    env.setParameters(params);
+    const QString reprint = env.path(QStringLiteral("Troca/x.pdf"));
+    QVERIFY(refuseOutputTarget(reprint, true, env.db()).contains(kProgramFolder));
+    // The folders are the register's: with none open they are folders like any other.
+    env.db().close();
+    QCOMPARE(refuseOutputTarget(bordero, true, env.db()), QString());
 }
 
 void TestOutputFile::writesWholeFileOrNothing() {
@@ -247,11 +258,12 @@ void TestOutputFile::writesToADeviceInPlace() {
 // /dev/stdout and its kin name what the caller opened: a shell's redirection to a file, a pipe.
 void TestOutputFile::writesToAnOpenDescriptor() {
     QTemporaryDir dir;
+    Database noRegister;
     const QString redirected = dir.filePath(QStringLiteral("saida.pdf"));
     QFile shell(redirected);
     QVERIFY(shell.open(QIODevice::WriteOnly));  // as "> saida.pdf" leaves it: there, and empty
     const QString name = QStringLiteral("/proc/self/fd/%1").arg(shell.handle());
-    QCOMPARE(refuseOutputTarget(name, false), QString());
+    QCOMPARE(refuseOutputTarget(name, false, noRegister), QString());
     {
         OutputFile out(name);
         QString error;
@@ -263,7 +275,7 @@ void TestOutputFile::writesToAnOpenDescriptor() {
     int ends[2];
     QCOMPARE(::pipe(ends), 0);
     const QString pipe = QStringLiteral("/dev/fd/%1").arg(ends[1]);
-    QCOMPARE(refuseOutputTarget(pipe, false), QString());
+    QCOMPARE(refuseOutputTarget(pipe, false, noRegister), QString());
     {
         OutputFile out(pipe);
         QString error;

@@ -103,7 +103,7 @@ void TestPageSize::oldFileKeepsSmallPagesUntilCompacted() {
         QCOMPARE(clients(db), clientRows + 1);
     }
 
-    const CompactOutcome out = compactDatabase();
+    const CompactOutcome out = compactDatabase(nullptr);
     QVERIFY2(out.status == CompactOutcome::Status::Compacted, qPrintable(out.error.text()));
     Database db = openFile(file);
     QCOMPARE(pageSizeOf(db.handle()), kPageSize);

@@ -5,6 +5,7 @@
 
 #include "store/TableExport.h"
 #include "store/TableWriters.h"
+#include "support/TestEnv.h"
 
 using namespace zav;
 using store::CellKind;
@@ -172,7 +173,8 @@ void TestTableWriters::exportGuards() {
         old.write("antes");
     }
     auto table = sampleTable();
-    const store::WriteOutcome refused = store::exportTable(*table, store::SheetFormat::Csv, file, false);
+    store::Database noRegister;
+    const store::WriteOutcome refused = store::exportTable(*table, store::SheetFormat::Csv, file, false, noRegister);
     QCOMPARE(refused.status, store::WriteOutcome::Failed);
     QVERIFY(!refused.error.isEmpty());
     QFile old(file);
@@ -180,12 +182,25 @@ void TestTableWriters::exportGuards() {
     QCOMPARE(old.readAll(), QByteArray("antes"));
     old.close();
 
-    const store::WriteOutcome replaced = store::exportTable(*table, store::SheetFormat::Xlsx, file, true);
+    const store::WriteOutcome replaced = store::exportTable(*table, store::SheetFormat::Xlsx, file, true, noRegister);
     QVERIFY2(replaced.ok(), qPrintable(replaced.error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.read(2), QByteArray("PK"));
     // Nothing else is left in the folder: the temporary name became the file.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The folder parameters of the register given are the program's: never a target.
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    Parameters params = env.defaultParameters();
+    params.retorno = dir.filePath(QStringLiteral("Recepcao"));
+    QVERIFY(QDir().mkpath(params.retorno));
+    env.setParameters(params);
+    const QString received = params.retorno + QStringLiteral("/lista.csv");
+    const store::WriteOutcome own = store::exportTable(*table, store::SheetFormat::Csv, received, true, db);
+    QCOMPARE(own.status, store::WriteOutcome::Failed);
+    QVERIFY2(own.error.contains(QStringLiteral("próprio programa")), qPrintable(own.error));
+    QVERIFY(!QFile::exists(received));
 }
 
 void TestTableWriters::failedWriteLeavesNoFile() {
@@ -207,9 +222,10 @@ void TestTableWriters::failedWriteLeavesNoFile() {
             return std::make_unique<Cursor>();
         }
     } failing;
+    store::Database noRegister;
     for (const store::SheetFormat format : {store::SheetFormat::Csv, store::SheetFormat::Xlsx}) {
         const QString file = dir.filePath(QStringLiteral("f") + store::sheetExtension(format));
-        const store::WriteOutcome done = store::exportTable(failing, format, file, false);
+        const store::WriteOutcome done = store::exportTable(failing, format, file, false, noRegister);
         QCOMPARE(done.status, store::WriteOutcome::Failed);
         QVERIFY2(done.error.contains(QStringLiteral("malformed")), qPrintable(done.error));
         QVERIFY(!QFile::exists(file));
@@ -217,7 +233,8 @@ void TestTableWriters::failedWriteLeavesNoFile() {
     // A cancel leaves nothing either.
     auto table = sampleTable();
     const QString file = dir.filePath(QStringLiteral("c.csv"));
-    QCOMPARE(store::exportTable(failing, store::SheetFormat::Csv, file, false, [](qint64) { return false; }).status,
+    const auto cancel = [](qint64) { return false; };
+    QCOMPARE(store::exportTable(failing, store::SheetFormat::Csv, file, false, noRegister, cancel).status,
              store::WriteOutcome::Cancelled);
     QVERIFY(!QFile::exists(file));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);

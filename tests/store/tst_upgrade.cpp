@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include "store/Connection.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -89,7 +88,7 @@ void TestUpgrade::deliveredDatabaseGainsEverything() {
             "INSERT INTO ZAV_Remessas (RM_NSA_Rem, RM_Nm_Arq_Ret) VALUES (1, ?1)"));
         QVERIFY(st.bindAll(QStringLiteral("DBT_RETORNO_DE_TRINTA_CARACTER")).exec());
     }
-    Atualiza_Banco();  // no main connection: it opens the file itself
+    Atualiza_Banco(env.db());  // the register is not open: it opens the file itself
 
     Database db = openFile(file);
     QVERIFY(db.columnExists(QStringLiteral("zav_clientes"), QStringLiteral("cl_dta_opcao")));
@@ -126,7 +125,7 @@ void TestUpgrade::secondRunChangesNothing() {
         addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
     }
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "one");
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     QCOMPARE(readFile(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
 
     Database db = openFile(file);
@@ -135,7 +134,10 @@ void TestUpgrade::secondRunChangesNothing() {
     writeFile(env.path(QStringLiteral("Remessas/DA0002.txt")), "two");
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "changed");
     db.close();
-    Atualiza_Banco();
+    // This time through the open register, as the program upgrades it.
+    env.db() = openFile(file);
+    Atualiza_Banco(env.db());
+    env.db().close();
     db = openFile(file);
     QCOMPARE(snapshot(db), before);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0002.txt"))));
@@ -164,7 +166,7 @@ void TestUpgrade::acronyms() {
         Database db = openFile(file);
         for (int i = 0; i < names.size(); ++i) addCompany(db, names.at(i), QString::number(i + 1));
     }
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     Database db = openFile(file);
     QCOMPARE(::acronyms(db), expected);
 }
@@ -181,7 +183,7 @@ void TestUpgrade::migrationSkippedWhenFirstCompanyHasAcronym() {
         QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Sigla = 'XY' WHERE EM_Nome = 'ACME'")));
     }
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "one");
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     Database db = openFile(file);
     QCOMPARE(::acronyms(db), (QStringList{"XY", ""}));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV000001"))));
@@ -202,7 +204,7 @@ void TestUpgrade::companyFoldersReceiveRemittanceFiles() {
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "remessa");
     writeFile(env.path(QStringLiteral("Remessas/RL0001.txt")), "outro");
     writeFile(env.path(QStringLiteral("Remessas/CV000077/DA0001.txt")), "antigo");
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV000012"))));
     for (const char* folder : {"Remessas/CV004321", "Remessas/CV000077", "Remessas/CV012345"}) {
         const QDir dir(env.path(QString::fromLatin1(folder)));
@@ -237,7 +239,7 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
         Database db = openFile(file);
         addCompany(db, QStringLiteral("ACME"), QStringLiteral("4321"));
     }
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     {
         // As a database upgraded by the previous version: no table of applied returns, and a
         // company whose acronym is empty, which the one-time migration must not touch again.
@@ -247,7 +249,7 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
         QVERIFY(db.setUserVersion(2));
     }
     writeFile(env.path(QStringLiteral("Remessas/DA0009.txt")), "later");
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     Database db = openFile(file);
     QCOMPARE(db.userVersion(), kSchemaVersion);
     QCOMPARE(::acronyms(db), QStringList{""});
@@ -265,7 +267,7 @@ void TestUpgrade::versionTwoGainsAppliedReturnsOnly() {
 void TestUpgrade::appliedReturnsKeepTheirRowsUnderTheIdentity() {
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     {
         // The table as version 3 made it, with a row of a file applied then.
         Database db = openFile(file);
@@ -281,7 +283,7 @@ void TestUpgrade::appliedReturnsKeepTheirRowsUnderTheIdentity() {
             "'10:00:00')")));
         QVERIFY(db.setUserVersion(7));
     }
-    Atualiza_Banco();
+    Atualiza_Banco(env.db());
     Database db = openFile(file);
     QCOMPARE(db.userVersion(), kSchemaVersion);
     Statement rows = db.prepare(QStringLiteral(

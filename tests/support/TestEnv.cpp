@@ -2,18 +2,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 #include "services/State.h"
-#include "store/Connection.h"
+#include "bankfiles/BankProfile.h"
+#include "store/Store.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
+#include "widgets/WindowContext.h"
 
 namespace zav::test {
 
-TestEnv::TestEnv() {
+TestEnv::TestEnv() : m_context(m_db, m_dir.path(), bankfiles::corveltaProfile()) {
     store::setProgramFolder(m_dir.path());
     store::setDatabasePassword(QStringLiteral("QTZN83"));
     // A run that finds the data folder taken gives up soon in tests.
@@ -23,8 +26,16 @@ TestEnv::TestEnv() {
 }
 
 TestEnv::~TestEnv() {
-    store::closeMainDb();
+    store::closeRegister(m_db);
     Dialogs::setInstance(nullptr);
+}
+
+QWidget* TestEnv::windowParent() {
+    if (!m_windowParent) {
+        m_windowParent = std::make_unique<QWidget>();
+        ui::setRunContext(m_windowParent.get(), &m_context);
+    }
+    return m_windowParent.get();
 }
 
 QString TestEnv::path(const QString& relative) const {
@@ -50,8 +61,8 @@ Parameters TestEnv::defaultParameters() const {
 store::Database& TestEnv::withDatabase() {
     store::DbError error;
     const QString file = withDeliveredDatabase();
-    store::setMainDb(store::Database::open(file, store::databasePassword(), &error));
-    store::upgradeDatabase(store::mainDb());
+    m_db = store::Database::open(file, store::databasePassword(), &error);
+    store::upgradeDatabase(m_db);
     for (const char* folder : {"Remessas", "Retornos", "Ret_Proc", "Reimpressao", "EDI"})
         QDir().mkpath(path(QString::fromLatin1(folder)));
     QFile edi(path(QStringLiteral("EDI/EDI.EXE")));
@@ -60,13 +71,13 @@ store::Database& TestEnv::withDatabase() {
     QFile init(path(QStringLiteral("Init.log")));
     if (init.open(QIODevice::WriteOnly)) init.close();
     setParameters(defaultParameters());
-    state().paramsInvalid = 0;
-    return store::mainDb();
+    m_context.paramsInvalid = 0;
+    return m_db;
 }
 
 void TestEnv::setParameters(const Parameters& params) {
-    store::saveParameters(store::mainDb(), params);
-    state().params = params;
+    store::saveParameters(m_db, params);
+    m_context.params = params;
 }
 
 }  // namespace zav::test

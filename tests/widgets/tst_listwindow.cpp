@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "services/State.h"
-#include "store/Connection.h"
 #include "store/RowCount.h"
 #include "support/TestEnv.h"
 #include "widgets/ListWindow.h"
+#include "widgets/WindowContext.h"
 
 using namespace zav;
 using namespace zav::ui;
@@ -42,9 +42,9 @@ ListQuery clientsQuery() {
     return q;
 }
 
-QStringList expectedOrder(const QString& sort) {
+QStringList expectedOrder(store::Database& db, const QString& sort) {
     QStringList keys;
-    store::Statement st = store::mainDb().prepare(
+    store::Statement st = db.prepare(
         QStringLiteral("SELECT CL_Cta_Corrente FROM ZAV_Clientes ORDER BY %1, CL_Cta_Corrente").arg(sort));
     while (st.next()) keys << st.text(0);
     return keys;
@@ -126,7 +126,7 @@ void TestListWindow::pagingWalksTheWholeOrder() {
     QFETCH(QString, order);
     test::TestEnv env;
     addClients(env.withDatabase());
-    ListModel m;
+    ListModel m(env.db());
     m.setPageSize(8);
     m.setMaxRows(1000);
     ListQuery q = clientsQuery();
@@ -139,17 +139,17 @@ void TestListWindow::pagingWalksTheWholeOrder() {
     QVERIFY(m.atStart());
     while (m.canFetchMore()) m.fetchMore();
     QVERIFY(m.atEnd());
-    QCOMPARE(heldKeys(m), expectedOrder(order.isEmpty() ? sort : order));
+    QCOMPARE(heldKeys(m), expectedOrder(env.db(), order.isEmpty() ? sort : order));
 }
 
 void TestListWindow::backwardPagingAndTrimming() {
     test::TestEnv env;
     addClients(env.withDatabase());
-    ListModel m;
+    ListModel m(env.db());
     m.setPageSize(8);
     m.setMaxRows(16);
     QVERIFY(m.setQuery(clientsQuery(), QStringLiteral("CL_Nome")));
-    const QStringList all = expectedOrder(QStringLiteral("CL_Nome"));
+    const QStringList all = expectedOrder(env.db(), QStringLiteral("CL_Nome"));
 
     while (m.canFetchMore()) {
         m.fetchMore();
@@ -177,10 +177,10 @@ void TestListWindow::backwardPagingAndTrimming() {
 void TestListWindow::locateMovesTheWindow() {
     test::TestEnv env;
     addClients(env.withDatabase());
-    ListModel m;
+    ListModel m(env.db());
     m.setPageSize(8);
     QVERIFY(m.setQuery(clientsQuery(), QStringLiteral("CL_Nome")));
-    const QStringList all = expectedOrder(QStringLiteral("CL_Nome"));
+    const QStringList all = expectedOrder(env.db(), QStringLiteral("CL_Nome"));
 
     // A row far outside the first page: the window moves there, rows before it readable.
     const QString far = all.at(45);
@@ -206,7 +206,7 @@ void TestListWindow::reloadAfterDelete() {
     test::TestEnv env;
     store::Database& db = env.withDatabase();
     addClients(db);
-    ListModel m;
+    ListModel m(env.db());
     m.setPageSize(8);
     QVERIFY(m.setQuery(clientsQuery(), QString()));
     QCOMPARE(m.sortField(), QStringLiteral("CL_Cta_Corrente"));
@@ -236,12 +236,22 @@ void TestListWindow::rowCounterFollowsInsertsAndDeletes() {
     QVERIFY(db.exec(QStringLiteral("DELETE FROM ZAV_Clientes WHERE CL_Cta_Corrente = '9.999.999'")));
     QCOMPARE(countedRows(db, QStringLiteral("ZAV_Clientes")), 3);
     QCOMPARE(countedRows(db, QStringLiteral("ZAV_Clientes; DROP TABLE x")), -1);
+
+    // A list over the whole table takes its total from the register's counter, not a count.
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Contagem SET Linhas = 99 WHERE Tabela = 'ZAV_Clientes'")));
+    ListQuery q = clientsQuery();
+    q.count = store::rowCounter(db, QStringLiteral("ZAV_Clientes"));
+    ListModel m(db);
+    QVERIFY(m.setQuery(q, QString()));
+    QCOMPARE(m.total(), 99);
+    QCOMPARE(m.rowCount(), 3);
 }
 
 void TestListWindow::countLabelAndHeaderSort() {
     test::TestEnv env;
     addClients(env.withDatabase(), 12);
     Window w;
+    setRunContext(&w, &env.context());
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("12 "));
     QCOMPARE(w.currentKey().toString(), QStringLiteral("1.000.000"));
@@ -254,9 +264,9 @@ void TestListWindow::countLabelAndHeaderSort() {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
     QCOMPARE(state().sortColumn, QStringLiteral("CL_Nome"));
-    QCOMPARE(heldKeys(*w.model()), expectedOrder(QStringLiteral("CL_Nome")));
+    QCOMPARE(heldKeys(*w.model()), expectedOrder(env.db(), QStringLiteral("CL_Nome")));
     w.refill();
-    QCOMPARE(heldKeys(*w.model()), expectedOrder(QStringLiteral("CL_Nome")));
+    QCOMPARE(heldKeys(*w.model()), expectedOrder(env.db(), QStringLiteral("CL_Nome")));
 
     w.reject();
     QCOMPARE(state().sortColumn, QString());
@@ -276,6 +286,7 @@ void TestListWindow::centredAtItsFilledSize() {
     test::TestEnv env;
     addClients(env.withDatabase(), 3);
     LateWindow w(queryOnActivation);
+    setRunContext(&w, &env.context());
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
     QCoreApplication::processEvents();
@@ -292,11 +303,12 @@ void TestListWindow::gridScrollsThroughALongList() {
     test::TestEnv env;
     addClients(env.withDatabase());
     Window w;
+    setRunContext(&w, &env.context());
     w.model()->setPageSize(8);
     w.model()->setMaxRows(40);  // more than a screen, fewer than the rows
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("60 "));
-    const QStringList all = expectedOrder(QStringLiteral("CL_Cta_Corrente"));
+    const QStringList all = expectedOrder(env.db(), QStringLiteral("CL_Cta_Corrente"));
     QScrollBar* bar = w.grid()->verticalScrollBar();
     auto topKey = [&] { return w.model()->key(w.grid()->rowAt(0)).toString(); };
 
@@ -337,6 +349,7 @@ void TestListWindow::repositionKey() {
     test::TestEnv env;
     addClients(env.withDatabase());
     Window w;
+    setRunContext(&w, &env.context());
     w.model()->setPageSize(8);
     state().repositionKey = QStringLiteral("1.000.050");
     w.show();
@@ -367,6 +380,7 @@ void TestListWindow::keysClickTheirButtons() {
     test::TestEnv env;
     addClients(env.withDatabase(), 3);
     Window w;
+    setRunContext(&w, &env.context());
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
     QTest::keyClick(w.grid(), Qt::Key(key));
@@ -378,6 +392,7 @@ void TestListWindow::disabledExitIgnoresEscape() {
     test::TestEnv env;
     addClients(env.withDatabase(), 3);
     Window w;
+    setRunContext(&w, &env.context());
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
     w.button(0)->setEnabled(false);
@@ -395,6 +410,7 @@ void TestListWindow::keysBelongToTheActiveWindow() {
     test::TestEnv env;
     addClients(env.withDatabase(), 3);
     Window w;
+    setRunContext(&w, &env.context());
     w.show();
     QTRY_COMPARE(w.countLabel()->text(), QStringLiteral("3 "));
     QDialog child(&w);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "store/AccountRule.h"
+
+namespace zav::store {
+
+// The data folder's bank as the layers below the bank files see it: the company and client
+// forms, the client list, the parameters window and the import read these fields of the folder's
+// profile. The whole profile (bankfiles/BankProfile.h) is one of these, so there is one source
+// for each fact: the run context points at the folder's profile and every layer reads it there.
+struct FolderBank {
+    QString code;        // A 43-45, and the folder's choice (`zav banco --codigo`)
+    QString name;        // shown in the parameters window and by `zav banco`
+    QString headerName;  // A 46-65
+    QString version;     // A 80-81 written
+    int agreementLength = 20;  // characters the bank's agreement code may have
+    AccountRule account;       // stored form, check digit, agency
+};
+
+}  // namespace zav::store
