@@ -147,6 +147,205 @@ bool keepAside(const QString& file, const QString& aside, FileError* error) {
     return copyFile(file, aside, error, FileAccess::OwnerOnly);
 }
 
+// ---- The steps of a backup ------------------------------------------------------------------
+
+// Why the folder cannot take a backup, before anything is read.
+std::optional<BackupOutcome::Status> refuseBackupTarget(const QString& folder, bool replace) {
+    if (!QFileInfo(programPath(kMain)).isFile()) return BackupOutcome::Status::Missing;
+    if (sameFolder(folder, programFolder())) return BackupOutcome::Status::SameFolder;
+    if (QFileInfo::exists(folder + QLatin1Char('/') + kMain) && !replace)
+        return BackupOutcome::Status::TargetHoldsDatabase;
+    return std::nullopt;
+}
+
+// The installation's ZAV.ini (none: an empty one) under its temporary name in the backup folder,
+// synced.
+std::optional<DbError> copyKeyFile(PendingFile& settings) {
+    FileError fileError;
+    settings.setFinalPermissions(kOwnerOnly);
+    QFile source(installationSettingsPath());
+    if (!settings.open(&fileError)) return fromFileError(fileError);
+    if (source.exists()) {
+        if (!source.open(QIODevice::ReadOnly))
+            return DbError{SQLITE_CANTOPEN, source.errorString() + QStringLiteral(": ") + shown(source.fileName())};
+        if (!settings.write(source.readAll(), &fileError)) return fromFileError(fileError);
+    }
+    if (!settings.sync(&fileError)) return fromFileError(fileError);
+    return std::nullopt;
+}
+
+// One database of the backup, under its temporary name until the whole backup is proved.
+struct BackupCopy {
+    QString name;
+    std::unique_ptr<PendingFile> file;
+};
+
+// The online backup of each database of the installation into the folder. An Import.Mdb no key
+// of the installation opens is skipped (and named in skipped); ZAV.mdb never is.
+std::optional<DbError> copyDatabases(const QString& folder, std::vector<BackupCopy>* copies,
+                                     QStringList* skipped) {
+    for (const QString& name : {kMain, kImport}) {
+        const QString path = programPath(name);
+        if (!QFileInfo(path).isFile()) continue;
+        DbError error;
+        Database source = openInstallationDatabase(path, &error);
+        if (!source.isOpen()) {
+            if (name == kMain || isBusyError(error)) return error;
+            *skipped << name;
+            continue;
+        }
+        auto pending = std::make_unique<PendingFile>(folder + QLatin1Char('/') + name);
+        pending->setFinalPermissions(kOwnerOnly);
+        FileError fileError;
+        if (!pending->open(&fileError)) return fromFileError(fileError);
+        if (!backupInto(source, pending->temporaryPath(), &error)) return error;
+        copies->push_back({name, std::move(pending)});
+    }
+    return std::nullopt;
+}
+
+// Each copy opens with the copied key file and passes the quick check before any takes its
+// name.
+std::optional<DbError> proveCopies(std::vector<BackupCopy>& copies, const InstallationKeys& keys) {
+    for (BackupCopy& copy : copies) {
+        FileError fileError;
+        if (!copy.file->sync(&fileError)) return fromFileError(fileError);
+        DbError error;
+        Database proof = openWithKeys(copy.file->temporaryPath(), keys, &error);
+        if (!proof.isOpen()) return error;
+        const QList<DbError> errors = checkDatabase(proof, /*full=*/false, copy.name == kMain);
+        if (!errors.isEmpty()) return errors.first();
+    }
+    return std::nullopt;
+}
+
+// The proved copies take their names, then the key file; files names each one that did.
+std::optional<DbError> commitBackup(std::vector<BackupCopy>& copies, PendingFile& settings,
+                                    const QString& folder, QStringList* files) {
+    FileError fileError;
+    for (BackupCopy& copy : copies) {
+        if (!copy.file->commit(&fileError)) return fromFileError(fileError);
+        *files << copy.name;
+    }
+    // An older backup's Import.Mdb would not open with the new key file.
+    const QString staleImport = folder + QLatin1Char('/') + kImport;
+    if (!files->contains(kImport) && QFileInfo::exists(staleImport)) QFile::remove(staleImport);
+    if (!settings.commit(&fileError)) return fromFileError(fileError);
+    *files << kSettings;
+    return std::nullopt;
+}
+
+// ---- The steps of a restore -----------------------------------------------------------------
+
+// The files of a backup folder.
+struct BackupFiles {
+    QString folder;
+    QString main;
+    QString import;
+    QString settings;
+    bool hasImport = false;
+};
+
+BackupFiles backupFilesIn(const QString& folder) {
+    BackupFiles files;
+    files.folder = folder;
+    files.main = folder + QLatin1Char('/') + kMain;
+    files.import = folder + QLatin1Char('/') + kImport;
+    files.settings = folder + QLatin1Char('/') + kSettings;
+    files.hasImport = QFileInfo(files.import).isFile();
+    return files;
+}
+
+// Why the folder is no backup to restore, before any file of it is opened.
+std::optional<RestoreOutcome::Status> refuseBackup(const BackupFiles& backup, RestoreOutcome* out) {
+    if (sameFolder(backup.folder, programFolder())) return RestoreOutcome::Status::SameFolder;
+    out->file = kMain;
+    if (!QFileInfo(backup.main).isFile()) return RestoreOutcome::Status::NoBackup;
+    if (!QFileInfo(backup.settings).isFile()) return RestoreOutcome::Status::NoKeyFile;
+    return std::nullopt;
+}
+
+// Each database of the backup proved in turn; out's file and errors tell of the one refused.
+std::optional<RestoreOutcome::Status> proveBackup(const BackupFiles& backup, const InstallationKeys& keys,
+                                                  RestoreOutcome* out) {
+    for (const QString& name : {kMain, kImport}) {
+        if (name == kImport && !backup.hasImport) continue;
+        out->file = name;
+        switch (prove(backup.folder + QLatin1Char('/') + name, keys, name == kMain, out)) {
+            case Proof::Sound:
+                continue;
+            case Proof::Unreadable:
+                return RestoreOutcome::Status::Unreadable;
+            case Proof::Damaged:
+                return RestoreOutcome::Status::Damaged;
+            case Proof::Foreign:
+                return RestoreOutcome::Status::Foreign;
+            case Proof::Busy:
+                return RestoreOutcome::Status::Busy;
+        }
+    }
+    return std::nullopt;
+}
+
+// The current files, kept aside as a backup of their own; keptAside names its folder once they
+// all are (none: nothing to keep).
+std::optional<DbError> keepCurrentAside(const QDateTime& now, QString* keptAside) {
+    QStringList current;
+    for (const QString& name : {kMain, kImport, kSettings})
+        if (QFileInfo(programPath(name)).isFile()) current << name;
+    if (current.isEmpty()) return std::nullopt;
+    const QString aside = programPath(QString::fromLatin1(kKeptAsidePrefix) +
+                                      now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    if (!QDir().mkpath(aside))
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") + shown(aside)};
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& name : current) {
+        FileError fileError;
+        if (!keepAside(programPath(name), aside + QLatin1Char('/') + name, &fileError))
+            return fromFileError(fileError);
+    }
+    *keptAside = aside;
+    return std::nullopt;
+}
+
+// A journal the current files left (a run that did not end) belongs to them, not to the
+// backup: it goes aside with them, or the engine would apply it to the restored file.
+std::optional<DbError> moveJournalsAside(const QString& keptAside) {
+    for (const QString& name : {kMain, kImport}) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString journal = programPath(name + QLatin1String(suffix));
+            if (!QFileInfo::exists(journal)) continue;
+            if (keptAside.isEmpty()) return DbError{SQLITE_CANTOPEN, shown(journal)};
+            FileError fileError;
+            if (!moveFile(journal, keptAside + QLatin1Char('/') + name + QLatin1String(suffix), &fileError))
+                return fromFileError(fileError);
+        }
+    }
+    return std::nullopt;
+}
+
+// The backup's key beside the current one first: whichever files are in place, one of the keys
+// of ZAV.ini opens them. Then the databases, the key file, and a first opening of the result.
+std::optional<DbError> putBackupInPlace(const BackupFiles& backup, const InstallationKeys& keys) {
+    const InstallationKeys installed = installationKeys();
+    DbError error;
+    if (keys.current && !installed.pending && !writeInstallationKeys(installed.current, keys.current, &error))
+        return error;
+    FileError fileError;
+    if (!copyFile(backup.main, programPath(kMain), &fileError)) return fromFileError(fileError);
+    if (backup.hasImport) {
+        if (!copyFile(backup.import, programPath(kImport), &fileError)) return fromFileError(fileError);
+    } else if (QFileInfo(programPath(kImport)).isFile()) {
+        // The current one would not open with the backup's key; it is kept aside.
+        QFile::remove(programPath(kImport));
+    }
+    if (!copyFile(backup.settings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
+        return fromFileError(fileError);
+    Database proof = openInstallationDatabase(programPath(kMain), &error);
+    if (!proof.isOpen()) return error;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void setBackupReadHook(std::function<void()> hook) { readHook() = std::move(hook); }
@@ -159,17 +358,8 @@ QString suggestedBackupFolder(const QDateTime& now) {
 BackupOutcome makeBackup(const QString& folder, bool replace, const Database* running) {
     BackupOutcome out;
     out.folder = backupFolderPath(folder);
-    const QString main = programPath(kMain);
-    if (!QFileInfo(main).isFile()) {
-        out.status = BackupOutcome::Status::Missing;
-        return out;
-    }
-    if (sameFolder(out.folder, programFolder())) {
-        out.status = BackupOutcome::Status::SameFolder;
-        return out;
-    }
-    if (QFileInfo::exists(out.folder + QLatin1Char('/') + kMain) && !replace) {
-        out.status = BackupOutcome::Status::TargetHoldsDatabase;
+    if (const std::optional<BackupOutcome::Status> refused = refuseBackupTarget(out.folder, replace)) {
+        out.status = *refused;
         return out;
     }
     LockScope scope(running);
@@ -185,65 +375,15 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
                                                               shown(out.folder)});
 
     // The key file first: the copies are proved with what it holds.
-    FileError fileError;
     PendingFile settings(out.folder + QLatin1Char('/') + kSettings);
-    settings.setFinalPermissions(kOwnerOnly);
-    {
-        QFile source(installationSettingsPath());
-        if (!settings.open(&fileError)) return backupFailed(out, fromFileError(fileError));
-        if (source.exists()) {
-            if (!source.open(QIODevice::ReadOnly))
-                return backupFailed(out, DbError{SQLITE_CANTOPEN, source.errorString() +
-                                                                      QStringLiteral(": ") + shown(source.fileName())});
-            if (!settings.write(source.readAll(), &fileError))
-                return backupFailed(out, fromFileError(fileError));
-        }
-        if (!settings.sync(&fileError)) return backupFailed(out, fromFileError(fileError));
-    }
+    if (const std::optional<DbError> error = copyKeyFile(settings)) return backupFailed(out, *error);
     const InstallationKeys keys = keysInSettings(settings.temporaryPath());
-
-    struct Copy {
-        QString name;
-        std::unique_ptr<PendingFile> file;
-    };
-    std::vector<Copy> copies;
-    for (const QString& name : {kMain, kImport}) {
-        const QString path = programPath(name);
-        if (!QFileInfo(path).isFile()) continue;
-        DbError error;
-        Database source = openInstallationDatabase(path, &error);
-        if (!source.isOpen()) {
-            if (name == kMain || isBusyError(error)) return backupFailed(out, error);
-            out.skipped << name;
-            continue;
-        }
-        auto pending = std::make_unique<PendingFile>(out.folder + QLatin1Char('/') + name);
-        pending->setFinalPermissions(kOwnerOnly);
-        if (!pending->open(&fileError)) return backupFailed(out, fromFileError(fileError));
-        if (!backupInto(source, pending->temporaryPath(), &error)) return backupFailed(out, error);
-        copies.push_back({name, std::move(pending)});
-    }
-    if (readHook()) readHook()();
-
-    // Each copy opens with the copied key file and passes the quick check before any takes its
-    // name.
-    for (Copy& copy : copies) {
-        if (!copy.file->sync(&fileError)) return backupFailed(out, fromFileError(fileError));
-        DbError error;
-        Database proof = openWithKeys(copy.file->temporaryPath(), keys, &error);
-        if (!proof.isOpen()) return backupFailed(out, error);
-        const QList<DbError> errors = checkDatabase(proof, /*full=*/false, copy.name == kMain);
-        if (!errors.isEmpty()) return backupFailed(out, errors.first());
-    }
-    for (Copy& copy : copies) {
-        if (!copy.file->commit(&fileError)) return backupFailed(out, fromFileError(fileError));
-        out.files << copy.name;
-    }
-    // An older backup's Import.Mdb would not open with the new key file.
-    const QString staleImport = out.folder + QLatin1Char('/') + kImport;
-    if (!out.files.contains(kImport) && QFileInfo::exists(staleImport)) QFile::remove(staleImport);
-    if (!settings.commit(&fileError)) return backupFailed(out, fromFileError(fileError));
-    out.files << kSettings;
+    std::vector<BackupCopy> copies;
+    std::optional<DbError> error = copyDatabases(out.folder, &copies, &out.skipped);
+    if (!error && readHook()) readHook()();
+    if (!error) error = proveCopies(copies, keys);
+    if (!error) error = commitBackup(copies, settings, out.folder, &out.files);
+    if (error) return backupFailed(out, *error);
     out.status = BackupOutcome::Status::Done;
     return out;
 }
@@ -251,45 +391,16 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
 RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Database* running) {
     RestoreOutcome out;
     out.folder = backupFolderPath(folder);
-    const QString backupMain = out.folder + QLatin1Char('/') + kMain;
-    const QString backupImport = out.folder + QLatin1Char('/') + kImport;
-    const QString backupSettings = out.folder + QLatin1Char('/') + kSettings;
-    if (sameFolder(out.folder, programFolder())) {
-        out.status = RestoreOutcome::Status::SameFolder;
+    const BackupFiles backup = backupFilesIn(out.folder);
+    if (const std::optional<RestoreOutcome::Status> refused = refuseBackup(backup, &out)) {
+        out.status = *refused;
         return out;
     }
-    out.file = kMain;
-    if (!QFileInfo(backupMain).isFile()) {
-        out.status = RestoreOutcome::Status::NoBackup;
-        return out;
-    }
-    if (!QFileInfo(backupSettings).isFile()) {
-        out.status = RestoreOutcome::Status::NoKeyFile;
-        return out;
-    }
-
     // The proof, before anything changes.
-    const InstallationKeys keys = keysInSettings(backupSettings);
-    const bool hasImport = QFileInfo(backupImport).isFile();
-    for (const QString& name : {kMain, kImport}) {
-        if (name == kImport && !hasImport) continue;
-        out.file = name;
-        switch (prove(out.folder + QLatin1Char('/') + name, keys, name == kMain, &out)) {
-            case Proof::Sound:
-                continue;
-            case Proof::Unreadable:
-                out.status = RestoreOutcome::Status::Unreadable;
-                return out;
-            case Proof::Damaged:
-                out.status = RestoreOutcome::Status::Damaged;
-                return out;
-            case Proof::Foreign:
-                out.status = RestoreOutcome::Status::Foreign;
-                return out;
-            case Proof::Busy:
-                out.status = RestoreOutcome::Status::Busy;
-                return out;
-        }
+    const InstallationKeys keys = keysInSettings(backup.settings);
+    if (const std::optional<RestoreOutcome::Status> refused = proveBackup(backup, keys, &out)) {
+        out.status = *refused;
+        return out;
     }
     out.file = kMain;
     out.errors.clear();
@@ -308,62 +419,14 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Databa
         out.error = claim.error;
         return out;
     }
-    auto failed = [&](const DbError& error) {
+    std::optional<DbError> error = keepCurrentAside(now, &out.keptAside);
+    if (!error) error = moveJournalsAside(out.keptAside);
+    if (!error) error = putBackupInPlace(backup, keys);
+    if (error) {
         out.status = RestoreOutcome::Status::Failed;
-        out.error = error;
+        out.error = *error;
         return out;
-    };
-
-    // The current files, kept aside as a backup of their own.
-    FileError fileError;
-    QStringList current;
-    for (const QString& name : {kMain, kImport, kSettings})
-        if (QFileInfo(programPath(name)).isFile()) current << name;
-    if (!current.isEmpty()) {
-        const QString aside = programPath(QString::fromLatin1(kKeptAsidePrefix) +
-                                          now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
-        if (!QDir().mkpath(aside))
-            return failed(DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") + shown(aside)});
-        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        for (const QString& name : current) {
-            if (!keepAside(programPath(name), aside + QLatin1Char('/') + name, &fileError))
-                return failed(fromFileError(fileError));
-        }
-        out.keptAside = aside;
     }
-    // A journal the current files left (a run that did not end) belongs to them, not to the
-    // backup: it goes aside with them, or the engine would apply it to the restored file.
-    for (const QString& name : {kMain, kImport}) {
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            const QString journal = programPath(name + QLatin1String(suffix));
-            if (!QFileInfo::exists(journal)) continue;
-            if (out.keptAside.isEmpty() ||
-                !moveFile(journal, out.keptAside + QLatin1Char('/') + name + QLatin1String(suffix), &fileError))
-                return failed(out.keptAside.isEmpty() ? DbError{SQLITE_CANTOPEN, shown(journal)}
-                                                      : fromFileError(fileError));
-        }
-    }
-
-    // The backup's key beside the current one first: whichever files are in place, one of the
-    // keys of ZAV.ini opens them.
-    const InstallationKeys installed = installationKeys();
-    DbError error;
-    if (keys.current && !installed.pending &&
-        !writeInstallationKeys(installed.current, keys.current, &error))
-        return failed(error);
-    if (!copyFile(backupMain, programPath(kMain), &fileError)) return failed(fromFileError(fileError));
-    if (hasImport) {
-        if (!copyFile(backupImport, programPath(kImport), &fileError))
-            return failed(fromFileError(fileError));
-    } else if (QFileInfo(programPath(kImport)).isFile()) {
-        // The current one would not open with the backup's key; it is kept aside.
-        QFile::remove(programPath(kImport));
-    }
-    if (!copyFile(backupSettings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
-        return failed(fromFileError(fileError));
-
-    Database proof = openInstallationDatabase(programPath(kMain), &error);
-    if (!proof.isOpen()) return failed(error);
     out.status = RestoreOutcome::Status::Restored;
     return out;
 }
