@@ -34,6 +34,90 @@ std::optional<DbError> notADatabase(const QFileInfo& info) {
     return std::nullopt;
 }
 
+// ---- The steps of the opening -----------------------------------------------------------------
+
+// Why the opening stops, with what the outcome tells of it.
+struct OpenStop {
+    OpenOutcome::Status status = OpenOutcome::Status::Failed;
+    DbError error;
+    QList<DbError> repairErrors;
+};
+
+OpenStop damaged(const QList<DbError>& errors) { return OpenStop{OpenOutcome::Status::Damaged, {}, errors}; }
+OpenStop busy(const DbError& error) { return OpenStop{OpenOutcome::Status::Busy, error, {}}; }
+// A failure after the file opened: the engine's busy answer keeps its own status.
+OpenStop failed(const DbError& error) { return isBusyError(error) ? busy(error) : OpenStop{OpenOutcome::Status::Failed, error, {}}; }
+
+// The program's folder and its ZAV.mdb are there, and the data folder's lock is this run's.
+std::optional<OpenStop> claimDatabase(const QString& file) {
+    const QString folder = programFolder();
+    if (!QFileInfo(folder).isDir())
+        return OpenStop{OpenOutcome::Status::Failed,
+                        DbError{SQLITE_CANTOPEN,
+                                QStringLiteral("Caminho não encontrado: %1").arg(QDir::toNativeSeparators(folder))},
+                        {}};
+    if (!QFileInfo(file).isFile()) return OpenStop{OpenOutcome::Status::Missing, {}, {}};
+    const FolderClaim claim = claimProgramFolder();
+    if (claim.status == FolderLock::Status::Held) return std::nullopt;
+    return OpenStop{claim.status == FolderLock::Status::Busy ? OpenOutcome::Status::InUse
+                                                             : OpenOutcome::Status::LockFailed,
+                    claim.error, {}};
+}
+
+// The delivered tables, looked for by name when no quick check is due.
+std::optional<OpenStop> findDeliveredTables(Database& db) {
+    QList<DbError> missing;
+    for (const char* table : kDeliveredTables) {
+        if (!db.tableExists(QString::fromLatin1(table))) {
+            if (isBusyError(db.lastError())) return busy(db.lastError());
+            missing.append(DbError{SQLITE_CORRUPT, QStringLiteral("no such table: %1").arg(QLatin1String(table))});
+        }
+    }
+    if (!missing.isEmpty()) return damaged(missing);
+    return std::nullopt;
+}
+
+// The file opened into db with the installation's key and looked at for damage where that is
+// cheap: the open itself reads the first page and the catalogue with the key, then the quick
+// check when one is due (quickChecked), or the delivered tables.
+std::optional<OpenStop> openChecked(const QString& file, Database* db, bool* quickChecked) {
+    if (const auto error = notADatabase(QFileInfo(file))) return damaged({*error});
+    DbError error;
+    *db = openInstallationDatabase(file, &error);
+    if (!db->isOpen()) {
+        if (isBusyError(error)) return busy(error);
+        if (isWrongKeyError(file, error)) return OpenStop{OpenOutcome::Status::WrongKey, error, {}};
+        return damaged({error});
+    }
+    if (!quickCheckDue(*db, QDate::currentDate())) return findDeliveredTables(*db);
+    *quickChecked = true;
+    const QList<DbError> errors = checkDatabase(*db, false);
+    for (const DbError& e : errors) {
+        if (isBusyError(e)) return busy(e);
+    }
+    if (!errors.isEmpty()) return damaged(errors);
+    recordSoundCheck(file, db);
+    return std::nullopt;
+}
+
+// The parameters' row, made with its folders when the register has none.
+std::optional<OpenStop> readParameters(Database& main, Parameters* params) {
+    if (!ensureParameterTable(main)) return failed(main.lastError());
+    std::optional<Parameters> stored = loadParameters(main);
+    if (!stored) {
+        if (main.lastError().isError()) return failed(main.lastError());
+        stored = defaultParameters();
+        if (!saveParameters(main, *stored)) return failed(main.lastError());
+        if (!createDefaultParameterFolders())
+            return OpenStop{OpenOutcome::Status::Failed,
+                            DbError{SQLITE_CANTOPEN, QStringLiteral("Não foi possível criar as pastas em %1")
+                                                         .arg(QDir::toNativeSeparators(programFolder()))},
+                            {}};
+    }
+    *params = *stored;
+    return std::nullopt;
+}
+
 }  // namespace
 
 // Runs one of the engine's checks ("integrity_check", "quick_check") and the presence of the
@@ -141,93 +225,22 @@ void closeRegister(Database& db) {
 
 OpenOutcome Abrir_Banco(Database& into) {
     OpenOutcome out;
-    const QString folder = programFolder();
-    if (!QFileInfo(folder).isDir()) {
-        out.error = DbError{SQLITE_CANTOPEN,
-                            QStringLiteral("Caminho não encontrado: %1")
-                                .arg(QDir::toNativeSeparators(folder))};
-        return out;
-    }
     const QString file = programPath(QString::fromLatin1(kDatabaseFile));
-    if (!QFileInfo(file).isFile()) {
-        out.status = OpenOutcome::Status::Missing;
+    std::optional<OpenStop> stop = claimDatabase(file);
+    Database db;
+    if (!stop) stop = openChecked(file, &db, &out.quickChecked);
+    if (!stop) {
+        into = std::move(db);
+        // The engine holds what it needs; no other copy of the key stays in the program's memory.
+        into.forgetKey();
+        stop = readParameters(into, &out.params);
+    }
+    if (stop) {
+        out.status = stop->status;
+        out.error = stop->error;
+        out.repairErrors = stop->repairErrors;
         return out;
     }
-    const FolderClaim claim = claimProgramFolder();
-    if (claim.status != FolderLock::Status::Held) {
-        out.status = claim.status == FolderLock::Status::Busy ? OpenOutcome::Status::InUse
-                                                              : OpenOutcome::Status::LockFailed;
-        out.error = claim.error;
-        return out;
-    }
-    auto damaged = [&](const QList<DbError>& errors) {
-        out.repairErrors = errors;
-        out.status = OpenOutcome::Status::Damaged;
-        return out;
-    };
-    auto busy = [&](const DbError& error) {
-        out.error = error;
-        out.status = OpenOutcome::Status::Busy;
-        return out;
-    };
-    if (const auto error = notADatabase(QFileInfo(file))) return damaged({*error});
-
-    // The open itself reads the first page and the catalogue with the key.
-    DbError error;
-    Database db = openInstallationDatabase(file, &error);
-    if (!db.isOpen()) {
-        if (isBusyError(error)) return busy(error);
-        if (isWrongKeyError(file, error)) {
-            out.error = error;
-            out.status = OpenOutcome::Status::WrongKey;
-            return out;
-        }
-        return damaged({error});
-    }
-    if (quickCheckDue(db, QDate::currentDate())) {
-        out.quickChecked = true;
-        const QList<DbError> errors = checkDatabase(db, false);
-        for (const DbError& e : errors) {
-            if (isBusyError(e)) return busy(e);
-        }
-        if (!errors.isEmpty()) return damaged(errors);
-        recordSoundCheck(file, &db);
-    } else {
-        QList<DbError> missing;
-        for (const char* table : kDeliveredTables) {
-            if (!db.tableExists(QString::fromLatin1(table))) {
-                if (isBusyError(db.lastError())) return busy(db.lastError());
-                missing.append(DbError{SQLITE_CORRUPT, QStringLiteral("no such table: %1")
-                                                           .arg(QLatin1String(table))});
-            }
-        }
-        if (!missing.isEmpty()) return damaged(missing);
-    }
-
-    into = std::move(db);
-    // The engine holds what it needs; no other copy of the key stays in the program's memory.
-    into.forgetKey();
-    Database& main = into;
-
-    auto failed = [&](const DbError& error) {
-        if (isBusyError(error)) return busy(error);
-        out.error = error;
-        return out;
-    };
-    if (!ensureParameterTable(main)) return failed(main.lastError());
-    std::optional<Parameters> params = loadParameters(main);
-    if (!params) {
-        if (main.lastError().isError()) return failed(main.lastError());
-        params = defaultParameters();
-        if (!saveParameters(main, *params)) return failed(main.lastError());
-        if (!createDefaultParameterFolders()) {
-            out.error = DbError{SQLITE_CANTOPEN,
-                                QStringLiteral("Não foi possível criar as pastas em %1")
-                                    .arg(QDir::toNativeSeparators(folder))};
-            return out;
-        }
-    }
-    out.params = *params;
     out.paramsLoaded = true;
     removeLeftoverFiles(out.params);
     out.paramsInvalid = parametersInvalid(out.params);
