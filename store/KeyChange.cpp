@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <vector>
+
 #include "store/Installation.h"
 
 namespace zav::store {
@@ -26,6 +29,54 @@ KeyChangeOutcome failed(const DbError& error) {
     return out;
 }
 
+// One database of the installation, open with the key it has now.
+struct KeyedFile {
+    QString name;
+    Database db;
+};
+
+// Every file is opened before anything changes: a file the installation cannot open now
+// (damaged, busy) stops the change while all is as it was. An Import.Mdb no key opens is left
+// out (reported as skipped).
+std::optional<DbError> openEveryFile(std::vector<KeyedFile>* files) {
+    for (const char* name : {kDatabaseFile, kImportDatabaseFile}) {
+        const QString path = programPath(QString::fromLatin1(name));
+        if (!QFileInfo(path).isFile()) continue;
+        DbError error;
+        Database db = openInstallationDatabase(path, &error);
+        if (!db.isOpen()) {
+            if (name == kDatabaseFile || isBusyError(error)) return error;
+            continue;
+        }
+        // Another program writing the file (a reserved lock) would make the key change fail
+        // half way: it is found here, before anything changes.
+        {
+            Transaction probe(db);
+            if (!probe.isActive()) return db.lastError();
+        }
+        files->push_back({QString::fromLatin1(name), std::move(db)});
+    }
+    return std::nullopt;
+}
+
+// Each file re-keyed in one transaction (one that has the key already is left as it is), closed
+// and opened again with the new key; rekeyed names each one that did.
+std::optional<DbError> rekeyEach(std::vector<KeyedFile>& files, const DatabaseKey& next, QStringList* rekeyed) {
+    for (KeyedFile& file : files) {
+        if (!(file.db.key() == next)) {
+            if (injected(KeyChangeStep::Rekey)) return injectedError();
+            if (!file.db.rekey(next)) return file.db.lastError();
+        }
+        const QString path = file.db.path();
+        file.db.close();
+        DbError error;
+        Database proof = Database::open(path, next, &error);
+        if (!proof.isOpen()) return error;
+        *rekeyed << file.name;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void setKeyChangeFailureHook(std::function<bool(KeyChangeStep)> hook) {
@@ -39,31 +90,9 @@ KeyChangeOutcome changeInstallationKey() {
         out.status = KeyChangeOutcome::Status::Missing;
         return out;
     }
-    // Every file is opened before anything changes: a file the installation cannot open now
-    // (damaged, busy) stops the change while all is as it was.
     const InstallationKeys keys = installationKeys();
-    struct File {
-        QString name;
-        Database db;
-    };
-    std::vector<File> files;
-    for (const char* name : {kDatabaseFile, kImportDatabaseFile}) {
-        const QString path = programPath(QString::fromLatin1(name));
-        if (!QFileInfo(path).isFile()) continue;
-        DbError error;
-        Database db = openInstallationDatabase(path, &error);
-        if (!db.isOpen()) {
-            if (name == kDatabaseFile || isBusyError(error)) return failed(error);
-            continue;  // reported as skipped below
-        }
-        // Another program writing the file (a reserved lock) would make the key change fail
-        // half way: it is found here, before anything changes.
-        {
-            Transaction probe(db);
-            if (!probe.isActive()) return failed(db.lastError());
-        }
-        files.push_back({QString::fromLatin1(name), std::move(db)});
-    }
+    std::vector<KeyedFile> files;
+    if (const std::optional<DbError> error = openEveryFile(&files)) return failed(*error);
 
     const DatabaseKey next = keys.pending ? *keys.pending : DatabaseKey::random();
     DbError error;
@@ -71,17 +100,7 @@ KeyChangeOutcome changeInstallationKey() {
     if (!keys.pending && !writeInstallationKeys(keys.current, next, &error)) return failed(error);
 
     KeyChangeOutcome out;
-    for (File& file : files) {
-        if (!(file.db.key() == next)) {
-            if (injected(KeyChangeStep::Rekey)) return failed(injectedError());
-            if (!file.db.rekey(next)) return failed(file.db.lastError());
-        }
-        const QString path = file.db.path();
-        file.db.close();
-        Database proof = Database::open(path, next, &error);
-        if (!proof.isOpen()) return failed(error);
-        out.rekeyed << file.name;
-    }
+    if (const std::optional<DbError> failure = rekeyEach(files, next, &out.rekeyed)) return failed(*failure);
     const QString import = programPath(QString::fromLatin1(kImportDatabaseFile));
     if (QFileInfo(import).isFile() && !out.rekeyed.contains(QString::fromLatin1(kImportDatabaseFile)))
         out.skipped << QString::fromLatin1(kImportDatabaseFile);
