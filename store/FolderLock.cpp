@@ -47,6 +47,71 @@ QByteArray readAll(int fd) {
     return bytes;
 }
 
+// What the record said of the last holder.
+struct LockRecord {
+    bool previousClean = false;
+    QString checkedMark;
+    FileStamp checkedStamp;
+    QDate checkedOn;
+};
+
+LockRecord readRecord(int fd) {
+    LockRecord record;
+    const QList<QByteArray> lines = readAll(fd).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line == "estado=fechado") record.previousClean = true;
+        if (line.startsWith("verificado=")) {
+            const QList<QByteArray> parts = line.mid(11).split(' ');
+            if (parts.size() == 2) {
+                record.checkedMark = QString::fromLatin1(parts.at(0));
+                record.checkedOn = QDate::fromString(QString::fromLatin1(parts.at(1)), Qt::ISODate);
+            }
+        }
+        if (line.startsWith("arquivo=")) record.checkedStamp = FileStamp::fromText(line.mid(8));
+    }
+    return record;
+}
+
+// The folder itself, and the lock file in it (made when missing). The folder's descriptor: it
+// cannot be removed or replaced while it holds the database, whatever happens to the lock file
+// in it. A descriptor left at -1 was not opened.
+DbError openLockFiles(const QString& folder, int* folderFd, int* fd) {
+    *folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (*folderFd < 0) return systemError(errno, folder);
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kFolderLockFile));
+    *fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int refusal = errno;
+    if (*fd < 0 && (refusal == EACCES || refusal == EROFS))
+        *fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a folder one may only read
+    if (*fd < 0) return systemError(refusal, QString::fromLatin1(kFolderLockFile));
+    return DbError{};
+}
+
+// Both locks taken within waitMs: Held; Busy when another holder kept either for the whole wait.
+FolderLock::Status waitForLocks(int folderFd, int fd, int waitMs, DbError* failure) {
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        // The folder first, then the lock file. A file system that cannot lock a folder (some
+        // network shares) leaves the lock file alone to keep writers apart, as it always did.
+        const int folderState = ::flock(folderFd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        const bool folderBusy = folderState == EWOULDBLOCK || folderState == EINTR;
+        if (!folderBusy) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock::Status::Held;
+            const int code = errno;
+            if (folderState == 0) ::flock(folderFd, LOCK_UN);
+            if (code != EWOULDBLOCK && code != EINTR) {
+                *failure = systemError(code, QString::fromLatin1(kFolderLockFile));
+                return FolderLock::Status::Failed;
+            }
+        }
+        if (deadline.hasExpired()) {
+            *failure = DbError{SQLITE_BUSY, QStringLiteral("a pasta do programa está em uso")};
+            return FolderLock::Status::Busy;
+        }
+        QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
+    }
+}
+
 }  // namespace
 
 int folderLockWait() { return lockWait(); }
@@ -81,71 +146,26 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 
 FolderLock::Status FolderLock::acquire(const QString& folder, int waitMs, DbError* error) {
     release();
-    // The folder itself: it cannot be removed or replaced while it holds the database, whatever
-    // happens to the lock file in it.
-    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
-        if (error) *error = systemError(errno, folder);
-        return Status::Failed;
-    }
-    const QByteArray path =
-        QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kFolderLockFile));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const int refusal = errno;
-    if (fd < 0 && (refusal == EACCES || refusal == EROFS))
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);  // a folder one may only read
-    if (fd < 0) {
-        ::close(folderFd);
-        if (error) *error = systemError(refusal, QString::fromLatin1(kFolderLockFile));
-        return Status::Failed;
-    }
-    const QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        // The folder first, then the lock file. A file system that cannot lock a folder (some
-        // network shares) leaves the lock file alone to keep writers apart, as it always did.
-        const int folderState = ::flock(folderFd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-        const bool folderBusy = folderState == EWOULDBLOCK || folderState == EINTR;
-        if (!folderBusy) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-            const int code = errno;
-            if (folderState == 0) ::flock(folderFd, LOCK_UN);
-            if (code != EWOULDBLOCK && code != EINTR) {
-                ::close(fd);
-                ::close(folderFd);
-                if (error) *error = systemError(code, QString::fromLatin1(kFolderLockFile));
-                return Status::Failed;
-            }
-        }
-        if (deadline.hasExpired()) {
-            ::close(fd);
-            ::close(folderFd);
-            if (error)
-                *error = DbError{SQLITE_BUSY, QStringLiteral("a pasta do programa está em uso")};
-            return Status::Busy;
-        }
-        QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(50))));
+    int folderFd = -1;
+    int fd = -1;
+    DbError failure = openLockFiles(folder, &folderFd, &fd);
+    Status status = failure.isError() ? Status::Failed : waitForLocks(folderFd, fd, waitMs, &failure);
+    if (status != Status::Held) {
+        if (fd >= 0) ::close(fd);
+        if (folderFd >= 0) ::close(folderFd);
+        if (error) *error = failure;
+        return status;
     }
     m_folderFd = folderFd;
     m_fd = fd;
     m_folder = folder;
 
-    m_previousClean = false;
-    m_checkedMark.clear();
+    const LockRecord record = readRecord(fd);
+    m_previousClean = record.previousClean;
+    m_checkedMark = record.checkedMark;
     m_checkedPath = folder + QLatin1Char('/') + QLatin1String(kDatabaseFile);
-    m_checkedStamp = FileStamp();
-    m_checkedOn = QDate();
-    const QList<QByteArray> lines = readAll(fd).split('\n');
-    for (const QByteArray& line : lines) {
-        if (line == "estado=fechado") m_previousClean = true;
-        if (line.startsWith("verificado=")) {
-            const QList<QByteArray> parts = line.mid(11).split(' ');
-            if (parts.size() == 2) {
-                m_checkedMark = QString::fromLatin1(parts.at(0));
-                m_checkedOn = QDate::fromString(QString::fromLatin1(parts.at(1)), Qt::ISODate);
-            }
-        }
-        if (line.startsWith("arquivo=")) m_checkedStamp = FileStamp::fromText(line.mid(8));
-    }
+    m_checkedStamp = record.checkedStamp;
+    m_checkedOn = record.checkedOn;
     writeRecord(true);
     if (error) *error = DbError{};
     return Status::Held;
