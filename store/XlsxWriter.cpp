@@ -116,6 +116,48 @@ private:
     lxw_format* m_date = nullptr;
 };
 
+// Where a cell goes.
+struct Cell {
+    lxw_worksheet* sheet;
+    lxw_row_t row;
+    lxw_col_t col;
+};
+
+// One value of the cursor's row as its column's kind has it, the column widened to hold it;
+// buffer is the text's room, kept from cell to cell.
+lxw_error writeCell(Sheets& sheets, const Cell& cell, CellKind kind, TableCursor& cursor, std::string& buffer) {
+    const int c = int(cell.col);
+    switch (kind) {
+    case CellKind::Integer: {
+        const qint64 v = cursor.integer(c);
+        sheets.widen(c, digitsOf(v < 0 ? quint64(0) - quint64(v) : quint64(v)) + (v < 0));
+        return worksheet_write_number(cell.sheet, cell.row, cell.col, double(v), nullptr);
+    }
+    case CellKind::Amount: {
+        const qint64 v = cursor.integer(c);
+        const quint64 units = (v < 0 ? quint64(0) - quint64(v) : quint64(v)) / 100;
+        const int digits = digitsOf(units);
+        sheets.widen(c, digits + (digits - 1) / 3 + 3 + (v < 0));
+        return worksheet_write_number(cell.sheet, cell.row, cell.col, double(v) / 100.0, sheets.amount());
+    }
+    case CellKind::Date: {
+        const QDate d = storedDate(cursor.text(c));
+        if (d.isValid()) {
+            lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};
+            sheets.widen(c, 10);
+            return worksheet_write_datetime(cell.sheet, cell.row, cell.col, &when, sheets.date());
+        }
+        [[fallthrough]];  // not a date: its text
+    }
+    case CellKind::Text:
+        break;
+    }
+    const QByteArrayView t = cursor.text(c);
+    buffer.assign(t.data(), size_t(t.size()));
+    sheets.widen(c, characters(t));
+    return worksheet_write_string(cell.sheet, cell.row, cell.col, buffer.c_str(), sheets.text());
+}
+
 // The library writes numbers with printf, in the process's locale: under pt_BR that is a decimal
 // comma, which no spreadsheet reads back ("62,71" as a column width, "-12,34" as a value). The
 // writing thread uses the C locale meanwhile; the rest of the process keeps its own.
@@ -181,42 +223,8 @@ WriteOutcome writeXlsx(Table& table, const QString& path, const RowProgress& pro
         if (lxw_error e = sheets.nextRow(&sheet, &row)) return failed(e);
         for (int c = 0; c < int(kinds.size()); ++c) {
             if (cursor->isNull(c)) continue;
-            const lxw_col_t col = lxw_col_t(c);
-            lxw_error e = LXW_NO_ERROR;
-            switch (kinds[size_t(c)]) {
-            case CellKind::Integer: {
-                const qint64 v = cursor->integer(c);
-                e = worksheet_write_number(sheet, row, col, double(v), nullptr);
-                sheets.widen(c, digitsOf(v < 0 ? quint64(0) - quint64(v) : quint64(v)) + (v < 0));
-                break;
-            }
-            case CellKind::Amount: {
-                const qint64 v = cursor->integer(c);
-                e = worksheet_write_number(sheet, row, col, double(v) / 100.0, sheets.amount());
-                const quint64 units = (v < 0 ? quint64(0) - quint64(v) : quint64(v)) / 100;
-                const int digits = digitsOf(units);
-                sheets.widen(c, digits + (digits - 1) / 3 + 3 + (v < 0));
-                break;
-            }
-            case CellKind::Date: {
-                const QDate d = storedDate(cursor->text(c));
-                if (d.isValid()) {
-                    lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};
-                    e = worksheet_write_datetime(sheet, row, col, &when, sheets.date());
-                    sheets.widen(c, 10);
-                    break;
-                }
-                [[fallthrough]];  // not a date: its text
-            }
-            case CellKind::Text: {
-                const QByteArrayView t = cursor->text(c);
-                buffer.assign(t.data(), size_t(t.size()));
-                e = worksheet_write_string(sheet, row, col, buffer.c_str(), sheets.text());
-                sheets.widen(c, characters(t));
-                break;
-            }
-            }
-            if (e) return failed(e);
+            if (lxw_error e = writeCell(sheets, {sheet, row, lxw_col_t(c)}, kinds[size_t(c)], *cursor, buffer))
+                return failed(e);
         }
         ++outcome.rows;
         if (progress && outcome.rows % kProgressEvery == 0 && !progress(outcome.rows)) {
