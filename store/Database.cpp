@@ -297,70 +297,64 @@ void Statement::fail(int code) {
     if (m_db) m_db->setError(m_error);
 }
 
+namespace {
+
+// A date as "yyyy-MM-dd", written by hand: the general formatter costs more than a row's update.
+int bindDate(sqlite3_stmt* stmt, int position, const QDate& date) {
+    const int year = date.year();
+    if (!date.isValid() || year < 1 || year > 9999)
+        return sqlite3_bind_text(stmt, position, date.toString(Qt::ISODate).toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
+    char text[10];
+    const int parts[3] = {year, date.month(), date.day()};
+    const int widths[3] = {4, 2, 2};
+    char* p = text;
+    for (int i = 0; i < 3; ++i) {
+        if (i) *p++ = '-';
+        for (int d = widths[i] - 1, v = parts[i]; d >= 0; --d, v /= 10) p[d] = char('0' + v % 10);
+        p += widths[i];
+    }
+    return sqlite3_bind_text(stmt, position, text, 10, SQLITE_TRANSIENT);
+}
+
+// A value that is not null, bound as the engine's type for its own.
+int bindValue(sqlite3_stmt* stmt, int position, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(stmt, position, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, position, value.toDouble());
+    case QMetaType::QDate:
+        return bindDate(stmt, position, value.toDate());
+    case QMetaType::QTime:
+        return sqlite3_bind_text(stmt, position,
+                                 value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, position, text.constData(), text.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+}  // namespace
+
 Statement& Statement::bind(int position, const QVariant& value) {
     if (!m_stmt) return *this;
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, position);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(m_stmt, position, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, position, value.toDouble());
-            break;
-        case QMetaType::QDate: {
-            // "yyyy-MM-dd", written by hand: the general formatter costs more than a row's update.
-            const QDate date = value.toDate();
-            const int year = date.year();
-            if (date.isValid() && year >= 1 && year <= 9999) {
-                char text[10];
-                const int parts[3] = {year, date.month(), date.day()};
-                const int widths[3] = {4, 2, 2};
-                char* p = text;
-                for (int i = 0; i < 3; ++i) {
-                    if (i) *p++ = '-';
-                    for (int d = widths[i] - 1, v = parts[i]; d >= 0; --d, v /= 10) p[d] = char('0' + v % 10);
-                    p += widths[i];
-                }
-                rc = sqlite3_bind_text(m_stmt, position, text, 10, SQLITE_TRANSIENT);
-            } else {
-                rc = sqlite3_bind_text(m_stmt, position,
-                                       date.toString(Qt::ISODate).toUtf8().constData(), -1,
-                                       SQLITE_TRANSIENT);
-            }
-            break;
-        }
-        case QMetaType::QTime:
-            rc = sqlite3_bind_text(m_stmt, position,
-                                   value.toTime().toString(QStringLiteral("HH:mm:ss"))
-                                       .toUtf8()
-                                       .constData(),
-                                   -1, SQLITE_TRANSIENT);
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, position, bytes.constData(), bytes.size(),
-                                   SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, position, text.constData(), text.size(),
-                                   SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    const int rc = !value.isValid() || value.isNull() ? sqlite3_bind_null(m_stmt, position)
+                                                      : bindValue(m_stmt, position, value);
     if (rc != SQLITE_OK) fail(rc);
     return *this;
 }
