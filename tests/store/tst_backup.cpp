@@ -12,6 +12,7 @@
 
 #include "store/Backup.h"
 #include "store/EngineSettings.h"
+#include "store/FileTransfer.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
@@ -102,6 +103,8 @@ private slots:
     void backupWhileAnotherRunWaitsOnTheLock();
     void restoreBringsBackWhatTheBackupHeld();
     void restoreIntoAnEmptyFolder();
+    void restoreCutShortStillOpensAndIsFinishedLater_data();
+    void restoreCutShortStillOpensAndIsFinishedLater();
     void runWithItsRegisterOpen();
     void badBackupIsRefusedAndNothingChanges_data();
     void badBackupIsRefusedAndNothingChanges();
@@ -304,6 +307,55 @@ void TestBackup::restoreIntoAnEmptyFolder() {
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
     QVERIFY(back.keptAside.isEmpty());
     QCOMPARE(clientsInstalled(), 4);
+}
+
+// A restore whose file routine refuses one of the three files mid-way: the installation opens
+// at once with one key of its ZAV.ini (the backup's waits there as pending), the replaced files
+// are aside, and the next restore of the same backup finishes the work.
+void TestBackup::restoreCutShortStillOpensAndIsFinishedLater_data() {
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("clientsAfterFailure");
+    QTest::newRow("the database's copy") << "ZAV.mdb" << 7;
+    QTest::newRow("the client import's copy") << "Import.Mdb" << 3;
+    QTest::newRow("the key file's copy") << "ZAV.ini" << 3;
+}
+
+void TestBackup::restoreCutShortStillOpensAndIsFinishedLater() {
+    QFETCH(QString, refused);
+    QFETCH(int, clientsAfterFailure);
+    zav::test::TestEnv env;
+    makeInstallation(3);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
+    // After the backup: more clients under a new key.
+    {
+        DbError error;
+        Database db = openInstallationDatabase(programPath(QStringLiteral("ZAV.mdb")), &error);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(db.prepare(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) "
+                                              "VALUES ('%1', 'NOVO')").arg(2000000 + i)).exec());
+    }
+    QCOMPARE(int(changeInstallationKey().status), int(KeyChangeOutcome::Status::Changed));
+
+    const QDateTime when(QDate(2026, 12, 31), QTime(15, 50, 7));
+    filetesting::failCommitOf(programPath(refused));
+    const RestoreOutcome cut = restoreBackup(target.path(), when, nullptr);
+    filetesting::failCommitOf(QString());
+    QCOMPARE(int(cut.status), int(RestoreOutcome::Status::Failed));
+    QCOMPARE(cut.keptAside, env.path(QStringLiteral("Anterior-2026-12-31-155007")));
+    QVERIFY(restoreText(cut).contains(QStringLiteral("não foi restaurada por inteiro")));
+    QVERIFY(restoreText(cut).contains(cut.keptAside));
+    QCOMPARE(clientsInstalled(), clientsAfterFailure);
+    QCOMPARE(clientsIn(cut.keptAside + QStringLiteral("/ZAV.mdb"),
+                       keysInSettings(cut.keptAside + QStringLiteral("/ZAV.ini"))),
+             7);
+
+    const RestoreOutcome back = restoreBackup(target.path(), when.addSecs(60), nullptr);
+    QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+    QCOMPARE(clientsInstalled(), 3);
+    QVERIFY(!installationKeys().pending);
+    DbError error;
+    QVERIFY(openInstallationDatabase(programPath(QStringLiteral("Import.Mdb")), &error).isOpen());
 }
 
 // The windows' run holds its register open: the backup leaves it and the folder's lock as they
