@@ -137,7 +137,7 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QStr
     } else if (!store::createDeliveredDatabase(path, *key, &error)) {
         err << error.code << " - " << error.message << Qt::endl;
         return kExitRefused;
-    } else if (!profile.isCorvelta()) {
+    } else if (profile.codeStored) {
         // A real bank's folder is stored with its profile at once; the first start upgrades
         // the rest as for any delivered database.
         store::Database db = store::openInstallationDatabase(path, &error);

@@ -27,6 +27,7 @@ store::AccountRule rule(CheckDigit digit, CheckPolicy policy, bool hasCheckDigit
     r.agencyRequired = true;
     r.hasCheckDigit = hasCheckDigit;
     r.maxSignificant = 14;
+    r.form = store::AccountForm::Significant;
     return r;
 }
 
@@ -42,6 +43,7 @@ BankProfile bank(const char* code, const char* name, const char* headerName, con
     p.accountField = field;
     p.holder = holder;
     p.returnPatterns = kRet;
+    p.panelText = p.code + QStringLiteral(" - ") + p.headerName.trimmed();
     return p;
 }
 
@@ -65,6 +67,11 @@ QList<BankProfile> makeProfiles() {
         p.account = store::corveltaAccountRule();
         p.accountField = {10, Align::Left, ' '};
         p.holder = HolderField::Corvelta;
+        p.resultMatch = ResultMatch::EchoedRow;
+        p.records = RecordSet::Corvelta;
+        p.checksClientFields = false;
+        p.codeStored = false;  // the bank of every database made before profiles
+        p.panelText = QStringLiteral("CORVELTA S/A - Banco Corvelta");
         list.append(p);
     }
 
@@ -242,8 +249,17 @@ QString BankProfile::headerAgreement(QStringView agreementCode) const {
 }
 
 bool BankProfile::agreementMatches(QStringView header, QStringView agreementCode) const {
-    if (agreementCheck == AgreementCheck::FirstFour)
-        return header.left(4) == agreementCode.left(4);
+    if (agreementCheck == AgreementCheck::FirstFour) {
+        // The remittance header carries the agreement's digits, blank-padded: the return echoes
+        // them, so its positions 3-6 are compared with the first four of those digits.
+        QString digits;
+        for (QChar c : agreementCode) {
+            if (isDigit(c)) digits.append(c);
+        }
+        const QChar blank = QLatin1Char(' ');
+        return !digits.isEmpty() && header.left(4).toString().leftJustified(4, blank) ==
+                                        digits.left(4).leftJustified(4, blank);
+    }
     const QString key = agreementKey(agreementCode);
     return !key.isEmpty() && agreementKey(header) == key;
 }
@@ -261,12 +277,12 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
     } else {
         std::memset(out, ' ', 4);
     }
-    // 31-44: the significant characters (Corvelta (857): digits only, Formata_Conta's dots
+    // 31-44: the significant characters (a dotted account: digits only, Formata_Conta's dots
     // dropped), the last ones when more than fit, zero-padded to padTo, aligned and filled.
     char chars[32];
     int n = 0;
     const int limit = accountField.padTo > 0 ? std::min(accountField.padTo, 14) : 14;
-    const bool letters = !isCorvelta();
+    const bool letters = this->account.form == store::AccountForm::Significant;
     for (qsizetype i = account.size() - 1; i >= 0 && n < limit; --i) {
         const char16_t c = account[i].unicode();
         char b = 0;
@@ -283,21 +299,22 @@ void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView 
 }
 
 QString BankProfile::recordAccount(QStringView line) const {
-    if (isCorvelta()) return accountFromRecord(line);
+    if (account.form == store::AccountForm::Dotted) return accountFromRecord(line);
     return store::accountKey(field(line, 31, 14));
 }
 
 QString BankProfile::recordAgency(QStringView line) const {
-    if (isCorvelta()) return QString();
+    if (!needsAgency()) return QString();
     return store::agencyKey(field(line, 27, 4));
 }
 
-QString BankProfile::storedAccountKey(QStringView account) const {
-    return isCorvelta() ? account.toString() : store::accountKey(account);
+QString BankProfile::storedAccountKey(QStringView stored) const {
+    return account.form == store::AccountForm::Dotted ? stored.toString()
+                                                      : store::accountKey(stored);
 }
 
 QString BankProfile::storedAgencyKey(QStringView agency) const {
-    return isCorvelta() ? QString() : store::agencyKey(agency);
+    return needsAgency() ? store::agencyKey(agency) : QString();
 }
 
 namespace {
@@ -323,7 +340,6 @@ void putDigits(char* out, int width, QStringView text) {
 
 QByteArray BankProfile::header(const HeaderValues& values) const {
     QByteArray out = headerRecord(values);
-    if (isCorvelta()) return out;
     char* p = out.data();
     const QByteArray agreement = toWindows1252(headerAgreement(values.agreementCode));
     std::memset(p + 2, ' ', 20);
@@ -340,7 +356,6 @@ QByteArray BankProfile::header(const HeaderValues& values) const {
 
 void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) const {
     writeDebitRecord(p, v);
-    if (isCorvelta()) return;
     writeAgencyAccount(p + 26, v.agency, v.account);
     // The company's use beyond where this bank keeps it: blanks (the RM_Id is far shorter).
     if (companyUseLength < 60) std::memset(p + 69 + companyUseLength, ' ', size_t(60 - companyUseLength));
@@ -367,7 +382,6 @@ void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) con
 
 QByteArray BankProfile::trailer(qint64 recordCount, qint64 totalCentavos) const {
     QByteArray out = trailerRecord(recordCount, totalCentavos);
-    if (isCorvelta()) return out;
     if (recordSequence) putNumber(out.data() + 143, 6, recordCount - 1);
     out[149] = trailerLast;
     return out;

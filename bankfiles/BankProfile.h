@@ -51,6 +51,23 @@ enum class HolderField {
 
 enum class Align { Left, Right };
 
+// How the results, authorisations and occurrences of a return find the rows they change.
+enum class ResultMatch {
+    // Corvelta: F 70-129 is the debit row's RM_Id as the remittance wrote it, trusted as it is
+    // (the results are held and applied in RM_Id order); B and C name the client by the account
+    // as stored (Layout.h accountFromRecord).
+    EchoedRow,
+    // A real bank: the client by its agency and account keys (ReturnMatch.h); an F answers the
+    // row it echoes only when that row is the client's.
+    ClientKeys,
+};
+
+// The record types the viewer shows.
+enum class RecordSet {
+    Corvelta,   // A, E, Z, F, B, C, with the boxes the program always showed
+    Interbank,  // the same six with the bank's fields, then D, H, I, J, K, L, T and X
+};
+
 // E 31-44 (and what B, C, F carry back): the account's significant characters (its digits and
 // check-digit letter, no separators), zero-padded on the left up to `padTo` (keeping the last
 // `padTo` when longer; 0: as they are), placed in the 14 positions by `align` and filled with
@@ -88,7 +105,15 @@ struct BankProfile : store::FolderBank {
     // Return files the bank names otherwise than *.Cad / *.Dbt (matched in any letter case).
     QStringList returnPatterns;
 
-    bool isCorvelta() const { return code == QLatin1String("857"); }
+    ResultMatch resultMatch = ResultMatch::ClientKeys;
+    RecordSet records = RecordSet::Interbank;
+    // The remittance check refuses a debit without the client's id at the company (E 2-26) and,
+    // where the bank's rule refuses, an account its check digit refuses. Corvelta's files never
+    // had either checked: its accounts are checked when the client is typed.
+    bool checksClientFields = true;
+    // The folder's database records the bank's code (store/BankChoice.h). The bank a database
+    // without a code is read as keeps none, as every folder made before profiles.
+    bool codeStored = true;
 
     // Whether a file of this name is a debit or authorisation return for the return run: the
     // extensions Cad and Dbt, and this bank's own names (returnPatterns), in any letter case.
@@ -107,18 +132,19 @@ struct BankProfile : store::FolderBank {
 
     // E 27-44 at out (18 bytes): the agency (4) and the account as this bank writes them.
     void writeAgencyAccount(char* out, QStringView agency, QStringView account) const;
-    // What B, C and F records are matched to a client on. Corvelta: Formata_Conta of 33-40 or
-    // 34-40 (Layout.h accountFromRecord), compared with the stored account as it is. Others: the
-    // agency and account keys (store::agencyKey, store::accountKey) of 27-30 and 31-44.
+    // What B, C and F records are matched to a client on. A dotted account (Corvelta):
+    // Formata_Conta of 33-40 or 34-40 (Layout.h accountFromRecord), compared with the stored
+    // account as it is. Others: the account key (store::accountKey) of 31-44. The agency key
+    // (store::agencyKey) of 27-30 for a bank whose clients carry one, else none.
     QString recordAccount(QStringView line) const;
     QString recordAgency(QStringView line) const;
-    // The key a stored client account is matched on (Corvelta: the stored text itself).
+    // The key a stored client account is matched on (a dotted account: the stored text itself).
     QString storedAccountKey(QStringView account) const;
     QString storedAgencyKey(QStringView agency) const;
 
-    // Whole records. Corvelta (857): Layout.h's headerRecord, writeDebitRecord and
-    // trailerRecord as they are. Others: the same with this bank's fields put in. `sequence`
-    // numbers the record in the file (the header is 0) for a bank that numbers records.
+    // Whole records: Layout.h's headerRecord, writeDebitRecord and trailerRecord with this
+    // bank's fields put in (Corvelta's fields are the ones those write). `sequence` numbers the
+    // record in the file (the header is 0) for a bank that numbers records.
     QByteArray header(const HeaderValues& values) const;
     void writeDebit(char* out, const DebitValues& values, qint64 sequence) const;
     QByteArray trailer(qint64 recordCount, qint64 totalCentavos) const;

@@ -132,7 +132,7 @@ ImportOutcome ClientImporter::fail(ImportOutcome outcome, const store::DbError& 
 
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
-    const bool corvelta = m_profile.isCorvelta();
+    const bool agencies = m_profile.needsAgency();
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
@@ -154,16 +154,16 @@ ImportOutcome ClientImporter::run(const QString& path) {
         if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
             return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         QFile::remove(logPath());
-        // A real bank's clients carry their agency (positions 70-73); an Import.Mdb made before
+        // A bank's clients that carry their agency (positions 70-73): an Import.Mdb made before
         // agencies gets the column.
-        if (!corvelta && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
+        if (agencies && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
             !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
             return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         store::Statement insert = staging.prepare(
-            corvelta ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                                   "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')")
+            agencies ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                                   "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)")
                   : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                                   "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)"));
+                                   "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
         if (!insert.isValid())
             return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
         QFile log(logPath());
@@ -172,8 +172,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
         while (reader.readLine(line)) {
             ++outcome.lines;
             const QString accountField = field(line, 56, 14);
-            const ImportedAccount account =
-                corvelta ? importAccount(accountField) : importAccount(accountField, field(line, 70, 4), m_profile);
+            const ImportedAccount account = importAccount(accountField, field(line, 70, 4), m_profile);
             if (!account.valid) {
                 if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
                     return fail(outcome, fileError(log));
@@ -184,7 +183,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
                 continue;
             }
             insert.reset();
-            if (!corvelta) insert.bind(4, account.agency);
+            if (agencies) insert.bind(4, account.agency);
             // A row the staging table refuses is skipped, as the line of a refused account.
             if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account)
                     .exec())
@@ -207,25 +206,25 @@ ImportOutcome ClientImporter::run(const QString& path) {
         if (!tx.isActive())
             return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
         store::Statement rows = staging.prepare(
-            corvelta ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
-                                   "ORDER BY rowid")
-                  : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
-                                   "ZAV_Clientes ORDER BY rowid"));
+            agencies ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
+                                   "ZAV_Clientes ORDER BY rowid")
+                  : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
+                                   "ORDER BY rowid"));
         // The name order key given with the row: the register's trigger then finds it right
         // and writes the row once (store/NameOrder.h).
         const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
         store::Statement insert = m_db.prepare(
-            corvelta ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                                   "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)")
-                        .arg(store::kClientNameOrder, key)
-                  : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+            agencies ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
                                    "CL_Cta_Corrente, CL_Selecionado, CL_Agencia, %1) "
                                    "VALUES (?1, ?2, ?3, 'NAO', ?4, %2)")
+                        .arg(store::kClientNameOrder, key)
+                  : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                                   "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)")
                         .arg(store::kClientNameOrder, key));
-        // A real bank's account is registered already when its key is, padding aside
+        // An account with an agency is registered already when its keys are, padding aside
         // ("0010532-7" and "10532-7" at one agency are one client).
         QSet<QString> keys;
-        if (!corvelta) {
+        if (agencies) {
             store::Statement known = m_db.prepare(
                 QStringLiteral("SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
             while (known.next())
@@ -241,7 +240,7 @@ ImportOutcome ClientImporter::run(const QString& path) {
             if (m_failAfter > 0 && copied >= m_failAfter)
                 return fail(outcome, QStringLiteral("5 - Erro de gravação no banco de dados."));
             insert.reset();
-            if (!corvelta) {
+            if (agencies) {
                 const QString key = store::agencyKey(rows.text(3)) + QLatin1Char(' ') +
                                     store::accountKey(rows.text(2));
                 if (keys.contains(key)) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "registers/Clients.h"
@@ -58,8 +59,8 @@ QString bankBody(const BankProfile& p, int index) {
 // separators, one with its leading zeros, one with an accented name), two whose check digit is
 // wrong, one with no account and one already registered. Windows-1252, CR LF.
 QByteArray demoClientList(const BankProfile& profile) {
-    if (!profile.isCorvelta()) {
-        // A real bank: the agency at 70-73. Valid accounts (one with separators, one with
+    if (profile.needsAgency()) {
+        // The agency at 70-73. Valid accounts (one with separators, one with
         // leading zeros), one without an agency, one whose check digit is wrong (refused only
         // where the bank's rule refuses), one with no account and one already registered.
         const DemoAccount a1 = demoAccountFor(profile, kDemoClientCount + 1);
@@ -119,6 +120,14 @@ QByteArray demoClientList(const BankProfile& profile) {
     return out;
 }
 
+// The demo company's agreement: a code longer than Corvelta's six digits where the bank's
+// agreement holds one, as banks assign them.
+QString demoAgreement(const BankProfile& profile) {
+    const QString longer = QString::fromLatin1(kDemoBankAgreement);
+    return QString::fromLatin1(longer.size() <= profile.agreementLength ? kDemoBankAgreement
+                                                                        : kDemoAgreement);
+}
+
 // A CPF-shaped number (11 digits); the program stores it as typed and checks nothing in it.
 QString demoCpf(int index) {
     return QStringLiteral("%1").arg(qint64(31415926500) + qint64(index) * 7919, 11, 10,
@@ -135,11 +144,9 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
     // the name and creates the company folder.
     Statement company = db.prepare(
         QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio) VALUES (?1, ?2)"));
-    if (!company.bindAll(QString::fromLatin1(kDemoCompanyName),
-                         QString::fromLatin1(profile.isCorvelta() ? kDemoAgreement : kDemoBankAgreement))
-             .exec())
+    if (!company.bindAll(QString::fromLatin1(kDemoCompanyName), demoAgreement(profile)).exec())
         return fail(company.isValid() ? company.error() : db.lastError());
-    if (!profile.isCorvelta()) {
+    if (profile.codeStored) {
         // A real bank's clients need the agency column: the database is upgraded now (the
         // company is there, so it gets its acronym and folder) and the profile stored.
         if (!transaction.commit()) return fail(db.lastError());
@@ -154,7 +161,7 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
         registers::Client client;
         const DemoAccount account = demoAccountFor(profile, i);
         client.account = account.account;
-        if (!profile.isCorvelta()) client.agency = account.agency;
+        if (profile.needsAgency()) client.agency = account.agency;
         client.nome = QString::fromLatin1(kFirstNames[i % firstCount]) + QLatin1Char(' ') +
                       QString::fromLatin1(kLastNames[(i * 5 + i / firstCount) % lastCount]);
         client.idEmp = QStringLiteral("CLI%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -166,9 +173,9 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
     // Unmarked, as clients arrive from an import, so that "Selecionar" starts from none.
     if (!db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'NAO'")))
         return fail(db.lastError());
-    if (profile.isCorvelta()) {
-        if (!transaction.commit()) return fail(db.lastError());
-    } else if (!db.exec(QStringLiteral("COMMIT"))) {
+    if (profile.codeStored) {
+        if (!db.exec(QStringLiteral("COMMIT"))) return fail(db.lastError());
+    } else if (!transaction.commit()) {
         return fail(db.lastError());
     }
 
@@ -221,9 +228,11 @@ done
     auto quoted = [](const QString& path) {
         return QDir::toNativeSeparators(path).toUtf8().replace("'", "'\\''");
     };
-    // A real bank answers under its own return name; one that numbers its records (Caixa)
-    // keeps 130-149 of F blank.
-    script.replace("@EXT@", profile.isCorvelta() ? "Dbt" : "ret");
+    // A bank with a return name of its own answers under it; one that numbers its records
+    // (Caixa) keeps 130-149 of F blank.
+    script.replace("@EXT@", profile.returnPatterns.isEmpty()
+                                ? QByteArray("Dbt")
+                                : QFileInfo(profile.returnPatterns.first()).suffix().toLatin1());
     script.replace("@FTAIL@", profile.recordSequence
                                    ? "substr($0, 70, 60) \"                    \" substr($0, 150, 1)"
                                    : "substr($0, 70)");
@@ -233,7 +242,7 @@ done
 }
 
 DemoAccount demoAccountFor(const BankProfile& profile, int index) {
-    if (profile.isCorvelta()) return {QString(), demoAccount(index)};
+    if (profile.account.digit == store::CheckDigit::Corvelta) return {QString(), demoAccount(index)};
     DemoAccount a;
     a.agency = index % 3 == 2 ? QStringLiteral("0452") : QStringLiteral("1487");
     const QString body = bankBody(profile, index);

@@ -175,7 +175,7 @@ QList<ViewerTab> profileTabs(const BankProfile& p) {
 }  // namespace
 
 const QList<ViewerTab>& viewerTabs(const BankProfile& profile) {
-    if (profile.isCorvelta()) return viewerTabs();
+    if (profile.records == RecordSet::Corvelta) return viewerTabs();
     // One list per bank for the whole run: the profiles never change while it runs.
     static QHash<QString, QList<ViewerTab>> byBank;
     auto it = byBank.find(profile.code);

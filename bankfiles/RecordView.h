@@ -45,8 +45,8 @@ const QList<ViewerTab>& viewerTabs();
 // The tab of a line's record type; -1 for an empty line or another type.
 int viewerTabFor(QStringView line);
 
-// The tabs for the folder's bank. Corvelta (857): the six above, as they are. A real bank: the
-// same six with its fields (the agency at 27-30, the account over 31-44, the company's use, the
+// The tabs for the folder's bank (BankProfile::records). RecordSet::Corvelta: the six above, as
+// they are. RecordSet::Interbank: the same six with its fields (the agency at 27-30, the account over 31-44, the company's use, the
 // CPF/CNPJ and the record number where its version and its own rules put them), then a tab for
 // each other record of its version: D, H, I, J, K (version 05), L, T and X.
 const QList<ViewerTab>& viewerTabs(const BankProfile& profile);

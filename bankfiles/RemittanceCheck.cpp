@@ -90,7 +90,7 @@ QString FieldFault::text() const {
 }
 
 RemittanceCheck::RemittanceCheck(const BankProfile& profile)
-    : m_profile(profile), m_parts(profile.isCorvelta()) {
+    : m_profile(profile), m_clientFields(profile.checksClientFields) {
     HeaderValues values;
     values.agreementCode = QStringLiteral("1");
     values.companyName = QStringLiteral("X");
@@ -195,9 +195,9 @@ void RemittanceCheck::checkHeader(QByteArrayView r) {
 }
 
 void RemittanceCheck::checkDebit(QByteArrayView r) {
-    // Corvelta (857) takes a debit with no client id at the company (written as blanks), and
-    // checks no account digit in the file: its accounts are checked when the client is typed.
-    if (!m_parts && allBlank(at(r, 2, 25)))
+    // A bank that takes a debit with no client id at the company (written as blanks) checks no
+    // account digit in the file either (BankProfile::checksClientFields).
+    if (m_clientFields && allBlank(at(r, 2, 25)))
         fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
 
     // 27-44 as this bank writes the agency and the account it was given.
@@ -218,7 +218,7 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
     } else if (std::memcmp(reference + 4, r.data() + 30, 14) != 0) {
         fault(31, 44, QStringLiteral("conta fora do formato do banco (esperado ") +
                           quoted(QByteArrayView(reference + 4, 14)) + QLatin1Char(')'));
-    } else if (!m_parts && m_profile.account.policy == store::CheckPolicy::Refuse) {
+    } else if (m_clientFields && m_profile.account.policy == store::CheckPolicy::Refuse) {
         const QString stored = store::formatAccount(m_profile.account, account);
         if (store::checkAccount(m_profile.account, agency, stored) == store::AccountCheck::Invalid)
             fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"));

@@ -78,7 +78,7 @@ private:
                      const QString& problem);
 
     const BankProfile& m_profile;
-    const bool m_parts;
+    const bool m_clientFields;  // BankProfile::checksClientFields
     std::function<void(const FieldFault&)> m_sink;
     TrailerTotals m_totals;
     QByteArray m_headerReference;

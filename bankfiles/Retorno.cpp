@@ -270,25 +270,13 @@ QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
         return kNotReturn;
     if (const QString other = otherBankText(a, m_profile); !other.isEmpty())
         return other;
-    // The remittance header carries the agreement's digits, blank-padded: the return echoes
-    // them, so its positions 3-6 are compared with the first four of those digits.
     const QString convenio =
         store::queryValue(m_db,
                           QStringLiteral("SELECT EM_Cod_Convenio FROM ZAV_Empresa "
                                          "WHERE EM_Codigo = ?1"),
                           {QVariant::fromValue<qint64>(m_context.company().code)})
             .toString();
-    if (!m_profile.isCorvelta())
-        return m_profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
-    QString digits;
-    for (QChar c : convenio) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    }
-    if (digits.isEmpty() || a.agreementPrefix().leftJustified(4, QLatin1Char(' ')) !=
-                                digits.left(4).leftJustified(4, QLatin1Char(' ')))
-        return kOtherCompany;
-    return {};
+    return m_profile.agreementMatches(a.agreement, convenio) ? QString() : kOtherCompany;
 }
 
 ReturnOutcome ReturnProcessor::runReturn(const QString& path) {

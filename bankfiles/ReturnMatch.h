@@ -10,7 +10,7 @@
 namespace zav::bankfiles {
 
 // Finds the client and the debit row a return's B, C or F record names, for a real bank's
-// profile (Corvelta (857) keeps its own lookups in the return run). A record names a client by
+// profile (ResultMatch::ClientKeys: the applier of RowAppliers.h). A record names a client by
 // its agency (27-30) and account (31-44) as that bank writes them: both are compared by their
 // keys (store::agencyKey, store::accountKey), so padding and separators never decide a match,
 // and two accounts that differ in any significant character never match one client. Two

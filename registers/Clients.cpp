@@ -97,7 +97,7 @@ bool accountTaken(store::Database& db, const QString& agency, const QString& acc
 }
 
 std::optional<QString> searchAccount(const store::AccountRule& rule, const QString& typed) {
-    if (!rule.isCorvelta()) {
+    if (rule.form == store::AccountForm::Significant) {
         const QString stored = store::formatAccount(rule, typed);
         if (stored.isEmpty()) return std::nullopt;
         return stored;

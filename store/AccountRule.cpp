@@ -70,7 +70,7 @@ QString formatAgency(QStringView text) {
 }
 
 QString formatAccount(const AccountRule& rule, QStringView text) {
-    if (rule.isCorvelta()) {
+    if (rule.form == AccountForm::Dotted) {
         // The import rule: the last eight digits, seven when the first of them is a zero.
         const QString digits = digitsOf(text);
         QString kept = digits.right(8);
@@ -146,7 +146,7 @@ QString checkDigitOf(CheckDigit digit, QStringView agency, QStringView body) {
 }
 
 AccountCheck checkAccount(const AccountRule& rule, QStringView agency, QStringView account) {
-    if (rule.isCorvelta()) return Valida_Conta(account.toString()) ? AccountCheck::Valid
+    if (rule.digit == CheckDigit::Corvelta) return Valida_Conta(account.toString()) ? AccountCheck::Valid
                                                                  : AccountCheck::Invalid;
     const QString chars = accountCharacters(account);
     if (chars.isEmpty() || chars.size() > rule.maxSignificant) return AccountCheck::Invalid;

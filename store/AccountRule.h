@@ -26,6 +26,12 @@ enum class CheckDigit {
     None,           // no published rule: not checked
 };
 
+// The form an account is stored, written and read back in.
+enum class AccountForm {
+    Dotted,       // Formata_Conta's digits with dots ("1.234.567"); E 31-44 takes its digits only
+    Significant,  // its significant characters, "-" before a check digit ("10532-7")
+};
+
 // What a failed check does. A rule refuses only where it accepts every real account we know of;
 // elsewhere the form asks and the import lets the account through.
 enum class CheckPolicy { Refuse, Warn, None };
@@ -36,8 +42,7 @@ struct AccountRule {
     bool agencyRequired = false;  // the client carries a 4-digit agency (E 27-30)
     bool hasCheckDigit = false;   // the last significant character is the check digit
     int maxSignificant = 14;      // characters of the account (check digit included) it can hold
-
-    bool isCorvelta() const { return digit == CheckDigit::Corvelta; }
+    AccountForm form = AccountForm::Dotted;
 };
 
 // Corvelta (857): no agency, Valida_Conta, Formata_Conta.

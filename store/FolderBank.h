@@ -17,6 +17,7 @@ struct FolderBank {
     QString version;     // A 80-81 written
     int agreementLength = 20;  // characters the bank's agreement code may have
     AccountRule account;       // stored form, check digit, agency
+    QString panelText;         // the main window's status panel while no company is chosen
 };
 
 }  // namespace zav::store

@@ -32,7 +32,6 @@ namespace {
 constexpr int kPositionRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
 const QColor kTitleBlue(0x00, 0x33, 0x99);
-const QString kBankPanelText = QStringLiteral("CORVELTA S/A - Banco Corvelta");
 
 int twipsToPixels(int twips, int dpi) {
     return (twips * dpi + 720) / 1440;
@@ -150,10 +149,8 @@ Menu::Menu(const Options& options, QWidget* parent)
     RunContext& context = m_startup->context();
     // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
     const store::FolderBank& folderBank = context.bank();
-    const QString bank = folderBank.code == QLatin1String("857")
-                             ? kBankPanelText
-                             : folderBank.code + QStringLiteral(" - ") + folderBank.headerName.trimmed();
-    m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company()) : bank);
+    m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company())
+                                                      : folderBank.panelText);
     context.onCompanyChanged = [this](const Company& company) {
         m_panels[1]->setText(companyStatusText(company));
     };

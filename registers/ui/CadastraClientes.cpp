@@ -106,7 +106,7 @@ void CadastraClientes::formatAccount() {
     QLineEdit* account = box(1);
     if (account->text().isEmpty()) return;
     const store::AccountRule& rule = context().bank().account;
-    account->setText(rule.isCorvelta() ? Formata_Conta(account->text())
+    account->setText(rule.form == store::AccountForm::Dotted ? Formata_Conta(account->text())
                                     : store::formatAccount(rule, account->text()));
 }
 
@@ -128,8 +128,7 @@ void CadastraClientes::salvar() {
                                                         : store::checkAccount(rule, agency, account);
     if (check == store::AccountCheck::Invalid) {
         // A bank whose rule is not sure of every real account only warns.
-        const bool warn = !account.isEmpty() && !rule.isCorvelta() &&
-                          rule.policy == store::CheckPolicy::Warn;
+        const bool warn = !account.isEmpty() && rule.policy == store::CheckPolicy::Warn;
         if (!warn) {
             askToCorrect(this, QStringLiteral("Conta corrente inválida..."), box(1));
             return;

@@ -96,7 +96,7 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
         bank->setObjectName(QStringLiteral("TxBanco"));
         bank->setReadOnly(true);
         bank->setFocusPolicy(Qt::NoFocus);
-        const QString check = rule.isCorvelta() || rule.policy == store::CheckPolicy::Refuse
+        const QString check = rule.policy == store::CheckPolicy::Refuse
                                   ? QStringLiteral("dígito verificador conferido")
                               : rule.policy == store::CheckPolicy::Warn
                                   ? QStringLiteral("dígito verificador conferido com aviso")

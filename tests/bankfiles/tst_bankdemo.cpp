@@ -93,7 +93,7 @@ private slots:
 void TestBankDemo::roundTrip_data() {
     QTest::addColumn<QString>("code");
     for (const bankfiles::BankProfile& p : bankfiles::bankProfiles())
-        if (!p.isCorvelta()) QTest::newRow(qPrintable(p.code)) << p.code;
+        if (&p != &bankfiles::corveltaProfile()) QTest::newRow(qPrintable(p.code)) << p.code;
 }
 
 // Lot, remittance in the bank's layout, the stand-in's answer, the return applied to every

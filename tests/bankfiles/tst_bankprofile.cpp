@@ -50,15 +50,25 @@ void TestBankProfile::table() {
     for (const BankProfile& p : bankProfiles()) got << p.code;
     QCOMPARE(got, codes);
     QCOMPARE(corveltaProfile().code, QStringLiteral("857"));
-    QVERIFY(corveltaProfile().isCorvelta());
-    QVERIFY(!corveltaProfile().needsAgency());
+    // The bank a folder without a stored code reads as, its files as the program always read
+    // and wrote them.
+    const BankProfile& corvelta = corveltaProfile();
+    QVERIFY(!corvelta.needsAgency());
+    QVERIFY(!corvelta.codeStored);
+    QCOMPARE(corvelta.resultMatch, ResultMatch::EchoedRow);
+    QCOMPARE(corvelta.records, RecordSet::Corvelta);
+    QCOMPARE(corvelta.account.form, zav::store::AccountForm::Dotted);
     QVERIFY(findProfile(u"999") == nullptr);
     QVERIFY(findProfile(u" 341 ") == &profile("341"));
     for (const BankProfile& p : bankProfiles()) {
         QVERIFY2(p.headerName.size() <= 20, qPrintable(p.code));
         QCOMPARE(p.lineEnd, QByteArray("\r\n"));
-        if (!p.isCorvelta()) {
+        if (&p != &corvelta) {
             QVERIFY2(p.needsAgency(), qPrintable(p.code));
+            QVERIFY2(p.codeStored && p.checksClientFields, qPrintable(p.code));
+            QCOMPARE(p.resultMatch, ResultMatch::ClientKeys);
+            QCOMPARE(p.account.form, zav::store::AccountForm::Significant);
+            QCOMPARE(p.panelText, p.code + QStringLiteral(" - ") + p.headerName.trimmed());
             QVERIFY2(p.returnVersions.contains(p.version), qPrintable(p.code));
             QVERIFY2(p.returnPatterns.contains(QStringLiteral("*.ret")), qPrintable(p.code));
         }
@@ -241,8 +251,13 @@ void TestBankProfile::agreement_data() {
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("corvelta four") << "857" << "12.345" << "1234X" << "12345" << false;
+    // Corvelta: A 3-6 against the first four digits of the code, its separators dropped.
+    QTest::newRow("corvelta digits") << "857" << "12.345" << "1234X" << "12345" << true;
     QTest::newRow("corvelta prefix") << "857" << "1234" << "1234567" << "1234" << true;
+    QTest::newRow("corvelta other prefix") << "857" << "12.345" << "1235" << "12345" << false;
+    QTest::newRow("corvelta short") << "857" << "12" << "12" << "12" << true;
+    QTest::newRow("corvelta short header") << "857" << "123" << "12" << "123" << false;
+    QTest::newRow("corvelta no digits") << "857" << "ABC" << "ABC" << "" << false;
     QTest::newRow("bb whole") << "001" << "12345678" << "12345678            " << "12345678"
                               << true;
     QTest::newRow("bb zero-filled") << "001" << "12345678" << "00000000000012345678"

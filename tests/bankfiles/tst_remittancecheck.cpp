@@ -11,7 +11,7 @@ namespace {
 
 // A valid account of the profile's bank: the body with the check digit its rule gives.
 QString accountFor(const BankProfile& p, const QString& agency, const QString& body) {
-    if (p.isCorvelta()) return QStringLiteral("1.234.566");  // as Formata_Conta keeps it
+    if (p.account.form == zav::store::AccountForm::Dotted) return QStringLiteral("1.234.566");  // as Formata_Conta keeps it
     const QString digit = zav::store::checkDigitOf(p.account.digit, agency, body);
     return digit.isEmpty() ? body : body + QLatin1Char('-') + digit;
 }

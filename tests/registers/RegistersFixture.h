@@ -31,6 +31,7 @@ inline store::FolderBank agencyBank() {
     bank.account.policy = store::CheckPolicy::Refuse;
     bank.account.agencyRequired = true;
     bank.account.hasCheckDigit = true;
+    bank.account.form = store::AccountForm::Significant;
     return bank;
 }
 

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+
+#include "store/Database.h"
+
+namespace zav::bankfiles {
+
+struct BankProfile;
+
+// How a return's B, C and F records find and change their rows: one applier per way a bank's
+// records name them (BankProfile::resultMatch), behind this interface. RecordApplier reads the
+// file's lines, keeps the header's NSA and hands each record to the profile's applier.
+//
+// Both update a debit row's result through the same statement, bound once with the file's name
+// and set to each header's NSA as it is read; a record whose row is not there, or whose values
+// cannot be stored, changes nothing; an engine failure ends the run (error()).
+class RowApplier {
+public:
+    RowApplier(store::Database& db, const QString& fileName);
+    virtual ~RowApplier() = default;
+    RowApplier(const RowApplier&) = delete;
+    RowApplier& operator=(const RowApplier&) = delete;
+
+    bool ok() const { return !m_error.isError(); }
+    store::DbError error() const { return m_error; }
+    // The NSA of the header just read, for the results that follow.
+    void setNsa(qint32 nsa) { m_result.bind(3, nsa); }
+
+    // An F record's bytes as read; a B or C record decoded. False on an engine failure.
+    virtual bool result(QByteArrayView line) = 0;
+    virtual bool option(QStringView line) = 0;
+    virtual bool occurrence(QStringView line) = 0;
+
+    // An applier that holds results: room for count of them, those still held, their
+    // application (before a record whose effect depends on them, and at the end) and the tick
+    // it gives every few thousand applied.
+    virtual void expectResults(qint64 /*count*/) {}
+    virtual qint64 held() const { return 0; }
+    virtual bool applyHeld() { return true; }
+    virtual void onHeldApplied(std::function<void(qint64 stillHeld)> /*tick*/) {}
+
+protected:
+    // The statement's run; its failure kept as the run's error.
+    bool run(store::Statement& statement);
+    // After the appliers' statements are prepared: the engine's error when one of them is not.
+    void checkPrepared(std::initializer_list<const store::Statement*> statements);
+
+    store::Database& m_db;
+    // ?1 return code, ?2 debit date, ?3 NSA, ?4 file name, ?5 RM_Id.
+    store::Statement m_result;
+    store::DbError m_error;
+
+private:
+    QString m_fileName;
+};
+
+// Corvelta (ResultMatch::EchoedRow) and a real bank (ResultMatch::ClientKeys).
+std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName);
+std::unique_ptr<RowApplier> makeClientKeyApplier(store::Database& db, const QString& fileName,
+                                                 const BankProfile& profile);
+
+// ---- what both read of a record ------------------------------------------------------------
+
+// A character of a decoded line or a byte of one read as it is: the rules below read either.
+inline char16_t recordUnit(QChar c) { return c.unicode(); }
+inline char16_t recordUnit(char c) { return static_cast<unsigned char>(c); }
+
+// An eight-digit yyyymmdd field as a date; invalid when it holds anything else.
+// Read digit by digit: the general date parser costs more than the update of the row.
+template <typename View>
+QDate recordDate(View text) {
+    if (text.size() != 8) return {};
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = recordUnit(text[i]);
+        if (c < u'0' || c > u'9') return {};
+        digits[i] = c - u'0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
+// A whole number written in digits only (the RM_Id echoed by an F record, a movement code).
+template <typename View>
+bool recordNumber(View text, qint64* value) {
+    if (text.isEmpty() || text.size() > 18) return false;
+    qint64 v = 0;
+    for (auto c : text) {
+        if (recordUnit(c) < u'0' || recordUnit(c) > u'9') return false;
+        v = v * 10 + (recordUnit(c) - u'0');
+    }
+    *value = v;
+    return true;
+}
+
+}  // namespace zav::bankfiles
