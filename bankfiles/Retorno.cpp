@@ -77,6 +77,8 @@ QString dbErrorText(const store::DbError& e) {
     return QString::number(e.code) + QStringLiteral(" => ") + e.message;
 }
 
+}  // namespace
+
 // What the first pass over a return learns: enough to refuse it before anything is applied.
 struct ReturnScan {
     QByteArray header;      // the first line
@@ -90,6 +92,8 @@ struct ReturnScan {
     TrailerTotals::Verdict trailer;  // the last record's totals against the file's, when it is Z
     bool readFailed = false;
 };
+
+namespace {
 
 // withLegacyHash: also the every-record hash of an earlier version (while rows of it remain).
 ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
@@ -289,60 +293,81 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     store::Transaction transaction(m_db);
     if (!transaction.isActive())
         return fail(outcome, dbErrorText(m_db.lastError()));
-    auto refuse = [&](ReturnStatus status, const QString& message) {
-        transaction.rollback();
-        outcome.status = status;
-        m_dialogs.critical(message);
-        return outcome;
-    };
-    auto failed = [&](const QString& error) {
-        transaction.rollback();
-        return fail(outcome, error);
-    };
-
     AppliedReturns applied(m_db);
-    const QString copies = copyFolder(m_context);
-    if (!applied.identifyEarlierRows(
-            {copies, processedFolder(m_context), m_context.params.reimpressao}))
-        return failed(dbErrorText(applied.error()));
-    const bool withLegacyHash = applied.needsLegacyHash();
-    if (applied.error().isError())
-        return failed(dbErrorText(applied.error()));
-
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(fileError(file));
-    const ReturnScan scan = scanReturn(file, withLegacyHash);
-    if (scan.readFailed)
-        return failed(fileError(file));
-    if (scan.identity.isEmpty() || (withLegacyHash && scan.legacyHash.isEmpty()))
-        return failed(QStringLiteral("Não foi possível calcular o resumo do arquivo ") + fileName +
-                      QStringLiteral("; nada foi processado."));
-    if (const QString refusal = headerRefusal(scan.header); !refusal.isEmpty())
-        return refuse(ReturnStatus::Refused, refusal);
-    if (const QString missing = incompleteReason(scan); !missing.isEmpty())
-        return refuse(ReturnStatus::Incomplete, incompleteText(fileName, missing));
-    outcome.lines = scan.lines;
-
-    if (const auto earlier = applied.find(scan.identity, scan.legacyHash)) {
-        const QString text =
-            alreadyAppliedText(fileName, earlier->fileName, earlier->date, earlier->time);
-        // Nothing was applied; the identities found for rows of an earlier version are kept.
-        if (!transaction.commit()) transaction.rollback();
-        file.close();
-        outcome.status = ReturnStatus::AlreadyApplied;
-        m_dialogs.inform(text);
-        moveProcessed(path, &outcome);
+    ReturnScan scan;
+    ReturnNotes notes;
+    Step failure = checkReturn(file, applied, &scan);
+    if (!failure) {
+        outcome.lines = scan.lines;
+        if (const auto earlier = applied.find(scan.identity, scan.legacyHash)) {
+            // Nothing was applied; the identities found for rows of an earlier version are kept.
+            if (!transaction.commit()) transaction.rollback();
+            file.close();
+            outcome.status = ReturnStatus::AlreadyApplied;
+            m_dialogs.inform(
+                alreadyAppliedText(fileName, earlier->fileName, earlier->date, earlier->time));
+            moveProcessed(path, &outcome);
+            return outcome;
+        }
+        if (applied.error().isError()) failure = dbFailure(applied.error());
+    }
+    if (!failure) failure = applyRecords(file, scan, &notes);
+    if (!failure) failure = commitReturn(transaction, applied, scan, fileName);
+    if (failure) {
+        transaction.rollback();
+        if (failure->status == ReturnStatus::Failed) return fail(outcome, failure->message);
+        outcome.status = failure->status;
+        m_dialogs.critical(failure->message);
         return outcome;
     }
-    if (applied.error().isError())
-        return failed(dbErrorText(applied.error()));
+    file.close();
+    outcome.status = ReturnStatus::Processed;
+    showClosing(fileName, scan, notes, &outcome);
+    moveProcessed(path, &outcome);
+    return outcome;
+}
 
-    // The copy into "Retornos" is written while the records are applied, on a thread of its
-    // own, and must be whole on the disk before the transaction commits: every return applied
-    // has its copy. A copy that fails undoes the run as before.
+ReturnProcessor::Failure ReturnProcessor::dbFailure(const store::DbError& error) {
+    return {ReturnStatus::Failed, dbErrorText(error)};
+}
+
+// The first pass: the file read whole and its identity taken; refused when its header is not
+// the company's return or its trailer does not close it.
+ReturnProcessor::Step ReturnProcessor::checkReturn(QFile& file, AppliedReturns& applied,
+                                                   ReturnScan* scan) {
+    const QString fileName = QFileInfo(file.fileName()).fileName();
+    if (!applied.identifyEarlierRows(
+            {copyFolder(m_context), processedFolder(m_context), m_context.params.reimpressao}))
+        return dbFailure(applied.error());
+    const bool withLegacyHash = applied.needsLegacyHash();
+    if (applied.error().isError())
+        return dbFailure(applied.error());
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{ReturnStatus::Failed, fileError(file)};
+    *scan = scanReturn(file, withLegacyHash);
+    if (scan->readFailed)
+        return Failure{ReturnStatus::Failed, fileError(file)};
+    if (scan->identity.isEmpty() || (withLegacyHash && scan->legacyHash.isEmpty()))
+        return Failure{ReturnStatus::Failed,
+                       QStringLiteral("Não foi possível calcular o resumo do arquivo ") + fileName +
+                           QStringLiteral("; nada foi processado.")};
+    if (const QString refusal = headerRefusal(scan->header); !refusal.isEmpty())
+        return Failure{ReturnStatus::Refused, refusal};
+    if (const QString missing = incompleteReason(*scan); !missing.isEmpty())
+        return Failure{ReturnStatus::Incomplete, incompleteText(fileName, missing)};
+    return std::nullopt;
+}
+
+// The second pass: every record applied, and the file copied into "Retornos" meanwhile.
+ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnScan& scan,
+                                                    ReturnNotes* notes) {
+    const QString path = file.fileName();
+    const QString fileName = QFileInfo(path).fileName();
+    // The copy is written on a thread of its own and must be whole on the disk before the
+    // transaction commits: every return applied has its copy. A copy that fails undoes the run.
     std::future<store::FileError> copying;
-    if (!isInFolder(path, copies)) {
+    if (const QString copies = copyFolder(m_context); !isInFolder(path, copies)) {
         copying = std::async(std::launch::async, [path, folder = copies] {
             store::FileError error;
             if (!transferInto(path, folder, false, &error) && !error.isError())
@@ -350,17 +375,29 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
             return error;
         });
     }
-
     if (m_progress)
         m_progress->started(scan.lines);
     if (!file.seek(0))
-        return failed(fileError(file));
+        return Failure{ReturnStatus::Failed, fileError(file)};
     RecordApplier applier(m_db, fileName, m_profile);
-    ReturnNotes notes;
     if (!applier.ok())
-        return failed(dbErrorText(applier.error()));
+        return dbFailure(applier.error());
     applier.expectResults(scan.results);
+    if (Step failure = readRecords(file, scan, applier, notes))
+        return failure;
+    if (!applier.applyHeld())
+        return dbFailure(applier.error());
+    if (copying.valid()) {
+        if (const store::FileError error = copying.get(); error.isError())
+            return Failure{ReturnStatus::Failed, notCopiedText(fileName, error)};
+    }
+    return std::nullopt;
+}
 
+// Each line handed to the applier, the progress told a few times a second; the file must be
+// the one the first pass checked.
+ReturnProcessor::Step ReturnProcessor::readRecords(QFile& file, const ReturnScan& scan,
+                                                   RecordApplier& applier, ReturnNotes* notes) {
     ReturnIdentity identity;
     LineReader reader(file);
     QByteArrayView bytes;
@@ -369,20 +406,21 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     sinceReport.start();
     // The counter shows the lines done: read, less the results still held.
     if (m_progress) {
-        applier.onHeldApplied([&](qint64 stillHeld) {
+        applier.onHeldApplied([&, lines = scan.lines](qint64 stillHeld) {
             if (sinceReport.elapsed() < kProgressIntervalMs) return;
-            m_progress->advanced(counter - stillHeld, scan.lines);
+            m_progress->advanced(counter - stillHeld, lines);
             sinceReport.restart();
         });
     }
     while (reader.readLine(bytes)) {
         if (m_failAfter > 0 && counter >= m_failAfter)
-            return failed(QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
-                          QStringLiteral("Erro de leitura do arquivo."));
+            return Failure{ReturnStatus::Failed,
+                           QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
+                               QStringLiteral("Erro de leitura do arquivo.")};
         identity.add(bytes);
-        notes.add(bytes);
+        notes->add(bytes);
         if (!applier.apply(bytes))
-            return failed(dbErrorText(applier.error()));
+            return dbFailure(applier.error());
         ++counter;
         if (m_progress && sinceReport.elapsed() >= kProgressIntervalMs) {
             m_progress->advanced(counter - applier.held(), scan.lines);
@@ -390,40 +428,39 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         }
     }
     if (reader.hasError())
-        return failed(fileError(file));
+        return Failure{ReturnStatus::Failed, fileError(file)};
     // What was applied must be what was checked: a file rewritten meanwhile is refused whole.
     if (identity.result() != scan.identity || counter != scan.lines)
-        return failed(changedText(fileName));
-    if (!applier.applyHeld())
-        return failed(dbErrorText(applier.error()));
-    if (copying.valid()) {
-        if (const store::FileError error = copying.get(); error.isError())
-            return failed(notCopiedText(fileName, error));
-    }
+        return Failure{ReturnStatus::Failed, changedText(QFileInfo(file.fileName()).fileName())};
+    return std::nullopt;
+}
 
+ReturnProcessor::Step ReturnProcessor::commitReturn(store::Transaction& transaction,
+                                                    AppliedReturns& applied,
+                                                    const ReturnScan& scan, const QString& fileName) {
     if (!applied.record(fileName, scan.size, scan.identity))
-        return failed(dbErrorText(applied.error()));
+        return dbFailure(applied.error());
     if (!transaction.commit())
-        return failed(dbErrorText(m_db.lastError()));
+        return dbFailure(m_db.lastError());
     if (m_progress)
-        m_progress->advanced(counter, scan.lines);
-    file.close();
+        m_progress->advanced(scan.lines, scan.lines);
+    return std::nullopt;
+}
 
-    outcome.status = ReturnStatus::Processed;
+void ReturnProcessor::showClosing(const QString& fileName, const ReturnScan& scan,
+                                  const ReturnNotes& notes, ReturnOutcome* outcome) {
     QString closing = QStringLiteral("Fim do processamento do arquivo: ") + fileName;
     if (!scan.trailer.amountMatches()) {
         // Applied all the same: the bank has made the debits its records report, and the run
         // does not read the amounts. The user hears it at once, in the same words as the viewer.
-        outcome.warning = QStringLiteral("o valor total não confere: ") +
-                          scan.trailer.amountText();
-        closing += QStringLiteral("\r\rAtenção: ") + outcome.warning + QLatin1Char('.');
+        outcome->warning = QStringLiteral("o valor total não confere: ") +
+                           scan.trailer.amountText();
+        closing += QStringLiteral("\r\rAtenção: ") + outcome->warning + QLatin1Char('.');
     }
     // What the bank's other records tell: reported, never a reason to refuse the file.
     for (const QString& note : notes.lines()) closing += QStringLiteral("\r\r") + note;
-    m_dialogs.show({closing, kMessageTitle, outcome.warning.isEmpty() ? Icon::Information
-                                                                      : Icon::Exclamation});
-    moveProcessed(path, &outcome);
-    return outcome;
+    m_dialogs.show({closing, kMessageTitle, outcome->warning.isEmpty() ? Icon::Information
+                                                                       : Icon::Exclamation});
 }
 
 void ReturnProcessor::moveProcessed(const QString& path, ReturnOutcome* outcome) {

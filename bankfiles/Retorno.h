@@ -2,13 +2,21 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "services/Dialogs.h"
 #include "services/RunContext.h"
 #include "store/Database.h"
 
+class QFile;
+
 namespace zav::bankfiles {
 
+class AppliedReturns;
 struct BankProfile;
+class RecordApplier;
+class ReturnNotes;
+struct ReturnScan;
 
 // How a return run tells its caller how far it got. The run reports a few times a second and
 // once more at the end, never per record, so a window repaints without slowing the run down.
@@ -88,7 +96,24 @@ public:
 
 private:
     ReturnOutcome moveReport(const QString& path);
+    // A debit or authorisation return, in its steps (check, apply, commit), each of which
+    // returns its failure (Refused, Incomplete or Failed, and the message): runReturn() alone
+    // rolls back and shows it.
     ReturnOutcome runReturn(const QString& path);
+    struct Failure {
+        ReturnStatus status = ReturnStatus::Failed;
+        QString message;
+    };
+    using Step = std::optional<Failure>;
+    static Failure dbFailure(const store::DbError& error);
+    Step checkReturn(QFile& file, AppliedReturns& applied, ReturnScan* scan);
+    Step applyRecords(QFile& file, const ReturnScan& scan, ReturnNotes* notes);
+    Step readRecords(QFile& file, const ReturnScan& scan, RecordApplier& applier,
+                     ReturnNotes* notes);
+    Step commitReturn(store::Transaction& transaction, AppliedReturns& applied,
+                      const ReturnScan& scan, const QString& fileName);
+    void showClosing(const QString& fileName, const ReturnScan& scan, const ReturnNotes& notes,
+                     ReturnOutcome* outcome);
     // The refusal message of the header checks; empty when the header is accepted.
     QString headerRefusal(const QByteArray& headerLine);
     // Step 9: into Ret_Proc unless a file of that name is there; a failure is shown.
