@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/FileMove.h"
 #include "bankfiles/Layout.h"
@@ -111,155 +113,37 @@ QString ClientImporter::logPath() { return store::programPath(QStringLiteral("Cl
 
 QString ClientImporter::processedFolder() { return store::programPath(QStringLiteral("Ret_Proc")); }
 
-ImportOutcome ClientImporter::fail(ImportOutcome outcome, const QString& error) {
-    outcome.status = ImportStatus::Failed;
-    outcome.error = error;
-    m_dialogs.critical(error);
-    return outcome;
+ClientImporter::Failure ClientImporter::failure(const QString& error) {
+    return {ImportStatus::Failed, error, error};
 }
 
-ImportOutcome ClientImporter::fail(ImportOutcome outcome, const store::DbError& error,
-                                   const QString& file) {
-    if (!store::isBusyError(error))
-        return fail(std::move(outcome), error.text());
-    outcome.status = ImportStatus::Busy;
-    outcome.error = error.text();
-    m_dialogs.critical(QStringLiteral("O Banco de Dados ( %1 ) está ocupado por outro programa.\r"
-                                      "Tente novamente em alguns instantes.")
-                           .arg(file));
-    return outcome;
+ClientImporter::Failure ClientImporter::failure(const store::DbError& error, const QString& file) {
+    if (!store::isBusyError(error)) return failure(error.text());
+    return {ImportStatus::Busy, error.text(),
+            QStringLiteral("O Banco de Dados ( %1 ) está ocupado por outro programa.\r"
+                           "Tente novamente em alguns instantes.")
+                .arg(file)};
 }
 
 ImportOutcome ClientImporter::run(const QString& path) {
     ImportOutcome outcome;
-    const bool agencies = m_profile.needsAgency();
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
         return outcome;
     }
-    // Opened with the installation's keys, as ZAV.mdb is.
-    store::DbError openError;
-    store::Database staging = store::openInstallationDatabase(importDatabasePath(), &openError);
-    if (!staging.isOpen())
-        return fail(outcome, openError, QStringLiteral("Import.Mdb"));
-
+    store::Database staging;
+    std::optional<Failure> failed = openStaging(&staging);
     QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(outcome, fileError(source));
-
-    // The staging table holds the valid clients of this file alone.
-    {
-        store::Transaction tx(staging);
-        if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
-            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
-        QFile::remove(logPath());
-        // A bank's clients that carry their agency (positions 70-73): an Import.Mdb made before
-        // agencies gets the column.
-        if (agencies && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
-            !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
-            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
-        store::Statement insert = staging.prepare(
-            agencies ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                                   "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)")
-                  : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
-                                   "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
-        if (!insert.isValid())
-            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
-        QFile log(logPath());
-        LineReader reader(source);
-        QString line;
-        while (reader.readLine(line)) {
-            ++outcome.lines;
-            const QString accountField = field(line, 56, 14);
-            const ImportedAccount account = importAccount(accountField, field(line, 70, 4), m_profile);
-            if (!account.valid) {
-                if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    return fail(outcome, fileError(log));
-                log.write(toWindows1252(QStringLiteral("A conta: ") + accountField +
-                                        (account.noAgency ? QStringLiteral(" é inválida (sem agência).\r\n")
-                                                          : QStringLiteral(" é inválida.\r\n"))));
-                ++outcome.refused;
-                continue;
-            }
-            insert.reset();
-            if (agencies) insert.bind(4, account.agency);
-            // A row the staging table refuses is skipped, as the line of a refused account.
-            if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account)
-                    .exec())
-                ++outcome.staged;
-        }
-        if (reader.hasError())
-            return fail(outcome, fileError(source));
-        if (log.isOpen() && (!log.flush() || log.error() != QFileDevice::NoError))
-            return fail(outcome, fileError(log));
-        insert = store::Statement();
-        if (!tx.commit())
-            return fail(outcome, staging.lastError(), QStringLiteral("Import.Mdb"));
-    }
+    if (!failed && !source.open(QIODevice::ReadOnly)) failed = failure(fileError(source));
+    if (!failed) failed = stage(staging, source, &outcome);
     source.close();
-
-    // Into ZAV.mdb, all or nothing; an account already registered is skipped.
-    {
-        const BulkCache cache(m_db, kBulkCacheKb);
-        store::Transaction tx(m_db);
-        if (!tx.isActive())
-            return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
-        store::Statement rows = staging.prepare(
-            agencies ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
-                                   "ZAV_Clientes ORDER BY rowid")
-                  : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
-                                   "ORDER BY rowid"));
-        // The name order key given with the row: the register's trigger then finds it right
-        // and writes the row once (store/NameOrder.h).
-        const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
-        store::Statement insert = m_db.prepare(
-            agencies ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                                   "CL_Cta_Corrente, CL_Selecionado, CL_Agencia, %1) "
-                                   "VALUES (?1, ?2, ?3, 'NAO', ?4, %2)")
-                        .arg(store::kClientNameOrder, key)
-                  : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
-                                   "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)")
-                        .arg(store::kClientNameOrder, key));
-        // An account with an agency is registered already when its keys are, padding aside
-        // ("0010532-7" and "10532-7" at one agency are one client).
-        QSet<QString> keys;
-        if (agencies) {
-            store::Statement known = m_db.prepare(
-                QStringLiteral("SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
-            while (known.next())
-                keys.insert(store::agencyKey(known.text(1)) + QLatin1Char(' ') +
-                            store::accountKey(known.text(0)));
-            if (!known.ok())
-                return fail(outcome, known.error().text());
-        }
-        if (!rows.isValid() || !insert.isValid())
-            return fail(outcome, (rows.isValid() ? m_db : staging).lastError().text());
-        qint64 copied = 0;
-        while (rows.next()) {
-            if (m_failAfter > 0 && copied >= m_failAfter)
-                return fail(outcome, QStringLiteral("5 - Erro de gravação no banco de dados."));
-            insert.reset();
-            if (agencies) {
-                const QString key = store::agencyKey(rows.text(3)) + QLatin1Char(' ') +
-                                    store::accountKey(rows.text(2));
-                if (keys.contains(key)) {
-                    ++copied;
-                    continue;
-                }
-                keys.insert(key);
-                insert.bind(4, rows.value(3));
-            }
-            if (!insert.bindAll(rows.value(0), rows.value(1), rows.value(2)).exec())
-                return fail(outcome, insert.error().text());
-            outcome.added += m_db.changes();
-            ++copied;
-        }
-        if (!rows.ok())
-            return fail(outcome, rows.error().text());
-        insert = store::Statement();
-        if (!tx.commit())
-            return fail(outcome, m_db.lastError(), QStringLiteral("ZAV.Mdb"));
+    if (!failed) failed = copyIntoRegister(staging, &outcome);
+    if (failed) {
+        outcome.status = failed->status;
+        outcome.error = failed->error;
+        m_dialogs.critical(failed->message);
+        return outcome;
     }
     outcome.status = ImportStatus::Imported;
     outcome.skipped = outcome.lines - outcome.refused - outcome.added;
@@ -273,6 +157,125 @@ ImportOutcome ClientImporter::run(const QString& path) {
     if (!QFileInfo::exists(QDir(processed).filePath(QFileInfo(path).fileName())))
         outcome.moved = moveFileInto(path, processed);
     return outcome;
+}
+
+std::optional<ClientImporter::Failure> ClientImporter::openStaging(store::Database* staging) {
+    // Opened with the installation's keys, as ZAV.mdb is.
+    store::DbError openError;
+    *staging = store::openInstallationDatabase(importDatabasePath(), &openError);
+    if (!staging->isOpen()) return failure(openError, QStringLiteral("Import.Mdb"));
+    return std::nullopt;
+}
+
+// The staging table holds the valid clients of this file alone; the refused accounts go to the
+// log.
+std::optional<ClientImporter::Failure> ClientImporter::stage(store::Database& staging,
+                                                             QFile& source, ImportOutcome* outcome) {
+    const bool agencies = m_profile.needsAgency();
+    const auto stagingFailure = [&] { return failure(staging.lastError(), QStringLiteral("Import.Mdb")); };
+    store::Transaction tx(staging);
+    if (!tx.isActive() || !staging.exec(QStringLiteral("DELETE FROM ZAV_Clientes")))
+        return stagingFailure();
+    QFile::remove(logPath());
+    // A bank's clients that carry their agency (positions 70-73): an Import.Mdb made before
+    // agencies gets the column.
+    if (agencies && !staging.columnExists(QStringLiteral("ZAV_Clientes"), QStringLiteral("CL_Agencia")) &&
+        !staging.exec(QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Agencia TEXT(4)")))
+        return stagingFailure();
+    store::Statement insert = staging.prepare(
+        agencies ? QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                                  "CL_Selecionado, CL_Agencia) VALUES (?1, ?2, ?3, 'NAO', ?4)")
+                 : QStringLiteral("INSERT INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, CL_Cta_Corrente, "
+                                  "CL_Selecionado) VALUES (?1, ?2, ?3, 'NAO')"));
+    if (!insert.isValid()) return stagingFailure();
+    QFile log(logPath());
+    LineReader reader(source);
+    QString line;
+    while (reader.readLine(line)) {
+        ++outcome->lines;
+        const QString accountField = field(line, 56, 14);
+        const ImportedAccount account = importAccount(accountField, field(line, 70, 4), m_profile);
+        if (!account.valid) {
+            if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return failure(fileError(log));
+            log.write(toWindows1252(QStringLiteral("A conta: ") + accountField +
+                                    (account.noAgency ? QStringLiteral(" é inválida (sem agência).\r\n")
+                                                      : QStringLiteral(" é inválida.\r\n"))));
+            ++outcome->refused;
+            continue;
+        }
+        insert.reset();
+        if (agencies) insert.bind(4, account.agency);
+        // A row the staging table refuses is skipped, as the line of a refused account.
+        if (insert.bindAll(upperName(field(line, 1, 30)), field(line, 31, 25), account.account).exec())
+            ++outcome->staged;
+    }
+    if (reader.hasError()) return failure(fileError(source));
+    if (log.isOpen() && (!log.flush() || log.error() != QFileDevice::NoError))
+        return failure(fileError(log));
+    insert = store::Statement();
+    if (!tx.commit()) return stagingFailure();
+    return std::nullopt;
+}
+
+// Into ZAV.mdb, all or nothing; an account already registered is skipped.
+std::optional<ClientImporter::Failure> ClientImporter::copyIntoRegister(store::Database& staging,
+                                                                        ImportOutcome* outcome) {
+    const bool agencies = m_profile.needsAgency();
+    const BulkCache cache(m_db, kBulkCacheKb);
+    store::Transaction tx(m_db);
+    if (!tx.isActive()) return failure(m_db.lastError(), QStringLiteral("ZAV.Mdb"));
+    store::Statement rows = staging.prepare(
+        agencies ? QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente, CL_Agencia FROM "
+                                  "ZAV_Clientes ORDER BY rowid")
+                 : QStringLiteral("SELECT CL_Nome, CL_Id_Emp, CL_Cta_Corrente FROM ZAV_Clientes "
+                                  "ORDER BY rowid"));
+    // The name order key given with the row: the register's trigger then finds it right and
+    // writes the row once (store/NameOrder.h).
+    const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
+    store::Statement insert = m_db.prepare(
+        (agencies ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                                   "CL_Cta_Corrente, CL_Selecionado, CL_Agencia, %1) "
+                                   "VALUES (?1, ?2, ?3, 'NAO', ?4, %2)")
+                  : QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
+                                   "CL_Cta_Corrente, CL_Selecionado, %1) VALUES (?1, ?2, ?3, 'NAO', %2)"))
+            .arg(store::kClientNameOrder, key));
+    // An account with an agency is registered already when its keys are, padding aside
+    // ("0010532-7" and "10532-7" at one agency are one client).
+    QSet<QString> keys;
+    if (agencies) {
+        store::Statement known =
+            m_db.prepare(QStringLiteral("SELECT CL_Cta_Corrente, CL_Agencia FROM ZAV_Clientes"));
+        while (known.next())
+            keys.insert(store::agencyKey(known.text(1)) + QLatin1Char(' ') + store::accountKey(known.text(0)));
+        if (!known.ok()) return failure(known.error().text());
+    }
+    if (!rows.isValid() || !insert.isValid())
+        return failure((rows.isValid() ? m_db : staging).lastError().text());
+    qint64 copied = 0;
+    while (rows.next()) {
+        if (m_failAfter > 0 && copied >= m_failAfter)
+            return failure(QStringLiteral("5 - Erro de gravação no banco de dados."));
+        insert.reset();
+        if (agencies) {
+            const QString clientKey = store::agencyKey(rows.text(3)) + QLatin1Char(' ') +
+                                      store::accountKey(rows.text(2));
+            if (keys.contains(clientKey)) {
+                ++copied;
+                continue;
+            }
+            keys.insert(clientKey);
+            insert.bind(4, rows.value(3));
+        }
+        if (!insert.bindAll(rows.value(0), rows.value(1), rows.value(2)).exec())
+            return failure(insert.error().text());
+        outcome->added += m_db.changes();
+        ++copied;
+    }
+    if (!rows.ok()) return failure(rows.error().text());
+    insert = store::Statement();
+    if (!tx.commit()) return failure(m_db.lastError(), QStringLiteral("ZAV.Mdb"));
+    return std::nullopt;
 }
 
 QString importSummary(const ImportOutcome& outcome) {

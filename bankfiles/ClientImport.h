@@ -3,9 +3,13 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 #include "services/Dialogs.h"
 #include "services/RunContext.h"
 #include "store/Database.h"
+
+class QFile;
 
 namespace zav::bankfiles {
 
@@ -79,9 +83,20 @@ public:
     static QString processedFolder();
 
 private:
-    ImportOutcome fail(ImportOutcome outcome, const QString& error);
+    // Why a step stopped the import: the outcome's status and error, and what run() shows.
+    struct Failure {
+        ImportStatus status = ImportStatus::Failed;
+        QString error;
+        QString message;
+    };
+    static Failure failure(const QString& error);
     // A database failure; one that another program's lock caused says the file is busy.
-    ImportOutcome fail(ImportOutcome outcome, const store::DbError& error, const QString& file);
+    static Failure failure(const store::DbError& error, const QString& file);
+
+    // The steps of run(), each leaving its counts in the outcome.
+    std::optional<Failure> openStaging(store::Database* staging);
+    std::optional<Failure> stage(store::Database& staging, QFile& source, ImportOutcome* outcome);
+    std::optional<Failure> copyIntoRegister(store::Database& staging, ImportOutcome* outcome);
 
     store::Database& m_db;
     const BankProfile& m_profile;
