@@ -37,7 +37,7 @@ namespace zav::bankfiles {
 // table in BankProfile.cpp says what it chose and from which source.
 
 enum class AgreementCheck {
-    FirstFour,  // return A 3-6 against the first four characters of EM_Cod_Convenio (Corvelta)
+    FirstFour,  // return A 3-6 against the first four digits of EM_Cod_Convenio (Corvelta)
     Whole,      // return A 3-22 against the whole code, blanks, separators and leading zeros aside
 };
 

@@ -195,8 +195,8 @@ void RemittanceCheck::checkHeader(QByteArrayView r) {
 }
 
 void RemittanceCheck::checkDebit(QByteArrayView r) {
-    // A bank that takes a debit with no client id at the company (written as blanks) checks no
-    // account digit in the file either (BankProfile::checksClientFields).
+    // Corvelta's files take a debit with no client id at the company (written as blanks) and
+    // leave the account's digit to the client form (BankProfile::checksClientFields).
     if (m_clientFields && allBlank(at(r, 2, 25)))
         fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
 
