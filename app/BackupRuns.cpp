@@ -3,28 +3,23 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "bankfiles/Batch.h"
 #include "services/ConsoleDialogs.h"
 #include "store/Backup.h"
 #include "store/FolderLock.h"
 
 namespace zav {
 
-namespace {
-
-QString folderOption(const CommandOptions& options, const QString& name) { return options.path(name); }
-
-}  // namespace
-
 int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
     bool replace = false;
-    if (options.isSet(QStringLiteral("substituir"))) {
-        const QString answer = options.value(QStringLiteral("substituir")).trimmed().toLower();
+    if (options.isSet(bankfiles::kSubstituir)) {
+        const QString answer = options.value(bankfiles::kSubstituir).trimmed().toLower();
         if (answer == QLatin1String("sim"))
             replace = true;
         else if (answer != QLatin1String("nao") && answer != QStringLiteral("não"))
             return options.usageError(QStringLiteral("--substituir aceita sim ou nao"));
     }
-    const store::BackupOutcome made = store::makeBackup(folderOption(options, QStringLiteral("destino")), replace, nullptr);
+    const store::BackupOutcome made = store::makeBackup(options.path(kDestino), replace, nullptr);
     const QString text = consoleText(store::backupText(made));
     switch (made.status) {
         case store::BackupOutcome::Status::Done:
@@ -48,7 +43,7 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
 
 int runRestaurar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
     const store::RestoreOutcome back =
-        store::restoreBackup(folderOption(options, QStringLiteral("origem")), QDateTime::currentDateTime(), nullptr);
+        store::restoreBackup(options.path(kOrigem), QDateTime::currentDateTime(), nullptr);
     store::releaseProgramFolder();
     const QString text = consoleText(store::restoreText(back));
     switch (back.status) {

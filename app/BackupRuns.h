@@ -6,6 +6,9 @@
 
 namespace zav {
 
+inline constexpr Option kDestino{QLatin1String("destino"), QLatin1String("PASTA")};
+inline constexpr Option kOrigem{QLatin1String("origem"), QLatin1String("PASTA")};
+
 // The command-line runs of store/Backup.h (rows of app/Commands.cpp):
 //   zav [--data PASTA] copia-seguranca --destino PASTA [--substituir sim|nao]
 //   zav [--data PASTA] restaurar --origem PASTA

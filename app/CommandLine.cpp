@@ -18,13 +18,14 @@ namespace zav::cli {
 namespace {
 
 const QString kProgramPrefix = QStringLiteral("zav [--data PASTA] ");
-const QStringList kHelpNames{QStringLiteral("help"), QStringLiteral("h"), QStringLiteral("help-all")};
-const QStringList kVersionNames{QStringLiteral("version"), QStringLiteral("v")};
+// The program's switches, with the short names and Qt's own spelling the parser takes as well.
+const QStringList kHelpNames{kHelp.name, QStringLiteral("h"), QStringLiteral("help-all")};
+const QStringList kVersionNames{kVersion.name, QStringLiteral("v")};
 
 bool isProgramOption(const QString& name) {
     if (kHelpNames.contains(name) || kVersionNames.contains(name)) return true;
     for (const CommandOption& option : programOptions())
-        if (option.name == name) return true;
+        if (option.option.name == name) return true;
     return false;
 }
 
@@ -33,7 +34,7 @@ bool isSwitchCommand(const Command& command) { return command.name.startsWith(QL
 
 QString optionsList(const Command& command) {
     QStringList names;
-    for (const CommandOption& option : command.options) names << QStringLiteral("--") + option.name;
+    for (const CommandOption& option : command.options) names << option.option.flag();
     if (names.isEmpty()) return command.name + QStringLiteral(" não aceita opções");
     QString list = names.takeLast();
     if (!names.isEmpty()) list = names.join(QStringLiteral(", ")) + QStringLiteral(" e ") + list;
@@ -57,11 +58,8 @@ QString commandHelp(const Command& command) {
             s << "  " << kProgramPrefix << line << '\n';
     }
     s << indent(command.text, 6) << '\n';
-    for (const CommandOption& option : command.options) {
-        QString name = QStringLiteral("--") + option.name;
-        if (!option.value.isEmpty()) name += QLatin1Char(' ') + option.value;
-        s << "      " << name.leftJustified(23) << ' ' << option.text << '\n';
-    }
+    for (const CommandOption& option : command.options)
+        s << "      " << option.option.spelled().leftJustified(23) << ' ' << option.text << '\n';
     return text;
 }
 
@@ -105,8 +103,8 @@ QString roff(QString text) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString roffOption(const CommandOption& option) {
-    QString line = QStringLiteral("\\fB") + roff(QStringLiteral("--") + option.name) + QStringLiteral("\\fR");
+QString roffOption(const Option& option) {
+    QString line = QStringLiteral("\\fB") + roff(option.flag()) + QStringLiteral("\\fR");
     if (!option.value.isEmpty()) line += QStringLiteral(" \\fI") + roff(option.value) + QStringLiteral("\\fR");
     return line;
 }
@@ -128,10 +126,10 @@ ParsedLine parse(const QStringList& arguments) {
     };
     add(kHelpNames, {});
     add(kVersionNames, {});
-    for (const CommandOption& option : programOptions()) add({option.name}, option.value);
+    for (const CommandOption& option : programOptions()) add({option.option.name}, option.option.value);
     for (const Command& command : commandTable()) {
         if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
-        for (const CommandOption& option : command.options) add({option.name}, option.value);
+        for (const CommandOption& option : command.options) add({option.option.name}, option.option.value);
     }
     const auto wrong = [&](const QString& problem) {
         line.kind = ParsedLine::Kind::UsageError;
@@ -139,7 +137,7 @@ ParsedLine parse(const QStringList& arguments) {
         return line;
     };
     if (!parser.parse(arguments)) return wrong(parser.errorText());
-    if (parser.isSet(QStringLiteral("data"))) line.dataFolder = parser.value(QStringLiteral("data"));
+    if (parser.isSet(kData.name)) line.dataFolder = parser.value(kData.name);
     for (const QString& name : kHelpNames)
         if (parser.isSet(name)) {
             line.kind = ParsedLine::Kind::Help;
@@ -150,7 +148,7 @@ ParsedLine parse(const QStringList& arguments) {
             line.kind = ParsedLine::Kind::Version;
             return line;
         }
-    if (parser.isSet(QStringLiteral("manual"))) {
+    if (parser.isSet(kManual.name)) {
         line.kind = ParsedLine::Kind::Manual;
         return line;
     }
@@ -174,7 +172,7 @@ ParsedLine parse(const QStringList& arguments) {
     for (const QString& name : parser.optionNames()) {
         if (isProgramOption(name) || QStringLiteral("--") + name == command.name) continue;
         bool known = false;
-        for (const CommandOption& option : command.options) known = known || option.name == name;
+        for (const CommandOption& option : command.options) known = known || option.option.name == name;
         if (!known)
             return wrong(QStringLiteral("--") + name + QStringLiteral(" não vale para ") + command.name +
                          QStringLiteral("; ") + optionsList(command));
@@ -182,14 +180,15 @@ ParsedLine parse(const QStringList& arguments) {
     const QStringList words = isSwitchCommand(command) ? positional : positional.mid(1);
     if (words.size() > command.words) return wrong(QStringLiteral("argumento inesperado: ") + words.at(command.words));
     for (const CommandOption& option : command.options)
-        if (option.required && parser.value(option.name).trimmed().isEmpty())
-            return wrong(QStringLiteral("falta --") + option.name);
+        if (option.required && parser.value(option.option.name).trimmed().isEmpty())
+            return wrong(QStringLiteral("falta ") + option.option.flag());
 
     line.kind = ParsedLine::Kind::Command;
     line.options.command = command.name;
     line.options.words = words;
     for (const CommandOption& option : command.options)
-        if (parser.isSet(option.name)) line.options.values.insert(option.name, parser.value(option.name));
+        if (parser.isSet(option.option.name))
+            line.options.values.insert(option.option.name, parser.value(option.option.name));
     return line;
 }
 
@@ -240,8 +239,8 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
     // A file or folder given on the line is taken from the folder the run was started in, once,
     // here: nothing later depends on the process's current folder.
     for (const CommandOption& option : command->options) {
-        if (option.namesPath() && options.isSet(option.name))
-            options.paths.insert(option.name, QDir::current().absoluteFilePath(options.value(option.name)));
+        if (option.option.namesPath() && options.isSet(option.option))
+            options.paths.insert(option.option.name, QDir::current().absoluteFilePath(options.value(option.option)));
     }
     options.printUsage = [&err, command](const QString& problem) { printUsage(err, command, problem); };
     int code = kExitRefused;
@@ -283,11 +282,8 @@ QString helpText() {
         for (const QString& more : lines) s << "     " << more << '\n';
     }
     s << "\nOpções do programa:\n";
-    for (const CommandOption& option : programOptions()) {
-        QString name = QStringLiteral("--") + option.name;
-        if (!option.value.isEmpty()) name += QLatin1Char(' ') + option.value;
-        s << "  " << name.leftJustified(16) << ' ' << option.text << '\n';
-    }
+    for (const CommandOption& option : programOptions())
+        s << "  " << option.option.spelled().leftJustified(16) << ' ' << option.text << '\n';
     return text;
 }
 
@@ -324,7 +320,7 @@ QString manualPage() {
             if (!command.options.isEmpty()) {
                 s << ".RS\n";
                 for (const CommandOption& option : command.options)
-                    s << ".TP\n" << roffOption(option) << '\n'
+                    s << ".TP\n" << roffOption(option.option) << '\n'
                       << paragraph(option.text) << (option.required ? QStringLiteral(" (obrigatória)") : QString())
                       << ".\n";
                 s << ".RE\n";
@@ -334,7 +330,7 @@ QString manualPage() {
     }
     s << ".SH OPÇÕES\n";
     for (const CommandOption& option : programOptions())
-        s << ".TP\n" << roffOption(option) << '\n' << paragraph(option.text) << ".\n";
+        s << ".TP\n" << roffOption(option.option) << '\n' << paragraph(option.text) << ".\n";
     s << ".SH \"CÓDIGOS DE SAÍDA\"\n";
     for (const ExitStatusText& status : exitStatuses())
         s << ".TP\n.B " << status.code << '\n' << paragraph(status.text) << '\n';

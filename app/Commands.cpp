@@ -11,17 +11,16 @@ namespace zav::cli {
 
 namespace {
 
-const QString kYesNo = QStringLiteral("sim|nao");
+using bankfiles::kArquivo;
+using bankfiles::kConvenio;
+using bankfiles::kCriarPastas;
+using bankfiles::kLote;
+using bankfiles::kSubstituir;
 
-CommandOption agreement() {
-    return {QStringLiteral("convenio"), QStringLiteral("N"), QStringLiteral("código do convênio da empresa"), true};
-}
-CommandOption bank() {
-    return {QStringLiteral("banco"), QStringLiteral("CODIGO"),
-            QStringLiteral("o banco da pasta: 001, 033, 041, 047, 104, 237, 341, 748, 756 (sem a opção, 857)")};
-}
+CommandOption agreement() { return {kConvenio, QStringLiteral("código do convênio da empresa"), true}; }
+CommandOption bank() { return {bankfiles::kBanco, bankfiles::bankOptionText()}; }
 CommandOption createFolders() {
-    return {QStringLiteral("criar-pastas"), kYesNo, QStringLiteral("a resposta à pergunta de criar uma pasta que falta")};
+    return {kCriarPastas, QStringLiteral("a resposta à pergunta de criar uma pasta que falta")};
 }
 
 }  // namespace
@@ -30,22 +29,21 @@ const QList<Command>& commandTable() {
     static const QList<Command> table{
         {QStringLiteral("remessa"),
          CommandGroup::Batch,
-         {QStringLiteral("remessa --convenio N --lote N [--substituir sim|nao]"),
-          QStringLiteral("        [--criar-pastas sim|nao]")},
+         {},
          QStringLiteral("gera o arquivo de remessa do lote e sua cópia na pasta de remessa do EDI."),
          {agreement(),
-          {QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("número do lote")},
-          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir a remessa já gerada")},
+          {kLote, QStringLiteral("número do lote"), false, true},
+          {kSubstituir, QStringLiteral("a resposta à pergunta de substituir a remessa já gerada")},
           createFolders()},
          0,
          WindowSystem::None,
          &bankfiles::runRemessa},
         {QStringLiteral("retorno"),
          CommandGroup::Batch,
-         {QStringLiteral("retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]")},
+         {},
          QStringLiteral("processa o arquivo F (um nome sozinho é procurado na pasta de retorno do EDI)\n"
                         "ou, sem --arquivo, todos os arquivos Cad, Dbt, Rap e Rel dessa pasta."),
-         {agreement(), {QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de retorno")}, createFolders()},
+         {agreement(), {kArquivo, QStringLiteral("o arquivo de retorno")}, createFolders()},
          0,
          WindowSystem::None,
          &bankfiles::runRetorno},
@@ -54,7 +52,7 @@ const QList<Command>& commandTable() {
          {},
          QStringLiteral("importa os clientes do arquivo F (Cad ou Dbt); as contas recusadas ficam em\n"
                         "Cliente.log na pasta do programa."),
-         {{QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de clientes"), true}},
+         {{kArquivo, QStringLiteral("o arquivo de clientes"), true}},
          0,
          WindowSystem::None,
          &bankfiles::runImportar},
@@ -64,30 +62,15 @@ const QList<Command>& commandTable() {
          QStringLiteral("confere o arquivo de remessa F com as regras do banco desta pasta, como o\n"
                         "validador do banco: lista cada campo recusado (linha, colunas, registro e o\n"
                         "problema), não só o primeiro. Saída 0 sem erros, 1 com a lista."),
-         {{QStringLiteral("arquivo"), QStringLiteral("F"), QStringLiteral("o arquivo de remessa"), true}},
+         {{kArquivo, QStringLiteral("o arquivo de remessa"), true}},
          0,
          WindowSystem::None,
          &bankfiles::runValidar},
         {QStringLiteral("relatorio"),
          CommandGroup::Reports,
-         {QStringLiteral("relatorio clientes SAIDA"), QStringLiteral("relatorio totais SAIDA"),
-          QStringLiteral("relatorio bordero --lote N SAIDA"), QStringLiteral("relatorio critica --retorno N SAIDA"),
-          QStringLiteral("relatorio resumo [--de AAAA-MM] [--ate AAAA-MM] SAIDA"),
-          QStringLiteral("  SAIDA: --pdf ARQUIVO | --csv ARQUIVO | --xlsx ARQUIVO, e [--substituir sim|nao]")},
-         QStringLiteral("grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
-                        "borderô do lote N, crítica do retorno de número N, resumo de débitos por mês\n"
-                        "de vencimento) no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um\n"
-                        "arquivo que já existe só é substituído com --substituir sim; os arquivos e\n"
-                        "pastas do próprio programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
-         {{QStringLiteral("lote"), QStringLiteral("N"), QStringLiteral("o lote do borderô")},
-          {QStringLiteral("retorno"), QStringLiteral("N"), QStringLiteral("o número do retorno da crítica")},
-          {QStringLiteral("de"), QStringLiteral("AAAA-MM"), QStringLiteral("o primeiro mês de vencimento do resumo")},
-          {QStringLiteral("ate"), QStringLiteral("AAAA-MM"), QStringLiteral("o último mês de vencimento do resumo")},
-          {QStringLiteral("pdf"), QStringLiteral("ARQUIVO"), QStringLiteral("o arquivo PDF a gravar")},
-          {QStringLiteral("csv"), QStringLiteral("ARQUIVO"),
-           QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
-          {QStringLiteral("xlsx"), QStringLiteral("ARQUIVO"), QStringLiteral("a planilha XLSX a gravar")},
-          {QStringLiteral("substituir"), kYesNo, QStringLiteral("a resposta à pergunta de substituir o arquivo que já existe")}},
+         reports::relatorioUsage(),
+         reports::relatorioText(),
+         reports::relatorioOptions(),
          1,
          WindowSystem::Fonts,
          &reports::runRelatorio},
@@ -96,7 +79,7 @@ const QList<Command>& commandTable() {
          {},
          QStringLiteral("mostra o banco da pasta numa linha (CÓDIGO NOME VERSÃO); com --codigo, troca-o\n"
                         "(recusado enquanto um lote enviado não tiver retorno)."),
-         {{QStringLiteral("codigo"), QStringLiteral("CODIGO"), QStringLiteral("o novo banco da pasta")}},
+         {{bankfiles::kCodigo, QStringLiteral("o novo banco da pasta")}},
          0,
          WindowSystem::None,
          &bankfiles::runBanco},
@@ -124,8 +107,8 @@ const QList<Command>& commandTable() {
                         "sob a mesma senha, com o ZAV.ini que os abre (só o dono lê); a cópia é aberta\n"
                         "com a sua senha e verificada antes de dada por feita. Nas janelas: Banco de\n"
                         "Dados, Cópia de Segurança."),
-         {{QStringLiteral("destino"), QStringLiteral("PASTA"), QStringLiteral("a pasta da cópia"), true},
-          {QStringLiteral("substituir"), kYesNo,
+         {{kDestino, QStringLiteral("a pasta da cópia"), true},
+          {kSubstituir,
            QStringLiteral("substitui a cópia que a pasta já tem (sem ela, uma pasta com ZAV.mdb é recusada)")}},
          0,
          WindowSystem::None,
@@ -138,7 +121,7 @@ const QList<Command>& commandTable() {
                         "dados deste programa); uma cópia avariada ou de outro programa é recusada e nada\n"
                         "muda. Os arquivos substituídos ficam em Anterior-AAAA-MM-DD-HHMMSS na pasta do\n"
                         "programa. Nas janelas: Banco de Dados, Restaurar Cópia."),
-         {{QStringLiteral("origem"), QStringLiteral("PASTA"), QStringLiteral("a pasta da cópia de segurança"), true}},
+         {{kOrigem, QStringLiteral("a pasta da cópia de segurança"), true}},
          0,
          WindowSystem::None,
          &runRestaurar},
@@ -151,7 +134,7 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          [](const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
-             return createInstallation(false, out, err, options.value(QStringLiteral("banco")));
+             return createInstallation(false, out, err, options.value(bankfiles::kBanco));
          }},
         {QStringLiteral("--create-demo"),
          CommandGroup::Setup,
@@ -162,7 +145,7 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          [](const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
-             return createInstallation(true, out, err, options.value(QStringLiteral("banco")));
+             return createInstallation(true, out, err, options.value(bankfiles::kBanco));
          }},
     };
     return table;
@@ -176,21 +159,25 @@ const Command* findCommand(const QString& name) {
 
 QStringList usageLines(const Command& command) {
     if (!command.usage.isEmpty()) return command.usage;
-    QString line = command.name;
+    // Within 80 columns of --help, after its "  zav [--data PASTA] ": an option that would pass
+    // them starts a line of its own, under the first option.
+    const qsizetype width = 80 - 21;
+    QStringList lines{command.name};
     for (const CommandOption& option : command.options) {
-        QString part = QStringLiteral("--") + option.name;
-        if (!option.value.isEmpty()) part += QLatin1Char(' ') + option.value;
-        line += QLatin1Char(' ') + (option.required ? part : QLatin1Char('[') + part + QLatin1Char(']'));
+        const QString spelled = option.option.spelled();
+        const QString part = option.required || option.needed ? spelled : QLatin1Char('[') + spelled + QLatin1Char(']');
+        if (lines.last().size() + 1 + part.size() > width) lines << QString(command.name.size(), QLatin1Char(' '));
+        lines.last() += QLatin1Char(' ') + part;
     }
-    return {line};
+    return lines;
 }
 
 const QList<CommandOption>& programOptions() {
     static const QList<CommandOption> options{
-        {QStringLiteral("data"), QStringLiteral("PASTA"), QStringLiteral("pasta do programa (ZAV.mdb, ZAV.ini e pastas)")},
-        {QStringLiteral("help"), {}, QStringLiteral("mostra esta ajuda")},
-        {QStringLiteral("version"), {}, QStringLiteral("mostra a versão do programa")},
-        {QStringLiteral("manual"), {}, QStringLiteral("imprime a página de manual zav(1), em roff")},
+        {kData, QStringLiteral("pasta do programa (ZAV.mdb, ZAV.ini e pastas)")},
+        {kHelp, QStringLiteral("mostra esta ajuda")},
+        {kVersion, QStringLiteral("mostra a versão do programa")},
+        {kManual, QStringLiteral("imprime a página de manual zav(1), em roff")},
     };
     return options;
 }

@@ -14,29 +14,20 @@
 //  1. In the area, write the routine (see services/CommandOptions.h):
 //       int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs& dialogs,
 //                             QTextStream& out, QTextStream& err);
-//     It reads its options by name (options.value("destino"), options.words), shows messages and
-//     asks questions through dialogs, prints its result on out and the rest on err, and returns a
-//     status of services/ExitStatus.h; options.usageError("...") for a line the table cannot judge.
+//     Its options are declared once, beside it, as constants the routine reads them by:
+//       inline constexpr Option kDestino{QLatin1String("destino"), QLatin1String("PASTA")};
+//     It reads options.value(kDestino), options.path(kDestino) and options.words, shows messages
+//     and asks questions through dialogs, prints its result on out and the rest on err, and
+//     returns a status of services/ExitStatus.h; options.usageError("...") for a line the table
+//     cannot judge.
 //  2. Add its row to commandTable() in app/Commands.cpp: name, group, what it does, its options
-//     ({name, value, text, required}), words, the window system it needs, the routine. A new
+//     ({kDestino, text, required}), words, the window system it needs, the routine. A new
 //     option of a command is one more entry in that row. --help and --manual follow by themselves.
 namespace zav::cli {
 
 // What a run needs before it starts: nothing (a console run), fonts (PDF reports: a
 // QGuiApplication on the offscreen platform) or the windows.
 enum class WindowSystem { None, Fonts, Windows };
-
-struct CommandOption {
-    QString name;   // without the dashes: "lote"
-    QString value;  // the value's placeholder ("N", "ARQUIVO"); empty for a switch
-    QString text;   // what it means, for --help and the manual
-    bool required = false;
-
-    // A file (F, ARQUIVO) or folder (PASTA): the parser makes it absolute (CommandOptions::path).
-    bool namesPath() const {
-        return value == QLatin1String("F") || value == QLatin1String("ARQUIVO") || value == QLatin1String("PASTA");
-    }
-};
 
 // The headings commands are listed under in --help and the manual, with a closing note.
 enum class CommandGroup { Batch, Reports, Installation, Setup };
@@ -60,6 +51,10 @@ const Command* findCommand(const QString& name);
 QStringList usageLines(const Command& command);
 
 // The options of the program itself, valid with every command: --data, --help, --version, --manual.
+inline constexpr Option kData{QLatin1String("data"), QLatin1String("PASTA")};
+inline constexpr Option kHelp{QLatin1String("help"), QLatin1String()};
+inline constexpr Option kVersion{QLatin1String("version"), QLatin1String()};
+inline constexpr Option kManual{QLatin1String("manual"), QLatin1String()};
 const QList<CommandOption>& programOptions();
 
 struct GroupText {

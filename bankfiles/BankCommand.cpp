@@ -48,9 +48,17 @@ bool acceptBankOption(const QString& code, QTextStream& err) {
     return false;
 }
 
+QString bankOptionText() {
+    QStringList others;
+    for (const BankProfile& p : bankProfiles())
+        if (p.code != corveltaProfile().code) others << p.code;
+    return QStringLiteral("o banco da pasta: ") + others.join(QStringLiteral(", ")) + QStringLiteral(" (sem a opção, ") +
+           corveltaProfile().code + QLatin1Char(')');
+}
+
 int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
-    const bool changing = options.isSet(QStringLiteral("codigo"));
-    const QString code = options.value(QStringLiteral("codigo")).trimmed();
+    const bool changing = options.isSet(kCodigo);
+    const QString code = options.value(kCodigo).trimmed();
     if (changing && !acceptBankOption(code, err)) return kExitRefused;
     BatchRegister reg;
     if (const std::optional<int> refused = reg.open(err)) return *refused;

@@ -7,6 +7,10 @@
 
 namespace zav::bankfiles {
 
+// banco --codigo CODIGO, and the bank of a new installation (--create-database --banco CODIGO).
+inline constexpr Option kCodigo{QLatin1String("codigo"), QLatin1String("CODIGO")};
+inline constexpr Option kBanco{QLatin1String("banco"), QLatin1String("CODIGO")};
+
 // zav [--data DIR] banco [--codigo CODE]
 //
 // Without --codigo: prints the folder's profile on one line, "CODE NAME VERSION" (e.g.
@@ -25,5 +29,8 @@ int runBanco(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream
 
 // Checks a code given to --create-database or --create-demo: empty or known. Prints why not.
 bool acceptBankOption(const QString& code, QTextStream& err);
+// What --banco means, for the help: the codes of the bank profiles it takes, and the bank a new
+// installation gets without it.
+QString bankOptionText();
 
 }  // namespace zav::bankfiles

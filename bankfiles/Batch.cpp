@@ -45,8 +45,8 @@ QStringList returnFolderFiles(const RunContext& context) {
 // it, then in the caller's folder; any other path is taken from the caller's folder (the
 // option's path). Empty, with the refusal printed, when it is no file.
 QString givenReturnFile(const CommandOptions& options, const RunContext& context, QTextStream& err) {
-    const QString given = options.value(QStringLiteral("arquivo"));
-    QString path = options.path(QStringLiteral("arquivo"));
+    const QString given = options.value(kArquivo);
+    QString path = options.path(kArquivo);
     if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
         const QString inReturns = ReturnProcessor::joinPath(context.params.retorno, given);
         if (QFileInfo(inReturns).isFile())
@@ -116,37 +116,39 @@ int openRefusal(const store::OpenOutcome& opened, QTextStream& err) {
 // user's confirmation. Nothing, or the usage problem.
 std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs& dialogs) {
     const struct {
-        const char* name;
+        Option option;
         ConsoleDialogs::Question question;
-    } answered[] = {{"substituir", ConsoleDialogs::Question::Replace},
-                    {"criar-pastas", ConsoleDialogs::Question::CreateFolder}};
+    } answered[] = {{kSubstituir, ConsoleDialogs::Question::Replace},
+                    {kCriarPastas, ConsoleDialogs::Question::CreateFolder}};
     for (const auto& a : answered) {
-        const QString name = QString::fromLatin1(a.name);
-        if (!options.isSet(name))
+        if (!options.isSet(a.option))
             continue;
-        const std::optional<bool> yes = yesNo(options.value(name));
+        const std::optional<bool> yes = yesNo(options.value(a.option));
         if (!yes)
-            return QStringLiteral("--") + name + QStringLiteral(" aceita sim ou nao");
+            return a.option.flag() + QStringLiteral(" aceita sim ou nao");
         dialogs.setAnswer(a.question, *yes);
     }
     dialogs.setAnswer(ConsoleDialogs::Question::Confirm, true);
     return std::nullopt;
 }
 
+std::optional<qint32> lotNumber(const CommandOptions& options) { return options.number(kLote); }
+
+QString lotProblem() { return QStringLiteral("--lote precisa de um número de lote"); }
+
 int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
     Q_UNUSED(out);
     if (const std::optional<QString> problem = takeAnswers(options, dialogs))
         return options.usageError(*problem);
-    bool ok = false;
-    const qint32 lot = options.value(QStringLiteral("lote")).trimmed().toInt(&ok);
+    const std::optional<qint32> lot = lotNumber(options);
     BatchRegister reg;
     if (const std::optional<int> refused = reg.open(err))
         return *refused;
-    const QString agreement = options.value(QStringLiteral("convenio")).trimmed();
+    const QString agreement = options.value(kConvenio).trimmed();
     if (const std::optional<int> refused = reg.openCompany(agreement, dialogs, err))
         return *refused;
-    if (!options.isSet(QStringLiteral("lote")) || !ok || lot <= 0)
-        return options.usageError(QStringLiteral("--lote precisa de um número de lote"));
+    if (!lot)
+        return options.usageError(lotProblem());
     RunContext& context = reg.context();
     if (!store::queryValue(context.db, QStringLiteral("SELECT 1 FROM ZAV_Remessas LIMIT 1")).isValid()) {
         dialogs.critical(
@@ -158,13 +160,13 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
     // company, so the first one tells (a look into the lot index, not a walk of the lot).
     const QVariant lotCompany = store::queryValue(
         context.db, QStringLiteral("SELECT RM_Cod_Emp FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"),
-        {lot});
+        {*lot});
     if (lotCompany.isValid() && lotCompany.toLongLong() != context.company().code) {
-        err << "zav: o lote " << lot << " não é da empresa do convênio "
+        err << "zav: o lote " << *lot << " não é da empresa do convênio "
             << context.company().convenio << "." << Qt::endl;
         return kExitRefused;
     }
-    const bool generated = Gerar_Remessa(context, lot, dialogs);
+    const bool generated = Gerar_Remessa(context, *lot, dialogs);
     if (!generated)
         err << "zav: remessa não gerada." << Qt::endl;
     return outcome(generated, dialogs);
@@ -176,7 +178,7 @@ int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
     BatchRegister reg;
     if (const std::optional<int> refused = reg.open(err))
         return *refused;
-    const QString agreement = options.value(QStringLiteral("convenio")).trimmed();
+    const QString agreement = options.value(kConvenio).trimmed();
     if (const std::optional<int> refused = reg.openCompany(agreement, dialogs, err))
         return *refused;
     RunContext& context = reg.context();
@@ -189,7 +191,7 @@ int runRetorno(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
         return kExitRefused;
 
     QStringList paths;
-    if (options.isSet(QStringLiteral("arquivo"))) {
+    if (options.isSet(kArquivo)) {
         const QString path = givenReturnFile(options, context, err);
         if (path.isEmpty())
             return kExitRefused;
@@ -212,8 +214,8 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
     BatchRegister reg;
     if (const std::optional<int> refused = reg.open(err))
         return *refused;
-    const QString given = options.value(QStringLiteral("arquivo"));
-    const QString path = options.path(QStringLiteral("arquivo"));
+    const QString given = options.value(kArquivo);
+    const QString path = options.path(kArquivo);
     if (!QFileInfo(path).isFile()) {
         err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
         return kExitRefused;

@@ -12,6 +12,19 @@
 
 namespace zav::bankfiles {
 
+// The options of the bank file runs (app/Commands.cpp says what each means to each command).
+inline constexpr Option kConvenio{QLatin1String("convenio"), QLatin1String("N")};
+inline constexpr Option kLote{QLatin1String("lote"), QLatin1String("N")};
+inline constexpr Option kArquivo{QLatin1String("arquivo"), QLatin1String("F")};
+// The answers of the run's questions: read by takeAnswers().
+inline constexpr Option kSubstituir{QLatin1String("substituir"), QLatin1String("sim|nao")};
+inline constexpr Option kCriarPastas{QLatin1String("criar-pastas"), QLatin1String("sim|nao")};
+
+// --lote N as the remittance and the borderô read it: the lot, or nothing when the line gives no
+// lot number (lotProblem() says so).
+std::optional<qint32> lotNumber(const CommandOptions& options);
+QString lotProblem();
+
 // The bank file runs of the command line (app/Commands.h lists them with their options), through
 // the same routines the windows call: the remittance of one lot and the processing of returns
 // for the company given by its agreement code, and the client import (no company needed).

@@ -10,8 +10,8 @@ namespace zav::bankfiles {
 
 int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QTextStream& out,
                QTextStream& err) {
-    const QString given = options.value(QStringLiteral("arquivo"));
-    const QString path = options.path(QStringLiteral("arquivo"));
+    const QString given = options.value(kArquivo);
+    const QString path = options.path(kArquivo);
     if (!QFileInfo(path).isFile()) {
         err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
         return kExitRefused;

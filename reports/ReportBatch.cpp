@@ -7,19 +7,121 @@
 #include <unistd.h>
 
 #include "bankfiles/Batch.h"
-#include "bankfiles/Remessa.h"
-#include "reports/DesignerReports.h"
 #include "reports/PageOutput.h"
-#include "reports/ReportTables.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportKinds.h"
 #include "reports/SummaryReport.h"
 #include "services/OutputTarget.h"
 #include "store/Installation.h"
-#include "store/Store.h"
 #include "store/TableExport.h"
 
 namespace zav::reports {
 
 namespace {
+
+// One output of the line: the printed pages (PDF) or the table (CSV, XLSX).
+struct Output {
+    CommandOption option;
+    std::optional<store::SheetFormat> sheet;  // nothing: the PDF
+};
+
+const QList<Output>& outputs() {
+    static const QList<Output> list{
+        {{kPdf, QStringLiteral("o arquivo PDF a gravar")}, std::nullopt},
+        {{kCsv, QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
+         store::SheetFormat::Csv},
+        {{kXlsx, QStringLiteral("a planilha XLSX a gravar")}, store::SheetFormat::Xlsx},
+    };
+    return list;
+}
+
+// "--pdf, --csv ou --xlsx".
+QString outputNames() {
+    QStringList names;
+    for (const Output& o : outputs()) names << o.option.option.flag();
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last;
+}
+
+// What the line asks for, read before the register is opened.
+struct ReportLine {
+    const ReportKind* kind = nullptr;
+    ReportRequest request;
+    const Output* output = nullptr;
+    QString file;  // the output's file, made absolute from the folder the run started in
+};
+
+// Each step reads one part of the line into `line`: nothing, or the usage problem.
+std::optional<QString> readKind(const CommandOptions& options, ReportLine& line) {
+    if (options.words.isEmpty()) return QStringLiteral("falta o relatório (") + reportNames() + QLatin1Char(')');
+    line.kind = findReportKind(options.words.at(0));
+    if (!line.kind) return QStringLiteral("relatório desconhecido: ") + options.words.at(0);
+    return std::nullopt;
+}
+
+std::optional<QString> readParameter(const CommandOptions& options, const ReportParameter& p, ReportRequest& request) {
+    const Option& option = p.option.option;
+    if (p.kind == ReportParameter::Kind::Number) {
+        const std::optional<qint32> n = options.number(option);
+        if (!n) return p.problem;
+        request.numbers.insert(option.name, *n);
+    } else {
+        const QString month = parseMonth(options.value(option));
+        if (month.isEmpty()) return p.problem;
+        request.months.insert(option.name, month);
+    }
+    return std::nullopt;
+}
+
+// A parameter of `kind` given for another report: "--lote vale só para bordero"; nothing when
+// it is not given or the report is `kind`.
+std::optional<QString> givenElsewhere(const CommandOptions& options, const ReportKind& kind, const ReportKind& line,
+                                      const ReportParameter& p) {
+    if (&kind == &line || !options.isSet(p.option.option)) return std::nullopt;
+    return p.option.option.flag() + QStringLiteral(" vale só para ") + kind.name;
+}
+
+// The numbers first (one given to another report, then the report's own), then each month in
+// turn, as the line has always been judged; a range that ends before it starts is refused.
+std::optional<QString> readParameters(const CommandOptions& options, ReportLine& line) {
+    using Kind = ReportParameter::Kind;
+    for (const ReportKind& kind : reportKinds())
+        for (const ReportParameter& p : kind.parameters)
+            if (p.kind == Kind::Number)
+                if (auto problem = givenElsewhere(options, kind, *line.kind, p)) return problem;
+    for (const ReportParameter& p : line.kind->parameters)
+        if (p.kind == Kind::Number && (p.option.required || options.isSet(p.option.option)))
+            if (auto problem = readParameter(options, p, line.request)) return problem;
+    for (const ReportKind& kind : reportKinds()) {
+        for (const ReportParameter& p : kind.parameters) {
+            if (p.kind != Kind::Month || !options.isSet(p.option.option)) continue;
+            if (auto problem = givenElsewhere(options, kind, *line.kind, p)) return problem;
+            if (auto problem = readParameter(options, p, line.request)) return problem;
+        }
+    }
+    const QString from = line.request.month(kDe), to = line.request.month(kAte);
+    if (!from.isEmpty() && !to.isEmpty() && from > to) return kDe.flag() + QStringLiteral(" vem depois de ") + kAte.flag();
+    return std::nullopt;
+}
+
+std::optional<QString> readOutput(const CommandOptions& options, ReportLine& line) {
+    for (const Output& o : outputs()) {
+        if (!options.isSet(o.option.option)) continue;
+        if (line.output) return QStringLiteral("só uma saída: ") + outputNames();
+        line.output = &o;
+    }
+    if (!line.output || options.value(line.output->option.option).trimmed().isEmpty())
+        return QStringLiteral("falta ") + outputNames();
+    line.file = options.path(line.output->option.option);
+    return std::nullopt;
+}
+
+// The whole line, and the answer of --substituir to the question of an existing file.
+std::optional<QString> readLine(const CommandOptions& options, ConsoleDialogs& dialogs, ReportLine& line) {
+    for (auto step : {&readKind, &readParameters, &readOutput})
+        if (std::optional<QString> problem = step(options, line)) return problem;
+    return bankfiles::takeAnswers(options, dialogs);
+}
 
 // The PDF written to the standard output (--pdf /dev/stdout, into a pipe or a redirection): the
 // result line goes with the messages, not into the PDF.
@@ -29,189 +131,112 @@ bool isStandardOutput(const QString& file) {
            out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
-class Run {
-public:
-    Run(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
-    int run(const CommandOptions& options, ConsoleDialogs& dialogs);
-
-private:
-    static std::optional<qint32> number(const CommandOptions& options, const QString& option) {
-        bool ok = false;
-        const qint32 n = options.value(option).trimmed().toInt(&ok);
-        if (!options.isSet(option) || !ok || n <= 0) return std::nullopt;
-        return n;
-    }
-
-    // The lot's remittance file name, which the borderô shows; nothing (said) when the lot does not exist.
-    std::optional<QString> remittanceOf(store::Database& db, qint32 lot);
-    // False (said) when a return has no listed rows: its critique is refused, as the printed one.
-    bool critiqueHasRows(store::Database& db, qint32 returnNumber);
-    int writeTable(store::Table& table, store::SheetFormat format, const QString& file, store::Database& db);
-
-    QTextStream& m_out;
-    QTextStream& m_err;
-};
-
-const char* const kNoRows =
-    "Não há registros que atendam\naos parâmentros do arquivo informado... é possível que este "
-    "arquivo não tenha sido importado ou a remessa não existe.";
-
-std::optional<QString> Run::remittanceOf(store::Database& db, qint32 lot) {
-    store::Statement company = db.prepare(QStringLiteral(
-        "SELECT e.EM_Sigla FROM ZAV_Remessas r INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
-        " WHERE r.RM_NSA_Rem = ?1 LIMIT 1"));
-    company.bindAll(lot);
-    if (!company.next()) {
-        if (!company.ok()) m_err << company.error().text() << Qt::endl;
-        else m_err << "zav: o lote " << lot << " não existe." << Qt::endl;
-        return std::nullopt;
-    }
-    return bankfiles::remittanceFileName(company.text(0), lot);
-}
-
-bool Run::critiqueHasRows(store::Database& db, qint32 returnNumber) {
-    std::unique_ptr<RowCursor> first = critiqueRows(db, returnNumber)->open({QStringLiteral("CL_Nome")}, nullptr, 1);
-    if (first->next()) return true;
-    if (first->error().isError()) m_err << first->error().text() << Qt::endl;
-    else m_err << kNoRows << Qt::endl;
-    return false;
-}
-
 // The target was confirmed before (confirmOutputTarget): an existing file is replaced.
-int Run::writeTable(store::Table& table, store::SheetFormat format, const QString& file, store::Database& db) {
-    const store::WriteOutcome done = store::exportTable(table, format, file, true, db);
+int writeSheet(const ReportLine& line, store::Database& db, QTextStream& out, QTextStream& err) {
+    const std::unique_ptr<store::Table> table = line.kind->table(db, line.request, err);
+    if (!table) return kExitRefused;
+    const store::WriteOutcome done = store::exportTable(*table, *line.output->sheet, line.file, true, db);
     if (!done.ok()) {
-        m_err << "zav: " << QDir::toNativeSeparators(file) << ": não foi possível gravar a planilha";
-        if (!done.error.isEmpty()) m_err << " (" << done.error << ")";
-        m_err << "." << Qt::endl;
+        err << "zav: " << QDir::toNativeSeparators(line.file) << ": não foi possível gravar a planilha";
+        if (!done.error.isEmpty()) err << " (" << done.error << ")";
+        err << "." << Qt::endl;
         return kExitRefused;
     }
-    m_out << QDir::toNativeSeparators(file) << ": " << done.rows << (done.rows == 1 ? " linha." : " linhas.")
-          << Qt::endl;
+    out << QDir::toNativeSeparators(line.file) << ": " << done.rows << (done.rows == 1 ? " linha." : " linhas.")
+        << Qt::endl;
     return kExitDone;
 }
 
-int Run::run(const CommandOptions& options, ConsoleDialogs& dialogs) {
-    if (options.words.isEmpty())
-        return options.usageError(QStringLiteral("falta o relatório (clientes, totais, bordero, critica, resumo)"));
-    const QString which = options.words.at(0);
-    const QStringList known{QStringLiteral("clientes"), QStringLiteral("totais"), QStringLiteral("bordero"),
-                            QStringLiteral("critica"), QStringLiteral("resumo")};
-    if (!known.contains(which)) return options.usageError(QStringLiteral("relatório desconhecido: ") + which);
-    const bool bordero = which == QLatin1String("bordero");
-    const bool critica = which == QLatin1String("critica");
-    const QString lot = QStringLiteral("lote");
-    const QString ret = QStringLiteral("retorno");
-    if (options.isSet(lot) && !bordero) return options.usageError(QStringLiteral("--lote vale só para bordero"));
-    if (options.isSet(ret) && !critica) return options.usageError(QStringLiteral("--retorno vale só para critica"));
-    const std::optional<qint32> lotNumber = bordero ? number(options, lot) : std::nullopt;
-    const std::optional<qint32> returnNumber = critica ? number(options, ret) : std::nullopt;
-    if (bordero && !lotNumber) return options.usageError(QStringLiteral("--lote precisa de um número de lote"));
-    if (critica && !returnNumber) return options.usageError(QStringLiteral("--retorno precisa do número do retorno"));
-    const bool resumo = which == QLatin1String("resumo");
-    QString months[2];
-    const QString monthOptions[2] = {QStringLiteral("de"), QStringLiteral("ate")};
-    for (int i = 0; i < 2; ++i) {
-        if (!options.isSet(monthOptions[i])) continue;
-        if (!resumo) return options.usageError(QStringLiteral("--%1 vale só para resumo").arg(monthOptions[i]));
-        months[i] = parseMonth(options.value(monthOptions[i]));
-        if (months[i].isEmpty())
-            return options.usageError(QStringLiteral("--%1 precisa de um mês AAAA-MM").arg(monthOptions[i]));
-    }
-    if (!months[0].isEmpty() && !months[1].isEmpty() && months[0] > months[1])
-        return options.usageError(QStringLiteral("--de vem depois de --ate"));
-    // One output: the printed pages (PDF) or the table (CSV, XLSX).
-    QString output;
-    for (const QString o : {QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("xlsx")}) {
-        if (!options.isSet(o)) continue;
-        if (!output.isEmpty()) return options.usageError(QStringLiteral("só uma saída: --pdf, --csv ou --xlsx"));
-        output = o;
-    }
-    if (output.isEmpty() || options.value(output).trimmed().isEmpty())
-        return options.usageError(QStringLiteral("falta --pdf, --csv ou --xlsx"));
-    const std::optional<store::SheetFormat> sheet =
-        output == QLatin1String("csv")    ? std::optional(store::SheetFormat::Csv)
-        : output == QLatin1String("xlsx") ? std::optional(store::SheetFormat::Xlsx)
-                                          : std::nullopt;
-    // --substituir answers the question of an existing file.
-    if (const std::optional<QString> problem = bankfiles::takeAnswers(options, dialogs))
-        return options.usageError(*problem);
-
-    // The file given is the caller's, made absolute from the folder the run started in.
-    const QString file = options.path(output);
-    // The same lock, key and upgrade as every batch run (status 4 while another run has the
-    // folder); the register is closed and the folder let go when the run ends.
-    bankfiles::BatchRegister reg;
-    if (const std::optional<int> refused = reg.open(m_err)) return *refused;
-    store::Database& db = reg.db();
-    // Before the work: the program's own files are never a report, an existing file is replaced
-    // only when --substituir says so.
-    if (!confirmOutputTarget(file, db, dialogs)) {
-        m_err << "zav: relatório não gravado." << Qt::endl;
-        return kExitRefused;
-    }
-
-    if (sheet) {
-        std::unique_ptr<store::Table> table;
-        if (which == QLatin1String("clientes")) {
-            table = clientsListTable(db);
-        } else if (which == QLatin1String("totais")) {
-            table = totalsPerClientTable(db);
-        } else if (bordero) {
-            if (!remittanceOf(db, *lotNumber)) return kExitRefused;
-            table = borderoTable(db, *lotNumber);
-        } else if (critica) {
-            if (!critiqueHasRows(db, *returnNumber)) return kExitRefused;
-            table = critiqueTable(db, *returnNumber);
-        } else {
-            store::DbError error;
-            table = debitSummaryTable(db, months[0], months[1], &error);
-            if (error.isError()) {
-                m_err << error.text() << Qt::endl;
-                return kExitRefused;
-            }
-        }
-        return writeTable(*table, *sheet, file, db);
-    }
-
-    std::unique_ptr<ReportDocument> document;
-    if (which == QLatin1String("clientes")) {
-        document = clientsListReport(db);
-    } else if (which == QLatin1String("totais")) {
-        document = totalsPerClientReport(db);
-    } else if (bordero) {
-        const std::optional<QString> fileName = remittanceOf(db, *lotNumber);
-        if (!fileName) return kExitRefused;
-        document = borderoReport(db, *lotNumber, *fileName);
-    } else if (critica) {
-        document = critiqueReport(db, *returnNumber);
-    } else {
-        document = debitSummaryReport(db, months[0], months[1]);
-    }
+int writeDocument(const ReportLine& line, store::Database& db, QTextStream& out, QTextStream& err) {
+    const std::unique_ptr<ReportDocument> document = line.kind->document(db, line.request, err);
+    if (!document) return kExitRefused;
     if (!document->paginate()) {
-        m_err << document->error().text() << Qt::endl;
+        err << document->error().text() << Qt::endl;
         return kExitRefused;
     }
-    if (critica && document->rowCount() == 0) {
-        m_err << kNoRows << Qt::endl;
+    if (line.kind->refusesEmpty && document->rowCount() == 0) {
+        err << kNoRows << Qt::endl;
         return kExitRefused;
     }
     // A write that did not complete (a full disk) is a failure, and no part of the file is left.
     QString error;
-    if (writePdf(*document, file, db, nullptr, &error) != OutputResult::Done) {
-        m_err << "zav: " << consoleText(error) << Qt::endl;
+    if (writePdf(*document, line.file, db, nullptr, &error) != OutputResult::Done) {
+        err << "zav: " << consoleText(error) << Qt::endl;
         return kExitRefused;
     }
-    QTextStream& result = isStandardOutput(file) ? m_err : m_out;
-    result << QDir::toNativeSeparators(file) << ": " << document->pageCount()
-          << (document->pageCount() == 1 ? " página." : " páginas.") << Qt::endl;
+    QTextStream& result = isStandardOutput(line.file) ? err : out;
+    result << QDir::toNativeSeparators(line.file) << ": " << document->pageCount()
+           << (document->pageCount() == 1 ? " página." : " páginas.") << Qt::endl;
     return kExitDone;
+}
+
+// A line of help text broken before it passes `width` columns.
+QString wrapped(const QString& text, qsizetype width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) lines << std::exchange(line, QString());
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
 int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
-    return Run(out, err).run(options, dialogs);
+    ReportLine line;
+    if (const std::optional<QString> problem = readLine(options, dialogs, line)) return options.usageError(*problem);
+    // The same lock, key and upgrade as every batch run (status 4 while another run has the
+    // folder); the register is closed and the folder let go when the run ends.
+    bankfiles::BatchRegister reg;
+    if (const std::optional<int> refused = reg.open(err)) return *refused;
+    store::Database& db = reg.db();
+    // Before the work: the program's own files are never a report, an existing file is replaced
+    // only when --substituir says so.
+    if (!confirmOutputTarget(line.file, db, dialogs)) {
+        err << "zav: relatório não gravado." << Qt::endl;
+        return kExitRefused;
+    }
+    return line.output->sheet ? writeSheet(line, db, out, err) : writeDocument(line, db, out, err);
+}
+
+QStringList relatorioUsage() {
+    QStringList usage;
+    for (const ReportKind& kind : reportKinds()) {
+        QString text = QStringLiteral("relatorio ") + kind.name;
+        for (const ReportParameter& p : kind.parameters) {
+            const QString spelled = p.option.option.spelled();
+            text += QLatin1Char(' ') + (p.option.required ? spelled : QLatin1Char('[') + spelled + QLatin1Char(']'));
+        }
+        usage << text + QStringLiteral(" SAIDA");
+    }
+    QStringList outs;
+    for (const Output& o : outputs()) outs << o.option.option.spelled();
+    usage << QStringLiteral("  SAIDA: ") + outs.join(QStringLiteral(" | ")) + QStringLiteral(", e [") +
+                 bankfiles::kSubstituir.spelled() + QLatin1Char(']');
+    return usage;
+}
+
+QString relatorioText() {
+    QStringList reports;
+    for (const ReportKind& kind : reportKinds()) reports << kind.what;
+    return wrapped(QStringLiteral("grava o relatório (") + reports.join(QStringLiteral(", ")) +
+                       QStringLiteral(") no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um arquivo que já "
+                                      "existe só é substituído com --substituir sim; os arquivos e pastas do próprio "
+                                      "programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
+                   78);
+}
+
+// A report's own options are the command's, given or not: the usage says which report needs one.
+QList<CommandOption> relatorioOptions() {
+    QList<CommandOption> options;
+    for (const ReportKind& kind : reportKinds())
+        for (const ReportParameter& p : kind.parameters) options << CommandOption{p.option.option, p.option.text};
+    for (const Output& o : outputs()) options << o.option;
+    options << CommandOption{bankfiles::kSubstituir,
+                             QStringLiteral("a resposta à pergunta de substituir o arquivo que já existe")};
+    return options;
 }
 
 }  // namespace zav::reports

@@ -79,7 +79,7 @@ void TestCommandLine::helpListsTheTable() {
     for (const Command& command : commandTable()) {
         QVERIFY2(help.contains(command.name), qPrintable(command.name));
         for (const CommandOption& option : command.options)
-            QVERIFY2(help.contains(QStringLiteral("--") + option.name + QLatin1Char(' ')), qPrintable(option.name));
+            QVERIFY2(help.contains(option.option.flag() + QLatin1Char(' ')), qPrintable(option.option.name));
     }
     for (const ExitStatusText& status : exitStatuses())
         QVERIFY(help.contains(QStringLiteral("\n  %1  %2").arg(status.code).arg(status.text.section('\n', 0, 0))));
@@ -92,11 +92,11 @@ void TestCommandLine::manualPage() {
     for (const Command& command : commandTable()) {
         QVERIFY2(page.contains(QStringLiteral("\\fBzav\\fR ") + roffName(command.name)), qPrintable(command.name));
         for (const CommandOption& option : command.options)
-            QVERIFY2(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.name) + QStringLiteral("\\fR")),
-                     qPrintable(option.name));
+            QVERIFY2(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.option.name) + QStringLiteral("\\fR")),
+                     qPrintable(option.option.name));
     }
     for (const CommandOption& option : programOptions())
-        QVERIFY(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.name) + QStringLiteral("\\fR")));
+        QVERIFY(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.option.name) + QStringLiteral("\\fR")));
     for (const ExitStatusText& status : exitStatuses()) QVERIFY(page.contains(QStringLiteral(".B %1\n").arg(status.code)));
     for (const QString& line : page.split(QLatin1Char('\n')))
         QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
