@@ -28,7 +28,8 @@ struct Output {
 const QList<Output>& outputs() {
     static const QList<Output> list{
         {{kPdf, QStringLiteral("o arquivo PDF a gravar")}, std::nullopt},
-        {{kCsv, QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
+        {{kCsv,
+          QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
          store::SheetFormat::Csv},
         {{kXlsx, QStringLiteral("a planilha XLSX a gravar")}, store::SheetFormat::Xlsx},
     };
@@ -53,21 +54,26 @@ struct ReportLine {
 
 // Each step reads one part of the line into `line`: nothing, or the usage problem.
 std::optional<QString> readKind(const CommandOptions& options, ReportLine& line) {
-    if (options.words.isEmpty()) return QStringLiteral("falta o relatório (") + reportNames() + QLatin1Char(')');
+    if (options.words.isEmpty())
+        return QStringLiteral("falta o relatório (") + reportNames() + QLatin1Char(')');
     line.kind = findReportKind(options.words.at(0));
-    if (!line.kind) return QStringLiteral("relatório desconhecido: ") + options.words.at(0);
+    if (!line.kind)
+        return QStringLiteral("relatório desconhecido: ") + options.words.at(0);
     return std::nullopt;
 }
 
-std::optional<QString> readParameter(const CommandOptions& options, const ReportParameter& p, ReportRequest& request) {
+std::optional<QString> readParameter(const CommandOptions& options, const ReportParameter& p,
+                                     ReportRequest& request) {
     const Option& option = p.option.option;
     if (p.kind == ReportParameter::Kind::Number) {
         const std::optional<qint32> n = options.number(option);
-        if (!n) return p.problem;
+        if (!n)
+            return p.problem;
         request.numbers.insert(option.name, *n);
     } else {
         const QString month = parseMonth(options.value(option));
-        if (month.isEmpty()) return p.problem;
+        if (month.isEmpty())
+            return p.problem;
         request.months.insert(option.name, month);
     }
     return std::nullopt;
@@ -75,9 +81,10 @@ std::optional<QString> readParameter(const CommandOptions& options, const Report
 
 // A parameter of `kind` given for another report: "--lote vale só para bordero"; nothing when
 // it is not given or the report is `kind`.
-std::optional<QString> givenElsewhere(const CommandOptions& options, const ReportKind& kind, const ReportKind& line,
-                                      const ReportParameter& p) {
-    if (&kind == &line || !options.isSet(p.option.option)) return std::nullopt;
+std::optional<QString> givenElsewhere(const CommandOptions& options, const ReportKind& kind,
+                                      const ReportKind& line, const ReportParameter& p) {
+    if (&kind == &line || !options.isSet(p.option.option))
+        return std::nullopt;
     return p.option.option.flag() + QStringLiteral(" vale só para ") + kind.name;
 }
 
@@ -88,26 +95,34 @@ std::optional<QString> readParameters(const CommandOptions& options, ReportLine&
     for (const ReportKind& kind : reportKinds())
         for (const ReportParameter& p : kind.parameters)
             if (p.kind == Kind::Number)
-                if (auto problem = givenElsewhere(options, kind, *line.kind, p)) return problem;
+                if (auto problem = givenElsewhere(options, kind, *line.kind, p))
+                    return problem;
     for (const ReportParameter& p : line.kind->parameters)
         if (p.kind == Kind::Number && (p.option.required || options.isSet(p.option.option)))
-            if (auto problem = readParameter(options, p, line.request)) return problem;
+            if (auto problem = readParameter(options, p, line.request))
+                return problem;
     for (const ReportKind& kind : reportKinds()) {
         for (const ReportParameter& p : kind.parameters) {
-            if (p.kind != Kind::Month || !options.isSet(p.option.option)) continue;
-            if (auto problem = givenElsewhere(options, kind, *line.kind, p)) return problem;
-            if (auto problem = readParameter(options, p, line.request)) return problem;
+            if (p.kind != Kind::Month || !options.isSet(p.option.option))
+                continue;
+            if (auto problem = givenElsewhere(options, kind, *line.kind, p))
+                return problem;
+            if (auto problem = readParameter(options, p, line.request))
+                return problem;
         }
     }
     const QString from = line.request.month(kDe), to = line.request.month(kAte);
-    if (!from.isEmpty() && !to.isEmpty() && from > to) return kDe.flag() + QStringLiteral(" vem depois de ") + kAte.flag();
+    if (!from.isEmpty() && !to.isEmpty() && from > to)
+        return kDe.flag() + QStringLiteral(" vem depois de ") + kAte.flag();
     return std::nullopt;
 }
 
 std::optional<QString> readOutput(const CommandOptions& options, ReportLine& line) {
     for (const Output& o : outputs()) {
-        if (!options.isSet(o.option.option)) continue;
-        if (line.output) return QStringLiteral("só uma saída: ") + outputNames();
+        if (!options.isSet(o.option.option))
+            continue;
+        if (line.output)
+            return QStringLiteral("só uma saída: ") + outputNames();
         line.output = &o;
     }
     if (!line.output || options.value(line.output->option.option).trimmed().isEmpty())
@@ -117,39 +132,48 @@ std::optional<QString> readOutput(const CommandOptions& options, ReportLine& lin
 }
 
 // The whole line, and the answer of --substituir to the question of an existing file.
-std::optional<QString> readLine(const CommandOptions& options, ConsoleDialogs& dialogs, ReportLine& line) {
+std::optional<QString> readLine(const CommandOptions& options, ConsoleDialogs& dialogs,
+                                ReportLine& line) {
     for (auto step : {&readKind, &readParameters, &readOutput})
-        if (std::optional<QString> problem = step(options, line)) return problem;
+        if (std::optional<QString> problem = step(options, line))
+            return problem;
     return bankfiles::takeAnswers(options, dialogs);
 }
 
 // The PDF written to the standard output (--pdf /dev/stdout, into a pipe or a redirection): the
 // result line goes with the messages, not into the PDF.
 bool isStandardOutput(const QString& file) {
-    struct stat out {}, target {};
-    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(QFile::encodeName(file).constData(), &target) == 0 &&
+    struct stat out {
+    }, target{};
+    return ::fstat(STDOUT_FILENO, &out) == 0 &&
+           ::stat(QFile::encodeName(file).constData(), &target) == 0 &&
            out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
 // The target was confirmed before (confirmOutputTarget): an existing file is replaced.
 int writeSheet(const ReportLine& line, store::Database& db, QTextStream& out, QTextStream& err) {
     const std::unique_ptr<store::Table> table = line.kind->table(db, line.request, err);
-    if (!table) return kExitRefused;
-    const store::WriteOutcome done = store::exportTable(*table, *line.output->sheet, line.file, true, db);
+    if (!table)
+        return kExitRefused;
+    const store::WriteOutcome done =
+        store::exportTable(*table, *line.output->sheet, line.file, true, db);
     if (!done.ok()) {
-        err << "zav: " << QDir::toNativeSeparators(line.file) << ": não foi possível gravar a planilha";
-        if (!done.error.isEmpty()) err << " (" << done.error << ")";
+        err << "zav: " << QDir::toNativeSeparators(line.file)
+            << ": não foi possível gravar a planilha";
+        if (!done.error.isEmpty())
+            err << " (" << done.error << ")";
         err << "." << Qt::endl;
         return kExitRefused;
     }
-    out << QDir::toNativeSeparators(line.file) << ": " << done.rows << (done.rows == 1 ? " linha." : " linhas.")
-        << Qt::endl;
+    out << QDir::toNativeSeparators(line.file) << ": " << done.rows
+        << (done.rows == 1 ? " linha." : " linhas.") << Qt::endl;
     return kExitDone;
 }
 
 int writeDocument(const ReportLine& line, store::Database& db, QTextStream& out, QTextStream& err) {
     const std::unique_ptr<ReportDocument> document = line.kind->document(db, line.request, err);
-    if (!document) return kExitRefused;
+    if (!document)
+        return kExitRefused;
     if (!document->paginate()) {
         err << document->error().text() << Qt::endl;
         return kExitRefused;
@@ -175,7 +199,8 @@ QString wrapped(const QString& text, qsizetype width) {
     QStringList lines;
     QString line;
     for (const QString& word : text.split(QLatin1Char(' '))) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > width) lines << std::exchange(line, QString());
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width)
+            lines << std::exchange(line, QString());
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     lines << line;
@@ -184,13 +209,16 @@ QString wrapped(const QString& text, qsizetype width) {
 
 }  // namespace
 
-int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
+int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out,
+                 QTextStream& err) {
     ReportLine line;
-    if (const std::optional<QString> problem = readLine(options, dialogs, line)) return options.usageError(*problem);
+    if (const std::optional<QString> problem = readLine(options, dialogs, line))
+        return options.usageError(*problem);
     // The same lock, key and upgrade as every batch run (status 4 while another run has the
     // folder); the register is closed and the folder let go when the run ends.
     bankfiles::BatchRegister reg;
-    if (const std::optional<int> refused = reg.open(err)) return *refused;
+    if (const std::optional<int> refused = reg.open(err))
+        return *refused;
     store::Database& db = reg.db();
     // Before the work: the program's own files are never a report, an existing file is replaced
     // only when --substituir says so.
@@ -207,35 +235,40 @@ QStringList relatorioUsage() {
         QString text = QStringLiteral("relatorio ") + kind.name;
         for (const ReportParameter& p : kind.parameters) {
             const QString spelled = p.option.option.spelled();
-            text += QLatin1Char(' ') + (p.option.required ? spelled : QLatin1Char('[') + spelled + QLatin1Char(']'));
+            text += QLatin1Char(' ') +
+                    (p.option.required ? spelled : QLatin1Char('[') + spelled + QLatin1Char(']'));
         }
         usage << text + QStringLiteral(" SAIDA");
     }
     QStringList outs;
     for (const Output& o : outputs()) outs << o.option.option.spelled();
-    usage << QStringLiteral("  SAIDA: ") + outs.join(QStringLiteral(" | ")) + QStringLiteral(", e [") +
-                 bankfiles::kSubstituir.spelled() + QLatin1Char(']');
+    usage << QStringLiteral("  SAIDA: ") + outs.join(QStringLiteral(" | ")) +
+                 QStringLiteral(", e [") + bankfiles::kSubstituir.spelled() + QLatin1Char(']');
     return usage;
 }
 
 QString relatorioText() {
     QStringList reports;
     for (const ReportKind& kind : reportKinds()) reports << kind.what;
-    return wrapped(QStringLiteral("grava o relatório (") + reports.join(QStringLiteral(", ")) +
-                       QStringLiteral(") no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um arquivo que já "
-                                      "existe só é substituído com --substituir sim; os arquivos e pastas do próprio "
-                                      "programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
-                   78);
+    return wrapped(
+        QStringLiteral("grava o relatório (") + reports.join(QStringLiteral(", ")) +
+            QStringLiteral(
+                ") no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um arquivo que já "
+                "existe só é substituído com --substituir sim; os arquivos e pastas do próprio "
+                "programa (ZAV.mdb, ZAV.ini, Remessas, ...) nunca."),
+        78);
 }
 
 // A report's own options are the command's, given or not: the usage says which report needs one.
 QList<CommandOption> relatorioOptions() {
     QList<CommandOption> options;
     for (const ReportKind& kind : reportKinds())
-        for (const ReportParameter& p : kind.parameters) options << CommandOption{p.option.option, p.option.text};
+        for (const ReportParameter& p : kind.parameters)
+            options << CommandOption{p.option.option, p.option.text};
     for (const Output& o : outputs()) options << o.option;
-    options << CommandOption{bankfiles::kSubstituir,
-                             QStringLiteral("a resposta à pergunta de substituir o arquivo que já existe")};
+    options << CommandOption{
+        bankfiles::kSubstituir,
+        QStringLiteral("a resposta à pergunta de substituir o arquivo que já existe")};
     return options;
 }
 

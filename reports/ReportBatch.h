@@ -17,7 +17,8 @@ inline constexpr Option kPdf{QLatin1String("pdf"), QLatin1String("ARQUIVO")};
 inline constexpr Option kCsv{QLatin1String("csv"), QLatin1String("ARQUIVO")};
 inline constexpr Option kXlsx{QLatin1String("xlsx"), QLatin1String("ARQUIVO")};
 
-int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err);
+int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out,
+                 QTextStream& err);
 
 // The row of "relatorio" in the command table, made from the table of reports
 // (reports/ReportKinds.h): its usage lines, what it does, and its options.

@@ -10,15 +10,19 @@ namespace zav::reports {
 
 namespace {
 
-// The lot's remittance file name, which the borderô shows; nothing (said) when the lot does not exist.
+// The lot's remittance file name, which the borderô shows; nothing (said) when the lot does not
+// exist.
 std::optional<QString> remittanceOf(store::Database& db, qint32 lot, QTextStream& err) {
-    store::Statement company = db.prepare(QStringLiteral(
-        "SELECT e.EM_Sigla FROM ZAV_Remessas r INNER JOIN ZAV_Empresa e ON e.EM_Codigo = r.RM_Cod_Emp"
-        " WHERE r.RM_NSA_Rem = ?1 LIMIT 1"));
+    store::Statement company =
+        db.prepare(QStringLiteral("SELECT e.EM_Sigla FROM ZAV_Remessas r INNER JOIN ZAV_Empresa e "
+                                  "ON e.EM_Codigo = r.RM_Cod_Emp"
+                                  " WHERE r.RM_NSA_Rem = ?1 LIMIT 1"));
     company.bindAll(lot);
     if (!company.next()) {
-        if (!company.ok()) err << company.error().text() << Qt::endl;
-        else err << "zav: o lote " << lot << " não existe." << Qt::endl;
+        if (!company.ok())
+            err << company.error().text() << Qt::endl;
+        else
+            err << "zav: o lote " << lot << " não existe." << Qt::endl;
         return std::nullopt;
     }
     return bankfiles::remittanceFileName(company.text(0), lot);
@@ -26,39 +30,51 @@ std::optional<QString> remittanceOf(store::Database& db, qint32 lot, QTextStream
 
 // False (said) when a return has no listed rows: its critique is refused, as the printed one.
 bool critiqueHasRows(store::Database& db, qint32 returnNumber, QTextStream& err) {
-    std::unique_ptr<RowCursor> first = critiqueRows(db, returnNumber)->open({QStringLiteral("CL_Nome")}, nullptr, 1);
-    if (first->next()) return true;
-    if (first->error().isError()) err << first->error().text() << Qt::endl;
-    else err << kNoRows << Qt::endl;
+    std::unique_ptr<RowCursor> first =
+        critiqueRows(db, returnNumber)->open({QStringLiteral("CL_Nome")}, nullptr, 1);
+    if (first->next())
+        return true;
+    if (first->error().isError())
+        err << first->error().text() << Qt::endl;
+    else
+        err << kNoRows << Qt::endl;
     return false;
 }
 
-std::unique_ptr<store::Table> borderoSheet(store::Database& db, const ReportRequest& request, QTextStream& err) {
+std::unique_ptr<store::Table> borderoSheet(store::Database& db, const ReportRequest& request,
+                                           QTextStream& err) {
     const qint32 lot = request.number(bankfiles::kLote);
     return remittanceOf(db, lot, err) ? borderoTable(db, lot) : nullptr;
 }
 
-std::unique_ptr<ReportDocument> borderoDocument(store::Database& db, const ReportRequest& request, QTextStream& err) {
+std::unique_ptr<ReportDocument> borderoDocument(store::Database& db, const ReportRequest& request,
+                                                QTextStream& err) {
     const qint32 lot = request.number(bankfiles::kLote);
     const std::optional<QString> fileName = remittanceOf(db, lot, err);
     return fileName ? borderoReport(db, lot, *fileName) : nullptr;
 }
 
-std::unique_ptr<store::Table> critiqueSheet(store::Database& db, const ReportRequest& request, QTextStream& err) {
+std::unique_ptr<store::Table> critiqueSheet(store::Database& db, const ReportRequest& request,
+                                            QTextStream& err) {
     const qint32 returnNumber = request.number(kRetorno);
     return critiqueHasRows(db, returnNumber, err) ? critiqueTable(db, returnNumber) : nullptr;
 }
 
-std::unique_ptr<store::Table> summarySheet(store::Database& db, const ReportRequest& request, QTextStream& err) {
+std::unique_ptr<store::Table> summarySheet(store::Database& db, const ReportRequest& request,
+                                           QTextStream& err) {
     store::DbError error;
-    std::unique_ptr<store::Table> table = debitSummaryTable(db, request.month(kDe), request.month(kAte), &error);
-    if (!error.isError()) return table;
+    std::unique_ptr<store::Table> table =
+        debitSummaryTable(db, request.month(kDe), request.month(kAte), &error);
+    if (!error.isError())
+        return table;
     err << error.text() << Qt::endl;
     return nullptr;
 }
 
 ReportParameter month(const Option& option, const QString& text) {
-    return {{option, text}, ReportParameter::Kind::Month, option.flag() + QStringLiteral(" precisa de um mês AAAA-MM")};
+    return {{option, text},
+            ReportParameter::Kind::Month,
+            option.flag() + QStringLiteral(" precisa de um mês AAAA-MM")};
 }
 
 }  // namespace
@@ -68,13 +84,21 @@ const QList<ReportKind>& reportKinds() {
         {QLatin1String("clientes"),
          QStringLiteral("clientes cadastrados"),
          {},
-         [](store::Database& db, const ReportRequest&, QTextStream&) { return clientsListTable(db); },
-         [](store::Database& db, const ReportRequest&, QTextStream&) { return clientsListReport(db); }},
+         [](store::Database& db, const ReportRequest&, QTextStream&) {
+             return clientsListTable(db);
+         },
+         [](store::Database& db, const ReportRequest&, QTextStream&) {
+             return clientsListReport(db);
+         }},
         {QLatin1String("totais"),
          QStringLiteral("totais de remessas por cliente"),
          {},
-         [](store::Database& db, const ReportRequest&, QTextStream&) { return totalsPerClientTable(db); },
-         [](store::Database& db, const ReportRequest&, QTextStream&) { return totalsPerClientReport(db); }},
+         [](store::Database& db, const ReportRequest&, QTextStream&) {
+             return totalsPerClientTable(db);
+         },
+         [](store::Database& db, const ReportRequest&, QTextStream&) {
+             return totalsPerClientReport(db);
+         }},
         {QLatin1String("bordero"),
          QStringLiteral("borderô do lote N"),
          {{{bankfiles::kLote, QStringLiteral("o lote do borderô"), true},
@@ -106,7 +130,8 @@ const QList<ReportKind>& reportKinds() {
 
 const ReportKind* findReportKind(const QString& name) {
     for (const ReportKind& kind : reportKinds())
-        if (kind.name == name) return &kind;
+        if (kind.name == name)
+            return &kind;
     return nullptr;
 }
 

@@ -51,8 +51,10 @@ struct ReportKind {
     QList<ReportParameter> parameters;
     // The report as a spreadsheet table and as a document to paginate; nothing, with the reason
     // printed on err, when it cannot be made (the lot does not exist).
-    std::unique_ptr<store::Table> (*table)(store::Database& db, const ReportRequest& request, QTextStream& err);
-    std::unique_ptr<ReportDocument> (*document)(store::Database& db, const ReportRequest& request, QTextStream& err);
+    std::unique_ptr<store::Table> (*table)(store::Database& db, const ReportRequest& request,
+                                           QTextStream& err);
+    std::unique_ptr<ReportDocument> (*document)(store::Database& db, const ReportRequest& request,
+                                                QTextStream& err);
     // A document without rows is refused with kNoRows (the critique).
     bool refusesEmpty = false;
 };

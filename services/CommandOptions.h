@@ -29,7 +29,8 @@ struct Option {
     QString spelled() const { return value.isEmpty() ? flag() : flag() + QLatin1Char(' ') + value; }
     // A file (F, ARQUIVO) or folder (PASTA): the parser makes it absolute (CommandOptions::path).
     bool namesPath() const {
-        return value == QLatin1String("F") || value == QLatin1String("ARQUIVO") || value == QLatin1String("PASTA");
+        return value == QLatin1String("F") || value == QLatin1String("ARQUIVO") ||
+               value == QLatin1String("PASTA");
     }
 };
 
@@ -65,19 +66,21 @@ struct CommandOptions {
     std::optional<qint32> number(const Option& option) const {
         bool ok = false;
         const qint32 n = value(option).trimmed().toInt(&ok);
-        if (!isSet(option) || !ok || n <= 0) return std::nullopt;
+        if (!isSet(option) || !ok || n <= 0)
+            return std::nullopt;
         return n;
     }
     // A wrong line found by the routine itself: says so and gives the status to end with.
     int usageError(const QString& problem) const {
-        if (printUsage) printUsage(problem);
+        if (printUsage)
+            printUsage(problem);
         return kExitUsage;
     }
 };
 
 // What every command's routine looks like: results on out, the rest on err; the dialog service
 // is the console one (also installed as Dialogs::instance() for the run).
-using CommandRoutine = int (*)(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out,
-                               QTextStream& err);
+using CommandRoutine = int (*)(const CommandOptions& options, ConsoleDialogs& dialogs,
+                               QTextStream& out, QTextStream& err);
 
 }  // namespace zav

@@ -9,25 +9,6 @@
 
 using namespace zav;
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run command(const test::TestEnv& env, const QStringList& words) {
-    Run run;
-    QTextStream out(&run.out), err(&run.err);
-    run.code = test::runCommandLine(QStringList{QStringLiteral("zav"), QStringLiteral("--data"), env.folder()} + words,
-                                    out, err)
-                   .value_or(-1);
-    return run;
-}
-
-}  // namespace
-
 // The backup commands as rows of the command table: their options, answers and exit statuses.
 class TestBackupRuns : public QObject {
     Q_OBJECT
@@ -46,22 +27,22 @@ void TestBackupRuns::backupAndRestoreFromTheCommandLine() {
     }
     QTemporaryDir target;
     const QString copy = target.path() + QStringLiteral("/copia");
-    Run made = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
+    test::CommandRun made = test::runInFolder(env.folder(), {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
     QCOMPARE(made.code, 0);
     QVERIFY2(made.out.startsWith(QStringLiteral("Cópia de segurança gravada em ") + copy), qPrintable(made.out));
     QVERIFY(made.err.isEmpty());
 
-    Run again = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
+    test::CommandRun again = test::runInFolder(env.folder(), {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy});
     QCOMPARE(again.code, 1);
     QVERIFY(again.err.contains(QStringLiteral("--substituir sim")));
-    again = command(env, {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy,
+    again = test::runInFolder(env.folder(), {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copy,
                       QStringLiteral("--substituir"), QStringLiteral("sim")});
     QCOMPARE(again.code, 0);
 
     // A relative folder is the caller's.
     const QString here = QDir::currentPath();
     QVERIFY(QDir::setCurrent(target.path()));
-    Run back = command(env, {QStringLiteral("restaurar"), QStringLiteral("--origem"), QStringLiteral("copia")});
+    test::CommandRun back = test::runInFolder(env.folder(), {QStringLiteral("restaurar"), QStringLiteral("--origem"), QStringLiteral("copia")});
     QDir::setCurrent(here);
     QCOMPARE(back.code, 0);
     QVERIFY2(back.out.contains(QStringLiteral("restaurada")), qPrintable(back.out + back.err));
@@ -69,7 +50,7 @@ void TestBackupRuns::backupAndRestoreFromTheCommandLine() {
                               QStringLiteral("/Anterior-")));
 
     QFile::resize(copy + QStringLiteral("/ZAV.mdb"), 4096 * 3);
-    Run refused = command(env, {QStringLiteral("restaurar"), QStringLiteral("--origem"), copy});
+    test::CommandRun refused = test::runInFolder(env.folder(), {QStringLiteral("restaurar"), QStringLiteral("--origem"), copy});
     QCOMPARE(refused.code, 1);
     QVERIFY(refused.out.isEmpty());
     QVERIFY(refused.err.endsWith(QStringLiteral("Nada foi alterado.\n")));
@@ -86,7 +67,7 @@ void TestBackupRuns::wrongLines_data() {
 void TestBackupRuns::wrongLines() {
     QFETCH(QStringList, words);
     test::TestEnv env;
-    const Run run = command(env, words);
+    const test::CommandRun run = test::runInFolder(env.folder(), words);
     QCOMPARE(run.code, 2);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("x"))));
 }

@@ -4,31 +4,17 @@
 #include <sys/stat.h>
 #include <QtTest>
 
-#include "app/CommandLine.h"
 #include "app/Tools.h"
 #include "store/FolderLock.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "support/CommandLineRun.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
 
 namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run command(const test::TestEnv& env, const QStringList& words) {
-    Run run;
-    QTextStream out(&run.out), err(&run.err);
-    run.code = cli::run(QStringList{QStringLiteral("zav"), QStringLiteral("--data"), env.folder()} + words, out, err)
-                   .value_or(-1);
-    return run;
-}
 
 void setKey(const test::TestEnv& env, const QString& value) {
     QSettings settings(env.path(QStringLiteral("ZAV.ini")), QSettings::IniFormat);
@@ -138,7 +124,7 @@ void TestRunMessages::openingRefusals() {
     } else {
         damageFirstPage(file);
     }
-    const Run run = command(env, words);
+    const test::CommandRun run = test::runInFolder(env.folder(), words);
     store::Database::setBusyTimeout(savedTimeout);
     QVERIFY2(run.err.contains(shown), qPrintable(run.err));
     QVERIFY2(!run.err.contains(notShown), qPrintable(run.err));
@@ -173,13 +159,13 @@ void TestRunMessages::keyFileMadeOwnerOnly() {
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(mode)), 0);
     const QString notice = QStringLiteral("podia ser lido\npor outros usuários desta máquina: agora só o dono o lê.");
     // Said once, on the error stream; the run goes on.
-    Run run = command(env, {QStringLiteral("verificar")});
+    test::CommandRun run = test::runInFolder(env.folder(), {QStringLiteral("verificar")});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.err.contains(notice), told);
     QVERIFY(!run.out.contains(notice));
     QCOMPARE(QFileInfo(ini).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
              QFileDevice::Permissions());
-    run = command(env, {QStringLiteral("verificar")});
+    run = test::runInFolder(env.folder(), {QStringLiteral("verificar")});
     QVERIFY(!run.err.contains(notice));
 }
 

@@ -15,21 +15,6 @@ using namespace zav;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run tool(const test::TestEnv& env, const QString& command) {
-    Run run;
-    QTextStream out(&run.out), err(&run.err);
-    run.code = test::runCommandLine({QStringLiteral("zav"), QStringLiteral("--data"), env.folder(), command},
-                       out, err)
-                   .value_or(-1);
-    return run;
-}
-
 QString currentKeyHex(const test::TestEnv& env) {
     QSettings settings(env.path(QStringLiteral("ZAV.ini")), QSettings::IniFormat);
     return settings.value(QStringLiteral("Banco/Chave")).toString();
@@ -109,7 +94,7 @@ void TestTools::createInstallationKeysTheDatabase() {
 void TestTools::changeKeyShowsNoKey() {
     test::TestEnv env;
     env.withDeliveredDatabase();
-    Run run = tool(env, QStringLiteral("trocar-senha"));
+    test::CommandRun run = test::runInFolder(env.folder(), {QStringLiteral("trocar-senha")});
     QCOMPARE(run.code, 0);
     const QString key = currentKeyHex(env);
     QCOMPARE(key.size(), 64);
@@ -120,7 +105,7 @@ void TestTools::changeKeyShowsNoKey() {
     // Another run has the folder: nothing changes, and the status says "in use".
     store::FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
-    run = tool(env, QStringLiteral("trocar-senha"));
+    run = test::runInFolder(env.folder(), {QStringLiteral("trocar-senha")});
     QCOMPARE(run.code, 4);  // in use
     QCOMPARE(currentKeyHex(env), key);
 }
@@ -144,7 +129,7 @@ void TestTools::check() {
     if (kind == "spoiled") spoil(env.path(QStringLiteral("ZAV.mdb")));
     store::FolderLock other;
     if (kind == "in use") QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
-    const Run run = tool(env, QStringLiteral("verificar"));
+    const test::CommandRun run = test::runInFolder(env.folder(), {QStringLiteral("verificar")});
     QVERIFY2(run.out.contains(shown) || run.err.contains(shown), qPrintable(run.out + run.err));
     QCOMPARE(run.code, code);
 }

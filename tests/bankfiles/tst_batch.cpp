@@ -18,22 +18,10 @@ using namespace zav::test;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 // Runs the batch command line in this process; "%D" stands for the program's folder.
-Run batch(const TestEnv& env, QStringList args) {
+CommandRun batch(const TestEnv& env, QStringList args) {
     for (QString& a : args) a.replace(QStringLiteral("%D"), env.folder());
-    args.prepend(QStringLiteral("zav"));
-    Run run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    const std::optional<int> code = test::runCommandLine(args, out, err);
-    run.code = code.value_or(-1);
-    return run;
+    return runCommand(args);
 }
 
 store::Database reopen(const TestEnv& env) {
@@ -200,7 +188,7 @@ void TestBatch::returnRuns() {
     if (setup.contains(QLatin1String("cwd")))
         QDir::setCurrent(env.path(QStringLiteral("edi")));
 
-    const Run run = batch(env, args);
+    const CommandRun run = batch(env, args);
     const QString& printed = stream == QLatin1String("out") ? run.out : run.err;
     QVERIFY2(printed.contains(shown), qPrintable("out: " + run.out + "\nerr: " + run.err));
     // A refusal or an error never reaches the standard output.
@@ -229,7 +217,7 @@ void TestBatch::remittanceRuns() {
     const QStringList base{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "37"};
 
     // The company folder is missing: without an answer nothing is written.
-    Run run = batch(env, base);
+    CommandRun run = batch(env, base);
     QCOMPARE(run.code, 1);
     QVERIFY(!QFile::exists(file));
     // Refused by the answer: the refusal goes with the errors, the output stays empty.
@@ -279,7 +267,7 @@ void TestBatch::validateRun() {
     const QString file = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     QCOMPARE(batch(env, {"--data", "%D", "remessa", "--convenio", "4321", "--lote", "37", "--criar-pastas", "sim"}).code, 0);
     const QStringList validate{"--data", "%D", "validar", "--arquivo", file};
-    Run run = batch(env, validate);
+    CommandRun run = batch(env, validate);
     QCOMPARE(run.code, 0);
     QVERIFY2(run.out.contains(QStringLiteral(": 4 registro(s) conferido(s) com as regras do banco 857 CORVELTA 04: nenhum erro.")),
              qPrintable(run.out + run.err));
@@ -350,7 +338,7 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
     QVERIFY(QFile::exists(path));
     after.close();
 
-    const Run again =
+    const CommandRun again =
         batch(env, {"--data", "%D", "retorno", "--convenio", "4321", "--arquivo", path});
     QCOMPARE(again.code, 0);
     after = reopen(env);

@@ -57,20 +57,18 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     // The open program, or another run, has the data folder.
     store::FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    const QStringList line = QStringList{"zav", "--data", env.folder()} + args;
-    QCOMPARE(test::runCommandLine(line, outStream, errStream).value_or(-1), 4);  // in use
-    QVERIFY2(err.contains(QStringLiteral("está em uso por outra execução deste programa.\n"
-                                         "Tente novamente quando ela terminar.")),
-             qPrintable(err));
-    QVERIFY(out.isEmpty());
+    const test::CommandRun refused = test::runInFolder(env.folder(), args);
+    QCOMPARE(refused.code, 4);  // in use
+    QVERIFY2(refused.err.contains(QStringLiteral("está em uso por outra execução deste programa.\n"
+                                                 "Tente novamente quando ela terminar.")),
+             qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
     QCOMPARE(appliedRows(env), 0);
     QVERIFY(QFile::exists(path));
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"))));
 
     other.release();
-    QCOMPARE(test::runCommandLine(line, outStream, errStream).value_or(-1), 0);
+    QCOMPARE(test::runInFolder(env.folder(), args).code, 0);
 }
 
 void TestBatchLock::twoReturnRunsAtOnceApplyOnce() {

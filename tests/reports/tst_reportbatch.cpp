@@ -11,22 +11,6 @@
 
 using namespace zav;
 
-namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
-Outcome run(const QStringList& arguments) {
-    Outcome o;
-    QTextStream out(&o.out), err(&o.err);
-    o.code = test::runCommandLine(QStringList{QStringLiteral("zav")} + arguments, out, err).value_or(-1);
-    return o;
-}
-
-}  // namespace
-
 class TestReportBatch : public QObject {
     Q_OBJECT
 private slots:
@@ -74,7 +58,7 @@ void TestReportBatch::writesEachReport() {
     store::closeRegister(env.db());
 
     const QString pdf = env.path(QStringLiteral("saida.pdf"));
-    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
+    const test::CommandRun o = test::runInFolder(env.folder(), QStringList{"relatorio"} + arguments + QStringList{"--pdf", pdf});
     QVERIFY2(o.code == 0, qPrintable(o.err));
     QVERIFY(o.out.contains(QStringLiteral("1 página")));
     const QString text = test::pdfText(pdf);
@@ -115,7 +99,7 @@ void TestReportBatch::longNamesPrintWhole() {
     store::closeRegister(env.db());
 
     const QString pdf = env.path(QStringLiteral("saida.pdf"));
-    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio"} + arguments + QStringList{"--pdf", pdf});
+    const test::CommandRun o = test::runInFolder(env.folder(), QStringList{"relatorio"} + arguments + QStringList{"--pdf", pdf});
     QVERIFY2(o.code == 0, qPrintable(o.err));
     const QString text = test::pdfText(pdf);
     QVERIFY2(text.contains(josefina), qPrintable(text));
@@ -193,7 +177,7 @@ void TestReportBatch::writesEachTable() {
     const QString folder = fillTables(env);
     const QString path = env.path(file);
     const QString option = file.endsWith(QLatin1String(".csv")) ? QStringLiteral("--csv") : QStringLiteral("--xlsx");
-    const Outcome o = run(QStringList{"--data", folder, "relatorio"} + arguments + QStringList{option, path});
+    const test::CommandRun o = test::runInFolder(folder, QStringList{"relatorio"} + arguments + QStringList{option, path});
     QVERIFY2(o.code == 0, qPrintable(o.err));
     QVERIFY2(o.out.contains(QStringLiteral(" linha")), qPrintable(o.out));
     const QString text = fileText(path);
@@ -205,23 +189,23 @@ void TestReportBatch::tableGuards() {
     test::TestEnv env;
     const QString folder = fillTables(env);
     const QString path = env.path(QStringLiteral("c.csv"));
-    QVERIFY(run({"--data", folder, "relatorio", "clientes", "--csv", path}).code == 0);
+    QVERIFY(test::runInFolder(folder, {"relatorio", "clientes", "--csv", path}).code == 0);
     // An existing file only when asked.
-    const Outcome again = run({"--data", folder, "relatorio", "totais", "--csv", path});
+    const test::CommandRun again = test::runInFolder(folder, {"relatorio", "totais", "--csv", path});
     QCOMPARE(again.code, 1);
     QVERIFY2(again.err.contains(QStringLiteral("já existe")), qPrintable(again.err));
     // Nor one of the program's own.
-    const Outcome own = run({"--data", folder, "relatorio", "clientes", "--xlsx", folder + "/ZAV.ini", "--substituir", "sim"});
+    const test::CommandRun own = test::runInFolder(folder, {"relatorio", "clientes", "--xlsx", folder + "/ZAV.ini", "--substituir", "sim"});
     QCOMPARE(own.code, 1);
     QVERIFY(QFileInfo(folder + QStringLiteral("/ZAV.ini")).size() < 1000);
     QVERIFY(fileText(path).contains(QStringLiteral("Conta Corrente")));
-    const Outcome replaced = run({"--data", folder, "relatorio", "totais", "--csv", path, "--substituir", "sim"});
+    const test::CommandRun replaced = test::runInFolder(folder, {"relatorio", "totais", "--csv", path, "--substituir", "sim"});
     QVERIFY2(replaced.code == 0, qPrintable(replaced.err));
     QVERIFY(fileText(path).contains(QStringLiteral("Quantidade")));
     // One output at a time.
-    QCOMPARE(run({"--data", folder, "relatorio", "clientes", "--csv", path, "--xlsx", path + "x"}).code, 2);
+    QCOMPARE(test::runInFolder(folder, {"relatorio", "clientes", "--csv", path, "--xlsx", path + "x"}).code, 2);
     // A critique of a return with no rows is refused, as the printed one.
-    const Outcome none = run({"--data", folder, "relatorio", "critica", "--retorno", "99", "--xlsx", env.path("n.xlsx")});
+    const test::CommandRun none = test::runInFolder(folder, {"relatorio", "critica", "--retorno", "99", "--xlsx", env.path("n.xlsx")});
     QCOMPARE(none.code, 1);
     QVERIFY(none.err.contains(QStringLiteral("Não há registros que atendam")));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("n.xlsx"))));
@@ -245,7 +229,7 @@ void TestReportBatch::bareNameIsTheCallersFolder() {
     const QString before = QDir::currentPath();
     QDir::setCurrent(caller.path());
     const QString written = QDir::current().absoluteFilePath(name);
-    const Outcome o = run({"--data", folder, "relatorio", "clientes", option, name});
+    const test::CommandRun o = test::runInFolder(folder, {"relatorio", "clientes", option, name});
     QDir::setCurrent(before);
     QVERIFY2(o.code == 0, qPrintable(o.err));
     QVERIFY(QFile::exists(written));
@@ -291,7 +275,7 @@ void TestReportBatch::refusals() {
         store::setFolderLockWait(200);
         QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
     }
-    const Outcome o = run(QStringList{"--data", env.folder()} + arguments);
+    const test::CommandRun o = test::runInFolder(env.folder(), arguments);
     QCOMPARE(o.code, code);
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("x.pdf"))));
@@ -364,7 +348,7 @@ void TestReportBatch::targets() {
     const QByteArray targetBefore = target.startsWith(QLatin1Char('/')) ? QByteArray() : bytes(path);  // /dev/full reads without end
 
     store::filetesting::failWritesAfter(room);
-    const Outcome o = run(QStringList{"--data", env.folder(), "relatorio", "clientes", "--pdf", path} + options);
+    const test::CommandRun o = test::runInFolder(env.folder(), QStringList{"relatorio", "clientes", "--pdf", path} + options);
     store::filetesting::failWritesAfter(-1);
     QVERIFY2(o.code == code, qPrintable(o.err));
     message.replace(QStringLiteral("%1"), env.folder());
