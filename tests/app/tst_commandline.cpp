@@ -17,6 +17,8 @@ private slots:
     void parse_data();
     void parse();
     void helpListsTheTable();
+    void usageMadeFromTheOptions_data();
+    void usageMadeFromTheOptions();
     void manualPage();
 };
 
@@ -83,6 +85,40 @@ void TestCommandLine::helpListsTheTable() {
     }
     for (const ExitStatusText& status : exitStatuses())
         QVERIFY(help.contains(QStringLiteral("\n  %1  %2").arg(status.code).arg(status.text.section('\n', 0, 0))));
+}
+
+// The lines --help shows for a command, made from its options (and relatorio's from its reports).
+void TestCommandLine::usageMadeFromTheOptions_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("help");
+    QTest::newRow("a line too long goes on under the first option")
+        << "remessa"
+        << "  zav [--data PASTA] remessa --convenio N --lote N [--substituir sim|nao]\n"
+           "                             [--criar-pastas sim|nao]\n";
+    QTest::newRow("one line up to the width")
+        << "retorno" << "  zav [--data PASTA] retorno --convenio N [--arquivo F] [--criar-pastas sim|nao]\n";
+    QTest::newRow("a line per report, then the outputs")
+        << "relatorio"
+        << "  zav [--data PASTA] relatorio clientes SAIDA\n"
+           "  zav [--data PASTA] relatorio totais SAIDA\n"
+           "  zav [--data PASTA] relatorio bordero --lote N SAIDA\n"
+           "  zav [--data PASTA] relatorio critica --retorno N SAIDA\n"
+           "  zav [--data PASTA] relatorio resumo [--de AAAA-MM] [--ate AAAA-MM] SAIDA\n"
+           "                       SAIDA: --pdf ARQUIVO | --csv ARQUIVO | --xlsx ARQUIVO, e [--substituir sim|nao]\n"
+           "      grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
+           "      borderô do lote N, crítica do retorno de número N, resumo de débitos por mês\n"
+           "      de vencimento) no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um\n";
+    QTest::newRow("the banks of --banco")
+        << "--create-database"
+        << "      --banco CODIGO          o banco da pasta: 001, 033, 041, 047, 104, 237, 341, 748, 756 (sem a "
+           "opção, 857)\n";
+}
+
+void TestCommandLine::usageMadeFromTheOptions() {
+    QFETCH(QString, command);
+    QFETCH(QString, help);
+    QVERIFY2(helpText().contains(help), qPrintable(helpText()));
+    QVERIFY(findCommand(command));
 }
 
 void TestCommandLine::manualPage() {

@@ -241,9 +241,26 @@ void TestReportBatch::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no report") << QStringList{"relatorio", "--pdf", "x.pdf"} << 2 << "falta o relatório";
+    QTest::newRow("no report") << QStringList{"relatorio", "--pdf", "x.pdf"} << 2
+                               << "falta o relatório (clientes, totais, bordero, critica, resumo)";
     QTest::newRow("unknown report") << QStringList{"relatorio", "lotes", "--pdf", "x.pdf"} << 2 << "desconhecido";
-    QTest::newRow("no pdf") << QStringList{"relatorio", "clientes"} << 2 << "falta --pdf";
+    QTest::newRow("no pdf") << QStringList{"relatorio", "clientes"} << 2 << "falta --pdf, --csv ou --xlsx";
+    QTest::newRow("two outputs") << QStringList{"relatorio", "clientes", "--pdf", "x.pdf", "--csv", "x.csv"} << 2
+                                 << "só uma saída: --pdf, --csv ou --xlsx";
+    // A report's options are judged numbers first, then each month.
+    QTest::newRow("a return for the borderô")
+        << QStringList{"relatorio", "bordero", "--lote", "3", "--retorno", "3", "--pdf", "x.pdf"} << 2
+        << "--retorno vale só para critica";
+    QTest::newRow("a month for the borderô, no lot")
+        << QStringList{"relatorio", "bordero", "--de", "2024-01", "--pdf", "x.pdf"} << 2
+        << "--lote precisa de um número de lote";
+    QTest::newRow("a month for the clients") << QStringList{"relatorio", "clientes", "--ate", "2024-05", "--pdf", "x.pdf"}
+                                             << 2 << "--ate vale só para resumo";
+    QTest::newRow("a month that is none") << QStringList{"relatorio", "resumo", "--ate", "2024-13", "--pdf", "x.pdf"}
+                                          << 2 << "--ate precisa de um mês AAAA-MM";
+    QTest::newRow("months backwards")
+        << QStringList{"relatorio", "resumo", "--de", "2024-05", "--ate", "2024-01", "--pdf", "x.pdf"} << 2
+        << "--de vem depois de --ate";
     QTest::newRow("bordero without lot") << QStringList{"relatorio", "bordero", "--pdf", "x.pdf"} << 2 << "--lote";
     QTest::newRow("lot not a number") << QStringList{"relatorio", "bordero", "--lote", "x", "--pdf", "x.pdf"} << 2 << "--lote";
     QTest::newRow("lot for clients") << QStringList{"relatorio", "clientes", "--lote", "3", "--pdf", "x.pdf"} << 2 << "--lote";
