@@ -17,7 +17,7 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
         if (answer == QLatin1String("sim"))
             replace = true;
         else if (answer != QLatin1String("nao") && answer != QStringLiteral("não"))
-            return options.usageError(QStringLiteral("--substituir aceita sim ou nao"));
+            return options.usageError(bankfiles::kSubstituir.flag() + QStringLiteral(" aceita sim ou nao"));
     }
     const store::BackupOutcome made = store::makeBackup(options.path(kDestino), replace, nullptr);
     const QString text = consoleText(store::backupText(made));

@@ -134,7 +134,7 @@ std::optional<QString> takeAnswers(const CommandOptions& options, ConsoleDialogs
 
 std::optional<qint32> lotNumber(const CommandOptions& options) { return options.number(kLote); }
 
-QString lotProblem() { return QStringLiteral("--lote precisa de um número de lote"); }
+QString lotProblem() { return kLote.flag() + QStringLiteral(" precisa de um número de lote"); }
 
 int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err) {
     Q_UNUSED(out);

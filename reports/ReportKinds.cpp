@@ -110,7 +110,7 @@ const QList<ReportKind>& reportKinds() {
          QStringLiteral("crítica do retorno de número N"),
          {{{kRetorno, QStringLiteral("o número do retorno da crítica"), true},
            ReportParameter::Kind::Number,
-           QStringLiteral("--retorno precisa do número do retorno")}},
+           kRetorno.flag() + QStringLiteral(" precisa do número do retorno")}},
          &critiqueSheet,
          [](store::Database& db, const ReportRequest& request, QTextStream&) {
              return critiqueReport(db, request.number(kRetorno));
