@@ -27,45 +27,58 @@ MenuRouter::MenuRouter(RunContext& context, Dialogs& dialogs, WindowHost& host)
     : m_context(context), m_dialogs(dialogs), m_host(host) {}
 
 const QList<MenuNode>& MenuRouter::nodes() {
+    using A = MenuAction;
     static const QList<MenuNode> list = {
-        {1, QStringLiteral("A"), QStringLiteral("Empresa"), {}},
-        {2, QStringLiteral("B"), QStringLiteral("Cadastrar"), {}},
-        {3, QStringLiteral("B1"), QStringLiteral("Clientes"), QStringLiteral("B")},
-        {4, QStringLiteral("C"), QStringLiteral("Lote de Dados"), {}},
-        {5, QStringLiteral("C2"), QStringLiteral("Criar Novo Lote"), QStringLiteral("C")},
-        {6, QStringLiteral("C1"), QStringLiteral("Consultar lote Existente"), QStringLiteral("C")},
-        {7, QStringLiteral("C3"), QStringLiteral("Excluir um Lote"), QStringLiteral("C")},
-        {8, QStringLiteral("D"), QStringLiteral("Arquivos"), {}},
-        {9, QStringLiteral("D1"), QStringLiteral("Gerar Remessa"), QStringLiteral("D")},
-        {10, QStringLiteral("D2"), QStringLiteral("Processar Retorno"), QStringLiteral("D")},
-        {11, QStringLiteral("D3"), QStringLiteral("Consultar Arquivo"), QStringLiteral("D")},
-        {12, QStringLiteral("D4"), QStringLiteral("Remessa"), QStringLiteral("D3")},
-        {13, QStringLiteral("D5"), QStringLiteral("Retorno"), QStringLiteral("D3")},
-        {14, QStringLiteral("E"), QStringLiteral("Relatório"), {}},
-        {15, QStringLiteral("E1"), QStringLiteral("Borderô de Remessa"), QStringLiteral("E")},
-        {16, QStringLiteral("E2"), QStringLiteral("Crítica de Retorno"), QStringLiteral("E")},
-        {17, QStringLiteral("E3"), QStringLiteral("Clientes Cadastrados"), QStringLiteral("E")},
+        {1, QStringLiteral("A"), QStringLiteral("Empresa"), {}, A::Companies},
+        {2, QStringLiteral("B"), QStringLiteral("Cadastrar"), {}, A::Group},
+        {3, QStringLiteral("B1"), QStringLiteral("Clientes"), QStringLiteral("B"), A::Clients},
+        {4, QStringLiteral("C"), QStringLiteral("Lote de Dados"), {}, A::Group},
+        {5, QStringLiteral("C2"), QStringLiteral("Criar Novo Lote"), QStringLiteral("C"), A::NewLot},
+        {6, QStringLiteral("C1"), QStringLiteral("Consultar lote Existente"), QStringLiteral("C"),
+         A::ConsultLot},
+        {7, QStringLiteral("C3"), QStringLiteral("Excluir um Lote"), QStringLiteral("C"),
+         A::DeleteLot},
+        {8, QStringLiteral("D"), QStringLiteral("Arquivos"), {}, A::Group},
+        {9, QStringLiteral("D1"), QStringLiteral("Gerar Remessa"), QStringLiteral("D"),
+         A::GenerateRemittance},
+        {10, QStringLiteral("D2"), QStringLiteral("Processar Retorno"), QStringLiteral("D"),
+         A::ProcessReturn},
+        {11, QStringLiteral("D3"), QStringLiteral("Consultar Arquivo"), QStringLiteral("D"),
+         A::Group},
+        {12, QStringLiteral("D4"), QStringLiteral("Remessa"), QStringLiteral("D3"),
+         A::ViewRemittance},
+        {13, QStringLiteral("D5"), QStringLiteral("Retorno"), QStringLiteral("D3"), A::ViewReturn},
+        {14, QStringLiteral("E"), QStringLiteral("Relatório"), {}, A::Group},
+        {15, QStringLiteral("E1"), QStringLiteral("Borderô de Remessa"), QStringLiteral("E"),
+         A::Bordero},
+        {16, QStringLiteral("E2"), QStringLiteral("Crítica de Retorno"), QStringLiteral("E"),
+         A::Critique},
+        {17, QStringLiteral("E3"), QStringLiteral("Clientes Cadastrados"), QStringLiteral("E"),
+         A::ClientsReport},
         {18, QStringLiteral("E4"), QStringLiteral("Totais de Remessas por Cliente"),
-         QStringLiteral("E")},
+         QStringLiteral("E"), A::TotalsPerClientReport},
         {19, QStringLiteral("E5"), QStringLiteral("Reimpressão da Crítica de Retorno"),
-         QStringLiteral("E")},
-        {27, QStringLiteral("E6"), QStringLiteral("Resumo de Débitos"), QStringLiteral("E")},
-        {20, QStringLiteral("F"), QStringLiteral("Importar Clientes"), {}},
-        {21, QStringLiteral("G"), QStringLiteral("EDI Corvelta"), {}},
-        {22, QStringLiteral("H"), QStringLiteral("Parâmetros"), {}},
-        {23, QStringLiteral("J"), QStringLiteral("Banco de Dados"), {}},
-        {24, QStringLiteral("J1"), QStringLiteral("Cópia de Segurança"), QStringLiteral("J")},
-        {25, QStringLiteral("J2"), QStringLiteral("Restaurar Cópia"), QStringLiteral("J")},
-        {26, QStringLiteral("I"), QStringLiteral("Sair"), {}},
+         QStringLiteral("E"), A::CritiqueReprint},
+        {27, QStringLiteral("E6"), QStringLiteral("Resumo de Débitos"), QStringLiteral("E"),
+         A::DebitSummary},
+        {20, QStringLiteral("F"), QStringLiteral("Importar Clientes"), {}, A::ImportClients},
+        {21, QStringLiteral("G"), QStringLiteral("EDI Corvelta"), {}, A::StartEdi},
+        {22, QStringLiteral("H"), QStringLiteral("Parâmetros"), {}, A::Parameters},
+        {23, QStringLiteral("J"), QStringLiteral("Banco de Dados"), {}, A::Group},
+        {24, QStringLiteral("J1"), QStringLiteral("Cópia de Segurança"), QStringLiteral("J"),
+         A::Backup},
+        {25, QStringLiteral("J2"), QStringLiteral("Restaurar Cópia"), QStringLiteral("J"),
+         A::RestoreBackup},
+        {26, QStringLiteral("I"), QStringLiteral("Sair"), {}, A::Exit},
     };
     return list;
 }
 
-int MenuRouter::positionOf(const QString& key) {
+MenuAction MenuRouter::actionOf(const QString& key) {
     for (const MenuNode& node : nodes())
         if (node.key == key)
-            return node.position;
-    return 0;
+            return node.action;
+    return MenuAction::Group;
 }
 
 QString MenuRouter::noConvenioMessage() {
@@ -78,93 +91,97 @@ void MenuRouter::showFailure(int code, const QString& description) {
     m_dialogs.plain(QString::number(code) + QStringLiteral(" - ") + description);
 }
 
-MenuRouter::Outcome MenuRouter::open(const QString& window, const QString& tag,
-                                     const QString& caption,
+MenuRouter::Outcome MenuRouter::open(const Opening& window, const QString& caption,
                                      const QList<QPair<int, QString>>& buttons) {
     if (!m_host.has(window))
         return Outcome::Nothing;
-    return m_host.open(OpenRequest{window, tag, caption, buttons}) ? Outcome::Opened
-                                                                   : Outcome::Nothing;
+    return m_host.open(OpenRequest{window, caption, buttons}) ? Outcome::Opened : Outcome::Nothing;
 }
 
-MenuRouter::Outcome MenuRouter::run(int position) {
-    const auto exitCaption = twoLines(QStringLiteral("Sai&r"), QStringLiteral("< Esc >"));
-    switch (position) {
-        case 1:
-            if (!m_host.has(QStringLiteral("Lista_Empresas")))
-                return Outcome::Nothing;
-            state().repositionKey = QStringLiteral("0");
-            return open(QStringLiteral("Lista_Empresas"));
-        case 3:
-            if (!firstCompanyHasConvenio())
-                return Outcome::Nothing;
-            if (!m_host.has(QStringLiteral("Lista_Clientes")))
-                return Outcome::Nothing;
-            state().repositionKey = QStringLiteral("0");
-            return open(QStringLiteral("Lista_Clientes"));
-        case 5:
-            if (!checkNewLot())
-                return Outcome::Nothing;
-            return open(QStringLiteral("Tipo_Selecao"));
-        case 6:
-            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("1"));
-        case 7:
-            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("2"));
-        case 9:
-            if (!remessasHaveRow(QStringLiteral("Não há lote para gerar remessa.\r\n"
-                                                "Crie um lote e tente novamente...,")))
-                return Outcome::Nothing;
-            return open(QStringLiteral("Lista_Reg_Lote"), QStringLiteral("4"));
-        case 10:
-            if (!remessasHaveRow(QStringLiteral("Não há lote para processar retorno...")))
-                return Outcome::Nothing;
-            return open(QStringLiteral("Processar_Retorno"), QStringLiteral("1"),
-                        QStringLiteral("PROCESSAR RETORNO"),
-                        {{0, exitCaption},
-                         {1, twoLines(QStringLiteral("&Processar"), QStringLiteral("< F10 >"))}});
-        case 12:
-            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("1"),
-                        QStringLiteral("CONSULTAR REMESSA"));
-        case 13:
-            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("2"),
-                        QStringLiteral("CONSULTAR RETORNO"));
-        case 15:
-            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("3"),
-                        QStringLiteral("BORDERÔ"));
-        case 16:
-            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("4"),
-                        QStringLiteral("CRÍTICA DO RETORNO"));
-        case 17:
-            return open(QStringLiteral("DataReport10"));
-        case 18:
-            return open(QStringLiteral("DataReport11"));
-        case 19:
-            return open(QStringLiteral("Editar_Remessa_Retorno"), QStringLiteral("5"),
-                        QStringLiteral("REIMPRESSÃO DA CRÍTICA DO RETORNO"));
-        case 27:
-            return open(QStringLiteral("Resumo_Debitos"));
-        case 20:
-            return open(QStringLiteral("Processar_Retorno"), QStringLiteral("2"),
-                        QStringLiteral("IMPORTAR CLIENTES"),
-                        {{0, exitCaption},
-                         {1, twoLines(QStringLiteral("&Importar"), QStringLiteral("< F10 >"))}});
-        case 21:
-            return startEdi();
-        case 22:
-            return open(QStringLiteral("Parametros"));
-        case 24:
-            return open(QStringLiteral("Copia_Seguranca"), QStringLiteral("1"));
-        case 25: {
-            const Outcome opened = open(QStringLiteral("Copia_Seguranca"), QStringLiteral("2"));
+// A list opens positioned at its first row.
+MenuRouter::Outcome MenuRouter::openList(ui::WindowId list) {
+    if (!m_host.has(list))
+        return Outcome::Nothing;
+    state().repositionKey = QStringLiteral("0");
+    return open(list);
+}
+
+MenuRouter::Outcome MenuRouter::openChooser(bankfiles::ChooserMode mode) {
+    using M = bankfiles::ChooserMode;
+    switch (mode) {
+        case M::Remittance: return open(mode, QStringLiteral("CONSULTAR REMESSA"));
+        case M::Return: return open(mode, QStringLiteral("CONSULTAR RETORNO"));
+        case M::Bordero: return open(mode, QStringLiteral("BORDERÔ"));
+        case M::Critique: return open(mode, QStringLiteral("CRÍTICA DO RETORNO"));
+        case M::Reprint: return open(mode, QStringLiteral("REIMPRESSÃO DA CRÍTICA DO RETORNO"));
+    }
+    return Outcome::Nothing;
+}
+
+// The window of an incoming file takes its caption and its button's from the command.
+MenuRouter::Outcome MenuRouter::openIncoming(bankfiles::IncomingFile file) {
+    const bool isReturn = file == bankfiles::IncomingFile::Return;
+    const QString exit = twoLines(QStringLiteral("Sai&r"), QStringLiteral("< Esc >"));
+    const QString run = isReturn ? QStringLiteral("&Processar") : QStringLiteral("&Importar");
+    return open(file, isReturn ? QStringLiteral("PROCESSAR RETORNO") : QStringLiteral("IMPORTAR CLIENTES"),
+                {{0, exit}, {1, twoLines(run, QStringLiteral("< F10 >"))}});
+}
+
+// The commands that check the database before their window opens.
+MenuRouter::Outcome MenuRouter::runChecked(MenuAction action) {
+    switch (action) {
+        case MenuAction::Clients:
+            return firstCompanyHasConvenio() ? openList(ui::WindowId::Lista_Clientes)
+                                             : Outcome::Nothing;
+        case MenuAction::NewLot:
+            return checkNewLot() ? open(ui::WindowId::Tipo_Selecao) : Outcome::Nothing;
+        case MenuAction::GenerateRemittance:
+            return remessasHaveRow(QStringLiteral("Não há lote para gerar remessa.\r\n"
+                                                  "Crie um lote e tente novamente...,"))
+                       ? open(lots::RegisterAction::Remittance)
+                       : Outcome::Nothing;
+        case MenuAction::ProcessReturn:
+            return remessasHaveRow(QStringLiteral("Não há lote para processar retorno..."))
+                       ? openIncoming(bankfiles::IncomingFile::Return)
+                       : Outcome::Nothing;
+        default:
+            return Outcome::Nothing;
+    }
+}
+
+MenuRouter::Outcome MenuRouter::run(MenuAction action) {
+    using A = MenuAction;
+    switch (action) {
+        case A::Group: return Outcome::Nothing;
+        case A::Companies: return openList(ui::WindowId::Lista_Empresas);
+        case A::Clients:
+        case A::NewLot:
+        case A::GenerateRemittance:
+        case A::ProcessReturn: return runChecked(action);
+        case A::ConsultLot: return open(lots::RegisterAction::Consult);
+        case A::DeleteLot: return open(lots::RegisterAction::Delete);
+        case A::ViewRemittance: return openChooser(bankfiles::ChooserMode::Remittance);
+        case A::ViewReturn: return openChooser(bankfiles::ChooserMode::Return);
+        case A::Bordero: return openChooser(bankfiles::ChooserMode::Bordero);
+        case A::Critique: return openChooser(bankfiles::ChooserMode::Critique);
+        case A::CritiqueReprint: return openChooser(bankfiles::ChooserMode::Reprint);
+        case A::ClientsReport: return open(ui::WindowId::DataReport10);
+        case A::TotalsPerClientReport: return open(ui::WindowId::DataReport11);
+        case A::DebitSummary: return open(ui::WindowId::Resumo_Debitos);
+        case A::ImportClients: return openIncoming(bankfiles::IncomingFile::ClientList);
+        case A::StartEdi: return startEdi();
+        case A::Parameters: return open(ui::WindowId::Parametros);
+        case A::Backup: return open(BackupMode::Backup);
+        case A::RestoreBackup: {
+            const Outcome opened = open(BackupMode::Restore);
             // The database was replaced under the program: it ends, without the closing window.
             return m_context.databaseReplaced ? Outcome::CloseMain : opened;
         }
-        case 26:
-            open(QStringLiteral("Tela_Final"));
+        case A::Exit:
+            open(ui::WindowId::Tela_Final);
             return Outcome::CloseMain;
-        default:  // group nodes 2, 4, 8, 11, 14, 23
-            return Outcome::Nothing;
     }
+    return Outcome::Nothing;
 }
 
 bool MenuRouter::firstCompanyHasConvenio() {

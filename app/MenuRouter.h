@@ -3,18 +3,46 @@
 #include <QList>
 #include <QString>
 
+#include "app/WindowHost.h"
+
 namespace zav {
 
 class Dialogs;
-class WindowHost;
 struct RunContext;
 
-// One node of the main menu's tree, in the order the nodes are added (the position routes).
+// What a node of the main menu does when it is run.
+enum class MenuAction {
+    Group,  // a node that only holds others
+    Companies,
+    Clients,
+    NewLot,
+    ConsultLot,
+    DeleteLot,
+    GenerateRemittance,
+    ProcessReturn,
+    ViewRemittance,
+    ViewReturn,
+    Bordero,
+    Critique,
+    ClientsReport,
+    TotalsPerClientReport,
+    CritiqueReprint,
+    DebitSummary,
+    ImportClients,
+    StartEdi,
+    Parameters,
+    Backup,
+    RestoreBackup,
+    Exit,
+};
+
+// One node of the main menu's tree: its position is the order in which it was added.
 struct MenuNode {
     int position;
     QString key;
     QString text;
     QString parentKey;  // empty: a top-level node
+    MenuAction action;
 };
 
 // The commands of the tree menu: for each node its checks against the database, and the window it
@@ -31,17 +59,21 @@ public:
     MenuRouter(RunContext& context, Dialogs& dialogs, WindowHost& host);
 
     static const QList<MenuNode>& nodes();
-    // 1-based position of a key, 0 when unknown.
-    static int positionOf(const QString& key);
+    // The action of a node's key; Group when unknown.
+    static MenuAction actionOf(const QString& key);
 
-    Outcome run(int position);
-    Outcome runKey(const QString& key) { return run(positionOf(key)); }
+    Outcome run(MenuAction action);
+    Outcome runKey(const QString& key) { return run(actionOf(key)); }
 
     static QString noConvenioMessage();
 
 private:
-    Outcome open(const QString& window, const QString& tag = {}, const QString& caption = {},
+    Outcome open(const Opening& window, const QString& caption = {},
                  const QList<QPair<int, QString>>& buttons = {});
+    Outcome openList(ui::WindowId list);
+    Outcome openChooser(bankfiles::ChooserMode mode);
+    Outcome openIncoming(bankfiles::IncomingFile file);
+    Outcome runChecked(MenuAction action);
     bool firstCompanyHasConvenio();
     bool checkNewLot();
     bool remessasHaveRow(const QString& failureText);

@@ -331,11 +331,9 @@ Startup::Activation Startup::activate(WindowHost& host) {
         // 2. to 5.
         state().repositionKey = QStringLiteral("0");
         if (!m_context.company().isChosen())
-            opened = host.open(OpenRequest{
-                         QStringLiteral("Lista_Empresas"), QStringLiteral("9"), {}, {}}) ||
-                     opened;
-        if (m_context.paramsInvalid == 1 && !host.isShown(QStringLiteral("Parametros")))
-            opened = host.open(OpenRequest{QStringLiteral("Parametros"), {}, {}, {}}) || opened;
+            opened = host.open(OpenRequest{registers::CompanyListMode::MustChoose}) || opened;
+        if (m_context.paramsInvalid == 1 && !host.isShown(ui::WindowId::Parametros))
+            opened = host.open(OpenRequest{ui::WindowId::Parametros}) || opened;
         host.sizeBanners();
     }
     m_activating = false;

@@ -4,13 +4,24 @@
 #include <QPair>
 #include <QString>
 
+#include <variant>
+
+#include "app/WindowModes.h"
+#include "bankfiles/WindowModes.h"
+#include "lots/WindowModes.h"
+#include "registers/WindowModes.h"
+#include "widgets/WindowId.h"
+
 namespace zav {
 
-// A window to show modally, by its name in the window catalog, with the mode and captions the
-// opener sets before showing it.
+// The window to open: one without a mode by its id, or one of the windows with modes by its
+// mode, whose type names the window (widgets/WindowCatalog.h).
+using Opening = std::variant<ui::WindowId, registers::CompanyListMode, lots::RegisterAction,
+                             bankfiles::ChooserMode, bankfiles::IncomingFile, BackupMode>;
+
+// A window to show modally, with the captions the opener sets before showing it.
 struct OpenRequest {
-    QString window;
-    QString tag;
+    Opening window;
     QString caption;                            // empty: the window's own caption
     QList<QPair<int, QString>> buttonCaptions;  // Bt(index) captions
 };
@@ -21,11 +32,11 @@ struct OpenRequest {
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
-    // True when a window of that name can be opened.
-    virtual bool has(const QString& window) const = 0;
+    // True when the program has that window (in that mode).
+    virtual bool has(const Opening& window) const = 0;
     // Shows the window modally and returns when it closes; false when nothing was shown.
     virtual bool open(const OpenRequest& request) = 0;
-    virtual bool isShown(const QString& window) const = 0;
+    virtual bool isShown(ui::WindowId window) const = 0;
     virtual void setBusy(bool busy) { (void)busy; }
     virtual void sizeBanners() {}
 };

@@ -21,6 +21,15 @@ const QString kInvalidNumber =
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The two modes that list the company folder's remittances (every file), and the two that open
+// the record viewer.
+bool listsRemittances(ChooserMode mode) {
+    return mode == ChooserMode::Remittance || mode == ChooserMode::Bordero;
+}
+bool viewsRecords(ChooserMode mode) {
+    return mode == ChooserMode::Remittance || mode == ChooserMode::Return;
+}
+
 QString companyFolder(const RunContext& context) {
     return companyRemittanceFolder(context.folder, context.company().convenio);
 }
@@ -54,46 +63,46 @@ std::optional<qint32> readNumber(const QString& path, Dialogs& dialogs) {
 
 }  // namespace
 
-QString chooserFolder(const RunContext& context, int mode) {
+QString chooserFolder(const RunContext& context, ChooserMode mode) {
     switch (mode) {
-        case 1:
-        case 3:
+        case ChooserMode::Remittance:
+        case ChooserMode::Bordero:
             return companyFolder(context);
-        case 2:
-        case 4:
+        case ChooserMode::Return:
+        case ChooserMode::Critique:
             return processedFolder(context);
-        case 5:
+        case ChooserMode::Reprint:
             return context.params.reimpressao;
-        default:
-            return {};
     }
+    return {};
 }
 
-QStringList chooserPatterns(int mode, const BankProfile& profile) {
-    if (mode == 1 || mode == 3)
+QStringList chooserPatterns(ChooserMode mode, const BankProfile& profile) {
+    if (listsRemittances(mode))
         return {QStringLiteral("*")};
     QStringList patterns = {QStringLiteral("*.Dbt")};
     patterns += profile.returnPatterns;
     return patterns << QStringLiteral("*.Rel") << QStringLiteral("*.Rap");
 }
 
-QString chooserButtonCaption(int mode) {
-    const QString action = mode == 5   ? QStringLiteral("&Reimprimir")
-                           : mode >= 3 ? QStringLiteral("&Imprimir")
-                                       : QStringLiteral("&Editar");
+QString chooserButtonCaption(ChooserMode mode) {
+    const QString action = mode == ChooserMode::Reprint ? QStringLiteral("&Reimprimir")
+                           : viewsRecords(mode)         ? QStringLiteral("&Editar")
+                                                        : QStringLiteral("&Imprimir");
     return action + QStringLiteral("\r\n< F10 >");
 }
 
-ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs& dialogs) {
+ChooserFolder prepareChooserFolder(const RunContext& context, ChooserMode mode, Dialogs& dialogs) {
     const QString folder = chooserFolder(context, mode);
-    if (folder.isEmpty() && mode != 5)
+    const bool reprint = mode == ChooserMode::Reprint;
+    if (folder.isEmpty() && !reprint)
         return ChooserFolder::Close;
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return ChooserFolder::Ready;
     QString question, refusal;
     switch (mode) {
-        case 1:
-        case 3:
+        case ChooserMode::Remittance:
+        case ChooserMode::Bordero:
             question = QStringLiteral("Atenção, diretório remessa ") + native(folder) +
                        QStringLiteral(" foi removido ou renomeado. Quer que crie um novo ditório "
                                       "vazio?");
@@ -103,8 +112,8 @@ ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs&
                       QStringLiteral(". Retorne com o diretório. Processo de geração da remessa "
                                      "cancelado.");
             break;
-        case 2:
-        case 4:
+        case ChooserMode::Return:
+        case ChooserMode::Critique:
             question = QStringLiteral("Atenção, diretório retorno ") + native(folder) +
                        QStringLiteral(" foi removido ou renomeado. Quer que crie um novo ditório "
                                       "vazio?");
@@ -114,7 +123,7 @@ ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs&
                       QStringLiteral(". Retorne com o diretório. Processo de leitura do retorno "
                                      "processado foi cancelado.");
             break;
-        default:
+        case ChooserMode::Reprint:
             question = QStringLiteral("Atenção. O diretório de reimpressão dos arquivos definido "
                                       "na tela de Parâmetros foi removido ou renomeado. Quer que "
                                       "crie um novo ditório vazio?");
@@ -125,7 +134,7 @@ ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs&
     }
     if (!dialogs.ask(question, kFolderTitle, true)) {
         dialogs.plain(refusal);
-        return mode == 5 ? ChooserFolder::Empty : ChooserFolder::Close;
+        return reprint ? ChooserFolder::Empty : ChooserFolder::Close;
     }
     // A folder that cannot be created lists nothing, as a folder not found would.
     if (!folder.isEmpty())
@@ -219,13 +228,14 @@ std::optional<qint32> headerNumber(const QString& path, QString* error) {
 
 namespace {
 
-// Modes 4 and 5: the critique of a debit return (its number read from its header) or of a rap
-// or rel file; then, in mode 4, the file goes into the reprint folder.
-ChooserResult critique(RunContext& context, int mode, const QString& fileName, Dialogs& dialogs,
-                       ChooserWindows& windows) {
+// Critique and Reprint: the critique of a debit return (its number read from its header) or of
+// a rap or rel file; then, from Critique, the file goes into the reprint folder.
+ChooserResult critique(RunContext& context, ChooserMode mode, const QString& fileName,
+                       Dialogs& dialogs, ChooserWindows& windows) {
     ChooserResult result;
-    CritiqueRequest request{fileName, 0, mode == 5 ? 1 : 0};
-    const QString folder = mode == 4 ? processedFolder(context) : context.params.reimpressao;
+    const bool first = mode == ChooserMode::Critique;
+    CritiqueRequest request{fileName, 0, first ? 0 : 1};
+    const QString folder = first ? processedFolder(context) : context.params.reimpressao;
     const QString kind = fileName.right(3).toLower();
     const bool report = kind == QLatin1String("rap") || kind == QLatin1String("rel");
     if (!report && kind != QLatin1String("dbt") && !profileOf(context).namesReturn(fileName))
@@ -241,7 +251,7 @@ ChooserResult critique(RunContext& context, int mode, const QString& fileName, D
     // The critique found no rows for the return: the file stays for another try.
     if (!shown || !shown->hadRows)
         return result;
-    if (mode == 4) {
+    if (first) {
         QString error;
         result.moved = moveFileInto(joined(processedFolder(context), fileName),
                                     context.params.reimpressao, &error);
@@ -253,22 +263,24 @@ ChooserResult critique(RunContext& context, int mode, const QString& fileName, D
 
 }  // namespace
 
-ChooserResult performChooserAction(RunContext& context, int mode, const QString& fileName,
-                                   Dialogs& dialogs, ChooserWindows& windows) {
+ChooserResult performChooserAction(RunContext& context, ChooserMode mode,
+                                   const QString& fileName, Dialogs& dialogs,
+                                   ChooserWindows& windows) {
     ChooserResult result;
     if (fileName.isEmpty()) {
-        const QString text = mode <= 2   ? QStringLiteral("Selecione um arquivo para editar...")
-                             : mode <= 4 ? QStringLiteral("Selecione um arquivo para imprimir...")
-                                         : QStringLiteral("Selecione um arquivo para reimprimir...");
+        const QString text = viewsRecords(mode) ? QStringLiteral("Selecione um arquivo para editar...")
+                             : mode == ChooserMode::Reprint
+                                 ? QStringLiteral("Selecione um arquivo para reimprimir...")
+                                 : QStringLiteral("Selecione um arquivo para imprimir...");
         dialogs.critical(text);
         return result;
     }
     switch (mode) {
-        case 1:
-        case 2:
+        case ChooserMode::Remittance:
+        case ChooserMode::Return:
             result.opened = windows.viewRecords({fileName, mode});
             return result;
-        case 3: {
+        case ChooserMode::Bordero: {
             const std::optional<qint32> lot =
                 readNumber(joined(companyFolder(context), fileName), dialogs);
             if (!lot || !verifica_remessa(context.db, *lot, dialogs))
@@ -276,12 +288,11 @@ ChooserResult performChooserAction(RunContext& context, int mode, const QString&
             result.opened = windows.showBordero({*lot, fileName});
             return result;
         }
-        case 4:
-        case 5:
+        case ChooserMode::Critique:
+        case ChooserMode::Reprint:
             return critique(context, mode, fileName, dialogs, windows);
-        default:
-            return result;
     }
+    return result;
 }
 
 }  // namespace zav::bankfiles

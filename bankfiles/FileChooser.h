@@ -8,35 +8,37 @@
 #include <optional>
 
 #include "bankfiles/BankProfile.h"
+#include "bankfiles/WindowModes.h"
 #include "services/Dialogs.h"
 #include "services/RunContext.h"
 #include "store/Database.h"
 
 namespace zav::bankfiles {
 
-// The rules of the file chooser Editar_Remessa_Retorno, one mode per menu command:
-//   1 CONSULTAR REMESSA    company folder, every file          -> record viewer
-//   2 CONSULTAR RETORNO    Ret_Proc, *.Dbt;*.Rel;*.Rap          -> record viewer
-//   3 BORDERÔ              company folder, every file          -> borderô of the file's lot
-//   4 CRÍTICA DO RETORNO   Ret_Proc, *.Dbt;*.Rel;*.Rap          -> critique, then the file moves
-//                                                                  into PR_Reimpressao
-//   5 REIMPRESSÃO DA ...   PR_Reimpressao, *.Dbt;*.Rel;*.Rap    -> critique again
+// The rules of the file chooser Editar_Remessa_Retorno, one mode (ChooserMode) per menu command:
+//   Remittance  CONSULTAR REMESSA   company folder, every file        -> record viewer
+//   Return      CONSULTAR RETORNO   Ret_Proc, *.Dbt;*.Rel;*.Rap        -> record viewer
+//   Bordero     BORDERÔ             company folder, every file        -> borderô of the file's lot
+//   Critique    CRÍTICA DO RETORNO  Ret_Proc, *.Dbt;*.Rel;*.Rap        -> critique, then the file
+//                                                                        moves into PR_Reimpressao
+//   Reprint     REIMPRESSÃO DA ...  PR_Reimpressao, *.Dbt;*.Rel;*.Rap  -> critique again
 // Folders come from the run's context (its data folder, its company, its parameters); the user
 // is asked and told through the dialog service only. The windows it hands over to are opened
 // through ChooserWindows, each on a typed request, so these rules never see a widget.
 
-// The folder a mode lists (empty for an unknown mode).
-QString chooserFolder(const RunContext& context, int mode);
-// The patterns of that listing: "*" (every file) in modes 1 and 3, else the three return kinds.
-// The critique's and viewer's lists of returns take the folder's bank's own names too.
-QStringList chooserPatterns(int mode, const BankProfile& profile = corveltaProfile());
+// The folder a mode lists.
+QString chooserFolder(const RunContext& context, ChooserMode mode);
+// The patterns of that listing: "*" (every file) for remittances and the borderô, else the
+// three return kinds. The critique's and viewer's lists of returns take the folder's bank's own
+// names too.
+QStringList chooserPatterns(ChooserMode mode, const BankProfile& profile = corveltaProfile());
 // Bt(1)'s caption in a mode: "&Editar", "&Imprimir" or "&Reimprimir" over "< F10 >".
-QString chooserButtonCaption(int mode);
+QString chooserButtonCaption(ChooserMode mode);
 
-// Activation's folder check. A missing folder is offered for creation; refused, modes 1 to 4
-// close the window and mode 5 stays open with an empty list.
+// Activation's folder check. A missing folder is offered for creation; refused, the reprint
+// stays open with an empty list and every other mode closes the window.
 enum class ChooserFolder { Ready, Close, Empty };
-ChooserFolder prepareChooserFolder(const RunContext& context, int mode, Dialogs& dialogs);
+ChooserFolder prepareChooserFolder(const RunContext& context, ChooserMode mode, Dialogs& dialogs);
 
 // One entry of the list: the file name, blanks up to one position past the longest name of the
 // folder, then the file's modification time as dd/mm/yyyy hh:mm:ss. The entry keeps the real
@@ -60,19 +62,19 @@ std::optional<qint32> headerNumber(const QString& path, QString* error = nullptr
 
 // What the chooser hands each window it opens, and what it reads back once the window closed.
 //
-// The record viewer (modes 1 and 2): the file's name, in the company folder (a remittance) or in
-// Ret_Proc (a processed return), as the mode says.
+// The record viewer (Remittance and Return): the file's name, in the company folder (a
+// remittance) or in Ret_Proc (a processed return), as the mode says.
 struct RecordViewRequest {
     QString fileName;
-    int mode = 1;
+    ChooserMode mode = ChooserMode::Remittance;
 };
-// The borderô (mode 3): the lot named by the remittance's header (74-79) and the file's name,
+// The borderô: the lot named by the remittance's header (74-79) and the file's name,
 // which the report shows.
 struct BorderoRequest {
     qint32 lot = 0;
     QString fileName;
 };
-// The critique (modes 4 and 5): the file's name; a debit return's number (its header's 74-79;
+// The critique (Critique and Reprint): the file's name; a debit return's number (its header's 74-79;
 // 0 for a rap or rel file); sta 1 when it is a reprint, read from the reprint folder, 0 when it
 // is read from Ret_Proc.
 struct CritiqueRequest {
@@ -101,9 +103,9 @@ public:
 // when none is chosen).
 struct ChooserResult {
     bool opened = false;  // a window was shown
-    bool moved = false;   // mode 4: the file went into the reprint folder
+    bool moved = false;   // Critique: the file went into the reprint folder
 };
-ChooserResult performChooserAction(RunContext& context, int mode, const QString& fileName,
+ChooserResult performChooserAction(RunContext& context, ChooserMode mode, const QString& fileName,
                                    Dialogs& dialogs, ChooserWindows& windows);
 
 }  // namespace zav::bankfiles

@@ -91,7 +91,7 @@ Viewing view(QWidget& opener) {
     Viewing v;
     QElapsedTimer timer;
     timer.start();
-    auto w = std::make_unique<ui::Form3>(bankfiles::RecordViewRequest{kName, 1}, &opener);
+    auto w = std::make_unique<ui::Form3>(bankfiles::RecordViewRequest{kName, bankfiles::ChooserMode::Remittance}, &opener);
     w->show();
     auto* first = w->findChild<QLineEdit*>(QStringLiteral("A_1"));
     while (first->text() != QLatin1String("A") && timer.elapsed() < 60000)

@@ -7,21 +7,23 @@
 namespace zav::ui {
 
 namespace {
-QHash<QString, WindowCatalog::Factory>& factories() {
-    static QHash<QString, WindowCatalog::Factory> map;
+QHash<WindowId, WindowCatalog::Factory>& factories() {
+    static QHash<WindowId, WindowCatalog::Factory> map;
     return map;
 }
 }  // namespace
 
-bool WindowCatalog::add(const QString& name, Factory factory) {
-    factories().insert(name, std::move(factory));
+bool WindowCatalog::add(WindowId window, Factory factory) {
+    factories().insert(window, std::move(factory));
     return true;
 }
 
-bool WindowCatalog::has(const QString& name) { return factories().contains(name); }
+bool WindowCatalog::has(WindowId window) {
+    return factories().contains(window);
+}
 
-ZavDialog* WindowCatalog::create(const QString& name, QWidget* parent) {
-    auto it = factories().constFind(name);
+ZavDialog* WindowCatalog::create(WindowId window, QWidget* parent) {
+    auto it = factories().constFind(window);
     if (it == factories().constEnd()) return nullptr;
     return (*it)(parent);
 }

@@ -39,7 +39,8 @@ QString newestBackup() {
 
 }  // namespace
 
-CopiaSeguranca::CopiaSeguranca(QWidget* parent) : ZavDialog(parent) {
+CopiaSeguranca::CopiaSeguranca(BackupMode mode, QWidget* parent)
+    : ZavDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("Copia_Seguranca"));
     setWindowTitle(QStringLiteral("CÓPIA DE SEGURANÇA"));
     const ButtonBar bar = newButtonBar(
@@ -184,7 +185,9 @@ void CopiaSeguranca::restore() {
     if (back.databaseClosed) accept();
 }
 
-ZAV_REGISTER_WINDOW(Copia_Seguranca,
-                    [](QWidget* parent) -> ZavDialog* { return new CopiaSeguranca(parent); });
+ZAV_REGISTER_WINDOW_MODES(Copia_Seguranca, BackupMode,
+                          [](BackupMode mode, QWidget* parent) -> ZavDialog* {
+                              return new CopiaSeguranca(mode, parent);
+                          });
 
 }  // namespace zav::ui

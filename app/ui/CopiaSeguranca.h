@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowModes.h"
 #include "widgets/ZavDialog.h"
 
 class QLabel;
@@ -7,15 +8,15 @@ class QLineEdit;
 
 namespace zav::ui {
 
-// The backup window, reached from the menu's "Banco de Dados": Tag "1" makes a backup copy into
-// the folder typed or chosen (a dated folder is suggested), Tag "2" restores one. Bt0 "Sair"
+// The backup window, reached from the menu's "Banco de Dados": Backup makes a backup copy into
+// the folder typed or chosen (a dated folder is suggested), Restore restores one. Bt0 "Sair"
 // (Esc), Bt1 "Gravar" / "Restaurar" (F10), Bt2 "Procurar" (F4) chooses the folder. A restore
 // asks first; once it has replaced the database, the run context says so (databaseReplaced) and the window
 // closes, so that the menu ends the program.
 class CopiaSeguranca : public ZavDialog {
     Q_OBJECT
 public:
-    explicit CopiaSeguranca(QWidget* parent = nullptr);
+    explicit CopiaSeguranca(BackupMode mode, QWidget* parent = nullptr);
 
     QString folderText() const;
 
@@ -24,12 +25,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool isRestore() const { return tag() == QLatin1String("2"); }
+    bool isRestore() const { return m_mode == BackupMode::Restore; }
     void confirm();
     void backup();
     void restore();
     void browse();
 
+    BackupMode m_mode;
     QLabel* m_label = nullptr;
     QLineEdit* m_folder = nullptr;
     QLabel* m_note = nullptr;

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kPositionRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kActionRole = Qt::UserRole + 2;
 const QColor kTitleBlue(0x00, 0x33, 0x99);
 
 int twipsToPixels(int twips, int dpi) {
@@ -168,7 +169,7 @@ bool Menu::load() {
     hooks.buildTree = [this] { buildTree(); };
     hooks.setVersionText = [this](const QString& text) { m_panels[0]->setText(text); };
     hooks.sizeBanners = [this] { sizeBanners(); };
-    hooks.restoreBackup = [this] { open(OpenRequest{QStringLiteral("Copia_Seguranca"), QStringLiteral("2"), {}, {}}); };
+    hooks.restoreBackup = [this] { open(OpenRequest{BackupMode::Restore}); };
     return m_startup->load(hooks);
 }
 
@@ -204,6 +205,7 @@ void Menu::buildTree() {
         item->setText(0, node.text);
         item->setData(0, kPositionRole, node.position);
         item->setData(0, kKeyRole, node.key);
+        item->setData(0, kActionRole, QVariant::fromValue(node.action));
         byKey.insert(node.key, item);
     }
 
@@ -267,7 +269,7 @@ void Menu::routeSelected() {
     if (!item)
         return;
     m_routing = true;
-    const MenuRouter::Outcome outcome = m_router.run(item->data(0, kPositionRole).toInt());
+    const MenuRouter::Outcome outcome = m_router.run(item->data(0, kActionRole).value<MenuAction>());
     m_routing = false;
     switch (outcome) {
         case MenuRouter::Outcome::Opened:
@@ -291,20 +293,21 @@ void Menu::activateMenu() {
         close();
 }
 
-bool Menu::has(const QString& window) const {
-    return WindowCatalog::has(window);
+bool Menu::has(const Opening& window) const {
+    return std::visit([](auto what) { return WindowCatalog::has(what); }, window);
 }
 
 bool Menu::open(const OpenRequest& request) {
-    ZavDialog* window = WindowCatalog::create(request.window, this);
+    ZavDialog* window = std::visit(
+        [this](auto what) { return WindowCatalog::create(what, this); }, request.window);
     if (!window)
         return false;
-    window->setTag(request.tag);
     if (!request.caption.isEmpty())
         window->setWindowTitle(request.caption);
     for (const auto& [index, caption] : request.buttonCaptions)
         window->setButtonCaption(index, caption);
-    m_shown.append(request.window);
+    m_shown.append(std::visit([](auto what) { return WindowCatalog::windowOf(what); },
+                              request.window));
     // A window may delete itself on closing.
     const QPointer<ZavDialog> guard(window);
     window->exec();
@@ -313,7 +316,7 @@ bool Menu::open(const OpenRequest& request) {
     return true;
 }
 
-bool Menu::isShown(const QString& window) const {
+bool Menu::isShown(WindowId window) const {
     return m_shown.contains(window);
 }
 

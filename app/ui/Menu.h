@@ -21,7 +21,7 @@ class Picture;
 
 // The main window: the tree menu, the title and pictures, the status bar. Loading runs the
 // startup steps, showing it runs the activation steps, and every window the menu opens is
-// looked up by name in the window catalog.
+// looked up by its id, or its mode, in the window catalog.
 class Menu : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
@@ -48,9 +48,9 @@ public:
     void activateMenu();
 
     // WindowHost
-    bool has(const QString& window) const override;
+    bool has(const Opening& window) const override;
     bool open(const OpenRequest& request) override;
-    bool isShown(const QString& window) const override;
+    bool isShown(WindowId window) const override;
     void setBusy(bool busy) override;
     void sizeBanners() override;
 
@@ -73,7 +73,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
     QList<Picture*> m_banners;
-    QStringList m_shown;  // windows open from here, innermost last
+    QList<WindowId> m_shown;  // windows open from here, innermost last
     bool m_routing = false;
     bool m_shownOnce = false;
     bool m_closing = false;

@@ -42,14 +42,14 @@ private:
 
 }  // namespace
 
-EditarRemessaRetorno::EditarRemessaRetorno(QWidget* parent) : ZavDialog(parent) {
+EditarRemessaRetorno::EditarRemessaRetorno(bankfiles::ChooserMode mode, QWidget* parent)
+    : ZavDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("Editar_Remessa_Retorno"));
     setWindowTitle(QStringLiteral("CONSULTAR REMESSA"));
-    setTag(QStringLiteral("1"));
 
     const ButtonBar bar = newButtonBar(
         this, {twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")),
-               bankfiles::chooserButtonCaption(1)});
+               bankfiles::chooserButtonCaption(bankfiles::ChooserMode::Remittance)});
     for (QPushButton* b : bar.buttons) b->setMinimumSize(110, 44);
 
     m_files = new QListWidget;
@@ -82,10 +82,9 @@ EditarRemessaRetorno::EditarRemessaRetorno(QWidget* parent) : ZavDialog(parent) 
 }
 
 void EditarRemessaRetorno::activate() {
-    const int mode = tag().toInt();
     setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
-    setButtonCaption(1, bankfiles::chooserButtonCaption(mode));
-    switch (bankfiles::prepareChooserFolder(context(), mode, dialogs())) {
+    setButtonCaption(1, bankfiles::chooserButtonCaption(m_mode));
+    switch (bankfiles::prepareChooserFolder(context(), m_mode, dialogs())) {
         case bankfiles::ChooserFolder::Close:
             reject();
             return;
@@ -101,14 +100,13 @@ void EditarRemessaRetorno::activate() {
 }
 
 void EditarRemessaRetorno::fillList() {
-    const int mode = tag().toInt();
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     m_files->clear();
     m_chosen.clear();
     const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
-        bankfiles::chooserFolder(context(), mode),
-        bankfiles::chooserPatterns(mode, bankfiles::profileOf(context())));
+        bankfiles::chooserFolder(context(), m_mode),
+        bankfiles::chooserPatterns(m_mode, bankfiles::profileOf(context())));
     for (const bankfiles::ChooserEntry& entry : entries) {
         m_files->addItem(entry.fileName);
         auto* item = new QListWidgetItem(entry.text, m_list);
@@ -140,7 +138,7 @@ void EditarRemessaRetorno::performChosen() {
     const QString chosen = m_chosen;
     ChooserChildren children(*this);
     const bankfiles::ChooserResult result = bankfiles::performChooserAction(
-        context(), tag().toInt(), chosen, dialogs(), children);
+        context(), m_mode, chosen, dialogs(), children);
     if (result.moved && isVisible())
         fillList();
     m_busy = false;
@@ -148,6 +146,7 @@ void EditarRemessaRetorno::performChosen() {
 
 }  // namespace zav::ui
 
-ZAV_REGISTER_WINDOW(Editar_Remessa_Retorno, [](QWidget* parent) -> zav::ui::ZavDialog* {
-    return new zav::ui::EditarRemessaRetorno(parent);
-});
+ZAV_REGISTER_WINDOW_MODES(Editar_Remessa_Retorno, zav::bankfiles::ChooserMode,
+                          [](zav::bankfiles::ChooserMode mode, QWidget* parent) -> zav::ui::ZavDialog* {
+                              return new zav::ui::EditarRemessaRetorno(mode, parent);
+                          });

@@ -153,7 +153,7 @@ void Form3::activate() {
         return;
     m_activated = true;
     RunContext& run = context();
-    const bool remittance = m_request.mode != 2;
+    const bool remittance = m_request.mode != bankfiles::ChooserMode::Return;
     const QString& name = m_request.fileName;
     const QString folder =
         remittance ? bankfiles::companyRemittanceFolder(run.folder, run.company().convenio)

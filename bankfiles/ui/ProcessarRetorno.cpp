@@ -31,10 +31,10 @@ QGroupBox* framed(const QString& caption, QWidget* content) {
 
 }  // namespace
 
-ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
+ProcessarRetorno::ProcessarRetorno(bankfiles::IncomingFile file, QWidget* parent)
+    : ZavDialog(parent), m_file(file) {
     setObjectName(QStringLiteral("Processar_Retorno"));
     setWindowTitle(QStringLiteral("PROCESSAR RETORNO"));
-    setTag(QStringLiteral("1"));
 
     const ButtonBar bar =
         newButtonBar(this, {twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")),
@@ -85,7 +85,7 @@ ProcessarRetorno::ProcessarRetorno(QWidget* parent) : ZavDialog(parent) {
 void ProcessarRetorno::activate() {
     unsetCursor();
     RunContext& run = context();
-    if (tag() == QLatin1String("1")) {
+    if (isReturn()) {
         bankfiles::ReturnProcessor processor(run, dialogs());
         if (!processor.checkReturnFolder()) {
             reject();
@@ -136,7 +136,7 @@ void ProcessarRetorno::refreshFiles() {
     const QDir dir(m_folders->path());
     // A return run lists the folder's bank's own return names too.
     const QStringList patterns =
-        tag() == QLatin1String("1")
+        isReturn()
             ? bankfiles::profileOf(context()).returnFilePatterns()
             : QString::fromLatin1(kFilePattern).split(QLatin1Char(';'));
     const QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
@@ -153,11 +153,11 @@ void ProcessarRetorno::processChosen() {
                                                               m_folders->path(), chosen->text())
                                                         : QString();
     setCursor(Qt::WaitCursor);
-    if (tag() == QLatin1String("2")) {
-        bankfiles::importChosenFile(context(), dialogs(), path);
-    } else {
+    if (isReturn()) {
         bankfiles::ReturnProcessor processor(context(), dialogs(), this);
-        processor.process(path, tag().toInt());
+        processor.process(path);
+    } else {
+        bankfiles::importChosenFile(context(), dialogs(), path);
     }
     unsetCursor();
     refreshFiles();
@@ -180,6 +180,7 @@ void ProcessarRetorno::advanced(qint64 counter, qint64 lines) {
 
 }  // namespace zav::ui
 
-ZAV_REGISTER_WINDOW(Processar_Retorno, [](QWidget* parent) -> zav::ui::ZavDialog* {
-    return new zav::ui::ProcessarRetorno(parent);
-});
+ZAV_REGISTER_WINDOW_MODES(Processar_Retorno, zav::bankfiles::IncomingFile,
+                          [](zav::bankfiles::IncomingFile file, QWidget* parent) -> zav::ui::ZavDialog* {
+                              return new zav::ui::ProcessarRetorno(file, parent);
+                          });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bankfiles/Retorno.h"
+#include "bankfiles/WindowModes.h"
 #include "widgets/ZavDialog.h"
 
 class QComboBox;
@@ -12,14 +13,14 @@ namespace zav::ui {
 
 class FolderList;
 
-// Processar_Retorno: chooses a file of the EDI's return folder and processes it (mode "1"), or a
-// client list file and imports it (mode "2"); the menu sets the mode, the caption and the button
-// captions. Drive, folder and file lists, a
-// progress bar and a counter label; the work is ReturnProcessor's.
+// Processar_Retorno: chooses a file of the EDI's return folder and processes it (Return), or a
+// client list file and imports it (ClientList); the menu gives the mode and sets the caption and
+// the button captions. Drive, folder and file lists, a progress bar and a counter label; the work
+// is ReturnProcessor's.
 class ProcessarRetorno : public ZavDialog, private bankfiles::ReturnProgress {
     Q_OBJECT
 public:
-    explicit ProcessarRetorno(QWidget* parent = nullptr);
+    explicit ProcessarRetorno(bankfiles::IncomingFile file, QWidget* parent = nullptr);
 
     static constexpr const char* kFilePattern = "*.Cad;*.Dbt;*.Rap;*.Rel";
 
@@ -37,6 +38,9 @@ private:
     void showDrive(const QString& folder);
     void refreshFiles();
 
+    bool isReturn() const { return m_file == bankfiles::IncomingFile::Return; }
+
+    bankfiles::IncomingFile m_file;
     QComboBox* m_drives;
     FolderList* m_folders;
     QListWidget* m_files;

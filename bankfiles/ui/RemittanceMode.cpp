@@ -1,4 +1,4 @@
-// Mode 4 of the lot register ("Gerar Remessa"): Ok writes the remittance of the lot under the
+// The lot register's Remittance action ("Gerar Remessa"): Ok writes the remittance of the lot under the
 // cursor; Bt(2) "&Consultar" opens it in the lot editor. The register stays open afterwards.
 
 #include "services/Dialogs.h"
@@ -21,7 +21,8 @@ void generateRemittance(ListaRegLote& form) {
 }
 
 const bool kRegistered =
-    registerLotRegisterMode(4, {QStringLiteral("&Gerar"), true, generateRemittance});
+    registerLotRegisterMode(lots::RegisterAction::Remittance,
+                            {QStringLiteral("&Gerar"), true, generateRemittance});
 
 }  // namespace
 

@@ -19,12 +19,13 @@ namespace zav::ui {
 namespace {
 
 const bool kModes = [] {
-    registerLotRegisterMode(1, {QStringLiteral("&Consultar"), false,
-                                [](ListaRegLote& form) { form.consult(); }});
-    registerLotRegisterMode(2, {QStringLiteral("&Excluir"), false,
-                                [](ListaRegLote& form) { form.deleteLine(); }});
-    registerLotRegisterMode(3, {QStringLiteral("&Gerar"), false,
-                                [](ListaRegLote& form) { form.repeatLine(); }});
+    using lots::RegisterAction;
+    registerLotRegisterMode(RegisterAction::Consult, {QStringLiteral("&Consultar"), false,
+                                                      [](ListaRegLote& form) { form.consult(); }});
+    registerLotRegisterMode(RegisterAction::Delete, {QStringLiteral("&Excluir"), false,
+                                                     [](ListaRegLote& form) { form.deleteLine(); }});
+    registerLotRegisterMode(RegisterAction::Repeat, {QStringLiteral("&Gerar"), false,
+                                                     [](ListaRegLote& form) { form.repeatLine(); }});
     return true;
 }();
 
@@ -68,7 +69,8 @@ ListQuery ListaRegLote::registerQuery(qint16 company) {
     return q;
 }
 
-ListaRegLote::ListaRegLote(QWidget* parent) : ListWindow(parent) {
+ListaRegLote::ListaRegLote(lots::RegisterAction action, QWidget* parent)
+    : ListWindow(parent), m_action(action) {
     (void)kModes;
     setObjectName(QStringLiteral("Lista_Reg_Lote"));
     setWindowTitle(QStringLiteral("REGISTRO DE LOTES"));
@@ -90,7 +92,7 @@ ListaRegLote::ListaRegLote(QWidget* parent) : ListWindow(parent) {
 }
 
 void ListaRegLote::activate() {
-    const std::optional<LotRegisterMode> mode = lotRegisterMode(tag());
+    const std::optional<LotRegisterMode> mode = lotRegisterMode(m_action);
     setButtonCaption(0, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     setButtonCaption(1, twoLineCaption(mode ? mode->okCaption : QString(), QStringLiteral("< F10 >")));
     button(2)->setVisible(mode && mode->showsConsult);
@@ -114,7 +116,7 @@ std::optional<lots::RegisterLine> ListaRegLote::currentLine() const {
 }
 
 void ListaRegLote::ok() {
-    if (const std::optional<LotRegisterMode> mode = lotRegisterMode(tag()); mode && mode->ok)
+    if (const std::optional<LotRegisterMode> mode = lotRegisterMode(m_action); mode && mode->ok)
         mode->ok(*this);
 }
 
@@ -149,6 +151,9 @@ void ListaRegLote::repeatLine() {
     Gerar_Novo_Lote(this, m_newLot, lots::LotSource::repeatLot(line ? line->lot : 0, false), nullptr);
 }
 
-ZAV_REGISTER_WINDOW(Lista_Reg_Lote, [](QWidget* parent) { return new ListaRegLote(parent); });
+ZAV_REGISTER_WINDOW_MODES(Lista_Reg_Lote, lots::RegisterAction,
+                          [](lots::RegisterAction action, QWidget* parent) -> ZavDialog* {
+                              return new ListaRegLote(action, parent);
+                          });
 
 }  // namespace zav::ui

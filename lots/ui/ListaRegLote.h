@@ -2,21 +2,23 @@
 
 #include "lots/LotCreation.h"
 #include "lots/LotRegister.h"
+#include "lots/WindowModes.h"
 #include "widgets/ListWindow.h"
 
 namespace zav::ui {
 
 // "REGISTRO DE LOTES": the current company's lots, one line per lot and creation date. What Ok
-// does depends on the mode in the Tag (RegisterModes.h): 1 consult, 2 delete, 3 repeat.
+// does is the action its opener gives it (RegisterModes.h): consult, delete, repeat, or one
+// plugged in from outside.
 class ListaRegLote : public ListWindow {
     Q_OBJECT
 public:
-    explicit ListaRegLote(QWidget* parent = nullptr);
+    explicit ListaRegLote(lots::RegisterAction action, QWidget* parent = nullptr);
 
     // The grid's query for a company: highest lot first.
     static ListQuery registerQuery(qint16 company);
 
-    // Mode 3: the new lot's number, company and movement code, handed in by the lot type form.
+    // Repeat: the new lot's number, company and movement code, handed in by the lot type form.
     void setNewLot(const lots::NewLot& lot) { m_newLot = lot; }
     lots::NewLot newLot() const { return m_newLot; }
 
@@ -36,6 +38,7 @@ protected:
 private:
     void ok();
 
+    lots::RegisterAction m_action;
     lots::NewLot m_newLot;
 };
 

@@ -34,7 +34,7 @@ private:
 
 void openLotEditor(ZavDialog* opener, qint32 lot, bool reactivateOpener) {
     state().repositionKey = QStringLiteral("0");
-    ZavDialog* editor = WindowCatalog::create(QStringLiteral("Lista_Lote"), opener);
+    ZavDialog* editor = WindowCatalog::create(WindowId::Lista_Lote, opener);
     if (!editor) return;
     editor->setTag(QString::number(lot));
     if (reactivateOpener) opener->execChild(editor);

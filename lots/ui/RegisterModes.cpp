@@ -5,22 +5,20 @@
 namespace zav::ui {
 
 namespace {
-QHash<int, LotRegisterMode>& modes() {
-    static QHash<int, LotRegisterMode> m;
+QHash<lots::RegisterAction, LotRegisterMode>& modes() {
+    static QHash<lots::RegisterAction, LotRegisterMode> m;
     return m;
 }
 }  // namespace
 
-bool registerLotRegisterMode(int mode, LotRegisterMode settings) {
-    modes().insert(mode, std::move(settings));
+bool registerLotRegisterMode(lots::RegisterAction action, LotRegisterMode settings) {
+    modes().insert(action, std::move(settings));
     return true;
 }
 
-std::optional<LotRegisterMode> lotRegisterMode(const QString& tag) {
-    bool ok = false;
-    const int mode = tag.trimmed().toInt(&ok);
-    if (!ok || !modes().contains(mode)) return std::nullopt;
-    return modes().value(mode);
+std::optional<LotRegisterMode> lotRegisterMode(lots::RegisterAction action) {
+    if (!modes().contains(action)) return std::nullopt;
+    return modes().value(action);
 }
 
 }  // namespace zav::ui

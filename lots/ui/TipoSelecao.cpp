@@ -159,8 +159,7 @@ void TipoSelecao::ok() {
     if (m_all->isChecked()) {
         Gerar_Novo_Lote(this, lot, lots::LotSource::allClients(), m_progress);
     } else if (m_sameAsEarlier->isChecked()) {
-        ListaRegLote registerForm(this);
-        registerForm.setTag(QStringLiteral("3"));
+        ListaRegLote registerForm(lots::RegisterAction::Repeat, this);
         registerForm.setNewLot(lot);
         execChild(&registerForm);
     } else {

@@ -32,7 +32,8 @@ ListQuery companiesQuery(store::Database& db) {
 
 }  // namespace
 
-ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
+ListaEmpresas::ListaEmpresas(registers::CompanyListMode mode, QWidget* parent)
+    : ListWindow(parent), m_mode(mode) {
     setResizable(true);
     setWindowTitle(QStringLiteral("EMPRESAS"));
     addButton(5, QStringLiteral("&Seleciona(F2)"), [this] { seleciona(); });
@@ -49,9 +50,9 @@ ListaEmpresas::ListaEmpresas(QWidget* parent) : ListWindow(parent) {
 }
 
 void ListaEmpresas::activate() {
-    const bool forced = tag() == QLatin1String("9");
+    const bool forced = m_mode == registers::CompanyListMode::MustChoose;
     button(0)->setEnabled(!forced);
-    if (forced) setTag(QStringLiteral("0"));
+    if (forced) m_mode = registers::CompanyListMode::Browse;
 
     // An empty register opens the form for the first company. When that form closes with the
     // register still empty, the list shows itself instead of opening the form again, so the
@@ -121,6 +122,9 @@ void ListaEmpresas::excluir() {
         });
 }
 
-ZAV_REGISTER_WINDOW(Lista_Empresas, [](QWidget* parent) { return new ListaEmpresas(parent); });
+ZAV_REGISTER_WINDOW_MODES(Lista_Empresas, registers::CompanyListMode,
+                          [](registers::CompanyListMode mode, QWidget* parent) -> ZavDialog* {
+                              return new ListaEmpresas(mode, parent);
+                          });
 
 }  // namespace zav::ui

@@ -25,10 +25,9 @@ using zav::ui::ZavDialog;
 
 namespace {
 
-std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, const QString& tag) {
-    std::unique_ptr<ZavDialog> window(WindowCatalog::create(QStringLiteral("Copia_Seguranca"), env.windowParent()));
+std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, BackupMode mode) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(mode, env.windowParent()));
     if (!window) return window;
-    window->setTag(tag);
     window->show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -79,7 +78,7 @@ void TestCopiaSeguranca::backupFromTheWindow() {
     test::TestEnv env;
     runningProgram(env, 5);
     QTemporaryDir target;
-    auto window = openWindow(env, QStringLiteral("1"));
+    auto window = openWindow(env, BackupMode::Backup);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("CÓPIA DE SEGURANÇA"));
     // A dated folder is suggested.
@@ -99,7 +98,7 @@ void TestCopiaSeguranca::backupFromTheWindow() {
     QVERIFY(env.db().isOpen());  // the program goes on
 
     // The same folder again: a question, No by default.
-    window = openWindow(env, QStringLiteral("1"));
+    window = openWindow(env, BackupMode::Backup);
     retype(folderBox(window.get()), target.path());
     env.dialogs().clear();
     QTest::keyClick(window.get(), Qt::Key_F10);
@@ -122,8 +121,8 @@ void TestCopiaSeguranca::restoreFromTheWindowEndsTheProgram() {
     // Through the menu, as the user reaches it.
     test::FakeHost host;
     host.onOpen = [&](const OpenRequest& request) {
-        QCOMPARE(request.window, QStringLiteral("Copia_Seguranca"));
-        auto window = openWindow(env, request.tag);
+        QVERIFY(request.window == Opening{BackupMode::Restore});
+        auto window = openWindow(env, BackupMode::Restore);
         QCOMPARE(window->windowTitle(), QStringLiteral("RESTAURAR CÓPIA DE SEGURANÇA"));
         retype(folderBox(window.get()), target.path());
         env.dialogs().answer(Answer::Yes);
@@ -154,7 +153,7 @@ void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
         QVERIFY(file.seek(file.size() - 3000));
         file.write(QByteArray(200, '\x11'));
     }
-    auto window = openWindow(env, QStringLiteral("2"));
+    auto window = openWindow(env, BackupMode::Restore);
     retype(folderBox(window.get()), target.path());
     env.dialogs().answer(Answer::Yes);
     QTest::keyClick(window.get(), Qt::Key_F10);
@@ -198,7 +197,7 @@ void TestCopiaSeguranca::damagedDatabaseAtTheStartOffersTheRestore() {
     bool offered = false;
     hooks.restoreBackup = [&] {
         offered = true;
-        auto window = openWindow(env, QStringLiteral("2"));
+        auto window = openWindow(env, BackupMode::Restore);
         retype(folderBox(window.get()), target.path());
         dialogs.answer(Answer::Yes);
         QTest::keyClick(window.get(), Qt::Key_F10);

@@ -100,7 +100,7 @@ void TestHandovers::borderoOfTheChosenRemittance() {
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")),
               joinLines({record('A', {{74, "000037"}}), trailer(2)}));
-    auto chooser = openChooser(env, QStringLiteral("3"));
+    auto chooser = openChooser(env, bankfiles::ChooserMode::Bordero);
     QString seen;
     whenShown<ReportViewer>(loaded, [&seen](ReportViewer* v) {
         seen = describe(v, {QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL"), QStringLiteral("DAAB0037.txt"),
@@ -118,7 +118,7 @@ void TestHandovers::debitCritiqueViewsTheReportThenTheFileMoves() {
     TestEnv env;
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt")), joinLines({returnHeader("4321", 77), trailer(2)}));
-    auto chooser = openChooser(env, QStringLiteral("4"));
+    auto chooser = openChooser(env, bankfiles::ChooserMode::Critique);
     QStringList seen;
     whenShown<ui::FrmRetorno>([](ui::FrmRetorno* w) { return w->Total_Paginas() > 0; },
                               [&seen](ui::FrmRetorno* w) {
@@ -146,7 +146,7 @@ void TestHandovers::debitCritiqueWithoutRowsLeavesTheFile() {
     TestEnv env;
     answeredLot(env);
     writeFile(env.path(QStringLiteral("Ret_Proc/RET0078.Dbt")), joinLines({returnHeader("4321", 78), trailer(2)}));
-    auto chooser = openChooser(env, QStringLiteral("4"));
+    auto chooser = openChooser(env, bankfiles::ChooserMode::Critique);
     chooseFirstAndAct(*chooser);
     // The critique window closed by itself.
     QVERIFY(!qobject_cast<ui::FrmRetorno*>(QApplication::activeModalWidget()));
@@ -159,22 +159,22 @@ void TestHandovers::debitCritiqueWithoutRowsLeavesTheFile() {
 }
 
 void TestHandovers::fileCritiques_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bankfiles::ChooserMode>("mode");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("moved");
-    QTest::newRow("rap critique, then moved") << "4" << "SUM0077.Rap" << true;
-    QTest::newRow("rel critique, then moved") << "4" << "REL0077.Rel" << true;
-    QTest::newRow("rap reprinted where it is") << "5" << "SUM0077.Rap" << false;
-    QTest::newRow("rel reprinted where it is") << "5" << "REL0077.Rel" << false;
+    QTest::newRow("rap critique, then moved") << bankfiles::ChooserMode::Critique << "SUM0077.Rap" << true;
+    QTest::newRow("rel critique, then moved") << bankfiles::ChooserMode::Critique << "REL0077.Rel" << true;
+    QTest::newRow("rap reprinted where it is") << bankfiles::ChooserMode::Reprint << "SUM0077.Rap" << false;
+    QTest::newRow("rel reprinted where it is") << bankfiles::ChooserMode::Reprint << "REL0077.Rel" << false;
 }
 
 void TestHandovers::fileCritiques() {
-    QFETCH(QString, mode);
+    QFETCH(bankfiles::ChooserMode, mode);
     QFETCH(QString, file);
     QFETCH(bool, moved);
     TestEnv env;
     answeredLot(env);
-    const QString from = mode == QLatin1String("4") ? env.path(QStringLiteral("Ret_Proc")) : env.context().params.reimpressao;
+    const QString from = mode == bankfiles::ChooserMode::Critique ? env.path(QStringLiteral("Ret_Proc")) : env.context().params.reimpressao;
     writeFile(from + QLatin1Char('/') + file, "J00007720240315000045000000000012345672024031\r\nLINHA\r\n");
     auto chooser = openChooser(env, mode);
     QString seen;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "FakeHost.h"
 #include "services/State.h"
 #include "services/RunContext.h"
 #include "support/TestEnv.h"
@@ -68,30 +69,32 @@ private slots:
 };
 
 void TestListPaging::pagesBothWays_data() {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("tag");
-    QTest::newRow("company list") << "Lista_Empresas" << "0";
-    QTest::newRow("client list") << "Lista_Clientes" << "0";
-    QTest::newRow("client picker") << "Form2" << "999";
-    QTest::newRow("client selection") << "Seleciona_Clientes" << "1";
-    QTest::newRow("lot register") << "Lista_Reg_Lote" << "1";
-    QTest::newRow("lot editor") << "Lista_Lote" << "1";
+    QTest::addColumn<Opening>("window");
+    QTest::addColumn<QString>("lot");  // the lot editor's
+    using ui::WindowId;
+    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse} << QString();
+    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes} << QString();
+    QTest::newRow("client picker") << Opening{WindowId::Form2} << QString();
+    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes} << QString();
+    QTest::newRow("lot register") << Opening{lots::RegisterAction::Consult} << QString();
+    QTest::newRow("lot editor") << Opening{WindowId::Lista_Lote} << "1";
 }
 
 void TestListPaging::pagesBothWays() {
-    QFETCH(QString, window);
-    QFETCH(QString, tag);
+    QFETCH(Opening, window);
+    QFETCH(QString, lot);
     test::TestEnv env;
     fill(env.withDatabase());
     env.context().selectCompany(Company{1, QStringLiteral("AA"), QStringLiteral("1000"), {}});
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
+    std::unique_ptr<ui::ZavDialog> w(test::createWindow(window, env.windowParent()));
     QVERIFY(w);
     auto* model = w->findChild<ui::ListModel*>();
     auto* grid = w->findChild<QTableView*>(QStringLiteral("DbGrid1"));
     QVERIFY(model && grid);
     model->setPageSize(kPage);
     model->setMaxRows(kHeld);
-    w->setTag(tag);
+    if (!lot.isEmpty())
+        w->setTag(lot);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

@@ -98,7 +98,8 @@ void answerModal(Qt::Key key, QString* seen) {
 
 // A window that notes what its opener set, then closes itself (deleting itself, as some do).
 struct Seen {
-    QString tag, caption, bt0, bt1;
+    bankfiles::ChooserMode mode{};
+    QString caption, bt0, bt1;
     bool shownAsMenuChild = false;
 };
 Seen g_seen;
@@ -106,7 +107,7 @@ Menu* g_menu = nullptr;
 
 class ProbeWindow : public ui::ZavDialog {
 public:
-    explicit ProbeWindow(QWidget* parent) : ZavDialog(parent) {
+    ProbeWindow(bankfiles::ChooserMode mode, QWidget* parent) : ZavDialog(parent), m_mode(mode) {
         setWindowTitle(QStringLiteral("OWN CAPTION"));
         setAttribute(Qt::WA_DeleteOnClose);
         for (int i = 0; i < 2; ++i) {
@@ -117,14 +118,14 @@ public:
 
 protected:
     void activate() override {
-        g_seen = {tag(), windowTitle(), button(0)->text(), button(1)->text(),
-                  g_menu && g_menu->isShown(QStringLiteral("Tst_Probe"))};
+        g_seen = {m_mode, windowTitle(), button(0)->text(), button(1)->text(),
+                  g_menu && g_menu->isShown(ui::WindowId::Editar_Remessa_Retorno)};
         close();
     }
-};
 
-ZAV_REGISTER_WINDOW(Tst_Probe,
-                    [](QWidget* parent) -> ui::ZavDialog* { return new ProbeWindow(parent); });
+private:
+    bankfiles::ChooserMode m_mode;
+};
 
 }  // namespace
 
@@ -281,24 +282,31 @@ void TestMenu::opensCatalogWindowsInTheirMode() {
     auto menu = loadedMenu(env);
     QVERIFY(menu);
     g_menu = menu.get();
-    QVERIFY(menu->has(QStringLiteral("Tst_Probe")));
-    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"),
-                                   QStringLiteral("2"),
+    // The probe takes the file chooser's place in this test program.
+    ui::WindowCatalog::addModes<bankfiles::ChooserMode>(
+        ui::WindowId::Editar_Remessa_Retorno,
+        [](bankfiles::ChooserMode mode, QWidget* parent) -> ui::ZavDialog* {
+            return new ProbeWindow(mode, parent);
+        });
+    QVERIFY(menu->has(bankfiles::ChooserMode::Return));
+    QVERIFY(menu->open(OpenRequest{bankfiles::ChooserMode::Return,
                                    QStringLiteral("CONSULTAR"),
                                    {{1, QStringLiteral("&Processar\r\n< F10 >")}}}));
-    QCOMPARE(g_seen.tag, QStringLiteral("2"));
+    QCOMPARE(g_seen.mode, bankfiles::ChooserMode::Return);
     QCOMPARE(g_seen.caption, QStringLiteral("CONSULTAR"));
     QCOMPARE(g_seen.bt0, QStringLiteral("own"));
     QCOMPARE(g_seen.bt1, QStringLiteral("&Processar\r\n< F10 >"));
     QVERIFY(g_seen.shownAsMenuChild);
-    QVERIFY(!menu->isShown(QStringLiteral("Tst_Probe")));
+    QVERIFY(!menu->isShown(ui::WindowId::Editar_Remessa_Retorno));
 
     // The window's own caption stays when the opener sets none.
-    QVERIFY(menu->open(OpenRequest{QStringLiteral("Tst_Probe"), {}, {}, {}}));
+    QVERIFY(menu->open(OpenRequest{bankfiles::ChooserMode::Reprint}));
+    QCOMPARE(g_seen.mode, bankfiles::ChooserMode::Reprint);
     QCOMPARE(g_seen.caption, QStringLiteral("OWN CAPTION"));
 
-    QVERIFY(!menu->has(QStringLiteral("Tst_Missing")));
-    QVERIFY(!menu->open(OpenRequest{QStringLiteral("Tst_Missing"), {}, {}, {}}));
+    // A window with modes opens in one of them only.
+    QVERIFY(!menu->has(ui::WindowId::Editar_Remessa_Retorno));
+    QVERIFY(!menu->open(OpenRequest{ui::WindowId::Editar_Remessa_Retorno}));
     g_menu = nullptr;
 }
 

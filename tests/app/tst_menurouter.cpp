@@ -2,6 +2,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <optional>
+
 #include "FakeHost.h"
 #include "app/MenuRouter.h"
 #include "services/RunContext.h"
@@ -69,86 +71,95 @@ private slots:
     void ediFileThatCannotRun();
 };
 
+using Window = std::optional<Opening>;
+
+// The action of the node at a position of the tree.
+MenuAction actionAt(int position) {
+    for (const MenuNode& node : MenuRouter::nodes())
+        if (node.position == position)
+            return node.action;
+    return MenuAction::Group;
+}
+
 void TestMenuRouter::routesEveryNode_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("facts");
     QTest::addColumn<int>("company");
     QTest::addColumn<QString>("message");  // the critical box of a failed check
-    QTest::addColumn<QString>("window");   // empty: nothing opens
-    QTest::addColumn<QString>("tag");
+    QTest::addColumn<Window>("window");    // none: nothing opens
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("buttons");
 
+    using ui::WindowId;
+    using bankfiles::ChooserMode;
     const QString none;
+    const Window nothing;
     const QStringList noButtons;
-    QTest::newRow("Empresa") << 1 << none << 0 << none << "Lista_Empresas" << none << none
+    QTest::newRow("Empresa") << 1 << none << 0 << none << Window{WindowId::Lista_Empresas} << none
                              << noButtons;
-    for (int group : {2, 4, 8, 11, 14})
+    for (int group : {2, 4, 8, 11, 14, 23})
         QTest::addRow("group %d", group)
-            << group << "crkl" << 1 << none << none << none << none << noButtons;
+            << group << "crkl" << 1 << none << nothing << none << noButtons;
 
     QTest::newRow("Clientes, no company")
-        << 3 << none << 0 << kNoConvenio << none << none << none << noButtons;
+        << 3 << none << 0 << kNoConvenio << nothing << none << noButtons;
     // The first company row counts, whatever the current company.
     QTest::newRow("Clientes, first company lacks code")
-        << 3 << "nk" << 2 << kNoConvenio << none << none << none << noButtons;
-    QTest::newRow("Clientes") << 3 << "c" << 0 << none << "Lista_Clientes" << none << none
+        << 3 << "nk" << 2 << kNoConvenio << nothing << none << noButtons;
+    QTest::newRow("Clientes") << 3 << "c" << 0 << none << Window{WindowId::Lista_Clientes} << none
                               << noButtons;
 
     QTest::newRow("Criar Novo Lote, no current company")
-        << 5 << "cl" << 0 << "Empresa não cadastrada..." << none << none << none << noButtons;
+        << 5 << "cl" << 0 << "Empresa não cadastrada..." << nothing << none << noButtons;
     QTest::newRow("Criar Novo Lote, current company lacks code")
-        << 5 << "nkl" << 1 << kNoConvenio << none << none << none << noButtons;
+        << 5 << "nkl" << 1 << kNoConvenio << nothing << none << noButtons;
     QTest::newRow("Criar Novo Lote, no client")
         << 5 << "c" << 1
         << "Não há cliente cadastrado.\r\nEntre em <Cadastrar> <Clientes>,\r\ne faça o "
            "cadastramento..."
-        << none << none << none << noButtons;
+        << nothing << none << noButtons;
     QTest::newRow("Criar Novo Lote")
-        << 5 << "nkl" << 2 << none << "Tipo_Selecao" << none << none << noButtons;
+        << 5 << "nkl" << 2 << none << Window{WindowId::Tipo_Selecao} << none << noButtons;
 
-    QTest::newRow("Consultar lote") << 6 << none << 0 << none << "Lista_Reg_Lote"
-                                    << "1" << none << noButtons;
-    QTest::newRow("Excluir um Lote") << 7 << none << 0 << none << "Lista_Reg_Lote"
-                                     << "2" << none << noButtons;
+    QTest::newRow("Consultar lote") << 6 << none << 0 << none
+                                    << Window{lots::RegisterAction::Consult} << none << noButtons;
+    QTest::newRow("Excluir um Lote") << 7 << none << 0 << none
+                                     << Window{lots::RegisterAction::Delete} << none << noButtons;
     QTest::newRow("Gerar Remessa, no lot")
         << 9 << "cl" << 1 << "Não há lote para gerar remessa.\r\nCrie um lote e tente novamente...,"
-        << none << none << none << noButtons;
+        << nothing << none << noButtons;
     // A debit row of any company will do.
-    QTest::newRow("Gerar Remessa") << 9 << "cr" << 1 << none << "Lista_Reg_Lote"
-                                   << "4" << none << noButtons;
+    QTest::newRow("Gerar Remessa") << 9 << "cr" << 1 << none
+                                   << Window{lots::RegisterAction::Remittance} << none << noButtons;
     QTest::newRow("Processar Retorno, no lot")
-        << 10 << "c" << 1 << "Não há lote para processar retorno..." << none << none << none
+        << 10 << "c" << 1 << "Não há lote para processar retorno..." << nothing << none
         << noButtons;
     QTest::newRow("Processar Retorno")
-        << 10 << "r" << 0 << none << "Processar_Retorno"
-        << "1"
+        << 10 << "r" << 0 << none << Window{bankfiles::IncomingFile::Return}
         << "PROCESSAR RETORNO" << QStringList{kExit, QStringLiteral("&Processar\r\n< F10 >")};
-    QTest::newRow("Remessa") << 12 << none << 0 << none << "Editar_Remessa_Retorno"
-                             << "1"
+    QTest::newRow("Remessa") << 12 << none << 0 << none << Window{ChooserMode::Remittance}
                              << "CONSULTAR REMESSA" << noButtons;
-    QTest::newRow("Retorno") << 13 << none << 0 << none << "Editar_Remessa_Retorno"
-                             << "2"
+    QTest::newRow("Retorno") << 13 << none << 0 << none << Window{ChooserMode::Return}
                              << "CONSULTAR RETORNO" << noButtons;
-    QTest::newRow("Borderô") << 15 << none << 0 << none << "Editar_Remessa_Retorno"
-                             << "3"
+    QTest::newRow("Borderô") << 15 << none << 0 << none << Window{ChooserMode::Bordero}
                              << "BORDERÔ" << noButtons;
-    QTest::newRow("Crítica") << 16 << none << 0 << none << "Editar_Remessa_Retorno"
-                             << "4"
+    QTest::newRow("Crítica") << 16 << none << 0 << none << Window{ChooserMode::Critique}
                              << "CRÍTICA DO RETORNO" << noButtons;
     QTest::newRow("Clientes Cadastrados")
-        << 17 << none << 0 << none << "DataReport10" << none << none << noButtons;
+        << 17 << none << 0 << none << Window{WindowId::DataReport10} << none << noButtons;
     QTest::newRow("Totais por Cliente")
-        << 18 << none << 0 << none << "DataReport11" << none << none << noButtons;
-    QTest::newRow("Reimpressão") << 19 << none << 0 << none << "Editar_Remessa_Retorno"
-                                 << "5"
+        << 18 << none << 0 << none << Window{WindowId::DataReport11} << none << noButtons;
+    QTest::newRow("Reimpressão") << 19 << none << 0 << none << Window{ChooserMode::Reprint}
                                  << "REIMPRESSÃO DA CRÍTICA DO RETORNO" << noButtons;
+    QTest::newRow("Resumo de Débitos")
+        << 27 << none << 0 << none << Window{WindowId::Resumo_Debitos} << none << noButtons;
     QTest::newRow("Importar Clientes")
-        << 20 << none << 0 << none << "Processar_Retorno"
-        << "2"
+        << 20 << none << 0 << none << Window{bankfiles::IncomingFile::ClientList}
         << "IMPORTAR CLIENTES" << QStringList{kExit, QStringLiteral("&Importar\r\n< F10 >")};
-    QTest::newRow("Parâmetros") << 22 << none << 0 << none << "Parametros" << none << none
+    QTest::newRow("Parâmetros") << 22 << none << 0 << none << Window{WindowId::Parametros} << none
                                 << noButtons;
+    QTest::newRow("Cópia de Segurança")
+        << 24 << none << 0 << none << Window{BackupMode::Backup} << none << noButtons;
 }
 
 void TestMenuRouter::routesEveryNode() {
@@ -156,8 +167,7 @@ void TestMenuRouter::routesEveryNode() {
     QFETCH(QString, facts);
     QFETCH(int, company);
     QFETCH(QString, message);
-    QFETCH(QString, window);
-    QFETCH(QString, tag);
+    QFETCH(Window, window);
     QFETCH(QString, caption);
     QFETCH(QStringList, buttons);
 
@@ -168,7 +178,7 @@ void TestMenuRouter::routesEveryNode() {
     test::FakeHost host;
     MenuRouter router(env.context(), env.dialogs(), host);
 
-    const MenuRouter::Outcome outcome = router.run(position);
+    const MenuRouter::Outcome outcome = router.run(actionAt(position));
 
     if (message.isEmpty()) {
         QVERIFY2(env.dialogs().texts().isEmpty(), qPrintable(env.dialogs().texts().join('|')));
@@ -178,7 +188,7 @@ void TestMenuRouter::routesEveryNode() {
         QCOMPARE(box.icon, Icon::Critical);
         QCOMPARE(box.title, kMessageTitle);
     }
-    if (window.isEmpty()) {
+    if (!window) {
         QCOMPARE(outcome, MenuRouter::Outcome::Nothing);
         QVERIFY(host.opened.isEmpty());
         QCOMPARE(state().repositionKey, QStringLiteral("7"));
@@ -187,8 +197,7 @@ void TestMenuRouter::routesEveryNode() {
     QCOMPARE(outcome, MenuRouter::Outcome::Opened);
     QCOMPARE(host.opened.size(), 1);
     const OpenRequest& request = host.opened.first();
-    QCOMPARE(request.window, window);
-    QCOMPARE(request.tag, tag);
+    QVERIFY(request.window == *window);
     QCOMPARE(request.caption, caption);
     QStringList captions;
     for (int i = 0; i < request.buttonCaptions.size(); ++i) {
@@ -197,8 +206,8 @@ void TestMenuRouter::routesEveryNode() {
     }
     QCOMPARE(captions, buttons);
     // Only the company and client lists start from the top.
-    const bool resets =
-        window == QLatin1String("Lista_Empresas") || window == QLatin1String("Lista_Clientes");
+    const bool resets = *window == Opening{ui::WindowId::Lista_Empresas} ||
+                        *window == Opening{ui::WindowId::Lista_Clientes};
     QCOMPARE(state().repositionKey, resets ? QStringLiteral("0") : QStringLiteral("7"));
 }
 
@@ -207,8 +216,8 @@ void TestMenuRouter::windowMissingFromCatalogChangesNothing() {
     seed(env.withDatabase(), QStringLiteral("c"));
     state().repositionKey = QStringLiteral("7");
     test::FakeHost host;
-    host.missing = {QStringLiteral("Lista_Empresas"), QStringLiteral("Lista_Clientes"),
-                    QStringLiteral("Lista_Reg_Lote")};
+    host.missing = {ui::WindowId::Lista_Empresas, ui::WindowId::Lista_Clientes,
+                    ui::WindowId::Lista_Reg_Lote};
     MenuRouter router(env.context(), env.dialogs(), host);
     for (const char* key : {"A", "B1", "C1"})
         QCOMPARE(router.runKey(QString::fromLatin1(key)), MenuRouter::Outcome::Nothing);
@@ -236,7 +245,7 @@ void TestMenuRouter::sairShowsClosingWindowThenCloses() {
     test::FakeHost host;
     MenuRouter router(env.context(), env.dialogs(), host);
     QCOMPARE(router.runKey(QStringLiteral("I")), MenuRouter::Outcome::CloseMain);
-    QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Tela_Final/")});
+    QCOMPARE(host.openedWindows(), QList<Opening>{ui::WindowId::Tela_Final});
 }
 
 void TestMenuRouter::ediMissingProgram() {

@@ -354,14 +354,12 @@ void TestStartup::activationForcesCompanyListUntilChosen() {
     int closings = 0;
     host.onOpen = [&](const OpenRequest& r) {
         // The list in its forced mode, left twice without a choice, then with one.
-        if (r.window == QLatin1String("Lista_Empresas") && ++closings == 3)
+        if (r.window == Opening{registers::CompanyListMode::MustChoose} && ++closings == 3)
             startup.context().selectCompany(Company{4, {}, {}, {}});
         state().repositionKey = QStringLiteral("99");
     };
     QCOMPARE(startup.activate(host), Startup::Activation::Done);
-    QCOMPARE(host.openedWindows(),
-             (QStringList{QStringLiteral("Lista_Empresas/9"), QStringLiteral("Lista_Empresas/9"),
-                          QStringLiteral("Lista_Empresas/9")}));
+    QCOMPARE(host.openedWindows(), QList<Opening>(3, registers::CompanyListMode::MustChoose));
     QCOMPARE(state().repositionKey, QStringLiteral("0"));
     QVERIFY(host.bannerSizings >= 1);
     QVERIFY(env.dialogs().texts().isEmpty());
@@ -369,7 +367,7 @@ void TestStartup::activationForcesCompanyListUntilChosen() {
     // Without the list in the catalog the activation does not spin.
     startup.context().selectCompany(Company{});
     test::FakeHost bare;
-    bare.missing = {QStringLiteral("Lista_Empresas")};
+    bare.missing = {ui::WindowId::Lista_Empresas};
     QCOMPARE(startup.activate(bare), Startup::Activation::Done);
     QVERIFY(bare.opened.isEmpty());
 }
@@ -382,12 +380,12 @@ void TestStartup::activationForcesParametersWindow() {
     test::FakeHost host;
     host.onOpen = [&](const OpenRequest&) { startup.context().paramsInvalid = 0; };
     startup.activate(host);
-    QCOMPARE(host.openedWindows(), QStringList{QStringLiteral("Parametros/")});
+    QCOMPARE(host.openedWindows(), QList<Opening>{ui::WindowId::Parametros});
 
     // Not a second time while it is on screen.
     startup.context().paramsInvalid = 1;
     test::FakeHost busy;
-    busy.shown = {QStringLiteral("Parametros")};
+    busy.shown = {ui::WindowId::Parametros};
     startup.activate(busy);
     QVERIFY(busy.opened.isEmpty());
 }

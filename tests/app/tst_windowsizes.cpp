@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "FakeHost.h"
 #include "services/State.h"
 #include "services/RunContext.h"
 #include "support/TestEnv.h"
@@ -57,44 +58,53 @@ private slots:
 };
 
 void TestWindowSizes::opensWholeWithItsBoxes_data() {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("tag");
+    QTest::addColumn<Opening>("window");
+    QTest::addColumn<QString>("tag");  // the lot editor's lot, the folder picker's mode
     QTest::addColumn<bool>("resizable");
-    QTest::newRow("company list") << "Lista_Empresas" << "0" << true;
-    QTest::newRow("company form") << "Cadastrar_Empresa" << "0" << false;
-    QTest::newRow("client list") << "Lista_Clientes" << "0" << true;
-    QTest::newRow("client form") << "Cadastra_Clientes" << "0" << false;
-    QTest::newRow("client picker") << "Form2" << "999" << false;
-    QTest::newRow("lot type") << "Tipo_Selecao" << "0" << false;
-    QTest::newRow("client selection") << "Seleciona_Clientes" << "1" << false;
-    for (const char* mode : {"1", "2", "3", "4"})
-        QTest::newRow(qPrintable(QStringLiteral("lot register, mode %1").arg(mode)))
-            << "Lista_Reg_Lote" << mode << false;
-    QTest::newRow("lot editor") << "Lista_Lote" << "1" << false;
-    QTest::newRow("record editor") << "Consulta_Reg_Lote" << "0" << false;
-    QTest::newRow("parameters") << "Parametros" << "0" << false;
-    QTest::newRow("folder picker") << "Selecionar_Caminho" << "4" << false;
-    QTest::newRow("return processing") << "Processar_Retorno" << "0" << false;
-    QTest::newRow("closing window") << "Tela_Final" << "0" << false;
-    for (const char* mode : {"1", "2", "3", "4", "5"})
-        QTest::newRow(qPrintable(QStringLiteral("file chooser, mode %1").arg(mode)))
-            << "Editar_Remessa_Retorno" << mode << false;
-    QTest::newRow("record viewer") << "Form3" << "1" << false;
-    QTest::newRow("client import") << "Processar_Retorno" << "2" << false;
-    QTest::newRow("critique window") << "frmRetorno" << "4" << false;
-    QTest::newRow("report viewer") << "DataReport10" << "" << true;
+    using ui::WindowId;
+    using lots::RegisterAction;
+    using bankfiles::ChooserMode;
+    const QString none;
+    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse} << none << true;
+    QTest::newRow("company list, first start")
+        << Opening{registers::CompanyListMode::MustChoose} << none << true;
+    QTest::newRow("company form") << Opening{WindowId::Cadastrar_Empresa} << none << false;
+    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes} << none << true;
+    QTest::newRow("client form") << Opening{WindowId::Cadastra_Clientes} << none << false;
+    QTest::newRow("client picker") << Opening{WindowId::Form2} << none << false;
+    QTest::newRow("lot type") << Opening{WindowId::Tipo_Selecao} << none << false;
+    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes} << none << false;
+    for (RegisterAction action : {RegisterAction::Consult, RegisterAction::Delete,
+                                  RegisterAction::Repeat, RegisterAction::Remittance})
+        QTest::addRow("lot register, mode %d", int(action)) << Opening{action} << none << false;
+    QTest::newRow("lot editor") << Opening{WindowId::Lista_Lote} << "1" << false;
+    QTest::newRow("record editor") << Opening{WindowId::Consulta_Reg_Lote} << none << false;
+    QTest::newRow("parameters") << Opening{WindowId::Parametros} << none << false;
+    QTest::newRow("folder picker") << Opening{WindowId::Selecionar_Caminho} << "4" << false;
+    QTest::newRow("return processing") << Opening{bankfiles::IncomingFile::Return} << none << false;
+    QTest::newRow("closing window") << Opening{WindowId::Tela_Final} << none << false;
+    for (ChooserMode mode : {ChooserMode::Remittance, ChooserMode::Return, ChooserMode::Bordero,
+                             ChooserMode::Critique, ChooserMode::Reprint})
+        QTest::addRow("file chooser, mode %d", int(mode)) << Opening{mode} << none << false;
+    QTest::newRow("record viewer") << Opening{WindowId::Form3} << none << false;
+    QTest::newRow("client import") << Opening{bankfiles::IncomingFile::ClientList} << none << false;
+    QTest::newRow("critique window") << Opening{WindowId::frmRetorno} << none << false;
+    QTest::newRow("report viewer") << Opening{WindowId::DataReport10} << none << true;
+    QTest::newRow("backup") << Opening{BackupMode::Backup} << none << false;
+    QTest::newRow("restore") << Opening{BackupMode::Restore} << none << false;
 }
 
 void TestWindowSizes::opensWholeWithItsBoxes() {
-    QFETCH(QString, window);
+    QFETCH(Opening, window);
     QFETCH(QString, tag);
     QFETCH(bool, resizable);
     test::TestEnv env;
     fill(env.withDatabase());
     env.context().selectCompany(Company{1, QStringLiteral("AB"), QStringLiteral("4321"), {}});
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
+    std::unique_ptr<ui::ZavDialog> w(test::createWindow(window, env.windowParent()));
     QVERIFY(w);
-    w->setTag(tag);
+    if (!tag.isEmpty())
+        w->setTag(tag);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -136,7 +146,7 @@ void TestWindowSizes::opensWholeWithItsBoxes() {
 void TestWindowSizes::minimisedWindowComesBack() {
     test::TestEnv env;
     env.withDatabase();
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(QStringLiteral("Parametros"), env.windowParent()));
+    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(ui::WindowId::Parametros, env.windowParent()));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->setWindowState(Qt::WindowMinimized);

@@ -12,10 +12,10 @@
 
 namespace zav::test {
 
-inline std::unique_ptr<ui::EditarRemessaRetorno> openChooser(TestEnv& env, const QString& mode) {
+inline std::unique_ptr<ui::EditarRemessaRetorno> openChooser(TestEnv& env,
+                                                             bankfiles::ChooserMode mode) {
     std::unique_ptr<ui::EditarRemessaRetorno> window(static_cast<ui::EditarRemessaRetorno*>(
-        ui::WindowCatalog::create(QStringLiteral("Editar_Remessa_Retorno"), env.windowParent())));
-    window->setTag(mode);
+        ui::WindowCatalog::create(mode, env.windowParent())));
     window->show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

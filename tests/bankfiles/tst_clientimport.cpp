@@ -15,6 +15,7 @@
 #include "store/NameOrder.h"
 #include "store/Schema.h"
 #include "store/Store.h"
+#include "bankfiles/WindowModes.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/WindowContext.h"
 #include "widgets/ZavDialog.h"
@@ -278,9 +279,8 @@ void TestClientImport::windowImportsAndMovesReports() {
     writeFile(env.path(QStringLiteral("CLI.Cad")), mixedFile());
     writeFile(env.path(QStringLiteral("SUM.Rap")), "J RESUMO\r\n");
     std::unique_ptr<ui::ZavDialog> w(
-        ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), nullptr));
+        ui::WindowCatalog::create(bankfiles::IncomingFile::ClientList, nullptr));
     ui::setRunContext(w.get(), &env.context());
-    w->setTag(QStringLiteral("2"));
     w->show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

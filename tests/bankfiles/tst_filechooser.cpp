@@ -34,7 +34,7 @@ struct StandIn : bankfiles::ChooserWindows {
     bool hadRows = true;
 
     bool viewRecords(const bankfiles::RecordViewRequest& r) override {
-        return note(QStringLiteral("records %1 %2").arg(r.fileName).arg(r.mode));
+        return note(QStringLiteral("records %1 %2").arg(r.fileName).arg(int(r.mode)));
     }
     bool showBordero(const bankfiles::BorderoRequest& r) override {
         return note(QStringLiteral("bordero %1 %2").arg(r.lot).arg(r.fileName));
@@ -110,8 +110,8 @@ void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
     touch(folder + QStringLiteral("/X.Dbt"), today.addDays(-2));  // neither .txt nor 11 long
 
     const QList<bankfiles::ChooserEntry> entries =
-        bankfiles::chooserEntries(folder, bankfiles::chooserPatterns(1));
-    QCOMPARE(bankfiles::chooserFolder(env.context(), 1), folder);
+        bankfiles::chooserEntries(folder, bankfiles::chooserPatterns(bankfiles::ChooserMode::Remittance));
+    QCOMPARE(bankfiles::chooserFolder(env.context(), bankfiles::ChooserMode::Remittance), folder);
     QStringList listed;
     for (const auto& e : entries) listed << e.fileName;
     // The most recent day first; within one day, descending names.
@@ -121,7 +121,7 @@ void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
              QStringLiteral("DAAB0002.Txt ") + today.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     QCOMPARE(entries.at(2).text.left(13), QStringLiteral("X.Dbt        "));
 
-    auto window = openChooser(env, QStringLiteral("1"));
+    auto window = openChooser(env, bankfiles::ChooserMode::Remittance);
     auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
     QCOMPARE(names(list), listed);
     QCOMPARE(list->item(0)->text(), entries.first().text);
@@ -134,19 +134,19 @@ void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
 }
 
 void TestFileChooser::noFileMessages_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bankfiles::ChooserMode>("mode");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1") << "1" << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
-    QTest::newRow("2") << "2" << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
-    QTest::newRow("3") << "3" << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
-    QTest::newRow("4") << "4" << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
-    QTest::newRow("5") << "5" << "&Reimprimir\r\n< F10 >"
+    QTest::newRow("1") << bankfiles::ChooserMode::Remittance << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
+    QTest::newRow("2") << bankfiles::ChooserMode::Return << "&Editar\r\n< F10 >" << "Selecione um arquivo para editar...";
+    QTest::newRow("3") << bankfiles::ChooserMode::Bordero << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
+    QTest::newRow("4") << bankfiles::ChooserMode::Critique << "&Imprimir\r\n< F10 >" << "Selecione um arquivo para imprimir...";
+    QTest::newRow("5") << bankfiles::ChooserMode::Reprint << "&Reimprimir\r\n< F10 >"
                        << "Selecione um arquivo para reimprimir...";
 }
 
 void TestFileChooser::noFileMessages() {
-    QFETCH(QString, mode);
+    QFETCH(bankfiles::ChooserMode, mode);
     QFETCH(QString, caption);
     QFETCH(QString, message);
     TestEnv env;
@@ -165,27 +165,27 @@ void TestFileChooser::noFileMessages() {
 }
 
 void TestFileChooser::refusedFolder_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bankfiles::ChooserMode>("mode");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("staysOpen");
-    QTest::newRow("1") << "1" << "Remessas/CV004321"
+    QTest::newRow("1") << bankfiles::ChooserMode::Remittance << "Remessas/CV004321"
                        << "Processo de leitura de remessa não poderá ser feito sem o diretório %F. "
                           "Retorne com o diretório. Processo de geração da remessa cancelado."
                        << false;
-    QTest::newRow("4") << "4" << "Ret_Proc"
+    QTest::newRow("4") << bankfiles::ChooserMode::Critique << "Ret_Proc"
                        << "Processo de leitura do retorno processado não poderá ser feito sem o "
                           "diretório %F. Retorne com o diretório. Processo de leitura do retorno "
                           "processado foi cancelado."
                        << false;
-    QTest::newRow("5") << "5" << "Reimpressao"
+    QTest::newRow("5") << bankfiles::ChooserMode::Reprint << "Reimpressao"
                        << "Processo reimpressão não poderá ser feito sem o diretório de "
                           "Reimpressão. Retorne com o diretório. Processo de Reimpressão cancelado."
                        << true;
 }
 
 void TestFileChooser::refusedFolder() {
-    QFETCH(QString, mode);
+    QFETCH(bankfiles::ChooserMode, mode);
     QFETCH(QString, folder);
     QFETCH(QString, refusal);
     QFETCH(bool, staysOpen);
@@ -209,7 +209,7 @@ void TestFileChooser::refusedFolder() {
 }
 
 void TestFileChooser::critiqueAndMove_data() {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<bankfiles::ChooserMode>("mode");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<bool>("windowExists");
@@ -220,31 +220,31 @@ void TestFileChooser::critiqueAndMove_data() {
 
     const QByteArray ret = returnHeader("4321", 77);
     QTest::newRow("dbt moved after its critique")
-        << 4 << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 0" << true << "";
+        << bankfiles::ChooserMode::Critique << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 0" << true << "";
     QTest::newRow("dbt without rows stays")
-        << 4 << "RET1.Dbt" << ret << true << false << "critique RET1.Dbt 77 0" << false << "";
-    QTest::newRow("rap moved") << 4 << "SUM.Rap" << QByteArray("J RESUMO") << true << true
+        << bankfiles::ChooserMode::Critique << "RET1.Dbt" << ret << true << false << "critique RET1.Dbt 77 0" << false << "";
+    QTest::newRow("rap moved") << bankfiles::ChooserMode::Critique << "SUM.Rap" << QByteArray("J RESUMO") << true << true
                                << "critique SUM.Rap 0 0" << true << "";
     QTest::newRow("no critique window: nothing shown, nothing moved")
-        << 4 << "RET1.Dbt" << ret << false << true << "" << false << "";
+        << bankfiles::ChooserMode::Critique << "RET1.Dbt" << ret << false << true << "" << false << "";
     QTest::newRow("header number not a number")
-        << 4 << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << true << "" << false
+        << bankfiles::ChooserMode::Critique << "BAD.Dbt" << record('A', {{74, "12A456"}}) << true << true << "" << false
         << "Arquivo com numeração de remessa ou de retorno invalida";
     QTest::newRow("reprint folder cannot be made: the file stays, the failure is shown")
-        << 4 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
+        << bankfiles::ChooserMode::Critique << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
         << "5 - Caminho não encontrado: %R";
     QTest::newRow("the disk fills during the move: the file stays, the failure is shown")
-        << 4 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
+        << bankfiles::ChooserMode::Critique << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 0" << false
         << "%F";
     QTest::newRow("reprint moves nothing")
-        << 5 << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 1" << false << "";
+        << bankfiles::ChooserMode::Reprint << "RET1.Dbt" << ret << true << true << "critique RET1.Dbt 77 1" << false << "";
     QTest::newRow("rel reprinted, moves nothing")
-        << 5 << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 1" << false
+        << bankfiles::ChooserMode::Reprint << "SUM.Rel" << QByteArray("J") << true << true << "critique SUM.Rel 0 1" << false
         << "";
 }
 
 void TestFileChooser::critiqueAndMove() {
-    QFETCH(int, mode);
+    QFETCH(bankfiles::ChooserMode, mode);
     QFETCH(QString, file);
     QFETCH(QByteArray, header);
     QFETCH(bool, windowExists);
@@ -277,7 +277,7 @@ void TestFileChooser::critiqueAndMove() {
     if (diskFull.on)
         message = QString::number(ENOSPC) + QStringLiteral(" - ");
     const QString reprint = env.context().params.reimpressao;
-    const QString from = mode == 4 ? env.path(QStringLiteral("Ret_Proc")) : reprint;
+    const QString from = mode == bankfiles::ChooserMode::Critique ? env.path(QStringLiteral("Ret_Proc")) : reprint;
     const QByteArray bytes = joinLines({header, trailer(2)});
     writeFile(from + QLatin1Char('/') + file, bytes);
 
@@ -296,7 +296,7 @@ void TestFileChooser::critiqueAndMove() {
         QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
     }
     const QString reprinted = reprint + QLatin1Char('/') + file;
-    if (mode == 4) {
+    if (mode == bankfiles::ChooserMode::Critique) {
         QCOMPARE(QFile::exists(from + QLatin1Char('/') + file), !moved);
         QCOMPARE(QFile::exists(reprinted), moved);
     }
@@ -332,20 +332,20 @@ void TestFileChooser::borderoChecksTheLot() {
     writeFile(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), joinLines({header, trailer(2)}));
     StandIn windows;
     const auto result = bankfiles::performChooserAction(
-        env.context(), 3, QStringLiteral("DAAB0037.txt"), env.dialogs(), windows);
+        env.context(), bankfiles::ChooserMode::Bordero, QStringLiteral("DAAB0037.txt"), env.dialogs(), windows);
     QCOMPARE(result.opened, opened);
     QCOMPARE(env.dialogs().texts().join(QLatin1Char(';')), message);
     QCOMPARE(windows.calls, opened ? QStringList{"bordero 37 DAAB0037.txt"} : QStringList{});
 }
 
 void TestFileChooser::viewerGetsTheChosenFile_data() {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("a remittance") << 1;
-    QTest::newRow("a processed return") << 2;
+    QTest::addColumn<bankfiles::ChooserMode>("mode");
+    QTest::newRow("a remittance") << bankfiles::ChooserMode::Remittance;
+    QTest::newRow("a processed return") << bankfiles::ChooserMode::Return;
 }
 
 void TestFileChooser::viewerGetsTheChosenFile() {
-    QFETCH(int, mode);
+    QFETCH(bankfiles::ChooserMode, mode);
     TestEnv env;
     returnFixture(env);
     StandIn windows;
@@ -353,7 +353,7 @@ void TestFileChooser::viewerGetsTheChosenFile() {
         env.context(), mode, QStringLiteral("R.txt"), env.dialogs(), windows);
     QVERIFY(result.opened);
     QVERIFY(!result.moved);
-    QCOMPARE(windows.calls, QStringList{QStringLiteral("records R.txt %1").arg(mode)});
+    QCOMPARE(windows.calls, QStringList{QStringLiteral("records R.txt %1").arg(int(mode))});
     QVERIFY(env.dialogs().shown().isEmpty());
 }
 
@@ -363,7 +363,7 @@ void TestFileChooser::critiqueWindowMovesAndRelists() {
     g_critiques.clear();
     touch(env.path(QStringLiteral("Ret_Proc/B.Rel")), QDateTime::currentDateTime());
     touch(env.path(QStringLiteral("Ret_Proc/A.Rap")), QDateTime::currentDateTime());
-    auto window = openChooser(env, QStringLiteral("4"));
+    auto window = openChooser(env, bankfiles::ChooserMode::Critique);
     auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
     QCOMPARE(names(list), (QStringList{"B.Rel", "A.Rap"}));
     clickEntry(list, 1);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ReturnFixture.h"
+#include "bankfiles/WindowModes.h"
 #include "bankfiles/ui/FolderList.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
@@ -16,11 +17,9 @@ using namespace zav::test;
 
 namespace {
 
-std::unique_ptr<ui::ZavDialog> openWindow(TestEnv& env,
-                                          const QString& mode = QStringLiteral("1")) {
-    std::unique_ptr<ui::ZavDialog> window(
-        ui::WindowCatalog::create(QStringLiteral("Processar_Retorno"), env.windowParent()));
-    window->setTag(mode);
+std::unique_ptr<ui::ZavDialog> openWindow(
+    TestEnv& env, bankfiles::IncomingFile file = bankfiles::IncomingFile::Return) {
+    std::unique_ptr<ui::ZavDialog> window(ui::WindowCatalog::create(file, env.windowParent()));
     window->show();
     QCoreApplication::processEvents();  // the first activation runs after the window is shown
     QCoreApplication::processEvents();
@@ -113,7 +112,7 @@ void TestProcessarRetorno::clientImportOpensOnTheDataFolder() {
     writeFile(env.path(QStringLiteral("elsewhere/OTHER.Cad")), "x");
     const QString started = QDir::currentPath();
     QVERIFY(QDir::setCurrent(env.path(QStringLiteral("elsewhere"))));
-    auto window = openWindow(env, QStringLiteral("2"));
+    auto window = openWindow(env, bankfiles::IncomingFile::ClientList);
     QDir::setCurrent(started);
     auto* folders = window->findChild<ui::FolderList*>(QStringLiteral("lista_diretorios"));
     QCOMPARE(folders->path(), QDir(env.folder()).absolutePath());

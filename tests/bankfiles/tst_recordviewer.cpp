@@ -50,7 +50,8 @@ QStringList texts(const QByteArray& line) {
 }
 
 // The viewer as the file chooser opens it: on the chosen file, in the chooser's mode.
-std::unique_ptr<ui::Form3> openViewer(TestEnv& env, const QString& fileName, int mode) {
+std::unique_ptr<ui::Form3> openViewer(TestEnv& env, const QString& fileName,
+                                      bankfiles::ChooserMode mode) {
     auto window = std::make_unique<ui::Form3>(bankfiles::RecordViewRequest{fileName, mode},
                                               env.windowParent());
     window->show();
@@ -246,7 +247,7 @@ void TestRecordViewer::browsesARemittanceToBothEnds() {
     const QString path = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     const QByteArray bytes = joinLines({kHeader, kDebit, kDebit2, kTrailer});
     writeFile(path, bytes);
-    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), 1);
+    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), bankfiles::ChooserMode::Remittance);
     QCOMPARE(w->windowTitle(), QStringLiteral("Consulta Arquivo"));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_arquivo"))->text(),
              QStringLiteral("DAAB0037.txt - ") + path);
@@ -286,7 +287,7 @@ void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
     store::Database& db = returnFixture(env);
     const QByteArray lines = joinLines({kHeader, kDebit, "J SUMARIO DO RETORNO", kTrailer});
     writeFile(env.path(QStringLiteral("Ret_Proc/R.Rap")), lines);
-    auto w = openViewer(env, QStringLiteral("R.Rap"), 2);
+    auto w = openViewer(env, QStringLiteral("R.Rap"), bankfiles::ChooserMode::Return);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_arquivo"))->text(),
              QStringLiteral("R.Rap - ") + env.path(QStringLiteral("Ret_Proc/R.Rap")));
     press(*w, 2);
@@ -335,7 +336,7 @@ void TestRecordViewer::realBankRecordsAndFaults() {
                                            {70, "ALTERACAO DE CADASTRO"}, {150, "0"}});
     const QString path = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     writeFile(path, joinLines({bb.header(h), debit, change, bad, bb.trailer(5, 2000)}));
-    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), 1);
+    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), bankfiles::ChooserMode::Remittance);
     const QList<bankfiles::ViewerTab>& tabs = bankfiles::viewerTabs(bb);
     auto* tabWidget = w->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
     const auto shown = [&]() {

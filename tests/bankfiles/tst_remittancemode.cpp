@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "lots/LotFixture.h"
+#include "lots/WindowModes.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/WindowContext.h"
@@ -12,7 +13,7 @@
 
 using namespace zav;
 
-// The lot register opened by "Gerar Remessa" (Tag "4"), driven by keys.
+// The lot register opened by "Gerar Remessa" (its Remittance action), driven by keys.
 class TestRemittanceMode : public QObject {
     Q_OBJECT
 private slots:
@@ -23,9 +24,9 @@ private slots:
 namespace {
 
 std::unique_ptr<ui::ZavDialog> openRegister(test::TestEnv& env) {
-    std::unique_ptr<ui::ZavDialog> form(ui::WindowCatalog::create(QStringLiteral("Lista_Reg_Lote"), nullptr));
+    std::unique_ptr<ui::ZavDialog> form(
+        ui::WindowCatalog::create(lots::RegisterAction::Remittance, nullptr));
     ui::setRunContext(form.get(), &env.context());
-    form->setTag(QStringLiteral("4"));
     form->show();
     QCoreApplication::processEvents();  // the first activation
     return form;

@@ -30,6 +30,17 @@ using namespace zav;
 using namespace zav::test;
 using zav::ui::ZavDialog;
 
+namespace {
+
+// A lot window from the catalog, as the menu opens it; the register to consult.
+ZavDialog* lotWindow(ui::WindowId window, QWidget* parent) {
+    if (window == ui::WindowId::Lista_Reg_Lote)
+        return ui::WindowCatalog::create(lots::RegisterAction::Consult, parent);
+    return ui::WindowCatalog::create(window, parent);
+}
+
+}  // namespace
+
 class TestLotWindows : public QObject {
     Q_OBJECT
 private slots:
@@ -183,20 +194,19 @@ void TestLotWindows::numberBoxFiltersTypedAndPasted() {
 }
 
 void TestLotWindows::registerRefusesOnEmptyGrid_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<lots::RegisterAction>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("consult") << "1" << "Não há lote a consultar...";
-    QTest::newRow("delete") << "2" << "Não há lote a excluir...";
+    QTest::newRow("consult") << lots::RegisterAction::Consult << "Não há lote a consultar...";
+    QTest::newRow("delete") << lots::RegisterAction::Delete << "Não há lote a excluir...";
 }
 
 void TestLotWindows::registerRefusesOnEmptyGrid() {
-    QFETCH(QString, mode);
+    QFETCH(lots::RegisterAction, action);
     QFETCH(QString, message);
     TestEnv env;
     env.withDatabase();
     addCompany(env.context(), "AB", "4321");
-    ui::ListaRegLote form(env.windowParent());
-    form.setTag(mode);
+    ui::ListaRegLote form(action, env.windowParent());
     showActive(&form);
     QTest::keyClick(&form, Qt::Key_F11);  // only mode 4 has Consultar
     QVERIFY(env.dialogs().shown().isEmpty());
@@ -214,8 +224,7 @@ void TestLotWindows::registerDeletesTheLine() {
     const QString file = env.path("Remessas/CV004321/DAAB0037.txt");
     touch(file);
 
-    ui::ListaRegLote form(env.windowParent());
-    form.setTag("2");
+    ui::ListaRegLote form(lots::RegisterAction::Delete, env.windowParent());
     showActive(&form);
     shoot(&form, "Lista_Reg_Lote");
     QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Excluir\r\n< F10 >"));
@@ -247,8 +256,7 @@ void TestLotWindows::repeatFromTheRegister() {
     addRow(db, {5, company, validAccount(1), 1500});
     addRow(db, {5, company, validAccount(2), 700, QDate(2024, 3, 10), 0, QVariant()});
 
-    ui::ListaRegLote form(env.windowParent());
-    form.setTag("3");
+    ui::ListaRegLote form(lots::RegisterAction::Repeat, env.windowParent());
     form.setNewLot({9, company, 0});
     showActive(&form);
     bool opened = false;
@@ -430,11 +438,12 @@ void TestLotWindows::registerTakesAModeFromOutside() {
     addClient(db, validAccount(1), "ANA");
     addRow(db, {8, company, validAccount(1)});
     qint32 actedOn = 0;
-    ui::registerLotRegisterMode(9, {QStringLiteral("&Teste"), true, [&](ui::ListaRegLote& form) {
+    // An action the register's own file does not know, as the remittance's is to it.
+    const auto outside = lots::RegisterAction(9);
+    ui::registerLotRegisterMode(outside, {QStringLiteral("&Teste"), true, [&](ui::ListaRegLote& form) {
                                         actedOn = form.currentLine() ? form.currentLine()->lot : -1;
                                     }});
-    ui::ListaRegLote form(env.windowParent());
-    form.setTag("9");
+    ui::ListaRegLote form(outside, env.windowParent());
     showActive(&form);
     QCOMPARE(bt(&form, 1)->text(), QStringLiteral("&Teste\r\n< F10 >"));
     QVERIFY(bt(&form, 2)->isVisible());
@@ -452,21 +461,21 @@ void TestLotWindows::registerTakesAModeFromOutside() {
 
 // The red hints and the progress label are labels of the window like the others: same font.
 void TestLotWindows::redLabelsKeepTheWindowFont_data() {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<ui::WindowId>("window");
     QTest::addColumn<QString>("label");
-    QTest::newRow("lot editor legend") << "Lista_Lote" << "Label2";
-    QTest::newRow("selection hint") << "Seleciona_Clientes" << "Label2";
-    QTest::newRow("selection progress") << "Seleciona_Clientes" << "Lb";
-    QTest::newRow("lot type progress") << "Tipo_Selecao" << "Lb";
+    QTest::newRow("lot editor legend") << ui::WindowId::Lista_Lote << "Label2";
+    QTest::newRow("selection hint") << ui::WindowId::Seleciona_Clientes << "Label2";
+    QTest::newRow("selection progress") << ui::WindowId::Seleciona_Clientes << "Lb";
+    QTest::newRow("lot type progress") << ui::WindowId::Tipo_Selecao << "Lb";
 }
 
 void TestLotWindows::redLabelsKeepTheWindowFont() {
-    QFETCH(QString, window);
+    QFETCH(ui::WindowId, window);
     QFETCH(QString, label);
     TestEnv env;
     env.withDatabase();
     addCompany(env.context(), "AB", "4321");
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
+    std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());
@@ -524,14 +533,14 @@ QTEST_MAIN(TestLotWindows)
 // The lot lists' grids: each heading stands where its cells stand, and the columns cover the
 // grid's width (the button bar may be wider than the columns) without going under their widths.
 void TestLotWindows::gridLayout_data() {
-    QTest::addColumn<QString>("window");
-    QTest::newRow("lot register") << "Lista_Reg_Lote";
-    QTest::newRow("lot editor") << "Lista_Lote";
-    QTest::newRow("client selection") << "Seleciona_Clientes";
+    QTest::addColumn<ui::WindowId>("window");
+    QTest::newRow("lot register") << ui::WindowId::Lista_Reg_Lote;
+    QTest::newRow("lot editor") << ui::WindowId::Lista_Lote;
+    QTest::newRow("client selection") << ui::WindowId::Seleciona_Clientes;
 }
 
 void TestLotWindows::gridLayout() {
-    QFETCH(QString, window);
+    QFETCH(ui::WindowId, window);
     TestEnv env;
     store::Database& db = env.withDatabase();
     const qint16 company = addCompany(env.context(), "AB", "4321");
@@ -539,11 +548,11 @@ void TestLotWindows::gridLayout() {
     addClient(db, validAccount(2), "BIA");
     addRow(db, {1, company, validAccount(1), 1500, QDate(2024, 3, 10), 0, "111", QDate(2024, 4, 1)});
     addRow(db, {1, company, validAccount(2)});
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
+    std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());
-    shoot(w.get(), window + "-grid");
+    shoot(w.get(), w->objectName() + "-grid");
     auto* grid = w->findChild<QTableView*>("DbGrid1");
     QVERIFY(grid && grid->model()->rowCount() > 0);
     const auto* model = qobject_cast<const ui::ListModel*>(grid->model());
@@ -561,25 +570,25 @@ void TestLotWindows::gridLayout() {
                  qPrintable(caption));
         covered += grid->columnWidth(column);
     }
-    if (window != "Lista_Reg_Lote")  // the register's bar is narrower than its columns
+    if (window != ui::WindowId::Lista_Reg_Lote)  // the register's bar is narrower than its columns
         QCOMPARE(covered, grid->viewport()->width());
 }
 
 // The windows end with their last line of content: the progress label, empty until a lot is
 // written, has no line of its own.
 void TestLotWindows::noEmptyLineAtTheBottom_data() {
-    QTest::addColumn<QString>("window");
-    QTest::newRow("lot type") << "Tipo_Selecao";
-    QTest::newRow("client selection") << "Seleciona_Clientes";
+    QTest::addColumn<ui::WindowId>("window");
+    QTest::newRow("lot type") << ui::WindowId::Tipo_Selecao;
+    QTest::newRow("client selection") << ui::WindowId::Seleciona_Clientes;
 }
 
 void TestLotWindows::noEmptyLineAtTheBottom() {
-    QFETCH(QString, window);
+    QFETCH(ui::WindowId, window);
     TestEnv env;
     store::Database& db = env.withDatabase();
     addCompany(env.context(), "AB", "4321");
     addClient(db, validAccount(1), "ANA");
-    std::unique_ptr<ZavDialog> w(ui::WindowCatalog::create(window, env.windowParent()));
+    std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
     w->setTag("1");
     showActive(w.get());

@@ -444,12 +444,10 @@ void TestCompanies::forcedMode() {
     test::TestEnv env;
     store::Database& db = test::upgradedDatabase(env);
     test::addCompany(db, "ACME", "4321", "AB");
-    ListaEmpresas list(env.windowParent());
-    list.setTag("9");
+    ListaEmpresas list(registers::CompanyListMode::MustChoose, env.windowParent());
     list.show();
     QTRY_COMPARE(list.countLabel()->text(), QStringLiteral("1 "));
     QVERIFY(!list.button(0)->isEnabled());
-    QCOMPARE(list.tag(), QStringLiteral("0"));
     QTest::keyClick(list.grid(), Qt::Key_Escape);
     list.reject();
     QVERIFY(list.isVisible());

@@ -30,7 +30,7 @@ std::unique_ptr<ReportViewer> show(zav::ui::ZavDialog* window) {
 }
 
 // A viewer from the catalog, shown and loaded.
-std::unique_ptr<ReportViewer> openViewer(test::TestEnv& env, const QString& name) {
+std::unique_ptr<ReportViewer> openViewer(test::TestEnv& env, zav::ui::WindowId name) {
     return show(zav::ui::WindowCatalog::create(name, env.windowParent()));
 }
 
@@ -58,14 +58,15 @@ private slots:
 };
 
 void TestReportViewer::everyReportIsInTheCatalog() {
-    for (const char* name : {"DataReport10", "DataReport11", "Resumo_Debitos"})
-        QVERIFY2(zav::ui::WindowCatalog::has(QString::fromLatin1(name)), name);
+    using zav::ui::WindowId;
+    for (WindowId report : {WindowId::DataReport10, WindowId::DataReport11, WindowId::Resumo_Debitos})
+        QVERIFY2(zav::ui::WindowCatalog::has(report), qPrintable(QString::number(int(report))));
 }
 
 void TestReportViewer::pagesWithTheKeys() {
     test::TestEnv env;
     addClients(env.withDatabase(), 100);  // three pages
-    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, zav::ui::WindowId::DataReport10);
     QCOMPARE(viewer->pageCount(), 3);
     QCOMPARE(viewer->currentPage(), 1);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Clientes Cadastrados"));
@@ -98,7 +99,7 @@ void TestReportViewer::pagesWithTheKeys() {
 void TestReportViewer::zoom() {
     test::TestEnv env;
     addClients(env.withDatabase(), 5);
-    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, zav::ui::WindowId::DataReport10);
     QWidget* area = viewer->findChild<QWidget*>(QStringLiteral("areaPagina"));
     QTest::keyClick(area, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(viewer->zoomFactor(), 1.0);
@@ -126,7 +127,7 @@ void TestReportViewer::savesThePdf() {
         suggested = name;
         return file;
     });
-    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, zav::ui::WindowId::DataReport10);
     QTest::keyClick(viewer->findChild<QWidget*>(QStringLiteral("areaPagina")), Qt::Key_S, Qt::ControlModifier);
     reports::ui::setPdfFileChooser({});
     QCOMPARE(suggested, QStringLiteral("Clientes_Cadastrados.pdf"));
@@ -180,7 +181,7 @@ void TestReportViewer::savePdfAsksAndRefuses() {
     if (answer) env.dialogs().answer(answer == 1 ? Answer::Yes : Answer::No);
     reports::ui::setPdfFileChooser([&](QWidget*, const QString&) { return file; });
     store::filetesting::failWritesAfter(room);
-    auto viewer = openViewer(env, QStringLiteral("DataReport10"));
+    auto viewer = openViewer(env, zav::ui::WindowId::DataReport10);
     const QString saved = viewer->savePdf();
     store::filetesting::failWritesAfter(-1);
     reports::ui::setPdfFileChooser({});

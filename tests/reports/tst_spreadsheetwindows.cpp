@@ -4,6 +4,8 @@
 #include <QTableView>
 
 #include "lots/LotFixture.h"
+#include "lots/WindowModes.h"
+#include "registers/WindowModes.h"
 #include "reports/Canvas.h"
 #include "reports/ui/DataReports.h"
 #include "reports/ui/ReportViewer.h"
@@ -45,10 +47,23 @@ qint16 fill(test::TestEnv& env) {
     return company;
 }
 
-// The window, on a parent that carries the test's run context.
-std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, const QString& name,
+// A window from the catalog, as the menu opens it: the company list to browse, the lot register
+// to consult.
+ui::ZavDialog* createWindow(ui::WindowId window, QWidget* parent) {
+    switch (window) {
+        case ui::WindowId::Lista_Empresas:
+            return ui::WindowCatalog::create(registers::CompanyListMode::Browse, parent);
+        case ui::WindowId::Lista_Reg_Lote:
+            return ui::WindowCatalog::create(lots::RegisterAction::Consult, parent);
+        default:
+            return ui::WindowCatalog::create(window, parent);
+    }
+}
+
+// The window, on a parent that carries the test's run context; the tag is the lot editor's lot.
+std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name,
                                           const QString& tag = QString()) {
-    std::unique_ptr<ui::ZavDialog> w(ui::WindowCatalog::create(name, env.windowParent()));
+    std::unique_ptr<ui::ZavDialog> w(createWindow(name, env.windowParent()));
     if (!tag.isEmpty()) w->setTag(tag);
     w->show();
     w->activateWindow();
@@ -72,29 +87,29 @@ private slots:
 };
 
 void TestSpreadsheetWindows::listsSaveTheirRows_data() {
-    QTest::addColumn<QString>("window");
+    QTest::addColumn<ui::WindowId>("window");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<QStringList>("texts");
     const QString a1 = test::validAccount(1);
-    QTest::newRow("companies, XLSX") << "Lista_Empresas" << "0" << int(Qt::Key_F8) << "Empresas.xlsx"
+    QTest::newRow("companies, XLSX") << ui::WindowId::Lista_Empresas << "" << int(Qt::Key_F8) << "Empresas.xlsx"
                                      << QStringList{"<t>Código</t>", "<t>4321</t>", "<t>ACME</t>", "<t>AB</t>"};
-    QTest::newRow("clients, CSV") << "Lista_Clientes" << "0" << int(Qt::Key_F7) << "Clientes.csv"
+    QTest::newRow("clients, CSV") << ui::WindowId::Lista_Clientes << "" << int(Qt::Key_F7) << "Clientes.csv"
                                   << QStringList{"\"C. Corrente\"", "\"" + a1 + "\";\"JOÃO CONCEIÇÃO\"", "\"ZECA\""};
-    QTest::newRow("lot register, CSV") << "Lista_Reg_Lote" << "1" << int(Qt::Key_F7) << "Registro_de_Lotes.csv"
+    QTest::newRow("lot register, CSV") << ui::WindowId::Lista_Reg_Lote << "" << int(Qt::Key_F7) << "Registro_de_Lotes.csv"
                                        << QStringList{"\"Nr. do Lote\";\"Data de Geração\";\"Tipo\";\"Total\"\r\n"
                                                       "37;10/03/2024;0;1244,46\r\n"};
-    QTest::newRow("lot contents, CSV") << "Lista_Lote" << "37" << int(Qt::Key_F7) << "Lote_000037.csv"
+    QTest::newRow("lot contents, CSV") << ui::WindowId::Lista_Lote << "37" << int(Qt::Key_F7) << "Lote_000037.csv"
                                        << QStringList{"\"Nome\";\"C.Corrente\";\"Id. Na Empresa\";\"Vencimento\";\"Valor\";\"Tipo\"",
                                                       "\"JOÃO CONCEIÇÃO\";\"" + a1 + "\";\"ID\";05/04/2024;1234,56;0"};
-    QTest::newRow("lot contents, XLSX") << "Lista_Lote" << "37" << int(Qt::Key_F8) << "Lote_000037.xlsx"
+    QTest::newRow("lot contents, XLSX") << ui::WindowId::Lista_Lote << "37" << int(Qt::Key_F8) << "Lote_000037.xlsx"
                                         << QStringList{"<v>1234.56</v>", "<v>9.9</v>", "<t>" + a1 + "</t>"};
 }
 
 // F7 / F8 save every row of the list (not only those on screen), in the grid's order.
 void TestSpreadsheetWindows::listsSaveTheirRows() {
-    QFETCH(QString, window);
+    QFETCH(ui::WindowId, window);
     QFETCH(QString, tag);
     QFETCH(int, key);
     QFETCH(QString, suggested);
@@ -131,7 +146,7 @@ void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
         offered = name;
         return file;
     });
-    auto w = openWindow(env, QStringLiteral("DataReport10"));
+    auto w = openWindow(env, ui::WindowId::DataReport10);
     auto* viewer = qobject_cast<reports::ui::ReportViewer*>(w.get());
     QVERIFY(viewer);
     QStringList captions;
@@ -210,7 +225,7 @@ void TestSpreadsheetWindows::existingFileAskedFirst() {
     }
     QString target = file;
     ui::setTableFileChooser([&](QWidget*, const QString&, store::SheetFormat) { return target; });
-    auto w = openWindow(env, QStringLiteral("Lista_Clientes"), QStringLiteral("0"));
+    auto w = openWindow(env, ui::WindowId::Lista_Clientes);
     auto* list = qobject_cast<ui::ListWindow*>(w.get());
     env.dialogs().answer(Answer::No);
     QVERIFY(list->exportList(store::SheetFormat::Csv).isEmpty());

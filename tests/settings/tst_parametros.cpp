@@ -28,7 +28,7 @@ using zav::ui::ZavDialog;
 namespace {
 
 // The window as the menu opens it: over a window that carries the run's context.
-std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, const QString& name, const QString& tag = {}) {
+std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name, const QString& tag = {}) {
     std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, env.windowParent()));
     if (!window) return window;
     window->setTag(tag);
@@ -126,7 +126,7 @@ void TestParametros::saveWritesRowAndMemory() {
     env.context().params = env.defaultParameters();
     env.context().paramsInvalid = 1;
 
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("PARÂMETROS"));
     QCOMPARE(w->button(1)->text(), QStringLiteral("&Salvar\r\n< F10 >"));
@@ -152,7 +152,7 @@ void TestParametros::emptyBoxesRefused() {
     test::TestEnv env;
     env.withDatabase();
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     box(w.get(), 1)->setText(QStringLiteral("   "));
     box(w.get(), 3)->clear();
     click(w.get(), 1);
@@ -188,7 +188,7 @@ void TestParametros::missingPathRefused() {
     test::TestEnv env;
     env.withDatabase();
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     // A later box wrong as well: only the first failure is told.
     if (index < 3) box(w.get(), 3)->setText(env.path(QStringLiteral("Outra")));
     const QString path = env.path(value);
@@ -208,7 +208,7 @@ void TestParametros::leavingChecksMemory() {
     env.context().params = env.defaultParameters();
     env.context().params.arquivo = env.path(QStringLiteral("EDI/SUMIU.EXE"));
     env.context().paramsInvalid = 1;
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     // The boxes hold valid paths; the in-memory value is what counts.
     QTest::keyClick(box(w.get(), 0), Qt::Key_Escape);
     QCOMPARE(env.dialogs().texts(),
@@ -233,7 +233,7 @@ void TestParametros::plusPicksIntoBoxAndMemory() {
     const QString novo = env.path(QStringLiteral("Retornos/novos"));
     QDir().mkpath(novo);
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
 
     QString tagSeen;
     whenPickerShown([&](SelecionarCaminho* picker) {
@@ -264,7 +264,7 @@ void TestParametros::pickerFolderMode() {
     env.withDatabase();
     QDir().mkpath(env.path(QStringLiteral("Remessas/sub")));
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("2"));
+    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("2"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QVERIFY(picker);
     QCOMPARE(picker->windowTitle(), QStringLiteral("SELECIONAR..."));
@@ -288,7 +288,7 @@ void TestParametros::pickerFileMode() {
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QCOMPARE(picker->folder(), env.path(QStringLiteral("EDI")));
     QCOMPARE(picker->answer(), env.path(QStringLiteral("EDI/EDI.EXE")));
@@ -309,7 +309,7 @@ void TestParametros::pickerFileMode() {
 
     // A parameter that ends in a separator opens that folder, not the one above it.
     env.context().params.arquivo = env.path(QStringLiteral("EDI/"));
-    auto again = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+    auto again = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
     QCOMPARE(qobject_cast<SelecionarCaminho*>(again.get())->folder(), env.path(QStringLiteral("EDI")));
 }
 
@@ -318,7 +318,7 @@ void TestParametros::pickerShortParameterGivesRoot() {
     env.withDatabase();
     env.context().params = env.defaultParameters();
     env.context().params.reimpressao = QStringLiteral("x");
-    auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("5"));
+    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("5"));
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QCOMPARE(picker->answer(), QStringLiteral("/"));
     QCOMPARE(picker->folder(), QStringLiteral("/"));
@@ -336,16 +336,16 @@ void TestParametros::relativeParametersAreTheDataFolders() {
     env.context().params.remessa = QStringLiteral("Remessas/sub");
     env.context().params.arquivo = QStringLiteral("EDI/EDI.EXE");
     {
-        auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("2"));
+        auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("2"));
         auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
         QCOMPARE(picker->folder(), env.path(QStringLiteral("Remessas/sub")));
         QCOMPARE(picker->answer(), QStringLiteral("Remessas/sub"));
     }
     {
-        auto w = openWindow(env, QStringLiteral("Selecionar_Caminho"), QStringLiteral("4"));
+        auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
         QCOMPARE(qobject_cast<SelecionarCaminho*>(w.get())->folder(), env.path(QStringLiteral("EDI")));
     }
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     retype(box(w.get(), 1), QStringLiteral("Remessas/sub"));
     QTest::keyClick(box(w.get(), 1), Qt::Key_F10);
     QVERIFY2(env.dialogs().texts().isEmpty(), qPrintable(env.dialogs().texts().join(u'|')));
@@ -364,7 +364,7 @@ void TestParametros::bankLineShowsTheFoldersBank() {
     bank.account.policy = store::CheckPolicy::Warn;
     bank.account.agencyRequired = true;
     env.context().setBank(bank);
-    auto w = openWindow(env, QStringLiteral("Parametros"));
+    auto w = openWindow(env, ui::WindowId::Parametros);
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("TxBanco"))->text(),
              QStringLiteral("341 - BANCO ITAU SA  (leiaute versão 05)"));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LabelConta"))->text(),
