@@ -72,15 +72,36 @@ Menu::Menu(const Options& options, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    buildCentral(pal);
+    QStatusBar* bar = buildStatusBar();
+    // The second panel shows the bank until a company is chosen, then the current company.
+    RunContext& context = m_startup->context();
+    // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
+    const store::FolderBank& folderBank = context.bank();
+    m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company())
+                                                      : folderBank.panelText);
+    context.onCompanyChanged = [this](const Company& company) {
+        m_panels[1]->setText(companyStatusText(company));
+    };
+    setStatusBar(bar);
+}
+
+// Two columns on the window's white: the menu's title and tree, and the heading with the banners.
+void Menu::buildCentral(const QPalette& white) {
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
-    central->setPalette(pal);
+    central->setPalette(white);
     setCentralWidget(central);
     const int margin = twipsToPixels(100, logicalDpiX());
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(margin, margin, margin, margin);
     columns->setSpacing(margin * 4);
+    columns->addLayout(buildTreeColumn(central));
+    columns->addLayout(buildHeadingColumn(central));
+    columns->addStretch(1);
+}
 
+QVBoxLayout* Menu::buildTreeColumn(QWidget* central) {
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Menu Principal"), central);
@@ -99,8 +120,10 @@ Menu::Menu(const Options& options, QWidget* parent)
             routeSelected();
     });
     left->addWidget(m_tree, 1);
-    columns->addLayout(left);
+    return left;
+}
 
+QVBoxLayout* Menu::buildHeadingColumn(QWidget* central) {
     auto* right = new QVBoxLayout;
     right->setSpacing(10);
     auto* heading = new QHBoxLayout;
@@ -133,9 +156,11 @@ Menu::Menu(const Options& options, QWidget* parent)
     }
     right->addWidget(blueRule(central));
     right->addStretch(1);
-    columns->addLayout(right);
-    columns->addStretch(1);
+    return right;
+}
 
+// The status bar's two panels: the version, then the bank or the current company.
+QStatusBar* Menu::buildStatusBar() {
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     bar->setSizeGripEnabled(false);
@@ -146,16 +171,7 @@ Menu::Menu(const Options& options, QWidget* parent)
         m_panels[i]->setContentsMargins(4, 1, 4, 1);
         bar->addWidget(m_panels[i], 1);
     }
-    // The second panel shows the bank until a company is chosen, then the current company.
-    RunContext& context = m_startup->context();
-    // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
-    const store::FolderBank& folderBank = context.bank();
-    m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company())
-                                                      : folderBank.panelText);
-    context.onCompanyChanged = [this](const Company& company) {
-        m_panels[1]->setText(companyStatusText(company));
-    };
-    setStatusBar(bar);
+    return bar;
 }
 
 Menu::~Menu() { m_startup->context().onCompanyChanged = {}; }

@@ -12,6 +12,8 @@
 #include "app/WindowHost.h"
 
 class QLabel;
+class QStatusBar;
+class QVBoxLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,6 +67,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void buildCentral(const QPalette& white);
+    QVBoxLayout* buildTreeColumn(QWidget* central);
+    QVBoxLayout* buildHeadingColumn(QWidget* central);
+    QStatusBar* buildStatusBar();
     void buildTree();
     bool isCommandKey(const QKeyEvent* event) const;
 
