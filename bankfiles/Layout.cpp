@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bankfiles/TextFile.h"
+#include "lots/Money.h"
 #include "store/Suporte.h"
 
 namespace zav::bankfiles {
@@ -93,14 +94,7 @@ qint64 fieldValue(QStringView text) {
 }
 
 QString amountText(QStringView integerPart, QStringView centavos) {
-    const QString digits = QString::number(fieldValue(integerPart));
-    QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped.append(QLatin1Char('.'));
-        grouped.append(digits[i]);
-    }
-    return grouped.append(QLatin1Char(',')).append(centavos);
+    return lots::groupThousands(fieldValue(integerPart)).append(QLatin1Char(',')).append(centavos);
 }
 
 QString accountFromRecord(QStringView line) {

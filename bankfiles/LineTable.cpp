@@ -5,18 +5,11 @@
 #include <algorithm>
 
 #include "bankfiles/Layout.h"
+#include "lots/Money.h"
 
 namespace zav::bankfiles {
 
-namespace {
-
-QString grouped(qint64 value) {
-    QString digits = QString::number(value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
-    return digits;
-}
-
-}  // namespace
+using lots::groupThousands;
 
 void FileCheck::fault(qint64 line, const QString& reason) {
     if (m_badLine != 0)
@@ -29,7 +22,7 @@ void FileCheck::add(QByteArrayView line) {
     ++m_lines;
     if (line.size() != kRecordLength)
         fault(m_lines, QStringLiteral("linha %1 com %2 caracteres (devem ser 150)")
-                           .arg(grouped(m_lines), grouped(line.size())));
+                           .arg(groupThousands(m_lines), groupThousands(line.size())));
     if (m_lines == 1 && (line.isEmpty() || line[0] != 'A'))
         fault(1, QStringLiteral("linha 1 não é um header (A)"));
     m_totals.add(line);
@@ -43,7 +36,7 @@ void FileCheck::finish() {
         m_badLine = -1;
         return;
     }
-    const QString last = grouped(m_lines);
+    const QString last = groupThousands(m_lines);
     if (m_last.isEmpty() || m_last[0] != 'Z') {
         fault(m_lines, QStringLiteral("linha %1, a última, não é um trailler (Z)").arg(last));
         return;
@@ -53,10 +46,10 @@ void FileCheck::finish() {
         fault(m_lines, QStringLiteral("linha %1, o trailler informa %2 registros e o arquivo tem %3")
                            .arg(last,
                                 trailer.countReadable
-                                    ? grouped(trailer.declaredCount)
+                                    ? groupThousands(trailer.declaredCount)
                                     : QLatin1Char('"') + QString::fromLatin1(trailer.countField) +
                                           QLatin1Char('"'),
-                                grouped(m_lines)));
+                                groupThousands(m_lines)));
     // A well-formed trailer gives its total: blanks there are no number.
     if (!trailer.amountGiven || !trailer.amountMatches())
         fault(m_lines, QStringLiteral("linha %1, ").arg(last) + trailer.amountText());
@@ -68,7 +61,7 @@ QString FileCheck::text() const {
     if (m_badLine == 0)
         return QStringLiteral("Arquivo bem formado: %1 registros de 150 caracteres, header, "
                               "trailler e totais conferem.")
-            .arg(grouped(m_lines));
+            .arg(groupThousands(m_lines));
     return QStringLiteral("Arquivo mal formado: ") + m_reason + QLatin1Char('.');
 }
 

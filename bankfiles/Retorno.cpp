@@ -14,6 +14,7 @@
 #include "bankfiles/ReturnNotes.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
+#include "lots/Money.h"
 #include "store/FileTransfer.h"
 
 #include <future>
@@ -38,12 +39,6 @@ const QString kNotReturn =
     QStringLiteral("Este arquivo não é um retorno...\rEdite o arquivo e verifique.");
 const QString kOtherCompany =
     QStringLiteral("Este retorno não pertence a\rEmpresa cadastrada neste aplicativo...");
-
-QString grouped(qint64 value) {
-    QString digits = QString::number(value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
-    return digits;
-}
 
 QString canonicalFolder(const QString& folder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
@@ -197,8 +192,8 @@ QString changedText(const QString& fileName) {
 }  // namespace
 
 QString counterText(qint64 counter, qint64 lines) {
-    return QStringLiteral(" Contador: ") + grouped(counter) + QStringLiteral(" de ") +
-           grouped(lines) + QLatin1Char(' ');
+    return QStringLiteral(" Contador: ") + lots::groupThousands(counter) + QStringLiteral(" de ") +
+           lots::groupThousands(lines) + QLatin1Char(' ');
 }
 
 ReturnProcessor::ReturnProcessor(RunContext& context, Dialogs& dialogs, ReturnProgress* progress)

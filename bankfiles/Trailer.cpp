@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lots/Money.h"
+
 namespace zav::bankfiles {
 
 namespace {
@@ -36,12 +38,7 @@ qint64 amountAt(QByteArrayView line, int position, int length) {
 
 }  // namespace
 
-QString centavosText(qint64 centavos) {
-    QString digits = QString::number(centavos / 100);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
-    return digits + QLatin1Char(',') +
-           QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
-}
+QString centavosText(qint64 centavos) { return lots::Money::fromCentavos(centavos).format(); }
 
 void TrailerTotals::add(QByteArrayView record) {
     ++m_records;

@@ -35,13 +35,21 @@ bool readWhole(QStringView text, qint64* reais) {
     return true;
 }
 
-QString groupThousands(qint64 value) {
-    QString digits = QString::number(value);
-    for (int i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
+// -INT64_MIN does not fit a qint64; as unsigned it does.
+quint64 magnitudeOf(qint64 value) { return value < 0 ? quint64(0) - quint64(value) : quint64(value); }
+
+QString groupedDigits(quint64 magnitude) {
+    QString digits = QString::number(magnitude);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char('.'));
     return digits;
 }
 
 }  // namespace
+
+QString groupThousands(qint64 value) {
+    const QString digits = groupedDigits(magnitudeOf(value));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
 
 std::optional<Money> Money::parse(const QString& input) {
     QStringView text = QStringView(input).trimmed();
@@ -75,16 +83,17 @@ std::optional<Money> Money::parse(const QString& input) {
 }
 
 QString Money::format() const {
-    const qint64 magnitude = m_centavos < 0 ? -m_centavos : m_centavos;
-    QString text = groupThousands(magnitude / 100) + QLatin1Char(',') +
+    const quint64 magnitude = magnitudeOf(m_centavos);
+    QString text = groupedDigits(magnitude / 100) + QLatin1Char(',') +
                    QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     return m_centavos < 0 ? QLatin1Char('-') + text : text;
 }
 
-QString Money::currency() const {
-    const QString number = Money(m_centavos < 0 ? -m_centavos : m_centavos).format();
-    const QString text = QStringLiteral("R$") + QChar(0x00A0) + number;
-    return m_centavos < 0 ? QLatin1Char('-') + text : text;
+QString Money::currency(QChar space) const {
+    const QString amount = format();
+    // The amount's own minus moves in front of "R$".
+    return m_centavos < 0 ? QStringLiteral("-R$") + space + amount.mid(1)
+                          : QStringLiteral("R$") + space + amount;
 }
 
 QString Money::plain() const {

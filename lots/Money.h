@@ -24,10 +24,11 @@ public:
     // is not an amount. Every amount accepted formats back to a text that parses to it.
     static std::optional<Money> parse(const QString& text);
 
-    // "##,##0.00" in pt_BR: "1.234,56", "0,50", "-12,00".
+    // "##,##0.00" in pt_BR: "1.234,56", "0,50", "-12,00"; exact for every qint64.
     QString format() const;
-    // The currency form of the Brazilian locale: "R$" + NO-BREAK SPACE + "1.234,56".
-    QString currency() const;
+    // The currency form of the Brazilian locale: "R$" + NO-BREAK SPACE + "1.234,56", the sign in
+    // front of "R$". The printed reports put a plain space there.
+    QString currency(QChar space = QChar(0x00A0)) const;
     // The amount written back as plain text: no thousands separator, a comma before the
     // decimals and only the decimals that are not zero ("6000", "6000,5", "0,05").
     QString plain() const;
@@ -39,5 +40,10 @@ private:
     constexpr explicit Money(qint64 centavos) : m_centavos(centavos) {}
     qint64 m_centavos = 0;
 };
+
+// A whole number with a dot between thousands ("1.234.567", "-1.234", "999"): the one way the
+// program groups the digits of an amount, a count or a line number, in files, messages and
+// reports alike. Exact for every qint64.
+QString groupThousands(qint64 value);
 
 }  // namespace zav::lots

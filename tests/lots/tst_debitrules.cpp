@@ -16,6 +16,8 @@ private slots:
     void moneyParse();
     void moneyFormats_data();
     void moneyFormats();
+    void groupThousands_data();
+    void groupThousands();
     void dueDate_data();
     void dueDate();
     void amount_data();
@@ -105,6 +107,24 @@ void TestDebitRules::moneyFormats() {
     if (centavos >= 0)
         QCOMPARE(m.currency(), QLocale(QLocale::Portuguese, QLocale::Brazil)
                                    .toCurrencyString(double(centavos) / 100.0));
+}
+
+void TestDebitRules::groupThousands_data() {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("grouped");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("three digits") << qint64(999) << "999";
+    QTest::newRow("a thousand") << qint64(1000) << "1.000";
+    QTest::newRow("millions") << qint64(1234567) << "1.234.567";
+    QTest::newRow("negative three digits") << qint64(-123) << "-123";
+    QTest::newRow("negative") << qint64(-1234) << "-1.234";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9.223.372.036.854.775.808";
+}
+
+void TestDebitRules::groupThousands() {
+    QFETCH(qint64, value);
+    QFETCH(QString, grouped);
+    QCOMPARE(zav::lots::groupThousands(value), grouped);
 }
 
 // Fixed today: Wednesday 13 March 2024.
