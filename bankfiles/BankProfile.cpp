@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bankfiles/FileKind.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
 #include "services/RunContext.h"
@@ -220,8 +221,7 @@ const BankProfile& profileOf(const RunContext& context) {
 }
 
 bool BankProfile::namesReturn(const QString& fileName) const {
-    const QString kind = fileName.right(3).toLower();
-    if (kind == QLatin1String("cad") || kind == QLatin1String("dbt")) return true;
+    if (isRecordFile(fileKind(fileName))) return true;
     for (const QString& pattern : returnPatterns) {
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                     QRegularExpression::CaseInsensitiveOption);

@@ -5,6 +5,7 @@
 
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
+#include "bankfiles/FileKind.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
@@ -220,9 +221,7 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
         err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
         return kExitRefused;
     }
-    const QString kind = QFileInfo(path).fileName().right(3).toLower();
-    if (kind != QLatin1String("cad") && kind != QLatin1String("dbt") &&
-        kind != QLatin1String("rap") && kind != QLatin1String("rel")) {
+    if (fileKind(path) == FileKind::Other) {
         err << "zav: " << QDir::toNativeSeparators(given)
             << ": não é um arquivo de importação (Cad, Dbt; Rap e Rel são só transferidos)." << Qt::endl;
         return kExitRefused;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bankfiles/BankProfile.h"
+#include "bankfiles/FileKind.h"
 #include "bankfiles/FileMove.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/Retorno.h"
@@ -289,12 +290,12 @@ QString importSummary(const ImportOutcome& outcome) {
 
 bool importChosenFile(RunContext& context, Dialogs& dialogs, const QString& path,
                       ImportOutcome* outcome) {
-    const QString kind = QFileInfo(path).fileName().right(3).toLower();
-    if (path.isEmpty() || kind == QLatin1String("rap") || kind == QLatin1String("rel")) {
+    const FileKind kind = fileKind(path);
+    if (path.isEmpty() || isBankReport(kind)) {
         const ReturnOutcome moved = ReturnProcessor(context, dialogs).process(path, 2);
         return moved.status == ReturnStatus::Moved;
     }
-    if (kind != QLatin1String("cad") && kind != QLatin1String("dbt"))
+    if (!isRecordFile(kind))
         return false;
     ClientImporter importer(context.db, profileOf(context), dialogs);
     const ImportOutcome result = importer.run(path);

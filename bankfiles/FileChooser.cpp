@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "bankfiles/FileKind.h"
 #include "bankfiles/FileMove.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/Remessa.h"
@@ -236,9 +237,9 @@ ChooserResult critique(RunContext& context, ChooserMode mode, const QString& fil
     const bool first = mode == ChooserMode::Critique;
     CritiqueRequest request{fileName, 0, first ? 0 : 1};
     const QString folder = first ? processedFolder(context) : context.params.reimpressao;
-    const QString kind = fileName.right(3).toLower();
-    const bool report = kind == QLatin1String("rap") || kind == QLatin1String("rel");
-    if (!report && kind != QLatin1String("dbt") && !profileOf(context).namesReturn(fileName))
+    const FileKind kind = fileKind(fileName);
+    const bool report = isBankReport(kind);
+    if (!report && kind != FileKind::Dbt && !profileOf(context).namesReturn(fileName))
         return result;
     if (!report) {
         const std::optional<qint32> number = readNumber(joined(folder, fileName), dialogs);

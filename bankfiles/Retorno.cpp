@@ -8,6 +8,7 @@
 
 #include "bankfiles/AppliedReturns.h"
 #include "bankfiles/BankProfile.h"
+#include "bankfiles/FileKind.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/RecordApplier.h"
 #include "bankfiles/ReturnIdentity.h"
@@ -230,8 +231,7 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
         outcome.status = ReturnStatus::NoFile;
         return outcome;
     }
-    const QString extension = QFileInfo(path).fileName().right(3).toLower();
-    if (extension == QLatin1String("rap") || extension == QLatin1String("rel"))
+    if (isBankReport(fileKind(path)))
         return moveReport(path);
     if (mode == 1 && m_profile.namesReturn(QFileInfo(path).fileName()))
         return runReturn(path);

@@ -20,6 +20,8 @@
 
 namespace zav::ui {
 
+using bankfiles::FileKind;
+
 namespace {
 
 // The window's layout is written in twips; on screen a twip is 1/15 of a pixel.
@@ -68,12 +70,8 @@ FrmRetorno::FrmRetorno(bankfiles::CritiqueRequest request, QWidget* parent)
 }
 
 void FrmRetorno::activate() {
-    const QString extension = m_request.fileName.right(3).toLower();
-    m_kind = extension == QLatin1String("dbt")   ? Kind::Dbt
-             : extension == QLatin1String("rel") ? Kind::Rel
-             : extension == QLatin1String("rap") ? Kind::Rap
-                                                 : Kind::None;
-    const bool dbt = m_kind == Kind::Dbt;
+    m_kind = bankfiles::fileKind(m_request.fileName);
+    const bool dbt = m_kind == FileKind::Dbt;
     setWindowTitle(dbt ? QStringLiteral("Visualizar Retorno") : QStringLiteral("Imprimir Retorno"));
     m_cmd[2]->setText(dbt ? QStringLiteral("Visualizar") : QStringLiteral("Imprimir"));
     m_cmd[0]->setEnabled(false);
@@ -81,7 +79,7 @@ void FrmRetorno::activate() {
     m_Pagina_Atual = 1;
     m_Total_Paginas = 0;
     m_rows = reports::DebitReturnRows();
-    if (m_kind == Kind::None) return;
+    if (!dbt && !bankfiles::isBankReport(m_kind)) return;
     if (drawPage()) updateArrows();
 }
 
@@ -93,9 +91,9 @@ bool FrmRetorno::drawPage() {
     {
         // A debit return's routine draws the page asked for as its only page; the file kinds
         // draw from the start of the file, and the surface keeps the page on show.
-        reports::PainterSurface surface(m_image, m_kind == Kind::Dbt ? 1 : m_Pagina_Atual);
+        reports::PainterSurface surface(m_image, m_kind == FileKind::Dbt ? 1 : m_Pagina_Atual);
         switch (m_kind) {
-        case Kind::Dbt: {
+        case FileKind::Dbt: {
             if (!m_rows.isLoaded()) {
                 // A return of many rows takes a moment to read once; pages are quick after it.
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -114,13 +112,14 @@ bool FrmRetorno::drawPage() {
             m_Total_Paginas = page.Total_Paginas;
             break;
         }
-        case Kind::Rel:
-        case Kind::Rap: {
+        case FileKind::Rel:
+        case FileKind::Rap: {
             const bool ok = drawFile(surface, reports::Preview);
             m_Total_Paginas = ok ? surface.pageCount() : 0;
             break;
         }
-        case Kind::None:
+        case FileKind::Cad:
+        case FileKind::Other:
             break;
         }
     }
@@ -149,9 +148,9 @@ void FrmRetorno::nextPage() {
 }
 
 void FrmRetorno::printOrView() {
-    if (m_kind == Kind::Dbt)
+    if (m_kind == FileKind::Dbt)
         view();
-    else if (m_kind != Kind::None)
+    else if (bankfiles::isBankReport(m_kind))
         print();
 }
 
@@ -165,7 +164,7 @@ void FrmRetorno::print() {
 
 bool FrmRetorno::drawFile(reports::DrawingSurface& surface, int opc) {
     const QString& reprint = context().params.reimpressao;
-    return m_kind == Kind::Rap ? reports::Imprimir_Retorno_rap(surface, m_request.fileName, opc,
+    return m_kind == FileKind::Rap ? reports::Imprimir_Retorno_rap(surface, m_request.fileName, opc,
                                                                m_request.sta, reprint)
                                : reports::Imprimir_Retorno_rel(surface, m_request.fileName, opc,
                                                                m_request.sta, reprint);

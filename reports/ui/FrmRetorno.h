@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "bankfiles/FileChooser.h"
+#include "bankfiles/FileKind.h"
 #include "reports/DebitCritique.h"
 #include "widgets/ZavDialog.h"
 
@@ -39,8 +40,6 @@ protected:
     void activate() override;
 
 private:
-    enum class Kind { None, Dbt, Rel, Rap };
-
     // Draws m_Pagina_Atual on the preview; false when the critique closed the window.
     bool drawPage();
     void updateArrows();
@@ -54,7 +53,7 @@ private:
 
     bankfiles::CritiqueRequest m_request;
     bankfiles::CritiqueResult m_result;
-    Kind m_kind = Kind::None;
+    bankfiles::FileKind m_kind = bankfiles::FileKind::Other;
     int m_Pagina_Atual = 1;
     int m_Total_Paginas = 0;
     reports::DebitReturnRows m_rows;  // a debit return's rows, read at activation

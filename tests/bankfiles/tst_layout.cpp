@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QtTest>
 
+#include "bankfiles/FileKind.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
@@ -53,6 +54,8 @@ private slots:
     void lineEndsAndCodePages();
     void streamsAcrossBuffers();
     void displayHelpers();
+    void kindOfAFileByItsName_data();
+    void kindOfAFileByItsName();
 };
 
 void TestLayout::headerRecord_data() {
@@ -457,6 +460,26 @@ void TestLayout::displayHelpers() {
     QCOMPARE(fieldValue(u"ABC"), qint64(0));
     QCOMPARE(field(u"ABCDEF", 5, 10), QStringLiteral("EF"));
     QCOMPARE(field(u"ABCDEF", 7, 1), QString());
+}
+
+void TestLayout::kindOfAFileByItsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FileKind>("kind");
+    QTest::newRow("client list") << "CLIENTES.Cad" << FileKind::Cad;
+    QTest::newRow("return in capitals") << "RET0037.DBT" << FileKind::Dbt;
+    QTest::newRow("report rap") << "ret0001.rap" << FileKind::Rap;
+    QTest::newRow("report rel") << "Ret0001.Rel" << FileKind::Rel;
+    QTest::newRow("a path gives its name's") << "/dados/EDI/Recepcao/RET1.Dbt" << FileKind::Dbt;
+    QTest::newRow("no dot, same ending") << "ARQDBT" << FileKind::Dbt;
+    QTest::newRow("a real bank's return") << "RET0001.ret" << FileKind::Other;
+    QTest::newRow("a folder's path") << "/dados/x.dbt/" << FileKind::Other;
+    QTest::newRow("no name") << "" << FileKind::Other;
+}
+
+void TestLayout::kindOfAFileByItsName() {
+    QFETCH(QString, name);
+    QFETCH(FileKind, kind);
+    QCOMPARE(fileKind(name), kind);
 }
 
 QTEST_GUILESS_MAIN(TestLayout)
