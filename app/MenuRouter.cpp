@@ -8,6 +8,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "services/RunContext.h"
+#include "store/ErrorText.h"
 #include "store/ParameterTable.h"
 
 namespace zav {
@@ -88,7 +89,7 @@ QString MenuRouter::noConvenioMessage() {
 }
 
 void MenuRouter::showFailure(int code, const QString& description) {
-    m_dialogs.plain(QString::number(code) + QStringLiteral(" - ") + description);
+    m_dialogs.plain(store::errorText(code, description));
 }
 
 MenuRouter::Outcome MenuRouter::open(const Opening& window, const QString& caption,

@@ -17,6 +17,7 @@
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
+#include "store/ErrorText.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
@@ -32,9 +33,7 @@ const QString kNoPermissionCompact =
     QStringLiteral("Você não tem permissão para compactar o arquivo!");
 const QString kProgramEnds = QStringLiteral("\rO programa será finalizado...");
 
-QString errorText(int code, const QString& description) {
-    return QString::number(code) + QStringLiteral(" - ") + description;
-}
+using store::errorText;
 
 // mkdir with the system's reason on failure (0 when created).
 int makeFolder(const QString& path) {

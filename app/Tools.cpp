@@ -31,7 +31,7 @@ public:
             err << consoleText(store::folderInUseText()) << Qt::endl;
             return kExitInUse;
         }
-        err << claim.error.code << " - " << claim.error.message << Qt::endl;
+        err << claim.error.text() << Qt::endl;
         return kExitRefused;
     }
 };
@@ -63,7 +63,7 @@ int changeKey(QTextStream& out, QTextStream& err) {
         err << consoleText(store::wrongKeyText()) << '\n' << "A senha não foi trocada." << Qt::endl;
         return kExitRefused;
     }
-    err << outcome.error.code << " - " << outcome.error.message << '\n'
+    err << outcome.error.text() << '\n'
         << "A senha não foi trocada; o banco de dados abre como antes." << Qt::endl;
     return kExitRefused;
 }
@@ -125,17 +125,17 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QStr
     store::DbError error;
     const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
     if (!key) {
-        err << error.code << " - " << error.message << Qt::endl;
+        err << error.text() << Qt::endl;
         return kExitRefused;
     }
     if (demo) {
         const auto made = bankfiles::createDemoFolder(store::programFolder(), *key, profile);
         if (made.status == bankfiles::DemoOutcome::Status::Failed) {
-            err << made.error.code << " - " << made.error.message << Qt::endl;
+            err << made.error.text() << Qt::endl;
             return kExitRefused;
         }
     } else if (!store::createDeliveredDatabase(path, *key, &error)) {
-        err << error.code << " - " << error.message << Qt::endl;
+        err << error.text() << Qt::endl;
         return kExitRefused;
     } else if (profile.codeStored) {
         // A real bank's folder is stored with its profile at once; the first start upgrades
@@ -145,14 +145,14 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QStr
             if (db.isOpen()) error = db.lastError();
             db.close();
             QFile::remove(path);
-            err << error.code << " - " << error.message << Qt::endl;
+            err << error.text() << Qt::endl;
             return kExitRefused;
         }
     }
     // The client import's staging database comes with the installation too, under its key.
     const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));
     if (!QFile::exists(import) && !store::createImportDatabase(import, *key, &error)) {
-        err << error.code << " - " << error.message << Qt::endl;
+        err << error.text() << Qt::endl;
         return kExitRefused;
     }
     out << QDir::toNativeSeparators(path) << Qt::endl;

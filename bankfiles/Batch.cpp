@@ -99,7 +99,7 @@ int openRefusal(const store::OpenOutcome& opened, QTextStream& err) {
             break;
         case store::OpenOutcome::Status::Failed:
         case store::OpenOutcome::Status::LockFailed:
-            err << opened.error.code << " - " << opened.error.message << Qt::endl;
+            err << opened.error.text() << Qt::endl;
             break;
         case store::OpenOutcome::Status::InUse:
             err << consoleText(store::folderInUseText()) << Qt::endl;
@@ -260,7 +260,7 @@ std::optional<int> BatchRegister::open(QTextStream& err) {
         err << consoleText(store::databaseBusyText()) << Qt::endl;
         refused = kExitInUse;
     } else {
-        err << m_db.lastError().code << " - " << m_db.lastError().message << Qt::endl;
+        err << m_db.lastError().text() << Qt::endl;
     }
     // Nothing more is done: the connection and the data folder are let go at once.
     store::closeRegister(m_db);
@@ -275,7 +275,7 @@ std::optional<int> BatchRegister::openCompany(const QString& agreement, Dialogs&
     company.bindAll(agreement);
     if (!company.next()) {
         if (!company.ok())
-            err << company.error().code << " - " << company.error().message << Qt::endl;
+            err << company.error().text() << Qt::endl;
         else
             dialogs.critical(QStringLiteral("Empresa não cadastrada..."));
         return kExitRefused;

@@ -14,6 +14,7 @@
 #include "bankfiles/Retorno.h"
 #include "bankfiles/TextFile.h"
 #include "store/AccountRule.h"
+#include "store/ErrorText.h"
 #include "store/Installation.h"
 #include "store/NameOrder.h"
 #include "store/Suporte.h"
@@ -31,7 +32,7 @@ const QString kImported =
     QStringLiteral("Os clientes com Contas Correntes válidas foram importadas...");
 
 QString fileError(const QFileDevice& file) {
-    return QString::number(int(file.error())) + QStringLiteral(" - ") + file.errorString();
+    return store::fileErrorText(file);
 }
 
 // Upper case letter by letter, so the name keeps its length ("ß" has no single capital).

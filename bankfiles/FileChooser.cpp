@@ -11,6 +11,7 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/TextFile.h"
+#include "store/ErrorText.h"
 
 namespace zav::bankfiles {
 
@@ -205,16 +206,14 @@ std::optional<qint32> headerNumber(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QString::number(int(file.error())) + QStringLiteral(" - ") +
-                     file.errorString();
+            *error = store::fileErrorText(file);
         return std::nullopt;
     }
     LineReader reader(file);
     QString line;
     if (!reader.readLine(line)) {
         if (reader.hasError() && error)
-            *error = QString::number(int(file.error())) + QStringLiteral(" - ") +
-                     reader.errorString();
+            *error = store::errorText(int(file.error()), reader.errorString());
         return std::nullopt;
     }
     const QString number = field(line, 74, 6).trimmed();

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include "store/ErrorText.h"
 #include "store/FileTransfer.h"
 
 namespace zav::bankfiles {
@@ -22,7 +23,7 @@ bool moveFileInto(const QString& source, const QString& folder, QString* error) 
     if (store::moveFile(source, QDir(folder).filePath(QFileInfo(source).fileName()), &failure))
         return true;
     if (error)
-        *error = QString::number(failure.number) + QStringLiteral(" - ") + failure.description;
+        *error = store::errorText(failure.number, failure.description);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bankfiles/Layout.h"
 #include "lots/Money.h"
+#include "store/ErrorText.h"
 
 namespace zav::bankfiles {
 
@@ -86,8 +87,7 @@ bool LineTableLoad::fail(const QString& error) {
 
 bool LineTableLoad::start() {
     if (!m_file.open(QIODevice::ReadOnly))
-        return fail(QString::number(int(m_file.error())) + QStringLiteral(" - ") +
-                    m_file.errorString());
+        return fail(store::fileErrorText(m_file));
     m_transaction = std::make_unique<store::Transaction>(m_db);
     if (!m_transaction->isActive())
         return fail(m_db.lastError().text());
@@ -111,8 +111,8 @@ bool LineTableLoad::step(int milliseconds) {
     for (int n = 1;; ++n) {
         if (!m_reader->readLine(line)) {
             if (m_reader->hasError())
-                return fail(QString::number(int(m_file.error())) + QStringLiteral(" - ") +
-                            m_reader->errorString()) || true;
+                return fail(store::errorText(int(m_file.error()), m_reader->errorString())) ||
+                       true;
             m_check.finish();
             if (m_bankCheck) m_bankCheck->finish();
             m_insert = store::Statement();

@@ -16,6 +16,7 @@
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
 #include "lots/Money.h"
+#include "store/ErrorText.h"
 #include "store/FileTransfer.h"
 
 #include <future>
@@ -66,11 +67,11 @@ QString processedFolder(const RunContext& context) {
 }
 
 QString fileError(const QFileDevice& file) {
-    return QString::number(int(file.error())) + QStringLiteral(" => ") + file.errorString();
+    return store::fileErrorText(file, u" => ");
 }
 
 QString dbErrorText(const store::DbError& e) {
-    return QString::number(e.code) + QStringLiteral(" => ") + e.message;
+    return store::errorText(e.code, e.message, u" => ");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "store/ErrorText.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -16,7 +18,7 @@ struct DbError {
     int code = 0;
     QString message;
     bool isError() const { return code != 0; }
-    QString text() const { return QString::number(code) + QStringLiteral(" - ") + message; }
+    QString text() const { return errorText(code, message); }
 };
 
 class Statement;

@@ -1,5 +1,7 @@
 #include "store/FileTransfer.h"
 
+#include "store/ErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +101,7 @@ int replaceName(const QString& from, const QString& to) {
 }  // namespace
 
 QString FileError::text() const {
-    return QString::number(number) + QStringLiteral(" => ") + description;
+    return errorText(number, description, u" => ");
 }
 
 PendingFile::PendingFile(const QString& target) : m_target(target) {}

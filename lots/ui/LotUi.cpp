@@ -7,6 +7,7 @@
 #include <QShortcut>
 
 #include "services/Dialogs.h"
+#include "store/ErrorText.h"
 #include "widgets/ZavDialog.h"
 
 namespace zav::ui {
@@ -30,7 +31,7 @@ void bindKey(ZavDialog* window, const QKeySequence& key, int index) {
 }
 
 void showFailure(const store::DbError& error, const QString& separator) {
-    dialogs().plain(QString::number(error.code) + separator + error.message);
+    dialogs().plain(store::errorText(error.code, error.message, separator));
 }
 
 void paintRed(QLabel* label) {
