@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QWidget>
 
 namespace zav::ui {
@@ -28,6 +29,14 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     const std::function<void()> action = found.value();  // the action may close the window
     action();
     return true;
+}
+
+QShortcut* addWindowShortcut(QWidget* window, const QKeySequence& key,
+                             std::function<void()> action) {
+    auto* shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
+    return shortcut;
 }
 
 }  // namespace zav::ui

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QObject>
 
 #include <functional>
 
+class QShortcut;
 class QWidget;
 
 namespace zav::ui {
@@ -25,5 +27,10 @@ private:
     QWidget* m_window;
     QHash<int, std::function<void()>> m_actions;
 };
+
+// A key that acts wherever the focus is in the window (a window shortcut): F10 in a window of
+// lists, whose lists would not pass it on to the window.
+QShortcut* addWindowShortcut(QWidget* window, const QKeySequence& key,
+                             std::function<void()> action);
 
 }  // namespace zav::ui

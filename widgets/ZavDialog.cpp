@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -77,6 +78,26 @@ void ZavDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+}
+
+void ZavDialog::bindFormKey(int key, std::function<void()> action) {
+    m_formKeys.insert(key, std::move(action));
+}
+
+void ZavDialog::keyPressEvent(QKeyEvent* event) {
+    if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+        const int key = event->key();
+        if (m_enterMovesOn && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            focusNextChild();
+            return;
+        }
+        if (const auto found = m_formKeys.constFind(key); found != m_formKeys.constEnd()) {
+            const std::function<void()> action = found.value();  // the action may close the window
+            action();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QPushButton* ZavDialog::button(int index) const {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 #include "widgets/WindowContext.h"
 
@@ -54,12 +57,24 @@ protected:
     // Centres the window, at its present size, over its parent or the screen.
     void centre();
 
+    // A form's own keys: the action runs when the key reaches the window unmodified (the
+    // keypad's keys too) because the focused control did not take it: F10 "Salvar", F4 a
+    // folder's "Procurar", Esc a window's own leaving. Keys that must act whatever the focused
+    // control does are WindowKeys (widgets/WindowKeys.h).
+    void bindFormKey(int key, std::function<void()> action);
+    // Return and Enter move the focus to the next control, as in a paper form, instead of
+    // pressing the default button.
+    void moveOnEnter() { m_enterMovesOn = true; }
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // The first activation fills in captions and rows: a fixed window grows to show them whole,
     // and a window whose size changed is centred again.
     void settle();
 
     QString m_tag;
+    QHash<int, std::function<void()>> m_formKeys;
+    bool m_enterMovesOn = false;
     bool m_resizable = false;
     bool m_shownOnce = false;
     QSize m_centredSize;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +66,9 @@ CopiaSeguranca::CopiaSeguranca(BackupMode mode, QWidget* parent)
     connect(bar.buttons.at(0), &QPushButton::clicked, this, &QDialog::reject);
     connect(bar.buttons.at(1), &QPushButton::clicked, this, &CopiaSeguranca::confirm);
     connect(bar.buttons.at(2), &QPushButton::clicked, this, &CopiaSeguranca::browse);
+    bindFormKey(Qt::Key_F10, [this] { confirm(); });
+    bindFormKey(Qt::Key_F4, [this] { browse(); });
+    moveOnEnter();
 }
 
 QString CopiaSeguranca::folderText() const { return m_folder->text(); }
@@ -92,27 +94,6 @@ void CopiaSeguranca::activate() {
     }
     m_folder->setFocus();
     m_folder->selectAll();
-}
-
-void CopiaSeguranca::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        ZavDialog::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-        case Qt::Key_F10:
-            confirm();
-            return;
-        case Qt::Key_F4:
-            browse();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            focusNextChild();
-            return;
-        default:
-            ZavDialog::keyPressEvent(event);
-    }
 }
 
 void CopiaSeguranca::browse() {

@@ -22,7 +22,6 @@ public:
 
 protected:
     void activate() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool isRestore() const { return m_mode == BackupMode::Restore; }

@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "bankfiles/BankProfile.h"
@@ -12,6 +11,7 @@
 #include "bankfiles/ui/ReportWindows.h"
 #include "services/Dialogs.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowKeys.h"
 
 namespace zav::ui {
 
@@ -73,9 +73,7 @@ EditarRemessaRetorno::EditarRemessaRetorno(bankfiles::ChooserMode mode, QWidget*
 
     connect(bar.buttons.at(0), &QPushButton::clicked, this, &QDialog::reject);
     connect(bar.buttons.at(1), &QPushButton::clicked, this, &EditarRemessaRetorno::performChosen);
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::WindowShortcut);
-    connect(f10, &QShortcut::activated, this, &EditarRemessaRetorno::performChosen);
+    addWindowShortcut(this, Qt::Key_F10, [this] { performChosen(); });
     connect(m_list, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) { choose(item); });
     connect(m_list, &QListWidget::itemClicked, this, &EditarRemessaRetorno::choose);

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "bankfiles/BankProfile.h"
@@ -17,6 +16,7 @@
 #include "bankfiles/ui/FolderList.h"
 #include "widgets/KeyFilter.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowKeys.h"
 
 namespace zav::ui {
 
@@ -74,9 +74,7 @@ ProcessarRetorno::ProcessarRetorno(bankfiles::IncomingFile file, QWidget* parent
 
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(run, &QPushButton::clicked, this, &ProcessarRetorno::processChosen);
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::WindowShortcut);
-    connect(f10, &QShortcut::activated, this, &ProcessarRetorno::processChosen);
+    addWindowShortcut(this, Qt::Key_F10, [this] { processChosen(); });
     connect(m_drives, &QComboBox::activated, this, &ProcessarRetorno::driveChosen);
     connect(m_folders, &FolderList::pathChanged, this, &ProcessarRetorno::refreshFiles);
     installFormKeyFilter(this);

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "services/Dialogs.h"
 #include "store/ErrorText.h"
+#include "widgets/WindowKeys.h"
 #include "widgets/ZavDialog.h"
 
 namespace zav::ui {
@@ -22,9 +22,7 @@ QPushButton* addBarButton(QBoxLayout* bar, int index, const QString& caption) {
 }
 
 void bindKey(ZavDialog* window, const QKeySequence& key, int index) {
-    auto* shortcut = new QShortcut(key, window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, [window, index] {
+    addWindowShortcut(window, key, [window, index] {
         QPushButton* b = window->button(index);
         if (b && b->isEnabled() && b->isVisible()) b->click();
     });

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +115,9 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
 
     connect(sairButton, &QPushButton::clicked, this, &Parametros::sair);
     connect(salvarButton, &QPushButton::clicked, this, &Parametros::salvar);
+    bindFormKey(Qt::Key_F10, [this] { salvar(); });
+    bindFormKey(Qt::Key_Escape, [this] { sair(); });
+    moveOnEnter();
     load();
 }
 
@@ -131,27 +133,6 @@ void Parametros::activate() {
     unsetCursor();
     setButtonCaption(0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
     setButtonCaption(1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
-}
-
-void Parametros::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        ZavDialog::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F10:
-        salvar();
-        return;
-    case Qt::Key_Escape:
-        sair();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        return;
-    default:
-        ZavDialog::keyPressEvent(event);
-    }
 }
 
 void Parametros::reject() { sair(); }

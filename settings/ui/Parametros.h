@@ -20,7 +20,6 @@ public:
 
 protected:
     void activate() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void salvar();

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStorageInfo>
@@ -119,6 +118,7 @@ SelecionarCaminho::SelecionarCaminho(QWidget* parent) : ZavDialog(parent) {
 
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     connect(selecionar, &QPushButton::clicked, this, &SelecionarCaminho::selecionar);
+    bindFormKey(Qt::Key_F10, [this] { this->selecionar(); });
     connect(m_drives, &QComboBox::activated, this, &SelecionarCaminho::driveChosen);
     connect(m_folders, &QTreeWidget::itemExpanded, this, &SelecionarCaminho::populate);
     connect(m_folders, &QTreeWidget::currentItemChanged, this,
@@ -262,14 +262,6 @@ void SelecionarCaminho::selecionar() {
         m_answer = m_folder;
     }
     accept();
-}
-
-void SelecionarCaminho::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
-        selecionar();
-        return;
-    }
-    ZavDialog::keyPressEvent(event);
 }
 
 ZAV_REGISTER_WINDOW(Selecionar_Caminho,

@@ -36,7 +36,6 @@ public:
 
 protected:
     void activate() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int mode() const;

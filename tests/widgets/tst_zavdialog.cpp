@@ -1,5 +1,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -39,6 +40,29 @@ private:
     QLabel* m_label;
 };
 
+// A form of two boxes and a default button, with its own F10 and Esc, as the backup and the
+// parameters windows are.
+class FormDialog : public ZavDialog {
+public:
+    explicit FormDialog(bool enterMovesOn) {
+        auto* layout = new QHBoxLayout(this);
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+        ok->setDefault(true);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this] { actions << QStringLiteral("default"); });
+        bindFormKey(Qt::Key_F10, [this] { actions << QStringLiteral("F10"); });
+        bindFormKey(Qt::Key_Escape, [this] { actions << QStringLiteral("Esc"); });
+        if (enterMovesOn) moveOnEnter();
+    }
+    QLineEdit* first;
+    QLineEdit* second;
+    QStringList actions;
+};
+
 }  // namespace
 
 class TestZavDialog : public QObject {
@@ -46,6 +70,8 @@ class TestZavDialog : public QObject {
 private slots:
     void firstActivationKeepsTheWindowWholeAndCentred_data();
     void firstActivationKeepsTheWindowWholeAndCentred();
+    void formKeysActWhenTheBoxPassesThemOn_data();
+    void formKeysActWhenTheBoxPassesThemOn();
 };
 
 void TestZavDialog::firstActivationKeepsTheWindowWholeAndCentred_data() {
@@ -75,6 +101,41 @@ void TestZavDialog::firstActivationKeepsTheWindowWholeAndCentred() {
     } else {
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());  // still fixed
     }
+}
+
+void TestZavDialog::formKeysActWhenTheBoxPassesThemOn_data() {
+    QTest::addColumn<bool>("enterMovesOn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<bool>("focusMoved");
+    QTest::newRow("F10") << true << int(Qt::Key_F10) << int(Qt::NoModifier) << "F10" << false;
+    QTest::newRow("Ctrl+F10 is not F10") << true << int(Qt::Key_F10) << int(Qt::ControlModifier) << ""
+                                         << false;
+    QTest::newRow("Esc, the window's own") << true << int(Qt::Key_Escape) << int(Qt::NoModifier)
+                                           << "Esc" << false;
+    QTest::newRow("Enter moves on") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << ""
+                                    << true;
+    QTest::newRow("keypad Enter moves on")
+        << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "" << true;
+    QTest::newRow("Enter in a dialog") << false << int(Qt::Key_Return) << int(Qt::NoModifier)
+                                       << "default" << false;
+}
+
+void TestZavDialog::formKeysActWhenTheBoxPassesThemOn() {
+    QFETCH(bool, enterMovesOn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, actions);
+    QFETCH(bool, focusMoved);
+    FormDialog form(enterMovesOn);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form.actions.join(u','), actions);
+    QCOMPARE(form.second->hasFocus(), focusMoved);
+    QVERIFY(form.isVisible());  // Esc was the form's, not the dialog's rejection
 }
 
 QTEST_MAIN(TestZavDialog)
