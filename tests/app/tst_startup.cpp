@@ -10,6 +10,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -274,10 +275,7 @@ void TestStartup::secondInstanceRefused() {
     Startup running(env.dialogs(), kGoodDate, lock);
     QVERIFY(running.load({}));
     running.closeRegister();
-    const QByteArray before = [&] {
-        QFile f(env.path(QStringLiteral("ZAV.mdb")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = zav::test::fileBytes(env.path(QStringLiteral("ZAV.mdb")));
 
     // The compaction question still comes first; the database in use is never compacted.
     env.dialogs().clear();

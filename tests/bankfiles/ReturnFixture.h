@@ -10,6 +10,7 @@
 
 #include "services/RunContext.h"
 #include "store/Database.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 namespace zav::test {
@@ -69,11 +70,6 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Company 1 (agreement 4321, acronym AB), clients 1.234.566 and 12.345.674, and lot 37 with

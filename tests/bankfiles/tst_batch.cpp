@@ -234,17 +234,17 @@ void TestBatch::remittanceRuns() {
              qPrintable(run.out + run.err));
     QVERIFY(!run.out.contains(QStringLiteral("(sim)")));
     QVERIFY(run.err.contains(QStringLiteral("Quer que crie um novo ditório vazio?\n(sim)")));
-    const QByteArray written = readFile(file);
+    const QByteArray written = fileBytes(file);
     QCOMPARE(written.size(), 4 * 152);  // header, two debits, trailer
-    QCOMPARE(readFile(copy), written);
+    QCOMPARE(fileBytes(copy), written);
 
     // Generated already: the replace question needs its answer.
     writeFile(file, "older");
     QCOMPARE(batch(env, base).code, 1);
     QCOMPARE(batch(env, base + QStringList{"--substituir", "nao"}).code, 1);
-    QCOMPARE(readFile(file), QByteArray("older"));
+    QCOMPARE(fileBytes(file), QByteArray("older"));
     QCOMPARE(batch(env, base + QStringList{"--substituir", "sim"}).code, 0);
-    QCOMPARE(readFile(file).size(), 4 * 152);
+    QCOMPARE(fileBytes(file).size(), 4 * 152);
 
     // A lot of another company, and a lot that is no number.
     run = batch(env, QStringList{"--data", "%D", "remessa", "--convenio", "4321", "--lote", "36"});
@@ -272,7 +272,7 @@ void TestBatch::validateRun() {
     QVERIFY2(run.out.contains(QStringLiteral(": 4 registro(s) conferido(s) com as regras do banco 857 CORVELTA 04: nenhum erro.")),
              qPrintable(run.out + run.err));
 
-    QByteArray bytes = readFile(file);
+    QByteArray bytes = fileBytes(file);
     bytes.replace(152 + 44, 8, "20261399");        // line 2: the due date
     bytes.replace(2 * 152 + 67, 2, "77");          // line 3: the currency
     writeFile(file, bytes);

@@ -142,7 +142,7 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
                                        "7.654.320|" + QString("ANA").leftJustified(30) + "|" +
                                            QString("ID-5").leftJustified(25) + "|NAO"}));
     QCOMPARE(staged(env), (QStringList{"1.234.566", "12.345.674", "7.654.320"}));
-    QCOMPARE(readFile(env.path(QStringLiteral("Cliente.log"))),
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Cliente.log"))),
              QByteArray("A conta: 0001234567     \xe9 inv\xe1lida.\r\n"
                         "A conta: ABC \xe9 inv\xe1lida.\r\n"
                         "A conta:  \xe9 inv\xe1lida.\r\n"));
@@ -156,7 +156,7 @@ void TestClientImport::importsValidClientsAndLogsTheRest() {
     }
     QVERIFY(!QFile::exists(file));
     QVERIFY(outcome.moved);
-    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/CLIENTES.Cad"))), mixedFile());
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/CLIENTES.Cad"))), mixedFile());
 
     // Into an empty register the accented names arrive upper-cased and intact, identifications
     // as read.
@@ -190,7 +190,7 @@ void TestClientImport::cleanImportLeavesNoLog() {
                                      "recusada(s);\r0 linha(s) com conta já cadastrada."}));
     QCOMPARE(clients(db).size(), 1);
     QVERIFY(QFile::exists(file));
-    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/A.Cad"))), QByteArray("older"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/A.Cad"))), QByteArray("older"));
 }
 
 void TestClientImport::missingImportDatabase() {
@@ -205,7 +205,7 @@ void TestClientImport::missingImportDatabase() {
              QStringList{"O Banco de Dados ( Import.Mdb ) não foi encontrado.\r"
                          "Não será possível a importação..."});
     QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
-    QCOMPARE(readFile(env.path(QStringLiteral("Cliente.log"))), QByteArray("kept"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Cliente.log"))), QByteArray("kept"));
     QVERIFY(QFile::exists(file));
     QVERIFY(clients(db).isEmpty());
 }

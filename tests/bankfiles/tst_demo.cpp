@@ -11,6 +11,7 @@
 #include "store/Schema.h"
 #include "store/Store.h"
 #include "store/Suporte.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -29,11 +30,6 @@ int batch(const TestEnv& env, QStringList args, QString* log) {
     args.prepend(QStringLiteral("zav"));
     QTextStream out(log);
     return test::runCommandLine(args, out, out).value_or(-1);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -115,7 +111,7 @@ void TestDemo::aDebitTravelsThroughTheDemoTransferProgram() {
     QCOMPARE(edi.exitCode(), 0);
     QVERIFY(!QFile::exists(paths.remessa + QStringLiteral("/DACO0007.Txt")));
     QVERIFY(QFile::exists(env.path(QStringLiteral("EDI/Enviados/DACO0007.Txt"))));
-    const QByteArray answer = readAll(paths.retorno + QStringLiteral("/RET000007.Dbt"));
+    const QByteArray answer = fileBytes(paths.retorno + QStringLiteral("/RET000007.Dbt"));
     QCOMPARE(answer.size(), (bankfiles::kDemoClientCount + 2) * 152);
 
     QCOMPARE(batch(env, {"retorno", "--convenio", "4321"}, &log), 0);
@@ -146,11 +142,11 @@ void TestDemo::anExistingDatabaseIsKept() {
         store::DbError error;
         QVERIFY(store::createDeliveredDatabase(path, store::databasePassword(), &error));
     }
-    const QByteArray before = readAll(path);
+    const QByteArray before = fileBytes(path);
 
     const auto outcome = bankfiles::createDemoFolder(env.folder(), store::databasePassword());
     QCOMPARE(outcome.status, bankfiles::DemoOutcome::Status::Kept);
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(fileBytes(path), before);
     // Nothing of the demo is added next to a database it did not build.
     QCOMPARE(QFileInfo(env.path(QStringLiteral("EDI"))).exists(), demoFirst);
 }

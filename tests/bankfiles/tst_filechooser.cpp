@@ -300,7 +300,7 @@ void TestFileChooser::critiqueAndMove() {
         QCOMPARE(QFile::exists(from + QLatin1Char('/') + file), !moved);
         QCOMPARE(QFile::exists(reprinted), moved);
     }
-    QCOMPARE(readFile(moved ? reprinted : from + QLatin1Char('/') + file), bytes);
+    QCOMPARE(fileBytes(moved ? reprinted : from + QLatin1Char('/') + file), bytes);
 }
 
 void TestFileChooser::borderoChecksTheLot_data() {

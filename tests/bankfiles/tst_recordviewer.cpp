@@ -279,7 +279,7 @@ void TestRecordViewer::browsesARemittanceToBothEnds() {
     press(*w, 4);
     QVERIFY(!w->isVisible());
     QCOMPARE(tableLines(db).size(), 4);
-    QCOMPARE(readFile(path), bytes);  // reading never changes the file
+    QCOMPARE(fileBytes(path), bytes);  // reading never changes the file
 }
 
 void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {

@@ -8,19 +8,16 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Remessa.h"
 #include "store/FileTransfer.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
 using namespace zav::bankfiles;
+using zav::test::fileBytes;
 
 namespace {
 
 QByteArray sp(int n) { return QByteArray(n, ' '); }
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -149,8 +146,8 @@ void TestRemessa::writesTheLotAndItsCopy() {
         sp(59) + "1" + "0" + "12345678000190" + sp(4) + "0" + "\r\n" +
         "Z000005" + QByteArray("00000000000001339") + sp(126) + "\r\n";
     QCOMPARE(expected.size(), 5 * 152);
-    QCOMPARE(readFile(fx.file()), expected);
-    QCOMPARE(readFile(fx.copy()), expected);
+    QCOMPARE(fileBytes(fx.file()), expected);
+    QCOMPARE(fileBytes(fx.copy()), expected);
     QCOMPARE(filesIn(fx.companyFolder()), QStringList{"DAAB0037.txt"});
     QCOMPARE(filesIn(fx.job.ediFolder), QStringList{"DAAB0037.Txt"});
     QCOMPARE(result.records, qint64(5));
@@ -284,8 +281,8 @@ void TestRemessa::stopsAtTheFirstFailedCheck() {
     if (setup == QLatin1String("no folders"))
         QVERIFY(!QFileInfo(fx.env.path(QStringLiteral("Remessas"))).exists());
     if (setup == QLatin1String("old file")) {
-        QCOMPARE(readFile(fx.file()), old);
-        QCOMPARE(readFile(fx.copy()), old);
+        QCOMPARE(fileBytes(fx.file()), old);
+        QCOMPARE(fileBytes(fx.copy()), old);
     } else {
         // Nothing written, not even under a temporary name.
         QCOMPARE(filesIn(companyRemittanceFolder(fx.job.programFolder, fx.job.agreementCode)),
@@ -310,7 +307,7 @@ void TestRemessa::replaceQuestionIgnoresLetterCase() {
     QCOMPARE(fx.env.dialogs().shown().first().message.icon, Icon::Information);
     QCOMPARE(filesIn(fx.companyFolder()), QStringList{"DAAB0037.txt"});
     QCOMPARE(filesIn(fx.job.ediFolder), QStringList{"DAAB0037.Txt"});
-    QCOMPARE(readFile(fx.file()).size(), 3 * 152);
+    QCOMPARE(fileBytes(fx.file()).size(), 3 * 152);
 }
 
 void TestRemessa::failedWriteLeavesNoPartialFile_data() {
@@ -385,11 +382,11 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
     // the two leaves the new file and no copy.
     QCOMPARE(filesIn(fx.companyFolder()), QStringList{"DAAB0037.txt"});
     if (failure == QLatin1String("copy rename")) {
-        QCOMPARE(readFile(fx.file()).size(), 2002 * 152);
+        QCOMPARE(fileBytes(fx.file()).size(), 2002 * 152);
         QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
         return;
     }
-    QCOMPARE(readFile(fx.file()), old);
+    QCOMPARE(fileBytes(fx.file()), old);
     if (failure == QLatin1String("file rename")) {
         QCOMPARE(filesIn(fx.job.ediFolder), QStringList());
     } else if (failure == QLatin1String("copy blocked")) {
@@ -397,7 +394,7 @@ void TestRemessa::failedWriteLeavesNoPartialFile() {
         QVERIFY(QFileInfo(fx.copy()).isDir());
     } else {
         QCOMPARE(filesIn(fx.job.ediFolder), QStringList{"DAAB0037.Txt"});
-        QCOMPARE(readFile(fx.copy()), old);
+        QCOMPARE(fileBytes(fx.copy()), old);
     }
 }
 
@@ -417,13 +414,13 @@ void TestRemessa::currentCompanyAndFolders() {
     fx.env.dialogs().answer(Answer::Yes);
     QVERIFY(Gerar_Remessa(context, 12345, fx.env.dialogs()));
     const QByteArray bytes =
-        readFile(fx.env.path(QStringLiteral("Remessas/CV012345/DAXY12345.txt")));
+        fileBytes(fx.env.path(QStringLiteral("Remessas/CV012345/DAXY12345.txt")));
     QCOMPARE(bytes.mid(2, 20), QByteArray("12345") + sp(15));
     QCOMPARE(bytes.mid(22, 20), QByteArray("ACME LTDA") + sp(11));
     QCOMPARE(bytes.mid(42, 3), QByteArray("857"));
     QCOMPARE(bytes.mid(65, 8), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1());
     QCOMPARE(bytes.mid(73, 6), QByteArray("012345"));
-    QCOMPARE(readFile(fx.job.ediFolder + QStringLiteral("/DAXY12345.Txt")), bytes);
+    QCOMPARE(fileBytes(fx.job.ediFolder + QStringLiteral("/DAXY12345.Txt")), bytes);
 
     // Another bank in the context is the one whose rules judge the file (its debits lack the
     // agency it needs).

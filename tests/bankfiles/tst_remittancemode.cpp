@@ -6,6 +6,7 @@
 
 #include "lots/LotFixture.h"
 #include "lots/WindowModes.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/WindowContext.h"
@@ -57,10 +58,7 @@ void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
 
     QVERIFY2(env.dialogs().lastText().startsWith(QStringLiteral("O arquivo foi gerado com sucesso...")),
              qPrintable(env.dialogs().texts().join(u'|')));
-    const QByteArray file = [&] {
-        QFile f(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray file = zav::test::fileBytes(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")));
     QCOMPARE(file.size(), 3 * 152);
     QCOMPARE(file.mid(73, 6), QByteArray("000037"));
     QVERIFY(QFile::exists(QDir(env.context().params.remessa).filePath(QStringLiteral("DAAB0037.Txt"))));

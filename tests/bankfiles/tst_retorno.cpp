@@ -261,8 +261,8 @@ void TestRetorno::appliesEveryRecordKind() {
                             }));
     QVERIFY(outcome.moved);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(readFile(env.path(QStringLiteral("Retornos/RET0077.Dbt"))), bytes);
-    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt"))), bytes);
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Retornos/RET0077.Dbt"))), bytes);
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/RET0077.Dbt"))), bytes);
 }
 
 void TestRetorno::resultsBeforeAnyHeaderGetZero() {
@@ -377,7 +377,7 @@ void TestRetorno::nameAlreadyProcessedStaysPut() {
     QCOMPARE(outcome.status, ReturnStatus::Processed);
     QVERIFY(!outcome.moved);
     QVERIFY(QFile::exists(path));
-    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/SAME.Dbt"))), QByteArray("older"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/SAME.Dbt"))), QByteArray("older"));
     QCOMPARE(tableRows(db).at(0), QStringLiteral("1|00|2024-03-15|2024-03-15|77|SAME.Dbt"));
 }
 
@@ -411,7 +411,7 @@ void TestRetorno::reportFilesAreMoved() {
              QStringList{QStringLiteral("Retorno Processado, Arquivo Transferido.")});
     QCOMPARE(env.dialogs().shown().last().message.title, kAppTitle);
     QCOMPARE(QFile::exists(path), stays);
-    QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/") + name)), bytes);
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/") + name)), bytes);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Retornos/") + name)));
     QCOMPARE(tableRows(db), before);
 }
@@ -455,7 +455,7 @@ void TestRetorno::interruptedRunLeavesNothingAndRerunMatches() {
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(env.dialogs().lastText(), broken.error);
     QCOMPARE(tableRows(db), before);
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(fileBytes(path), bytes);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/R.Dbt"))));
 
     processor.setFailureAfterLines(0);
@@ -571,7 +571,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QCOMPARE(again.moved, secondMoved);
     QCOMPARE(QFile::exists(second), !secondMoved);
     if (secondMoved)
-        QCOMPARE(readFile(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
+        QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
 }
 
 void TestRetorno::aNewNsaIsANewFile() {
@@ -751,7 +751,7 @@ void TestRetorno::incompleteFileIsRefusedWhole() {
     QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
     QCOMPARE(tableRows(db), before);
     QVERIFY(appliedRows(db).isEmpty());
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(fileBytes(path), bytes);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Retornos/CUT.Dbt"))));
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Ret_Proc/CUT.Dbt"))));
 }
@@ -797,7 +797,7 @@ void TestRetorno::failedCopiesAreReported() {
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(int(outcome.status), status);
     QVERIFY(!outcome.moved);
-    QCOMPARE(readFile(path), bytes);  // the file is where it was, whole
+    QCOMPARE(fileBytes(path), bytes);  // the file is where it was, whole
     const QString shown = env.dialogs().lastText();
     QVERIFY2(shown.startsWith(message + QLatin1Char('\r')), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral(" => ")));
@@ -822,7 +822,7 @@ void TestRetorno::failedCopiesAreReported() {
         QCOMPARE(again.status, ReturnStatus::AlreadyApplied);
         QVERIFY(again.moved);
         QCOMPARE(tableRows(db), once);
-        QCOMPARE(readFile(blocked + QStringLiteral("/R1.Dbt")), bytes);
+        QCOMPARE(fileBytes(blocked + QStringLiteral("/R1.Dbt")), bytes);
     }
 }
 

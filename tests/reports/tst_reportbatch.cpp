@@ -6,6 +6,7 @@
 #include "store/FileTransfer.h"
 #include "store/Store.h"
 #include "store/FolderLock.h"
+#include "support/Files.h"
 #include "support/PdfText.h"
 #include "support/TestEnv.h"
 
@@ -348,10 +349,7 @@ void TestReportBatch::targets() {
     // behind it, so the report's run has nothing of its own to write there.
     QCOMPARE(store::Abrir_Banco(env.db()).status, store::OpenOutcome::Status::Opened);
     store::closeRegister(env.db());
-    const auto bytes = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    };
+    const auto bytes = [](const QString& path) { return zav::test::fileBytes(path, "<none>"); };
     {
         QFile old(env.path(QStringLiteral("velho.pdf")));
         QVERIFY(old.open(QIODevice::WriteOnly));

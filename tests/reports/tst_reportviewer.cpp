@@ -7,6 +7,7 @@
 #include "reports/ui/PrintOutput.h"
 #include "reports/ui/DataReports.h"
 #include "reports/ui/ReportViewer.h"
+#include "support/Files.h"
 #include "support/PdfText.h"
 #include "store/FileTransfer.h"
 #include "support/TestEnv.h"
@@ -174,10 +175,7 @@ void TestReportViewer::savePdfAsksAndRefuses() {
         f.write(older);
     }
     QVERIFY(QFile::link(env.path(QStringLiteral("ZAV.mdb")), env.path(QStringLiteral("ligacao.pdf"))));
-    const QByteArray before = [&] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = zav::test::fileBytes(file);
     if (answer) env.dialogs().answer(answer == 1 ? Answer::Yes : Answer::No);
     reports::ui::setPdfFileChooser([&](QWidget*, const QString&) { return file; });
     store::filetesting::failWritesAfter(room);

@@ -8,19 +8,16 @@
 #include "store/Installation.h"
 #include "store/Schema.h"
 #include "store/Store.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav::store;
+using zav::test::fileBytes;
 
 Q_DECLARE_METATYPE(zav::store::CompactStep)
 Q_DECLARE_METATYPE(zav::store::CompactOutcome::Status)
 
 namespace {
-
-QByteArray readFile(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 Database openFile(const QString& file) {
     DbError error;
@@ -119,7 +116,7 @@ void TestCompact::fileInUse() {
     QFETCH(QString, user);
     zav::test::TestEnv env;
     const QString file = fillAndThin(env);
-    const QByteArray bytes = readFile(file);
+    const QByteArray bytes = fileBytes(file);
 
     FolderLock other;
     Database writer;
@@ -139,7 +136,7 @@ void TestCompact::fileInUse() {
     if (user == "writer") QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
     writer.close();
     closeRegister(env.db());
-    QCOMPARE(readFile(file), bytes);
+    QCOMPARE(fileBytes(file), bytes);
 }
 
 void TestCompact::failureAtEachStepLosesNothing_data() {
@@ -164,7 +161,7 @@ void TestCompact::failureAtEachStepLosesNothing() {
     QFETCH(bool, compacted);
     zav::test::TestEnv env;
     const QString file = fillAndThin(env);
-    const QByteArray bytes = readFile(file);
+    const QByteArray bytes = fileBytes(file);
     QList<CompactStep> reached;
     setCompactFailureHook([&](CompactStep s) {
         reached << s;
@@ -177,11 +174,11 @@ void TestCompact::failureAtEachStepLosesNothing() {
     QCOMPARE(reached.last(), step);
     QVERIFY(!QFile::exists(compactTemporaryPath()));
     QCOMPARE(QFile::exists(compactCopyPath()), copyKept);
-    if (copyKept) QCOMPARE(readFile(compactCopyPath()), bytes);
+    if (copyKept) QCOMPARE(fileBytes(compactCopyPath()), bytes);
     if (compacted) {
         QVERIFY(QFileInfo(file).size() < bytes.size());
     } else {
-        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(fileBytes(file), bytes);
     }
     Database db = openFile(file);
     QCOMPARE(queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toInt(), 10);
@@ -203,7 +200,7 @@ void TestCompact::damagedDatabaseIsNotCompacted() {
     const CompactOutcome out = compactDatabase(&env.db());
     QCOMPARE(out.status, CompactOutcome::Status::Failed);
     QCOMPARE(out.error.code, 26);
-    QCOMPARE(readFile(file), QByteArray(8192, 'x'));
+    QCOMPARE(fileBytes(file), QByteArray(8192, 'x'));
     QVERIFY(!QFile::exists(compactCopyPath()));
 }
 

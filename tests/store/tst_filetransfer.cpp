@@ -5,15 +5,13 @@
 #include <unistd.h>
 
 #include "store/FileTransfer.h"
+#include "support/Files.h"
 
 using namespace zav::store;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+QByteArray readAll(const QString& path) { return zav::test::fileBytes(path, "<none>"); }
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -12,6 +12,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/Store.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 #include <sys/wait.h>
@@ -65,11 +66,6 @@ void leaveCheckRecord(const zav::test::TestEnv& env, const QString& file, const 
     db.close();
     lock.recordCheck(*mark, file, day);
     lock.release();
-}
-
-QByteArray readAll(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Writes bytes into the file itself (its inode stays), as a copy over it does.
@@ -188,10 +184,7 @@ void TestFolderLock::deletedLockFileKeepsWritersApart() {
 void TestFolderLock::openingWaitsThenRefuses() {
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
-    const QByteArray before = [&] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = zav::test::fileBytes(file);
     FolderLock other;
     QCOMPARE(other.acquire(env.folder(), 0), FolderLock::Status::Held);
     const OpenOutcome out = Abrir_Banco(env.db());
@@ -281,7 +274,7 @@ void TestFolderLock::restoredOrCopiedFileIsChecked() {
     zav::test::TestEnv env;
     const QString file = env.withDeliveredDatabase();
     QCOMPARE(Abrir_Banco(env.db()).quickChecked, true);  // a new file: checked, and recorded
-    const QByteArray backup = readAll(file);
+    const QByteArray backup = zav::test::fileBytes(file);
     addClients(env.db(), 10);
     const QDateTime modified = QFileInfo(file).lastModified();
     closeRegister(env.db());
@@ -289,7 +282,7 @@ void TestFolderLock::restoredOrCopiedFileIsChecked() {
     if (how == "copied over") {
         writeOver(file, backup);
     } else if (how == "kept times") {
-        writeOver(file, readAll(file));
+        writeOver(file, zav::test::fileBytes(file));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
@@ -316,7 +309,7 @@ void TestFolderLock::restoredBackupWithADamagedPageIsRefused() {
     addClients(env.db(), 3000);
     closeRegister(env.db());
     // A backup taken now, whose middle page the backup medium later damaged.
-    QByteArray backup = readAll(file);
+    QByteArray backup = zav::test::fileBytes(file);
     const qsizetype page = 4096;
     const qsizetype middle = (backup.size() / page / 2) * page;
     for (qsizetype i = middle + 100; i < middle + 200; ++i) backup[i] = char(backup[i] ^ 0x5a);

@@ -8,16 +8,14 @@
 
 #include "store/FileTransfer.h"
 #include "store/OutputFile.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav::store;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+QByteArray readAll(const QString& path) { return zav::test::fileBytes(path, "<none>"); }
 
 void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -7,9 +7,11 @@
 #include "store/Schema.h"
 #include "store/Store.h"
 #include "store/Upgrade.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 using namespace zav::store;
+using zav::test::fileBytes;
 
 namespace {
 
@@ -36,11 +38,6 @@ void writeFile(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray readFile(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Everything the upgrade could change: schema text, version, every company row.
@@ -126,7 +123,7 @@ void TestUpgrade::secondRunChangesNothing() {
     }
     writeFile(env.path(QStringLiteral("Remessas/DA0001.txt")), "one");
     Atualiza_Banco(env.db());
-    QCOMPARE(readFile(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
 
     Database db = openFile(file);
     const QString before = snapshot(db);
@@ -141,7 +138,7 @@ void TestUpgrade::secondRunChangesNothing() {
     db = openFile(file);
     QCOMPARE(snapshot(db), before);
     QVERIFY(!QFile::exists(env.path(QStringLiteral("Remessas/CV004321/DA0002.txt"))));
-    QCOMPARE(readFile(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Remessas/CV004321/DA0001.txt"))), QByteArray("one"));
 }
 
 void TestUpgrade::acronyms_data() {
@@ -209,7 +206,7 @@ void TestUpgrade::companyFoldersReceiveRemittanceFiles() {
     for (const char* folder : {"Remessas/CV004321", "Remessas/CV000077", "Remessas/CV012345"}) {
         const QDir dir(env.path(QString::fromLatin1(folder)));
         QCOMPARE(dir.entryList(QDir::Files), QStringList{"DA0001.txt"});
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("DA0001.txt"))), QByteArray("remessa"));
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("DA0001.txt"))), QByteArray("remessa"));
     }
 }
 
