@@ -21,6 +21,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
+#include "store/ParameterTable.h"
 #include "store/Store.h"
 
 namespace zav {
@@ -222,7 +223,7 @@ bool Startup::openDatabase(const Hooks& hooks) {
     m_context.folder = store::programFolder();
     const store::OpenOutcome outcome = store::Abrir_Banco(m_db);
     if (outcome.paramsLoaded)
-        m_context.params = outcome.params;
+        m_context.params = store::parameterPaths(outcome.params);
     m_context.paramsInvalid = outcome.paramsInvalid;
     switch (outcome.status) {
         case store::OpenOutcome::Status::Opened:

@@ -11,6 +11,7 @@
 #include "services/State.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/ParameterTable.h"
 #include "store/Store.h"
 #include "store/Upgrade.h"
 
@@ -252,7 +253,7 @@ std::optional<int> BatchRegister::open(QTextStream& err) {
         // A run goes on only with the schema it knows: an upgrade that cannot run (another
         // program is writing the file) ends it before anything reads a column it lacks.
         m_context = std::make_unique<RunContext>(m_db, store::programFolder(), corveltaProfile());
-        m_context->params = opened.params;
+        m_context->params = store::parameterPaths(opened.params);
         m_context->paramsInvalid = opened.paramsInvalid;
         useFolderProfile(*m_context);
         return std::nullopt;

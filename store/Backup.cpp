@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "store/ErrorText.h"
 #include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
@@ -467,7 +468,7 @@ QString backupText(const BackupOutcome& outcome) {
         case BackupOutcome::Status::Failed:
             break;
     }
-    return QString::number(outcome.error.code) + QStringLiteral(" => ") + outcome.error.message +
+    return errorText(outcome.error.code, outcome.error.message, u" => ") +
            QStringLiteral("\rA cópia de segurança não foi gravada.");
 }
 
@@ -513,7 +514,7 @@ QString restoreText(const RestoreOutcome& outcome) {
         case RestoreOutcome::Status::Failed:
             break;
     }
-    QString text = QString::number(outcome.error.code) + QStringLiteral(" => ") + outcome.error.message +
+    QString text = errorText(outcome.error.code, outcome.error.message, u" => ") +
                    QStringLiteral("\rA cópia de segurança não foi restaurada por inteiro.");
     if (!outcome.keptAside.isEmpty())
         text += QStringLiteral("\rOs arquivos anteriores estão em %1.").arg(shown(outcome.keptAside));

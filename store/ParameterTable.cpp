@@ -66,6 +66,11 @@ QString parameterPath(const QString& value) {
     return joinFolderAndFile(programFolder(), value);
 }
 
+Parameters parameterPaths(const Parameters& params) {
+    return {parameterPath(params.remessa), parameterPath(params.retorno), parameterPath(params.arquivo),
+            parameterPath(params.reimpressao)};
+}
+
 bool folderParameterExists(const QString& value) {
     return !value.isEmpty() && QFileInfo(parameterPath(value)).isDir();
 }

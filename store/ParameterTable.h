@@ -33,6 +33,9 @@ bool fileParameterExists(const QString& value);
 // folder; an absolute or empty value is kept as it is (a trailing separator too). The stored row
 // and what the windows show keep what the user wrote.
 QString parameterPath(const QString& value);
+// The four as the run uses them (parameterPath of each): what a run context holds once the
+// parameters are loaded, so that every reader of a folder or the EDI program gets a whole path.
+Parameters parameterPaths(const Parameters& params);
 
 // The picker's answer for a file: the folder and the name with exactly one separator between.
 QString joinFolderAndFile(const QString& folder, const QString& name);

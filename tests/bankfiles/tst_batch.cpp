@@ -37,6 +37,7 @@ class TestBatch : public QObject {
 private slots:
     void notABatchRun();
     void batchRegisterMakesTheRunsContext();
+    void relativeParameterIsTheDataFolders();
     void returnRuns_data();
     void returnRuns();
     void remittanceRuns();
@@ -92,6 +93,23 @@ void TestBatch::batchRegisterMakesTheRunsContext() {
     QCOMPARE(other.acquire(env.folder(), 0), store::FolderLock::Status::Held);
     other.release();
     QCOMPARE(text, QString());
+}
+
+// A parameter stored relative (a database edited by hand) names a place in the data folder, as
+// it did when the program worked from that folder, wherever the run was started.
+void TestBatch::relativeParameterIsTheDataFolders() {
+    TestEnv env;
+    returnFixture(env);
+    Parameters relative = env.context().params;
+    relative.retorno = QStringLiteral("Retornos");
+    env.setParameters(relative);
+    store::closeRegister(env.db());
+    QString text;
+    QTextStream err(&text);
+    bankfiles::BatchRegister reg;
+    QVERIFY2(!reg.open(err), qPrintable(text));
+    QCOMPARE(reg.context().params.retorno, env.path(QStringLiteral("Retornos")));
+    QCOMPARE(reg.context().paramsInvalid, 0);
 }
 
 void TestBatch::returnRuns_data() {
