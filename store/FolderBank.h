@@ -18,6 +18,9 @@ struct FolderBank {
     int agreementLength = 20;  // characters the bank's agreement code may have
     AccountRule account;       // stored form, check digit, agency
     QString panelText;         // the main window's status panel while no company is chosen
+    // The company form shows the bank's code, name and version as the company's row holds them
+    // (the first bank's rows carry them); false: the profile's own, whatever the row's defaults.
+    bool formShowsRowBank = false;
 };
 
 }  // namespace zav::store

@@ -77,7 +77,7 @@ void CadastrarEmpresa::showCompany() {
     for (const auto& [index, text] : values) box(index)->setText(text);
     // A real bank's folder: its own code, name and version, whatever the row's defaults say.
     const store::FolderBank& bank = context().bank();
-    if (bank.code != QLatin1String("857")) {
+    if (!bank.formShowsRowBank) {
         box(4)->setText(bank.code);
         box(11)->setText(bank.headerName);
         box(5)->setText(bank.version);
