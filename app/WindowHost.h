@@ -10,6 +10,7 @@
 #include "bankfiles/WindowModes.h"
 #include "lots/WindowModes.h"
 #include "registers/WindowModes.h"
+#include "settings/WindowModes.h"
 #include "widgets/WindowId.h"
 
 namespace zav {
@@ -17,7 +18,8 @@ namespace zav {
 // The window to open: one without a mode by its id, or one of the windows with modes by its
 // mode, whose type names the window (widgets/WindowCatalog.h).
 using Opening = std::variant<ui::WindowId, registers::CompanyListMode, lots::RegisterAction,
-                             bankfiles::ChooserMode, bankfiles::IncomingFile, BackupMode>;
+                             lots::EditedLot, bankfiles::ChooserMode, bankfiles::IncomingFile,
+                             settings::PickedParameter, BackupMode>;
 
 // A window to show modally, with the captions the opener sets before showing it.
 struct OpenRequest {

@@ -87,8 +87,7 @@ Opening openEditor(RunContext& run, bool sort = false) {
     ui::setRunContext(&opener, &run);
     QElapsedTimer timer;
     timer.start();
-    ui::ListaLote editor(&opener);
-    editor.setTag(QString::number(kLot));
+    ui::ListaLote editor(kLot, &opener);
     editor.show();
     while (editor.model()->rowCount() == 0) QCoreApplication::processEvents();
     editor.grab();

@@ -178,8 +178,7 @@ void wrong(const QString& what) {
 // One round of the lot editor on `lot`.
 void measureLot(Session& session, qint32 lot, ScriptedDialogs& dialogs, Times& best) {
     store::Database& db = session.db;
-    ui::ListaLote editor(&session.opener);
-    editor.setTag(QString::number(lot));
+    ui::ListaLote editor(lot, &session.opener);
     editor.show();
     while (editor.model()->rowCount() == 0 || editor.countLabel()->text().isEmpty())
         QCoreApplication::processEvents();

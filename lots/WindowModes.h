@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace zav::lots {
 
 // What Ok does in the lot register "REGISTRO DE LOTES", the mode its opener gives it. The
@@ -11,5 +13,10 @@ enum class RegisterAction {
     Repeat = 3,      // a new lot made from the line's rows (the lot type form's choice)
     Remittance = 4,  // "Gerar Remessa": the line's remittance file
 };
+
+// The lot the lot editor (Lista_Lote) opens on, a lot number of the current company, as in
+// EditedLot{37}: a number of its own type, so that the window catalog opens the editor on a lot
+// as it opens other windows in a mode.
+enum class EditedLot : std::int32_t {};
 
 }  // namespace zav::lots

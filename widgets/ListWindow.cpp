@@ -243,7 +243,7 @@ void ListWindow::reject() {
 void ListWindow::showEvent(QShowEvent* event) {
     // The grid's width comes from its columns: known before the window is sized and centred,
     // so that the first filling does not widen the window off the centre.
-    // A list that learns its columns only when it is activated (its mode in the Tag) grows then
+    // A list that learns its columns only when it is activated grows then
     // and is centred again at that size (ZavDialog).
     setColumns();
     ZavDialog::showEvent(event);

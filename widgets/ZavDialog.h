@@ -13,8 +13,8 @@ class QPushButton;
 
 namespace zav::ui {
 
-// Base of every modal window: fixed, centred, font "Lucida Console" 9, a mode in its Tag set by
-// the opener before the window is shown. activate() runs when the window is first shown and again
+// Base of every modal window: fixed, centred, font "Lucida Console" 9; a window with a mode is
+// given it when it is made (widgets/WindowCatalog.h). activate() runs when the window is first shown and again
 // each time a window it opened with execChild() closes (the window "becomes active again").
 //
 // Size and frame, the rule every window follows: a window opens at least as large as its layout
@@ -33,9 +33,6 @@ public:
 
     void setResizable(bool resizable);
     bool isResizable() const { return m_resizable; }
-
-    void setTag(const QString& tag) { m_tag = tag; }
-    QString tag() const { return m_tag; }
 
     // The run's context: the one the main window (or a test) gave to this window or to one of
     // the windows that opened it (widgets/WindowContext.h).
@@ -72,7 +69,6 @@ private:
     // and a window whose size changed is centred again.
     void settle();
 
-    QString m_tag;
     QHash<int, std::function<void()>> m_formKeys;
     bool m_enterMovesOn = false;
     bool m_resizable = false;

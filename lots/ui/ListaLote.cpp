@@ -13,6 +13,7 @@
 #include "lots/DebitRules.h"
 #include "lots/LotContents.h"
 #include "lots/LotFiles.h"
+#include "lots/WindowModes.h"
 #include "lots/ui/ConsultaRegLote.h"
 #include "lots/ui/LotUi.h"
 #include "registers/ui/Form2.h"
@@ -98,7 +99,7 @@ ListQuery ListaLote::lotQuery(qint32 lot, qint16 company, bool clientsLead) {
     return q;
 }
 
-ListaLote::ListaLote(QWidget* parent) : ListWindow(parent) {
+ListaLote::ListaLote(qint32 lot, QWidget* parent) : ListWindow(parent), m_lot(lot) {
     setObjectName(QStringLiteral("Lista_Lote"));
     setWindowTitle(QStringLiteral("LOTE"));
     addButton(4, QStringLiteral("Editar"), [this] { edit(); });
@@ -146,7 +147,6 @@ void ListaLote::setLocked(bool locked) {
 }
 
 void ListaLote::activate() {
-    m_lot = tag().trimmed().toInt();
     if (const std::optional<QString> sigla = contents().sigla())
         setLocked(lots::isLotLocked(context().params.remessa, *sigla, m_lot));
 
@@ -299,6 +299,8 @@ void ListaLote::searchName() {
         [this](const QString& account) { return moveTo(QStringLiteral("RM_Cta_Corrente"), account); });
 }
 
-ZAV_REGISTER_WINDOW(Lista_Lote, [](QWidget* parent) { return new ListaLote(parent); });
+ZAV_REGISTER_WINDOW_MODES(Lista_Lote, lots::EditedLot, [](lots::EditedLot lot, QWidget* parent) {
+    return new ListaLote(qint32(lot), parent);
+});
 
 }  // namespace zav::ui

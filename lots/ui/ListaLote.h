@@ -8,11 +8,11 @@ namespace zav::ui {
 // The lot editor: the rows of one lot of the current company, where due dates and amounts are
 // given (one for all rows, or row by row in the record editor) and clients added or removed
 // (one at a time, from the client picker Form2), while the lot's remittance file is not in the
-// transfer folder. The lot number is the Tag.
+// transfer folder. It opens on one lot, given when it is made.
 class ListaLote : public ListWindow {
     Q_OBJECT
 public:
-    explicit ListaLote(QWidget* parent = nullptr);
+    explicit ListaLote(qint32 lot, QWidget* parent = nullptr);
 
     enum Column {
         Lot, Name, Account, IdEmp, DueDate, Amount, Created, CreatedTime, Movement, ReturnNsa, Type,
@@ -48,7 +48,7 @@ private:
     void search();
     void searchName();
 
-    qint32 m_lot = 0;
+    const qint32 m_lot;
     bool m_locked = false;
     bool m_clientsLead = false;
     int m_countRequest = 0;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+#include "lots/WindowModes.h"
 #include "lots/ui/LotUi.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
@@ -34,9 +35,8 @@ private:
 
 void openLotEditor(ZavDialog* opener, qint32 lot, bool reactivateOpener) {
     state().repositionKey = QStringLiteral("0");
-    ZavDialog* editor = WindowCatalog::create(WindowId::Lista_Lote, opener);
+    ZavDialog* editor = WindowCatalog::create(lots::EditedLot{lot}, opener);
     if (!editor) return;
-    editor->setTag(QString::number(lot));
     if (reactivateOpener) opener->execChild(editor);
     else editor->exec();
     delete editor;

@@ -187,8 +187,11 @@ void Parametros::sair() {
 // The picker starts at the run's parameter and answers it unchanged when left with Esc; the
 // answer becomes the run's parameter at once (saved with the others by Salvar).
 void Parametros::pick(int box) {
-    SelecionarCaminho picker(this);
-    picker.setTag(QString::number(box + 2));
+    // The boxes in the order of the parameters: PR_Remessa, PR_Retorno, PR_Arquivo, PR_Reimpressao.
+    static constexpr settings::PickedParameter kPicked[] = {
+        settings::PickedParameter::Remessa, settings::PickedParameter::Retorno,
+        settings::PickedParameter::Arquivo, settings::PickedParameter::Reimpressao};
+    SelecionarCaminho picker(kPicked[box], this);
     execChild(&picker);
     const QString result = picker.answer();
     m_boxes.at(box)->setText(QDir::toNativeSeparators(result));

@@ -50,14 +50,14 @@ bool isUnder(const QString& path, const QString& root) {
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-QString parameterOf(const Parameters& p, int mode) {
-    switch (mode) {
-    case 2: return p.remessa;
-    case 3: return p.retorno;
-    case 4: return p.arquivo;
-    case 5: return p.reimpressao;
-    default: return {};
+QString parameterOf(const Parameters& p, settings::PickedParameter parameter) {
+    switch (parameter) {
+    case settings::PickedParameter::Remessa: return p.remessa;
+    case settings::PickedParameter::Retorno: return p.retorno;
+    case settings::PickedParameter::Arquivo: return p.arquivo;
+    case settings::PickedParameter::Reimpressao: return p.reimpressao;
     }
+    return {};
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ QStringList SelecionarCaminho::driveRoots() {
     return roots + others;
 }
 
-SelecionarCaminho::SelecionarCaminho(QWidget* parent) : ZavDialog(parent) {
+SelecionarCaminho::SelecionarCaminho(settings::PickedParameter parameter, QWidget* parent)
+    : ZavDialog(parent), m_parameter(parameter) {
     setObjectName(QStringLiteral("Selecionar_Caminho"));
     setWindowTitle(QStringLiteral("SELECIONAR..."));
 
@@ -125,8 +126,6 @@ SelecionarCaminho::SelecionarCaminho(QWidget* parent) : ZavDialog(parent) {
             [this](QTreeWidgetItem* current) { folderChosen(current); });
 }
 
-int SelecionarCaminho::mode() const { return tag().toInt(); }
-
 QString SelecionarCaminho::driveOf(const QString& path) const {
     QString best = QDir::rootPath();
     for (int i = 0; i < m_drives->count(); ++i) {
@@ -138,7 +137,7 @@ QString SelecionarCaminho::driveOf(const QString& path) const {
 
 void SelecionarCaminho::activate() {
     unsetCursor();
-    const QString parameter = parameterOf(context().params, mode());
+    const QString parameter = parameterOf(context().params, m_parameter);
     const QString root = QDir::rootPath();
     // A step that finds no drive or folder is skipped; activation goes on.
     if (parameter.size() < 2) {
@@ -147,7 +146,7 @@ void SelecionarCaminho::activate() {
     } else {
         const QString absolute = absoluteFolder(parameter);
         setDrive(driveOf(absolute));
-        if (mode() == 4) {
+        if (picksFile()) {
             // The text before the parameter's last separator: a parameter that ends in one
             // names that folder itself.
             const QString written = QDir::fromNativeSeparators(parameter);
@@ -161,7 +160,7 @@ void SelecionarCaminho::activate() {
         }
         m_answer = parameter;
     }
-    m_fileFrame->setEnabled(mode() == 4);
+    m_fileFrame->setEnabled(picksFile());
 }
 
 bool SelecionarCaminho::setDrive(const QString& root) {
@@ -250,7 +249,7 @@ void SelecionarCaminho::driveChosen(int index) {
 }
 
 void SelecionarCaminho::selecionar() {
-    if (mode() == 4) {
+    if (picksFile()) {
         QListWidgetItem* chosen = m_files->currentItem();
         if (!chosen || !chosen->isSelected()) {
             unsetCursor();
@@ -264,7 +263,9 @@ void SelecionarCaminho::selecionar() {
     accept();
 }
 
-ZAV_REGISTER_WINDOW(Selecionar_Caminho,
-                    [](QWidget* parent) -> ZavDialog* { return new SelecionarCaminho(parent); });
+ZAV_REGISTER_WINDOW_MODES(Selecionar_Caminho, settings::PickedParameter,
+                          [](settings::PickedParameter parameter, QWidget* parent) -> ZavDialog* {
+                              return new SelecionarCaminho(parameter, parent);
+                          });
 
 }  // namespace zav::ui

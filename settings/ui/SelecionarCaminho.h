@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/WindowModes.h"
 #include "widgets/ZavDialog.h"
 
 class QComboBox;
@@ -11,19 +12,20 @@ class QTreeWidgetItem;
 namespace zav::ui {
 
 // The folder picker: a drive list (the mounted volumes, the root first), a folder list and a
-// file list. Its mode (Tag) names the parameter it picks for: 2 PR_Remessa, 3 PR_Retorno,
-// 4 PR_Arquivo (a file), 5 PR_Reimpressao; it starts at that parameter of the run's context.
-// The opener reads answer() once it closes:
+// file list. Its mode names the parameter it picks for (settings/WindowModes.h); it starts at
+// that parameter of the run's context, and only for PR_Arquivo, a file, is the file list
+// enabled. The opener reads answer() once it closes:
 //
-//   SelecionarCaminho picker(this);
-//   picker.setTag("2");
+//   SelecionarCaminho picker(settings::PickedParameter::Remessa, this);
 //   execChild(&picker);
 //   box->setText(picker.answer());
 class SelecionarCaminho : public ZavDialog {
     Q_OBJECT
 public:
-    explicit SelecionarCaminho(QWidget* parent = nullptr);
+    explicit SelecionarCaminho(settings::PickedParameter parameter, QWidget* parent = nullptr);
 
+    // The parameter it picks for.
+    settings::PickedParameter parameter() const { return m_parameter; }
     // The folder the folder list shows.
     QString folder() const { return m_folder; }
     // What the picker answers: from its activation the parameter as it was (the root for a
@@ -38,7 +40,8 @@ protected:
     void activate() override;
 
 private:
-    int mode() const;
+    // PR_Arquivo names a file; the others name a folder.
+    bool picksFile() const { return m_parameter == settings::PickedParameter::Arquivo; }
     void selecionar();
     void driveChosen(int index);
     QString driveOf(const QString& path) const;
@@ -51,6 +54,7 @@ private:
     void folderChosen(QTreeWidgetItem* item);
     void showFiles();
 
+    const settings::PickedParameter m_parameter;
     QComboBox* m_drives = nullptr;
     QTreeWidget* m_folders = nullptr;
     QGroupBox* m_fileFrame = nullptr;

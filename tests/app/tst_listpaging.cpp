@@ -70,19 +70,17 @@ private slots:
 
 void TestListPaging::pagesBothWays_data() {
     QTest::addColumn<Opening>("window");
-    QTest::addColumn<QString>("lot");  // the lot editor's
     using ui::WindowId;
-    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse} << QString();
-    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes} << QString();
-    QTest::newRow("client picker") << Opening{WindowId::Form2} << QString();
-    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes} << QString();
-    QTest::newRow("lot register") << Opening{lots::RegisterAction::Consult} << QString();
-    QTest::newRow("lot editor") << Opening{WindowId::Lista_Lote} << "1";
+    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse};
+    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes};
+    QTest::newRow("client picker") << Opening{WindowId::Form2};
+    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes};
+    QTest::newRow("lot register") << Opening{lots::RegisterAction::Consult};
+    QTest::newRow("lot editor") << Opening{lots::EditedLot{1}};
 }
 
 void TestListPaging::pagesBothWays() {
     QFETCH(Opening, window);
-    QFETCH(QString, lot);
     test::TestEnv env;
     fill(env.withDatabase());
     env.context().selectCompany(Company{1, QStringLiteral("AA"), QStringLiteral("1000"), {}});
@@ -93,8 +91,6 @@ void TestListPaging::pagesBothWays() {
     QVERIFY(model && grid);
     model->setPageSize(kPage);
     model->setMaxRows(kHeld);
-    if (!lot.isEmpty())
-        w->setTag(lot);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

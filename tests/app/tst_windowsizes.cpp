@@ -59,52 +59,47 @@ private slots:
 
 void TestWindowSizes::opensWholeWithItsBoxes_data() {
     QTest::addColumn<Opening>("window");
-    QTest::addColumn<QString>("tag");  // the lot editor's lot, the folder picker's mode
     QTest::addColumn<bool>("resizable");
     using ui::WindowId;
     using lots::RegisterAction;
     using bankfiles::ChooserMode;
-    const QString none;
-    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse} << none << true;
+    QTest::newRow("company list") << Opening{registers::CompanyListMode::Browse} << true;
     QTest::newRow("company list, first start")
-        << Opening{registers::CompanyListMode::MustChoose} << none << true;
-    QTest::newRow("company form") << Opening{WindowId::Cadastrar_Empresa} << none << false;
-    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes} << none << true;
-    QTest::newRow("client form") << Opening{WindowId::Cadastra_Clientes} << none << false;
-    QTest::newRow("client picker") << Opening{WindowId::Form2} << none << false;
-    QTest::newRow("lot type") << Opening{WindowId::Tipo_Selecao} << none << false;
-    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes} << none << false;
+        << Opening{registers::CompanyListMode::MustChoose} << true;
+    QTest::newRow("company form") << Opening{WindowId::Cadastrar_Empresa} << false;
+    QTest::newRow("client list") << Opening{WindowId::Lista_Clientes} << true;
+    QTest::newRow("client form") << Opening{WindowId::Cadastra_Clientes} << false;
+    QTest::newRow("client picker") << Opening{WindowId::Form2} << false;
+    QTest::newRow("lot type") << Opening{WindowId::Tipo_Selecao} << false;
+    QTest::newRow("client selection") << Opening{WindowId::Seleciona_Clientes} << false;
     for (RegisterAction action : {RegisterAction::Consult, RegisterAction::Delete,
                                   RegisterAction::Repeat, RegisterAction::Remittance})
-        QTest::addRow("lot register, mode %d", int(action)) << Opening{action} << none << false;
-    QTest::newRow("lot editor") << Opening{WindowId::Lista_Lote} << "1" << false;
-    QTest::newRow("record editor") << Opening{WindowId::Consulta_Reg_Lote} << none << false;
-    QTest::newRow("parameters") << Opening{WindowId::Parametros} << none << false;
-    QTest::newRow("folder picker") << Opening{WindowId::Selecionar_Caminho} << "4" << false;
-    QTest::newRow("return processing") << Opening{bankfiles::IncomingFile::Return} << none << false;
-    QTest::newRow("closing window") << Opening{WindowId::Tela_Final} << none << false;
+        QTest::addRow("lot register, mode %d", int(action)) << Opening{action} << false;
+    QTest::newRow("lot editor") << Opening{lots::EditedLot{1}} << false;
+    QTest::newRow("record editor") << Opening{WindowId::Consulta_Reg_Lote} << false;
+    QTest::newRow("parameters") << Opening{WindowId::Parametros} << false;
+    QTest::newRow("folder picker") << Opening{settings::PickedParameter::Arquivo} << false;
+    QTest::newRow("return processing") << Opening{bankfiles::IncomingFile::Return} << false;
+    QTest::newRow("closing window") << Opening{WindowId::Tela_Final} << false;
     for (ChooserMode mode : {ChooserMode::Remittance, ChooserMode::Return, ChooserMode::Bordero,
                              ChooserMode::Critique, ChooserMode::Reprint})
-        QTest::addRow("file chooser, mode %d", int(mode)) << Opening{mode} << none << false;
-    QTest::newRow("record viewer") << Opening{WindowId::Form3} << none << false;
-    QTest::newRow("client import") << Opening{bankfiles::IncomingFile::ClientList} << none << false;
-    QTest::newRow("critique window") << Opening{WindowId::frmRetorno} << none << false;
-    QTest::newRow("report viewer") << Opening{WindowId::DataReport10} << none << true;
-    QTest::newRow("backup") << Opening{BackupMode::Backup} << none << false;
-    QTest::newRow("restore") << Opening{BackupMode::Restore} << none << false;
+        QTest::addRow("file chooser, mode %d", int(mode)) << Opening{mode} << false;
+    QTest::newRow("record viewer") << Opening{WindowId::Form3} << false;
+    QTest::newRow("client import") << Opening{bankfiles::IncomingFile::ClientList} << false;
+    QTest::newRow("critique window") << Opening{WindowId::frmRetorno} << false;
+    QTest::newRow("report viewer") << Opening{WindowId::DataReport10} << true;
+    QTest::newRow("backup") << Opening{BackupMode::Backup} << false;
+    QTest::newRow("restore") << Opening{BackupMode::Restore} << false;
 }
 
 void TestWindowSizes::opensWholeWithItsBoxes() {
     QFETCH(Opening, window);
-    QFETCH(QString, tag);
     QFETCH(bool, resizable);
     test::TestEnv env;
     fill(env.withDatabase());
     env.context().selectCompany(Company{1, QStringLiteral("AB"), QStringLiteral("4321"), {}});
     std::unique_ptr<ui::ZavDialog> w(test::createWindow(window, env.windowParent()));
     QVERIFY(w);
-    if (!tag.isEmpty())
-        w->setTag(tag);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

@@ -55,8 +55,7 @@ void TestLotEditor::editorSameDueDateAndAmount() {
     addRow(db, {4, company, validAccount(2)});
     addRow(db, {4, company, validAccount(3)});  // its client left the register
 
-    ui::ListaLote form(env.windowParent());
-    form.setTag("4");
+    ui::ListaLote form(4, env.windowParent());
     showActive(&form);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
     QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
@@ -121,8 +120,7 @@ void TestLotEditor::editorLockedByTheTransferFile() {
     touch(lockFile);
 
     {
-        ui::ListaLote form(env.windowParent());
-        form.setTag("37");
+        ui::ListaLote form(37, env.windowParent());
         showActive(&form);
         QVERIFY(form.isLocked());
         for (int i : {4, 2, 1, 5, 0}) QVERIFY(!bt(&form, i)->isEnabled());
@@ -141,8 +139,7 @@ void TestLotEditor::editorLockedByTheTransferFile() {
         QVERIFY(!form.isVisible());
     }
     QVERIFY(QFile::remove(lockFile));
-    ui::ListaLote form(env.windowParent());
-    form.setTag("37");
+    ui::ListaLote form(37, env.windowParent());
     showActive(&form);
     QVERIFY(!form.isLocked());
     QVERIFY(bt(&form, 4)->isEnabled());
@@ -159,8 +156,7 @@ void TestLotEditor::recordEditorByKeyboard() {
     addRow(db, {4, company, validAccount(2), QVariant(), QDate(2024, 3, 10), 0, QVariant()});
     addRow(db, {4, company, validAccount(3)});
 
-    ui::ListaLote form(env.windowParent());
-    form.setTag("4");
+    ui::ListaLote form(4, env.windowParent());
     showActive(&form);
     QTest::keyClick(form.grid(), Qt::Key_Down);
 
@@ -209,8 +205,7 @@ void TestLotEditor::includeClientThroughThePicker() {
     addClient(db, validAccount(2), "BIA", "222");
     addRow(db, {4, company, validAccount(1), QVariant(), QDate(2024, 3, 10), 1});
 
-    ui::ListaLote form(env.windowParent());
-    form.setTag("4");
+    ui::ListaLote form(4, env.windowParent());
     showActive(&form);
     int offered = -1;
     qint32 asked = -1;
@@ -223,7 +218,7 @@ void TestLotEditor::includeClientThroughThePicker() {
     QTest::keyClick(&form, Qt::Key_Insert);
     QCOMPARE(asked, 4);
     QCOMPARE(offered, 1);
-    QCOMPARE(form.tag(), QStringLiteral("4"));
+    QCOMPARE(form.lot(), 4);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
     QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("2 "));
     QCOMPARE(zav::store::queryValue(db, "SELECT RM_Cod_Movimento || '|' || RM_Dta_Criacao || '|' ||"
@@ -318,8 +313,7 @@ void TestLotEditor::recordEditorSaveOrder() {
     addClient(db, validAccount(1), "ANA");
     addRow(db, {4, company, validAccount(1)});
 
-    ui::ListaLote form(env.windowParent());
-    form.setTag("4");
+    ui::ListaLote form(4, env.windowParent());
     showActive(&form);
     bool closed = false;
     QString focused;
@@ -365,8 +359,7 @@ void TestLotEditor::recordEditorReturnFrame() {
     addRow(db, {4, company, validAccount(1), 1500, QDate(2024, 3, 10), 1});
     if (!update.isEmpty()) QVERIFY(db.exec("UPDATE ZAV_Remessas SET " + update));
 
-    ui::ListaLote form(env.windowParent());
-    form.setTag("4");
+    ui::ListaLote form(4, env.windowParent());
     showActive(&form);
     QStringList got;
     QString lot, movement, amount;

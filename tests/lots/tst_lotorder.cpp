@@ -175,9 +175,8 @@ void TestLotOrder::editorSearchesByName() {
     const qint16 company = addLots(env.context());
     const QStringList byName = expectedAccounts(db, lot, company, QStringLiteral("CL_Nome_Ordem"));
     state().sortColumn = sort;
-    ui::ListaLote editor(env.windowParent());
+    ui::ListaLote editor(lot, env.windowParent());
     editor.model()->setPageSize(8);  // the full lot then holds enough of the register to lead
-    editor.setTag(QString::number(lot));
     editor.show();
     QTRY_VERIFY(!editor.countLabel()->text().isEmpty());
     QCOMPARE(editor.findChild<QPushButton*>("Bt7")->text(), QStringLiteral("&Nome\r\n< F3 >"));

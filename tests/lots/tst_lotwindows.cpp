@@ -32,10 +32,13 @@ using zav::ui::ZavDialog;
 
 namespace {
 
-// A lot window from the catalog, as the menu opens it; the register to consult.
+// A lot window from the catalog, as the menu opens it; the register to consult, the editor on
+// lot 1.
 ZavDialog* lotWindow(ui::WindowId window, QWidget* parent) {
     if (window == ui::WindowId::Lista_Reg_Lote)
         return ui::WindowCatalog::create(lots::RegisterAction::Consult, parent);
+    if (window == ui::WindowId::Lista_Lote)
+        return ui::WindowCatalog::create(lots::EditedLot{1}, parent);
     return ui::WindowCatalog::create(window, parent);
 }
 
@@ -381,8 +384,7 @@ void TestLotWindows::sortingByHeading() {
     addRow(db, {4, company, validAccount(1)});
     addRow(db, {4, company, validAccount(2)});
     {
-        ui::ListaLote form(env.windowParent());
-        form.setTag("4");
+        ui::ListaLote form(4, env.windowParent());
         showActive(&form);
         QTableView* grid = form.grid();
         QCOMPARE(grid->model()->index(0, ui::ListaLote::Name).data().toString(), QStringLiteral("ZECA"));
@@ -477,7 +479,6 @@ void TestLotWindows::redLabelsKeepTheWindowFont() {
     addCompany(env.context(), "AB", "4321");
     std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
-    w->setTag("1");
     showActive(w.get());
     auto* red = w->findChild<QLabel*>(label);
     QVERIFY(red);
@@ -550,7 +551,6 @@ void TestLotWindows::gridLayout() {
     addRow(db, {1, company, validAccount(2)});
     std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
-    w->setTag("1");
     showActive(w.get());
     shoot(w.get(), w->objectName() + "-grid");
     auto* grid = w->findChild<QTableView*>("DbGrid1");
@@ -590,7 +590,6 @@ void TestLotWindows::noEmptyLineAtTheBottom() {
     addClient(db, validAccount(1), "ANA");
     std::unique_ptr<ZavDialog> w(lotWindow(window, env.windowParent()));
     QVERIFY(w);
-    w->setTag("1");
     showActive(w.get());
     int bottom = 0;
     for (QWidget* child : w->findChildren<QWidget*>()) {

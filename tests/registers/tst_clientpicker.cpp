@@ -81,9 +81,8 @@ void TestClientPicker::listsClientsOutsideTheLot() {
     QVERIFY(db.exec("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem) VALUES (2, 37)"));
     env.context().selectCompany(Company{2, "AB", "4321", "ACME"});
 
-    // The lot editor keeps its lot in its Tag; the picker hands its choice back itself.
+    // The picker hands its choice back itself, and keeps the lot it was opened for.
     ZavDialog editor(env.windowParent());
-    editor.setTag("37");
     Form2 picker(37, &editor);
     picker.show();
     QTRY_COMPARE(picker.model()->rowCount(), 3);
@@ -97,7 +96,7 @@ void TestClientPicker::listsClientsOutsideTheLot() {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(picker.chosenAccount(), QStringLiteral("1.000.003"));
-    QCOMPARE(editor.tag(), QStringLiteral("37"));
+    QCOMPARE(picker.lot(), 37);
     QCOMPARE(picker.result(), int(QDialog::Accepted));
     QVERIFY(!picker.isVisible());
 
@@ -107,7 +106,7 @@ void TestClientPicker::listsClientsOutsideTheLot() {
     closed.findChild<QPushButton*>("Command1")->click();
     QCOMPARE(closed.result(), int(QDialog::Rejected));
     QCOMPARE(closed.chosenAccount(), QString());
-    QCOMPARE(editor.tag(), QStringLiteral("37"));
+    QCOMPARE(closed.lot(), 37);
 }
 
 // Enter chooses the current row as a double click does, Home and End go to the first and last

@@ -48,23 +48,23 @@ qint16 fill(test::TestEnv& env) {
 }
 
 // A window from the catalog, as the menu opens it: the company list to browse, the lot register
-// to consult.
+// to consult, the lot editor on lot 37 (the lot of fillLot).
 ui::ZavDialog* createWindow(ui::WindowId window, QWidget* parent) {
     switch (window) {
         case ui::WindowId::Lista_Empresas:
             return ui::WindowCatalog::create(registers::CompanyListMode::Browse, parent);
         case ui::WindowId::Lista_Reg_Lote:
             return ui::WindowCatalog::create(lots::RegisterAction::Consult, parent);
+        case ui::WindowId::Lista_Lote:
+            return ui::WindowCatalog::create(lots::EditedLot{37}, parent);
         default:
             return ui::WindowCatalog::create(window, parent);
     }
 }
 
-// The window, on a parent that carries the test's run context; the tag is the lot editor's lot.
-std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name,
-                                          const QString& tag = QString()) {
+// The window, on a parent that carries the test's run context.
+std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name) {
     std::unique_ptr<ui::ZavDialog> w(createWindow(name, env.windowParent()));
-    if (!tag.isEmpty()) w->setTag(tag);
     w->show();
     w->activateWindow();
     QTest::qWaitForWindowActive(w.get());
@@ -88,29 +88,27 @@ private slots:
 
 void TestSpreadsheetWindows::listsSaveTheirRows_data() {
     QTest::addColumn<ui::WindowId>("window");
-    QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<QStringList>("texts");
     const QString a1 = test::validAccount(1);
-    QTest::newRow("companies, XLSX") << ui::WindowId::Lista_Empresas << "" << int(Qt::Key_F8) << "Empresas.xlsx"
+    QTest::newRow("companies, XLSX") << ui::WindowId::Lista_Empresas << int(Qt::Key_F8) << "Empresas.xlsx"
                                      << QStringList{"<t>Código</t>", "<t>4321</t>", "<t>ACME</t>", "<t>AB</t>"};
-    QTest::newRow("clients, CSV") << ui::WindowId::Lista_Clientes << "" << int(Qt::Key_F7) << "Clientes.csv"
+    QTest::newRow("clients, CSV") << ui::WindowId::Lista_Clientes << int(Qt::Key_F7) << "Clientes.csv"
                                   << QStringList{"\"C. Corrente\"", "\"" + a1 + "\";\"JOÃO CONCEIÇÃO\"", "\"ZECA\""};
-    QTest::newRow("lot register, CSV") << ui::WindowId::Lista_Reg_Lote << "" << int(Qt::Key_F7) << "Registro_de_Lotes.csv"
+    QTest::newRow("lot register, CSV") << ui::WindowId::Lista_Reg_Lote << int(Qt::Key_F7) << "Registro_de_Lotes.csv"
                                        << QStringList{"\"Nr. do Lote\";\"Data de Geração\";\"Tipo\";\"Total\"\r\n"
                                                       "37;10/03/2024;0;1244,46\r\n"};
-    QTest::newRow("lot contents, CSV") << ui::WindowId::Lista_Lote << "37" << int(Qt::Key_F7) << "Lote_000037.csv"
+    QTest::newRow("lot contents, CSV") << ui::WindowId::Lista_Lote << int(Qt::Key_F7) << "Lote_000037.csv"
                                        << QStringList{"\"Nome\";\"C.Corrente\";\"Id. Na Empresa\";\"Vencimento\";\"Valor\";\"Tipo\"",
                                                       "\"JOÃO CONCEIÇÃO\";\"" + a1 + "\";\"ID\";05/04/2024;1234,56;0"};
-    QTest::newRow("lot contents, XLSX") << ui::WindowId::Lista_Lote << "37" << int(Qt::Key_F8) << "Lote_000037.xlsx"
+    QTest::newRow("lot contents, XLSX") << ui::WindowId::Lista_Lote << int(Qt::Key_F8) << "Lote_000037.xlsx"
                                         << QStringList{"<v>1234.56</v>", "<v>9.9</v>", "<t>" + a1 + "</t>"};
 }
 
 // F7 / F8 save every row of the list (not only those on screen), in the grid's order.
 void TestSpreadsheetWindows::listsSaveTheirRows() {
     QFETCH(ui::WindowId, window);
-    QFETCH(QString, tag);
     QFETCH(int, key);
     QFETCH(QString, suggested);
     QFETCH(QStringList, texts);
@@ -122,7 +120,7 @@ void TestSpreadsheetWindows::listsSaveTheirRows() {
         offered = name;
         return file;
     });
-    auto w = openWindow(env, window, tag);
+    auto w = openWindow(env, window);
     auto* list = qobject_cast<ui::ListWindow*>(w.get());
     QVERIFY(list);
     QVERIFY(list->button(8) && list->button(9));

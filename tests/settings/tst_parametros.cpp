@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "settings/ui/SelecionarCaminho.h"
 #include "store/ParameterTable.h"
@@ -27,11 +28,12 @@ using zav::ui::ZavDialog;
 
 namespace {
 
-// The window as the menu opens it: over a window that carries the run's context.
-std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name, const QString& tag = {}) {
-    std::unique_ptr<ZavDialog> window(WindowCatalog::create(name, env.windowParent()));
+// The window, by its id or its mode, as the menu opens it: over a window that carries the run's
+// context.
+template <class Window>
+std::unique_ptr<ZavDialog> openWindow(test::TestEnv& env, Window what) {
+    std::unique_ptr<ZavDialog> window(WindowCatalog::create(what, env.windowParent()));
     if (!window) return window;
-    window->setTag(tag);
     window->show();
     QCoreApplication::processEvents();  // the first activation
     QCoreApplication::processEvents();
@@ -235,14 +237,14 @@ void TestParametros::plusPicksIntoBoxAndMemory() {
     env.context().params = env.defaultParameters();
     auto w = openWindow(env, ui::WindowId::Parametros);
 
-    QString tagSeen;
+    std::optional<settings::PickedParameter> picked;
     whenPickerShown([&](SelecionarCaminho* picker) {
-        tagSeen = picker->tag();
+        picked = picker->parameter();
         clickFolder(picker, novo);
         QTest::keyClick(picker, Qt::Key_F10);
     });
     click(w.get(), 3);  // the "+" of Tx1
-    QCOMPARE(tagSeen, QStringLiteral("3"));
+    QVERIFY(picked == settings::PickedParameter::Retorno);
     QCOMPARE(box(w.get(), 1)->text(), novo);
     QCOMPARE(env.context().params.retorno, novo);
 
@@ -264,7 +266,7 @@ void TestParametros::pickerFolderMode() {
     env.withDatabase();
     QDir().mkpath(env.path(QStringLiteral("Remessas/sub")));
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("2"));
+    auto w = openWindow(env, settings::PickedParameter::Remessa);
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QVERIFY(picker);
     QCOMPARE(picker->windowTitle(), QStringLiteral("SELECIONAR..."));
@@ -288,7 +290,7 @@ void TestParametros::pickerFileMode() {
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
     env.context().params = env.defaultParameters();
-    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
+    auto w = openWindow(env, settings::PickedParameter::Arquivo);
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QCOMPARE(picker->folder(), env.path(QStringLiteral("EDI")));
     QCOMPARE(picker->answer(), env.path(QStringLiteral("EDI/EDI.EXE")));
@@ -309,7 +311,7 @@ void TestParametros::pickerFileMode() {
 
     // A parameter that ends in a separator opens that folder, not the one above it.
     env.context().params.arquivo = env.path(QStringLiteral("EDI/"));
-    auto again = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
+    auto again = openWindow(env, settings::PickedParameter::Arquivo);
     QCOMPARE(qobject_cast<SelecionarCaminho*>(again.get())->folder(), env.path(QStringLiteral("EDI")));
 }
 
@@ -318,7 +320,7 @@ void TestParametros::pickerShortParameterGivesRoot() {
     env.withDatabase();
     env.context().params = env.defaultParameters();
     env.context().params.reimpressao = QStringLiteral("x");
-    auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("5"));
+    auto w = openWindow(env, settings::PickedParameter::Reimpressao);
     auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
     QCOMPARE(picker->answer(), QStringLiteral("/"));
     QCOMPARE(picker->folder(), QStringLiteral("/"));
@@ -336,13 +338,13 @@ void TestParametros::relativeParametersAreTheDataFolders() {
     env.context().params.remessa = QStringLiteral("Remessas/sub");
     env.context().params.arquivo = QStringLiteral("EDI/EDI.EXE");
     {
-        auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("2"));
+        auto w = openWindow(env, settings::PickedParameter::Remessa);
         auto* picker = qobject_cast<SelecionarCaminho*>(w.get());
         QCOMPARE(picker->folder(), env.path(QStringLiteral("Remessas/sub")));
         QCOMPARE(picker->answer(), QStringLiteral("Remessas/sub"));
     }
     {
-        auto w = openWindow(env, ui::WindowId::Selecionar_Caminho, QStringLiteral("4"));
+        auto w = openWindow(env, settings::PickedParameter::Arquivo);
         QCOMPARE(qobject_cast<SelecionarCaminho*>(w.get())->folder(), env.path(QStringLiteral("EDI")));
     }
     auto w = openWindow(env, ui::WindowId::Parametros);

@@ -280,7 +280,7 @@ void TestListWindow::centredAtItsFilledSize_data() {
 }
 
 // Filling the grid widens the window to its columns; it stays centred on the screen, also when
-// the list learns its columns only when it is activated (a mode read from its Tag).
+// the list learns its columns only when it is activated.
 void TestListWindow::centredAtItsFilledSize() {
     QFETCH(bool, queryOnActivation);
     test::TestEnv env;
