@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zav::lots {
@@ -110,6 +111,91 @@ struct Range {
     qint64 count = 0, first = 0, last = -1;
 };
 
+// A step's failure: the error it met; none when the step is done.
+using Step = std::optional<DbError>;
+
+// "Todos os Clientes": every client is marked first; only the flags that change are written.
+Step markAllClients(Database& db) {
+    if (db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'SIM' "
+                               "WHERE CL_Selecionado IS NOT 'SIM'")))
+        return std::nullopt;
+    return db.lastError();
+}
+
+// Every client is marked: the register's kept count and its first and last row numbers give
+// the range without reading the table.
+Step allClientsRange(Database& db, Range* range) {
+    qint64 clients = store::countedRows(db, QStringLiteral("ZAV_Clientes"));
+    if (clients < 0)
+        clients = store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes")).toLongLong();
+    Statement st = db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ZAV_Clientes"));
+    if (!st.next()) return st.error();
+    *range = Range{clients, st.integer(0), st.integer(1)};
+    return std::nullopt;
+}
+
+// The source rows: how many, and the first and last row numbers to walk.
+Step sourceRange(Database& db, const LotSource& source, Range* range) {
+    const bool fromClients = source.kind == LotSource::Kind::SelectedClients;
+    if (fromClients && source.markAllClients) return allClientsRange(db, range);
+    Statement st = fromClients
+        ? db.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ZAV_Clientes "
+                                    "WHERE CL_Selecionado = 'SIM'"))
+        : db.prepare(QStringLiteral("SELECT count(*), min(RM_Id), max(RM_Id) FROM ZAV_Remessas "
+                                    "WHERE RM_NSA_Rem = ?1"));
+    if (!fromClients) st.bind(1, source.earlierLot);
+    if (!st.next()) return st.error();
+    *range = Range{st.integer(0), st.integer(1), st.integer(2)};
+    return std::nullopt;
+}
+
+// The insert of the new rows with what its writing needs; bindShared binds the values every
+// new row shares (the statement's reset clears them).
+struct RowInsert {
+    Database& db;
+    Statement& insert;
+    std::function<void()> bindShared;
+    Range range;
+    qint64 blockRows = 0;
+    LotProgress* progress = nullptr;
+};
+
+// One statement; the rows it has stored so far are told from the numbers it gave.
+Step insertFromClients(const RowInsert& w, qint64* written) {
+    const qint64 before = store::queryValue(
+        w.db, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name ="
+                             " 'ZAV_Remessas'), 0), coalesce((SELECT max(RM_Id) FROM"
+                             " ZAV_Remessas), 0))")).toLongLong();
+    qint64 told = 0;
+    store::StatementProgress watch(w.db, [&] {
+        const qint64 stored = w.db.lastInsertId() - before;
+        if (w.progress && stored - told >= w.blockRows && stored < w.range.count) {
+            told = stored;
+            w.progress->rowsWritten(stored, w.range.count);
+        }
+    });
+    w.bindShared();
+    if (!w.insert.exec()) return w.insert.error();
+    *written = w.db.changes();
+    if (w.progress) w.progress->rowsWritten(*written, w.range.count);
+    return std::nullopt;
+}
+
+// Blocks of row numbers; with few gaps each holds about blockRows source rows.
+Step insertFromLot(const RowInsert& w, const LotSource& source, qint64* written) {
+    for (qint64 first = w.range.first; first <= w.range.last; first += w.blockRows) {
+        const qint64 last = std::min(w.range.last, first + w.blockRows - 1);
+        w.insert.reset();
+        w.bindShared();
+        w.insert.bind(1, first).bind(2, last).bind(8, source.earlierLot)
+            .bind(10, source.copyAmounts ? 1 : 0);
+        if (!w.insert.exec()) return w.insert.error();
+        *written += w.db.changes();
+        if (w.progress) w.progress->rowsWritten(*written, w.range.count);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgress* progress) {
@@ -123,37 +209,11 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
 
     store::Transaction tx(m_db);
     if (!tx.isActive()) return failed(m_db.lastError());
-
     if (fromClients && source.markAllClients) {
-        // Only the flags that change are written.
-        if (!m_db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'SIM' "
-                                      "WHERE CL_Selecionado IS NOT 'SIM'")))
-            return failed(m_db.lastError());
+        if (const Step failure = markAllClients(m_db)) return failed(*failure);
     }
-
     Range range;
-    if (fromClients && source.markAllClients) {
-        // Every client is marked now: the register's kept count and its first and last row
-        // numbers give the range without reading the table.
-        qint64 clients = store::countedRows(m_db, QStringLiteral("ZAV_Clientes"));
-        if (clients < 0) {
-            clients = store::queryValue(m_db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes"))
-                          .toLongLong();
-        }
-        Statement st =
-            m_db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) FROM ZAV_Clientes"));
-        if (!st.next()) return failed(st.error());
-        range = Range{clients, st.integer(0), st.integer(1)};
-    } else {
-        Statement st = fromClients
-            ? m_db.prepare(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ZAV_Clientes "
-                                          "WHERE CL_Selecionado = 'SIM'"))
-            : m_db.prepare(QStringLiteral("SELECT count(*), min(RM_Id), max(RM_Id) FROM ZAV_Remessas "
-                                          "WHERE RM_NSA_Rem = ?1"));
-        if (!fromClients) st.bind(1, source.earlierLot);
-        if (!st.next()) return failed(st.error());
-        range = Range{st.integer(0), st.integer(1), st.integer(2)};
-    }
+    if (const Step failure = sourceRange(m_db, source, &range)) return failed(*failure);
     outcome.sourceRows = range.count;
     if (range.count == 0) {
         outcome.status = LotOutcome::Status::NoSource;
@@ -163,43 +223,15 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
     Statement insert = m_db.prepare(QString::fromLatin1(fromClients ? kFromClients : kFromLot));
     if (!insert.isValid()) return failed(insert.error());
     const QDateTime now = m_clock();
-    auto bindRow = [&] {
+    auto bindShared = [&] {
         insert.bind(3, lot.company).bind(4, lot.number).bind(5, lot.movement)
             .bind(6, now.date()).bind(7, now.time())
             .bind(9, source.emptyCnpj.isNull() ? QVariant() : QVariant(source.emptyCnpj));
     };
-
-    if (fromClients) {
-        // One statement; the rows it has stored so far are told from the numbers it gave.
-        const qint64 before = store::queryValue(
-            m_db, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name ="
-                                 " 'ZAV_Remessas'), 0), coalesce((SELECT max(RM_Id) FROM"
-                                 " ZAV_Remessas), 0))")).toLongLong();
-        qint64 told = 0;
-        store::StatementProgress watch(m_db, [&] {
-            const qint64 written = m_db.lastInsertId() - before;
-            if (progress && written - told >= m_blockRows && written < range.count) {
-                told = written;
-                progress->rowsWritten(written, range.count);
-            }
-        });
-        bindRow();
-        if (!insert.exec()) return failed(insert.error());
-        outcome.written = m_db.changes();
-        if (progress) progress->rowsWritten(outcome.written, range.count);
-    } else {
-        // Blocks of row numbers; with few gaps each holds about m_blockRows source rows.
-        for (qint64 first = range.first; first <= range.last; first += m_blockRows) {
-            const qint64 last = std::min(range.last, first + m_blockRows - 1);
-            insert.reset();
-            bindRow();
-            insert.bind(1, first).bind(2, last).bind(8, source.earlierLot)
-                .bind(10, source.copyAmounts ? 1 : 0);
-            if (!insert.exec()) return failed(insert.error());
-            outcome.written += m_db.changes();
-            if (progress) progress->rowsWritten(outcome.written, range.count);
-        }
-    }
+    const RowInsert writing{m_db, insert, bindShared, range, m_blockRows, progress};
+    const Step failure = fromClients ? insertFromClients(writing, &outcome.written)
+                                     : insertFromLot(writing, source, &outcome.written);
+    if (failure) return failed(*failure);
 
     if (!tx.commit()) return failed(m_db.lastError());
     outcome.status = LotOutcome::Status::Written;
