@@ -72,6 +72,20 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     setObjectName(QStringLiteral("Consulta_Reg_Lote"));
     setWindowTitle(QStringLiteral("CONSULTANDO..."));
 
+    QHBoxLayout* bar = buildBar();
+    QGridLayout* grid = buildClientGrid();
+    QHBoxLayout* values = buildValueRow();
+    QGroupBox* answer = buildAnswerFrame();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(grid);
+    layout->addLayout(values);
+    layout->addWidget(answer);
+    connectControls();
+}
+
+// Salvar and Sair, then the lot and its movement, shown only.
+QHBoxLayout* ConsultaRegLote::buildBar() {
     auto* bar = new QHBoxLayout;
     addBarButton(bar, 1, twoLineCaption(QStringLiteral("&Salvar"), QStringLiteral("< F10 >")));
     addBarButton(bar, 0, twoLineCaption(QStringLiteral("Sai&r"), QStringLiteral("< Esc >")));
@@ -82,7 +96,10 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     bar->addWidget(addBox(6));
     box(1)->setFixedWidth(80);
     box(6)->setMinimumWidth(230);
+    return bar;
+}
 
+QGridLayout* ConsultaRegLote::buildClientGrid() {
     auto* grid = new QGridLayout;
     auto row = [&](int r, const QString& caption, QWidget* w) {
         grid->addWidget(new QLabel(caption), r, 0);
@@ -92,6 +109,12 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     row(1, QStringLiteral("Conta Corrente.......................:"), addBox(3));
     row(2, QStringLiteral("Identificação do cliente na empresa..:"), addBox(2));
     row(3, QStringLiteral("Cnpj / Cpf do Cliente................:"), addBox(5));
+    box(0)->setMinimumWidth(320);
+    return grid;
+}
+
+// The two boxes that can be changed: the due date and the amount.
+QHBoxLayout* ConsultaRegLote::buildValueRow() {
     auto* values = new QHBoxLayout;
     values->addWidget(new QLabel(QStringLiteral("Vencimento:")));
     values->addWidget(addBox(15, 10, true));
@@ -103,8 +126,11 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     box(16)->setAlignment(Qt::AlignRight);
     box(15)->setFixedWidth(110);
     box(16)->setFixedWidth(150);
-    box(0)->setMinimumWidth(320);
+    return values;
+}
 
+// The bank's answer to the row, shown only.
+QGroupBox* ConsultaRegLote::buildAnswerFrame() {
     auto* answer = new QGroupBox(QStringLiteral("Retorno"));
     answer->setObjectName(QStringLiteral("FrameRetorno"));
     auto* ag = new QGridLayout(answer);
@@ -128,13 +154,11 @@ ConsultaRegLote::ConsultaRegLote(QWidget* parent) : ZavDialog(parent) {
     arow(2, QStringLiteral("Data de Processamento....:"), m_processed);
     arow(3, QStringLiteral("Nome do Arquivo..........:"), m_file);
     arow(4, QStringLiteral("Nº Seqüêncial do Arquivo.:"), nsa);
+    return answer;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addLayout(grid);
-    layout->addLayout(values);
-    layout->addWidget(answer);
-
+// The buttons and their keys, the key filters, and the focus on the due date.
+void ConsultaRegLote::connectControls() {
     connect(button(1), &QPushButton::clicked, this, &ConsultaRegLote::save);
     connect(button(0), &QPushButton::clicked, this, &QDialog::reject);
     bindKey(this, Qt::Key_F10, 1);

@@ -5,6 +5,9 @@
 #include "lots/DebitRecord.h"
 #include "widgets/ZavDialog.h"
 
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -33,6 +36,11 @@ private:
     void leaveDueDate();
     void leaveAmount();
     QLineEdit* addBox(int index, int maxLength = 0, bool editable = false);
+    QHBoxLayout* buildBar();
+    QGridLayout* buildClientGrid();
+    QHBoxLayout* buildValueRow();
+    QGroupBox* buildAnswerFrame();
+    void connectControls();
 
     std::optional<lots::DebitRecord> m_record;
     QHash<int, QLineEdit*> m_tx;
