@@ -25,7 +25,27 @@
 namespace zav::ui {
 
 namespace {
+
 constexpr int kNsaChars = 5;
+
+// A frame of options, one chosen at a time (the first one at first).
+QGroupBox* optionFrame(const QString& title, const QList<QRadioButton*>& options, QButtonGroup* group) {
+    auto* frame = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(frame);
+    for (QRadioButton* r : options) {
+        layout->addWidget(r);
+        group->addButton(r);
+    }
+    options.first()->setChecked(true);
+    return frame;
+}
+
+QRadioButton* option(const QString& caption, const QString& name) {
+    auto* r = new QRadioButton(caption);
+    r->setObjectName(name);
+    return r;
+}
+
 }  // namespace
 
 TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
@@ -36,37 +56,38 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     addBarButton(bar, 0, twoLineCaption(QStringLiteral("&Ok"), QStringLiteral("< F10 >")));
     addBarButton(bar, 1, twoLineCaption(QStringLiteral("&Cancela"), QStringLiteral("< Esc >")));
     bar->addStretch();
+    QGroupBox* selection = buildSelectionFrame();
+    QGroupBox* type = buildTypeFrame();
+    QHBoxLayout* numberRow = buildNumberRow();
 
-    auto* selection = new QGroupBox(QStringLiteral("Tipo de Seleção"));
-    auto* selLayout = new QVBoxLayout(selection);
-    m_all = new QRadioButton(QStringLiteral("Todos os Clientes"));
-    m_sameAsEarlier = new QRadioButton(QStringLiteral("Os Mesmos Clientes da Última Seleção"));
-    m_select = new QRadioButton(QStringLiteral("Selecionar"));
-    m_all->setObjectName(QStringLiteral("Option0"));
-    m_sameAsEarlier->setObjectName(QStringLiteral("Option1"));
-    m_select->setObjectName(QStringLiteral("Option2"));
-    auto* selGroup = new QButtonGroup(this);
-    m_groups << selGroup;
-    for (QRadioButton* r : {m_all, m_sameAsEarlier, m_select}) {
-        selLayout->addWidget(r);
-        selGroup->addButton(r);
-    }
-    m_all->setChecked(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(selection);
+    frames->addWidget(type);
+    layout->addLayout(frames);
+    layout->addLayout(numberRow);
+    connectControls();
+}
 
-    auto* type = new QGroupBox(QStringLiteral("Tipo de Lote"));
-    auto* typeLayout = new QVBoxLayout(type);
-    m_normal = new QRadioButton(QStringLiteral("Débito Normal"));
-    m_cancellation = new QRadioButton(QStringLiteral("Cancelamento de Débito"));
-    m_normal->setObjectName(QStringLiteral("OptLote0"));
-    m_cancellation->setObjectName(QStringLiteral("OptLote1"));
-    auto* typeGroup = new QButtonGroup(this);
-    m_groups << typeGroup;
-    for (QRadioButton* r : {m_normal, m_cancellation}) {
-        typeLayout->addWidget(r);
-        typeGroup->addButton(r);
-    }
-    m_normal->setChecked(true);
+QGroupBox* TipoSelecao::buildSelectionFrame() {
+    m_all = option(QStringLiteral("Todos os Clientes"), QStringLiteral("Option0"));
+    m_sameAsEarlier = option(QStringLiteral("Os Mesmos Clientes da Última Seleção"),
+                             QStringLiteral("Option1"));
+    m_select = option(QStringLiteral("Selecionar"), QStringLiteral("Option2"));
+    m_groups << new QButtonGroup(this);
+    return optionFrame(QStringLiteral("Tipo de Seleção"), {m_all, m_sameAsEarlier, m_select},
+                       m_groups.last());
+}
 
+QGroupBox* TipoSelecao::buildTypeFrame() {
+    m_normal = option(QStringLiteral("Débito Normal"), QStringLiteral("OptLote0"));
+    m_cancellation = option(QStringLiteral("Cancelamento de Débito"), QStringLiteral("OptLote1"));
+    m_groups << new QButtonGroup(this);
+    return optionFrame(QStringLiteral("Tipo de Lote"), {m_normal, m_cancellation}, m_groups.last());
+}
+
+QHBoxLayout* TipoSelecao::buildNumberRow() {
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(new QLabel(QStringLiteral("Próximo Nº Lote")));
     m_nsa = new QLineEdit;
@@ -78,15 +99,11 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     numberRow->addSpacing(12);
     m_progress = redLabel(QString(), QStringLiteral("Lb"));
     numberRow->addWidget(m_progress, 1);
+    return numberRow;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(selection);
-    frames->addWidget(type);
-    layout->addLayout(frames);
-    layout->addLayout(numberRow);
-
+// The options' focus rule, the buttons and their keys, and the focus on the lot number.
+void TipoSelecao::connectControls() {
     for (QButtonGroup* group : std::as_const(m_groups))
         for (QAbstractButton* r : group->buttons()) r->installEventFilter(this);
 

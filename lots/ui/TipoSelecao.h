@@ -5,6 +5,8 @@
 #include "widgets/ZavDialog.h"
 
 class QButtonGroup;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -23,6 +25,10 @@ protected:
 
 private:
     void ok();
+    QGroupBox* buildSelectionFrame();
+    QGroupBox* buildTypeFrame();
+    QHBoxLayout* buildNumberRow();
+    void connectControls();
 
     QRadioButton* m_all;
     QRadioButton* m_sameAsEarlier;
