@@ -49,6 +49,36 @@ QString firstMissing(const QStringList& values) {
     return {};
 }
 
+// What the folder's bank asks of a client's account.
+QString accountText(const store::AccountRule& rule) {
+    const QString check = rule.policy == store::CheckPolicy::Refuse
+                              ? QStringLiteral("dígito verificador conferido")
+                          : rule.policy == store::CheckPolicy::Warn
+                              ? QStringLiteral("dígito verificador conferido com aviso")
+                              : QStringLiteral("dígito verificador não conferido");
+    return (rule.agencyRequired ? QStringLiteral("Agência e conta do cliente; ")
+                                : QStringLiteral("Conta do cliente sem agência; ")) +
+           check + QStringLiteral(".");
+}
+
+// The folder's bank (its profile), shown only: it is chosen when the database is made and
+// changed by `zav banco --codigo`.
+void addBankRows(QGridLayout* grid, QWidget* window, const store::FolderBank& folder) {
+    auto* label = new QLabel(QStringLiteral("Banco:"), window);
+    auto* bank = new QLineEdit(folder.code + QStringLiteral(" - ") + folder.headerName.trimmed() +
+                                   QStringLiteral("  (leiaute versão ") + folder.version +
+                                   QLatin1Char(')'),
+                               window);
+    bank->setObjectName(QStringLiteral("TxBanco"));
+    bank->setReadOnly(true);
+    bank->setFocusPolicy(Qt::NoFocus);
+    auto* account = new QLabel(accountText(folder.account), window);
+    account->setObjectName(QStringLiteral("LabelConta"));
+    grid->addWidget(label, 4, 0);
+    grid->addWidget(bank, 4, 1);
+    grid->addWidget(account, 5, 1);
+}
+
 }  // namespace
 
 Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
@@ -57,12 +87,25 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
 
     const ButtonBar bar =
         newButtonBar(this, {QStringLiteral("&Sair(Esc)"), QStringLiteral("&Salvar")});
-    QPushButton* sairButton = bar.buttons.at(0);
-    QPushButton* salvarButton = bar.buttons.at(1);
     // Room for the two-line captions of the activation.
     for (QPushButton* b : bar.buttons) b->setMinimumHeight(2 * b->fontMetrics().height() + 12);
-
     auto* grid = new QGridLayout;
+    addParameterRows(grid);
+    addBankRows(grid, this, context().bank());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar.widget);
+    layout->addLayout(grid);
+
+    connect(bar.buttons.at(0), &QPushButton::clicked, this, &Parametros::sair);
+    connect(bar.buttons.at(1), &QPushButton::clicked, this, &Parametros::salvar);
+    bindFormKey(Qt::Key_F10, [this] { salvar(); });
+    bindFormKey(Qt::Key_Escape, [this] { sair(); });
+    moveOnEnter();
+    load();
+}
+
+// The four parameters, each a label, its box and the "+" that opens the picker for it.
+void Parametros::addParameterRows(QGridLayout* grid) {
     const QStringList labels{QStringLiteral("Remessa:"), QStringLiteral("Retorno:"),
                              QStringLiteral("EDI:"), QStringLiteral("Reimpressão:")};
     for (int i = 0; i < 4; ++i) {
@@ -82,43 +125,6 @@ Parametros::Parametros(QWidget* parent) : ZavDialog(parent) {
         m_boxes << box;
         connect(plus, &QPushButton::clicked, this, [this, i] { pick(i); });
     }
-    // The folder's bank (its profile), shown only: it is chosen when the database is made and
-    // changed by `zav banco --codigo`.
-    {
-        const store::FolderBank& folder = context().bank();
-        const store::AccountRule& rule = folder.account;
-        auto* label = new QLabel(QStringLiteral("Banco:"), this);
-        auto* bank = new QLineEdit(folder.code + QStringLiteral(" - ") + folder.headerName.trimmed() +
-                                       QStringLiteral("  (leiaute versão ") + folder.version +
-                                       QLatin1Char(')'),
-                                   this);
-        bank->setObjectName(QStringLiteral("TxBanco"));
-        bank->setReadOnly(true);
-        bank->setFocusPolicy(Qt::NoFocus);
-        const QString check = rule.policy == store::CheckPolicy::Refuse
-                                  ? QStringLiteral("dígito verificador conferido")
-                              : rule.policy == store::CheckPolicy::Warn
-                                  ? QStringLiteral("dígito verificador conferido com aviso")
-                                  : QStringLiteral("dígito verificador não conferido");
-        auto* account = new QLabel((rule.agencyRequired ? QStringLiteral("Agência e conta do cliente; ")
-                                                        : QStringLiteral("Conta do cliente sem agência; ")) +
-                                       check + QStringLiteral("."),
-                                   this);
-        account->setObjectName(QStringLiteral("LabelConta"));
-        grid->addWidget(label, 4, 0);
-        grid->addWidget(bank, 4, 1);
-        grid->addWidget(account, 5, 1);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar.widget);
-    layout->addLayout(grid);
-
-    connect(sairButton, &QPushButton::clicked, this, &Parametros::sair);
-    connect(salvarButton, &QPushButton::clicked, this, &Parametros::salvar);
-    bindFormKey(Qt::Key_F10, [this] { salvar(); });
-    bindFormKey(Qt::Key_Escape, [this] { sair(); });
-    moveOnEnter();
-    load();
 }
 
 void Parametros::load() {

@@ -4,6 +4,7 @@
 
 #include "widgets/ZavDialog.h"
 
+class QGridLayout;
 class QLineEdit;
 
 namespace zav::ui {
@@ -26,6 +27,7 @@ private:
     void sair();
     void pick(int box);
     void load();
+    void addParameterRows(QGridLayout* grid);
 
     QList<QLineEdit*> m_boxes;
 };
