@@ -22,6 +22,13 @@ int alignFlags(Align align) {
     return Qt::AlignLeft;
 }
 
+QVariantList readRow(RowCursor& cursor, int columns) {
+    QVariantList values;
+    values.reserve(columns);
+    for (int i = 0; i < columns; ++i) values << cursor.value(i);
+    return values;
+}
+
 }  // namespace
 
 ReportDocument::ReportDocument(ReportLayout layout, std::shared_ptr<RowSource> source)
@@ -107,54 +114,53 @@ void ReportDocument::releaseRows() const {
     m_onwardFirst = -1;
 }
 
-void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const {
-    if (page < 1 || page > pageCount()) return;
-    const Page& info = m_pagination.pages.at(page - 1);
-
+std::vector<QVariantList> ReportDocument::pageRows(int page, Reading reading) const {
     // The rows the page's steps read, again from the first of them: its detail rows and the one
     // after them, which says whether their groups end on the page.
-    const QStringList& rowColumns = m_rowColumns;
+    const Page& info = m_pagination.pages.at(page - 1);
     const qint32 total = m_pagination.rows;
     const qint32 end = page < pageCount() ? qMin(m_pagination.pages.at(page).step + 1, total) : total;
     const qint32 need = qMax(0, end - info.step);
+    if (need <= 0) return {};
     const RowKey* from = info.fresh ? nullptr : &info.key;
+    if (reading == Reading::Onward) return readOnward(info.step, from, need);
     std::vector<QVariantList> rows;
-    auto readRow = [&](RowCursor& cursor) {
-        QVariantList values;
-        values.reserve(rowColumns.size());
-        for (int i = 0; i < rowColumns.size(); ++i) values << cursor.value(i);
-        return values;
-    };
-    if (need > 0 && reading == Reading::Onward) {
-        const qint32 buffered = m_onwardFirst + qint32(m_onwardRows.size());
-        if (!m_onward || info.step < m_onwardFirst || info.step > buffered) {
-            m_onward = m_source->open(rowColumns, from);
-            m_onwardRows.clear();
-            m_onwardFirst = info.step;
-        }
-        while (m_onwardFirst < info.step) {
-            m_onwardRows.pop_front();
-            ++m_onwardFirst;
-        }
-        while (qint32(m_onwardRows.size()) < need && m_onward->next()) m_onwardRows.push_back(readRow(*m_onward));
-        rows.assign(m_onwardRows.begin(), m_onwardRows.begin() + qMin(need, qint32(m_onwardRows.size())));
-    } else if (need > 0) {
-        std::unique_ptr<RowCursor> cursor = m_source->open(rowColumns, from, need);
-        while (qint32(rows.size()) < need && cursor->next()) rows.push_back(readRow(*cursor));
+    std::unique_ptr<RowCursor> cursor = m_source->open(m_rowColumns, from, need);
+    while (qint32(rows.size()) < need && cursor->next()) rows.push_back(readRow(*cursor, m_rowColumns.size()));
+    return rows;
+}
+
+std::vector<QVariantList> ReportDocument::readOnward(qint32 step, const RowKey* from, qint32 need) const {
+    // The kept cursor serves a page that starts within or just after what it has read; any other
+    // page opens it again from its own first row.
+    const qint32 buffered = m_onwardFirst + qint32(m_onwardRows.size());
+    if (!m_onward || step < m_onwardFirst || step > buffered) {
+        m_onward = m_source->open(m_rowColumns, from);
+        m_onwardRows.clear();
+        m_onwardFirst = step;
     }
+    while (m_onwardFirst < step) {
+        m_onwardRows.pop_front();
+        ++m_onwardFirst;
+    }
+    while (qint32(m_onwardRows.size()) < need && m_onward->next())
+        m_onwardRows.push_back(readRow(*m_onward, m_rowColumns.size()));
+    return {m_onwardRows.begin(), m_onwardRows.begin() + qMin(need, qint32(m_onwardRows.size()))};
+}
+
+void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const {
+    if (page < 1 || page > pageCount()) return;
+    const Page& info = m_pagination.pages.at(page - 1);
+    const std::vector<QVariantList> rows = pageRows(page, reading);
     auto rowAt = [&](qint32 number) -> const QVariantList* {
         const qint32 at = number - info.step;
         return at >= 0 && at < qint32(rows.size()) ? &rows[at] : nullptr;
     };
     const QVariantList* firstRow = info.rows > 0 ? rowAt(info.firstRow) : nullptr;
-    const std::vector<Placement> placements = layoutPage(m_layout, m_pagination, page - 1, rows, rowColumns);
-
-    const Twips left = m_layout.margins.left();
-    for (const Placement& placed : placements) {
-        const Band& band = m_layout.bands.at(placed.band);
+    for (const Placement& placed : layoutPage(m_layout, m_pagination, page - 1, rows, m_rowColumns)) {
         const QVariantList* row = nullptr;
         const GroupRun* run = nullptr;
-        switch (band.kind) {
+        switch (m_layout.bands.at(placed.band).kind) {
             case BandKind::Detail: row = rowAt(placed.ref); break;
             case BandKind::GroupHeader:
             case BandKind::GroupFooter:
@@ -165,36 +171,48 @@ void ReportDocument::paintPage(Canvas& canvas, int page, Reading reading) const 
             case BandKind::PageHeader:
             case BandKind::PageFooter: row = firstRow; break;
         }
-        for (size_t i = 0; i < band.items.size(); ++i) {
-            const Item& item = band.items[i];
-            const QRect box = item.rect.translated(left, placed.y);
-            if (item.kind == ItemKind::Line) {
+        paintBand(canvas, placed, page, row, run);
+    }
+}
+
+void ReportDocument::paintBand(Canvas& canvas, const Placement& placed, int page, const QVariantList* row,
+                               const GroupRun* run) const {
+    const Band& band = m_layout.bands.at(placed.band);
+    const Twips left = m_layout.margins.left();
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const Item& item = band.items[i];
+        const QRect box = item.rect.translated(left, placed.y);
+        switch (item.kind) {
+            case ItemKind::Line:
                 canvas.drawLine(box.topLeft(), box.topLeft() + QPoint(item.rect.width(), item.rect.height()));
-                continue;
-            }
-            if (item.kind == ItemKind::Picture) {
+                break;
+            case ItemKind::Picture:
                 if (!item.picture.isNull()) canvas.drawImage(box, item.picture);
-                continue;
-            }
-            if (item.kind == ItemKind::Bar) {
-                // The whole width pale, the share of it in the bar's colour.
-                canvas.fillRect(box, kBarTrack);
-                const std::optional<double> ratio = shareOf(item, run);
-                const Twips length = ratio ? Twips(qRound(*ratio * box.width())) : 0;
-                if (length > 0) canvas.fillRect(QRect(box.topLeft(), QSize(length, box.height())), item.color);
-                continue;
-            }
-            const QString text = itemText(item, page, row, rowColumns, run);
-            if (text.isEmpty()) continue;
-            const QFont& font = m_fonts[placed.band][i];
-            // A caption may overflow its box (a centred title both ways); a value, a count, a
-            // sum, a date or a page field is condensed to its box, never cut.
-            if (item.kind == ItemKind::Label)
-                canvas.drawText(box, alignFlags(item.align), text, font);
-            else
-                canvas.drawFitted(box, alignFlags(item.align), text, font);
+                break;
+            case ItemKind::Bar: paintBar(canvas, item, box, run); break;
+            default:
+                paintText(canvas, item, box, m_fonts[placed.band][i], itemText(item, page, row, m_rowColumns, run));
         }
     }
+}
+
+void ReportDocument::paintBar(Canvas& canvas, const Item& item, const QRect& box, const GroupRun* run) const {
+    // The whole width pale, the share of it in the bar's colour.
+    canvas.fillRect(box, kBarTrack);
+    const std::optional<double> ratio = shareOf(item, run);
+    const Twips length = ratio ? Twips(qRound(*ratio * box.width())) : 0;
+    if (length > 0) canvas.fillRect(QRect(box.topLeft(), QSize(length, box.height())), item.color);
+}
+
+void ReportDocument::paintText(Canvas& canvas, const Item& item, const QRect& box, const QFont& font,
+                               const QString& text) {
+    if (text.isEmpty()) return;
+    // A caption may overflow its box (a centred title both ways); a value, a count, a
+    // sum, a date or a page field is condensed to its box, never cut.
+    if (item.kind == ItemKind::Label)
+        canvas.drawText(box, alignFlags(item.align), text, font);
+    else
+        canvas.drawFitted(box, alignFlags(item.align), text, font);
 }
 
 }  // namespace zav::reports

@@ -55,6 +55,14 @@ private:
     std::optional<double> shareOf(const Item& item, const GroupRun* run) const;
     QString itemText(const Item& item, int page, const QVariantList* row, const QStringList& rowColumns,
                      const GroupRun* run) const;
+    // A page's detail rows and the one after them, read as `reading` says.
+    std::vector<QVariantList> pageRows(int page, Reading reading) const;
+    // `need` rows from row number `step` on, through the kept onward cursor.
+    std::vector<QVariantList> readOnward(qint32 step, const RowKey* from, qint32 need) const;
+    void paintBand(Canvas& canvas, const Placement& placed, int page, const QVariantList* row,
+                   const GroupRun* run) const;
+    void paintBar(Canvas& canvas, const Item& item, const QRect& box, const GroupRun* run) const;
+    static void paintText(Canvas& canvas, const Item& item, const QRect& box, const QFont& font, const QString& text);
 
     ReportLayout m_layout;
     std::shared_ptr<RowSource> m_source;
