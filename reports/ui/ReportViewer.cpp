@@ -40,6 +40,17 @@ const ZoomChoice kZoomChoices[] = {
     {"200%", ReportViewer::Zoom::Fixed, 2.0},
 };
 
+// A paging button of the bar; it takes no focus, which stays on the page.
+QToolButton* newTool(QWidget* parent, const QString& text, const QString& tip, const QString& name) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumSize(36, 36);
+    return b;
+}
+
 }  // namespace
 
 // The page on screen, on a grey ground, centred when the window is wider than the page.
@@ -82,6 +93,17 @@ ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::buildWindow() {
     auto* layout = new QVBoxLayout(this);
+    QWidget* bar = buildButtonBar();
+    // Paging and zoom, after the buttons.
+    buildPaging();
+    placePaging(static_cast<QHBoxLayout*>(bar->layout()));
+    layout->addWidget(bar);
+    connectPaging();
+    buildPageArea();
+    layout->addWidget(m_scroll, 1);
+}
+
+QWidget* ReportViewer::buildButtonBar() {
     QStringList captions{zav::ui::twoLineCaption(QStringLiteral("&Imprimir"), QStringLiteral("< Ctrl+P >")),
                          zav::ui::twoLineCaption(QStringLiteral("Salvar &PDF"), QStringLiteral("< Ctrl+S >"))};
     if (m_tableMaker) captions << zav::ui::csvButtonCaption() << zav::ui::xlsxButtonCaption();
@@ -94,22 +116,18 @@ void ReportViewer::buildWindow() {
         connect(bar.buttons.at(3), &QPushButton::clicked, this, [this] { saveTable(store::SheetFormat::Xlsx); });
     }
     connect(bar.buttons.last(), &QPushButton::clicked, this, &QDialog::reject);
+    return bar.widget;
+}
 
-    // Paging and zoom, after the buttons.
-    auto* barLayout = static_cast<QHBoxLayout*>(bar.widget->layout());
-    auto tool = [this](const QString& text, const QString& tip, const QString& name) {
-        auto* b = new QToolButton(this);
-        b->setText(text);
-        b->setToolTip(tip);
-        b->setObjectName(name);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumSize(36, 36);
-        return b;
-    };
-    m_first = tool(QStringLiteral("|<"), QStringLiteral("Primeira página (Home)"), QStringLiteral("btnPrimeira"));
-    m_previous = tool(QStringLiteral("<"), QStringLiteral("Página anterior (PgUp)"), QStringLiteral("btnAnterior"));
-    m_next = tool(QStringLiteral(">"), QStringLiteral("Próxima página (PgDn)"), QStringLiteral("btnProxima"));
-    m_last = tool(QStringLiteral(">|"), QStringLiteral("Última página (End)"), QStringLiteral("btnUltima"));
+void ReportViewer::buildPaging() {
+    m_first = newTool(this, QStringLiteral("|<"),
+                      QStringLiteral("Primeira página (Home)"), QStringLiteral("btnPrimeira"));
+    m_previous = newTool(this, QStringLiteral("<"),
+                         QStringLiteral("Página anterior (PgUp)"), QStringLiteral("btnAnterior"));
+    m_next = newTool(this, QStringLiteral(">"),
+                     QStringLiteral("Próxima página (PgDn)"), QStringLiteral("btnProxima"));
+    m_last = newTool(this, QStringLiteral(">|"),
+                     QStringLiteral("Última página (End)"), QStringLiteral("btnUltima"));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("txtPagina"));
     m_pageBox->setToolTip(QStringLiteral("Ir para a página (Ctrl+G)"));
@@ -124,6 +142,9 @@ void ReportViewer::buildWindow() {
     m_zoomBox->setObjectName(QStringLiteral("cboZoom"));
     m_zoomBox->setFocusPolicy(Qt::ClickFocus);
     for (const ZoomChoice& z : kZoomChoices) m_zoomBox->addItem(QString::fromUtf8(z.caption));
+}
+
+void ReportViewer::placePaging(QHBoxLayout* barLayout) {
     const int stretch = barLayout->count() - 1;  // the bar ends in a stretch
     int at = stretch;
     barLayout->insertSpacing(at++, 24);
@@ -132,8 +153,9 @@ void ReportViewer::buildWindow() {
     barLayout->insertSpacing(at++, 24);
     barLayout->insertWidget(at++, new QLabel(QStringLiteral("Zoom:"), this));
     barLayout->insertWidget(at++, m_zoomBox);
-    layout->addWidget(bar.widget);
+}
 
+void ReportViewer::connectPaging() {
     connect(m_first, &QToolButton::clicked, this, [this] { showPage(1); });
     connect(m_previous, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
@@ -145,7 +167,9 @@ void ReportViewer::buildWindow() {
         setZoom(kZoomChoices[index].mode, kZoomChoices[index].factor);
         m_scroll->setFocus();
     });
+}
 
+void ReportViewer::buildPageArea() {
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("areaPagina"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -156,7 +180,6 @@ void ReportViewer::buildWindow() {
     m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
-    layout->addWidget(m_scroll, 1);
 }
 
 int ReportViewer::pageCount() const { return m_document ? m_document->pageCount() : 0; }

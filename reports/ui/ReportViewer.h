@@ -11,6 +11,7 @@
 #include "widgets/ZavDialog.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -67,6 +68,11 @@ protected:
 
 private:
     void buildWindow();
+    QWidget* buildButtonBar();  // print, PDF, the table formats and exit, connected
+    void buildPaging();         // the page buttons, the page box and the zoom box
+    void placePaging(QHBoxLayout* barLayout);
+    void connectPaging();
+    void buildPageArea();       // the scrolled page
     void zoomBy(int steps);
     void refresh();
     double fittedZoom() const;
