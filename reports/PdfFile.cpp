@@ -128,6 +128,77 @@ QByteArray postScriptName(const QRawFont& font) {
     return name.isEmpty() ? QByteArray("Font") : name;
 }
 
+
+// A font at the size of its em, and its design units as the thousandths of the em a PDF font
+// is measured in.
+struct FontUnits {
+    explicit FontUnits(const QRawFont& raw)
+        : design(raw), em(raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000) {
+        design.setPixelSize(em);
+    }
+    QByteArray of(qreal designUnits) const { return QByteArray::number(qRound(designUnits * 1000 / em)); }
+
+    QRawFont design;
+    qreal em;
+};
+
+// The /W array: each glyph used with its advance.
+QByteArray glyphWidths(const std::map<quint32, char32_t>& used, const FontUnits& units) {
+    QByteArray widths("[");
+    for (const auto& entry : used) {
+        QPointF advance;
+        quint32 g = entry.first;
+        units.design.advancesForGlyphIndexes(&g, &advance, 1);
+        widths += QByteArray::number(entry.first) + " [" + units.of(advance.x()) + "] ";
+    }
+    return widths + ']';
+}
+
+// The font's box from its head table, or the whole em when the table is short.
+QByteArray fontBox(const QRawFont& raw, const FontUnits& units) {
+    const QByteArray head = raw.fontTable("head");
+    if (head.size() < 54) return "[0 0 1000 1000]";
+    auto at = [&](int offset) { return qreal(qFromBigEndian<qint16>(head.constData() + offset)); };
+    return '[' + units.of(at(36)) + ' ' + units.of(at(38)) + ' ' + units.of(at(40)) + ' ' + units.of(at(42)) + ']';
+}
+
+// One glyph's line of the map: the glyph and its character in UTF-16 (a surrogate pair above the
+// basic plane).
+void appendGlyphCharacter(QByteArray& pairs, quint32 glyph, char32_t character) {
+    appendHex4(pairs.append('<'), glyph);
+    pairs.append("> <");
+    if (character > 0xFFFF) {
+        const char32_t v = character - 0x10000;
+        appendHex4(pairs, 0xD800 + (v >> 10));
+        appendHex4(pairs, 0xDC00 + (v & 0x3FF));
+    } else {
+        appendHex4(pairs, quint32(character));
+    }
+    pairs.append(">\n");
+}
+
+// The map from the glyphs used back to their characters, which lets a reader copy and search
+// the text; in blocks of at most 100, the most a block may hold.
+QByteArray toUnicodeMap(const std::map<quint32, char32_t>& used) {
+    QByteArray cmap;
+    QByteArray pairs;
+    int inBlock = 0;
+    for (const auto& [glyph, character] : used) {
+        appendGlyphCharacter(pairs, glyph, character);
+        if (++inBlock == 100) {
+            cmap += "100 beginbfchar\n" + pairs + "endbfchar\n";
+            pairs.clear();
+            inBlock = 0;
+        }
+    }
+    if (inBlock > 0) cmap += QByteArray::number(inBlock) + " beginbfchar\n" + pairs + "endbfchar\n";
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+           cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
 }  // namespace
 
 PdfFile::PdfFile(QIODevice& out, const QString& title, const QString& creator)
@@ -316,67 +387,23 @@ bool PdfFile::writePicture(const Picture& picture) {
 bool PdfFile::writeFont(const Font& font) {
     const int type0 = font.object, cid = type0 + 1, descriptor = type0 + 2, file = type0 + 3, toUnicode = type0 + 4;
     const QByteArray name = postScriptName(font.raw);
-    QRawFont design = font.raw;
-    const qreal em = design.unitsPerEm() > 0 ? design.unitsPerEm() : 1000;
-    design.setPixelSize(em);
-    auto thousandths = [&](qreal designUnits) { return QByteArray::number(qRound(designUnits * 1000 / em)); };
-
-    QByteArray widths("[");
-    QByteArray pairs;
-    int inBlock = 0;
-    QByteArray cmap;
-    for (const auto& [glyph, character] : font.used) {
-        QPointF advance;
-        quint32 g = glyph;
-        design.advancesForGlyphIndexes(&g, &advance, 1);
-        widths += QByteArray::number(glyph) + " [" + thousandths(advance.x()) + "] ";
-        appendHex4(pairs.append('<'), glyph);
-        pairs.append("> <");
-        if (character > 0xFFFF) {
-            const char32_t v = character - 0x10000;
-            appendHex4(pairs, 0xD800 + (v >> 10));
-            appendHex4(pairs, 0xDC00 + (v & 0x3FF));
-        } else {
-            appendHex4(pairs, quint32(character));
-        }
-        pairs.append(">\n");
-        if (++inBlock == 100) {
-            cmap += "100 beginbfchar\n" + pairs + "endbfchar\n";
-            pairs.clear();
-            inBlock = 0;
-        }
-    }
-    if (inBlock > 0) cmap += QByteArray::number(inBlock) + " beginbfchar\n" + pairs + "endbfchar\n";
-    widths += ']';
-
-    const QByteArray head = font.raw.fontTable("head");
-    QByteArray box("[0 0 1000 1000]");
-    if (head.size() >= 54) {
-        auto at = [&](int offset) { return qreal(qFromBigEndian<qint16>(head.constData() + offset)); };
-        box = '[' + thousandths(at(36)) + ' ' + thousandths(at(38)) + ' ' + thousandths(at(40)) + ' ' +
-              thousandths(at(42)) + ']';
-    }
-
+    const FontUnits units(font.raw);
     beginObject(type0);
     write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
           reference(cid) + "] /ToUnicode " + reference(toUnicode) + " >>\nendobj\n");
     beginObject(cid);
     write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-          reference(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " + widths + " >>\nendobj\n");
+          reference(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " + glyphWidths(font.used, units) +
+          " >>\nendobj\n");
     beginObject(descriptor);
-    write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox " + box + " /ItalicAngle 0 /Ascent " +
-          thousandths(design.ascent()) + " /Descent " + thousandths(-design.descent()) + " /CapHeight " +
-          thousandths(design.capHeight()) + " /StemV 80 /FontFile2 " + reference(file) + " >>\nendobj\n");
+    write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox " + fontBox(font.raw, units) +
+          " /ItalicAngle 0 /Ascent " + units.of(units.design.ascent()) + " /Descent " +
+          units.of(-units.design.descent()) + " /CapHeight " + units.of(units.design.capHeight()) +
+          " /StemV 80 /FontFile2 " + reference(file) + " >>\nendobj\n");
     const QByteArray ttf = trueTypeFile(font.raw);
     writeStream(file, " /Length1 " + QByteArray::number(ttf.size()), ttf, true);
-    writeStream(toUnicode, QByteArray(),
-                "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
-                    cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n",
-                true);
+    writeStream(toUnicode, QByteArray(), toUnicodeMap(font.used), true);
     return m_ok;
 }
 
