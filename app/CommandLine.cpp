@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <memory>
+#include <optional>
 
 #include "app/Version.h"
 #include "services/ConsoleDialogs.h"
@@ -79,6 +80,82 @@ void printUsage(QTextStream& err, const Command* command, const QString& problem
     err.flush();
 }
 
+// Every name the parser takes, each once: the program's options, the installation switches and
+// every command's options. Which of them a line may use is checked once its command is known.
+void addEveryOption(QCommandLineParser& parser) {
+    QStringList added;
+    const auto add = [&](const QStringList& names, const QString& value) {
+        if (added.contains(names.first())) return;
+        added << names;
+        parser.addOption(QCommandLineOption(names, QString(), value));
+    };
+    add(kHelpNames, {});
+    add(kVersionNames, {});
+    for (const CommandOption& option : programOptions()) add({option.option.name}, option.option.value);
+    for (const Command& command : commandTable()) {
+        if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
+        for (const CommandOption& option : command.options) add({option.option.name}, option.option.value);
+    }
+}
+
+// --help, --version and --manual answer whatever else the line holds, in that order.
+std::optional<ParsedLine::Kind> answerKind(const QCommandLineParser& parser) {
+    for (const QString& name : kHelpNames)
+        if (parser.isSet(name)) return ParsedLine::Kind::Help;
+    for (const QString& name : kVersionNames)
+        if (parser.isSet(name)) return ParsedLine::Kind::Version;
+    if (parser.isSet(kManual.name)) return ParsedLine::Kind::Manual;
+    return std::nullopt;
+}
+
+// A line with no command word runs the first installation switch it sets, in the table's order.
+const Command* firstSwitchCommand(const QCommandLineParser& parser) {
+    for (const Command& command : commandTable())
+        if (isSwitchCommand(command) && parser.isSet(command.name.mid(2))) return &command;
+    return nullptr;
+}
+
+// The windowed program takes the program's options only.
+std::optional<QString> optionWithoutCommand(const QCommandLineParser& parser) {
+    for (const QString& name : parser.optionNames())
+        if (!isProgramOption(name)) return QStringLiteral("--") + name + QStringLiteral(" vale só com um comando");
+    return std::nullopt;
+}
+
+std::optional<QString> optionNotOfCommand(const QCommandLineParser& parser, const Command& command) {
+    for (const QString& name : parser.optionNames()) {
+        if (isProgramOption(name) || QStringLiteral("--") + name == command.name) continue;
+        bool known = false;
+        for (const CommandOption& option : command.options) known = known || option.option.name == name;
+        if (!known)
+            return QStringLiteral("--") + name + QStringLiteral(" não vale para ") + command.name +
+                   QStringLiteral("; ") + optionsList(command);
+    }
+    return std::nullopt;
+}
+
+// What is wrong with a command's line, in the order the usage message names it: an option of
+// another command, a word too many, a required option left out.
+std::optional<QString> commandProblem(const QCommandLineParser& parser, const Command& command,
+                                      const QStringList& words) {
+    if (std::optional<QString> problem = optionNotOfCommand(parser, command)) return problem;
+    if (words.size() > command.words) return QStringLiteral("argumento inesperado: ") + words.at(command.words);
+    for (const CommandOption& option : command.options)
+        if (option.required && parser.value(option.option.name).trimmed().isEmpty())
+            return QStringLiteral("falta ") + option.option.flag();
+    return std::nullopt;
+}
+
+CommandOptions commandOptions(const QCommandLineParser& parser, const Command& command, const QStringList& words) {
+    CommandOptions options;
+    options.command = command.name;
+    options.words = words;
+    for (const CommandOption& option : command.options)
+        if (parser.isSet(option.option.name))
+            options.values.insert(option.option.name, parser.value(option.option.name));
+    return options;
+}
+
 // Restores the dialog service and lets the data folder go, however the run ends (the
 // routine's register closes its connection itself).
 class RunScope {
@@ -118,77 +195,35 @@ ParsedLine parse(const QStringList& arguments) {
     ParsedLine line;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QStringList added;
-    const auto add = [&](const QStringList& names, const QString& value) {
-        if (added.contains(names.first())) return;
-        added << names;
-        parser.addOption(QCommandLineOption(names, QString(), value));
-    };
-    add(kHelpNames, {});
-    add(kVersionNames, {});
-    for (const CommandOption& option : programOptions()) add({option.option.name}, option.option.value);
-    for (const Command& command : commandTable()) {
-        if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
-        for (const CommandOption& option : command.options) add({option.option.name}, option.option.value);
-    }
-    const auto wrong = [&](const QString& problem) {
+    addEveryOption(parser);
+    const auto wrong = [&line](const QString& problem) {
         line.kind = ParsedLine::Kind::UsageError;
         line.problem = problem;
         return line;
     };
     if (!parser.parse(arguments)) return wrong(parser.errorText());
     if (parser.isSet(kData.name)) line.dataFolder = parser.value(kData.name);
-    for (const QString& name : kHelpNames)
-        if (parser.isSet(name)) {
-            line.kind = ParsedLine::Kind::Help;
-            return line;
-        }
-    for (const QString& name : kVersionNames)
-        if (parser.isSet(name)) {
-            line.kind = ParsedLine::Kind::Version;
-            return line;
-        }
-    if (parser.isSet(kManual.name)) {
-        line.kind = ParsedLine::Kind::Manual;
+    if (const std::optional<ParsedLine::Kind> kind = answerKind(parser)) {
+        line.kind = *kind;
         return line;
     }
 
     const QStringList positional = parser.positionalArguments();
-    QStringList switches;
-    for (const Command& command : commandTable())
-        if (isSwitchCommand(command) && parser.isSet(command.name.mid(2))) switches << command.name;
     if (!positional.isEmpty()) {
         line.command = findCommand(positional.first());
         if (!line.command) return wrong(QStringLiteral("comando desconhecido: ") + positional.first());
-    } else if (!switches.isEmpty()) {
-        line.command = findCommand(switches.first());
     } else {
-        for (const QString& name : parser.optionNames())
-            if (!isProgramOption(name)) return wrong(QStringLiteral("--") + name + QStringLiteral(" vale só com um comando"));
-        return line;
+        line.command = firstSwitchCommand(parser);
+        if (!line.command) {
+            if (const std::optional<QString> problem = optionWithoutCommand(parser)) return wrong(*problem);
+            return line;  // the windows
+        }
     }
-
     const Command& command = *line.command;
-    for (const QString& name : parser.optionNames()) {
-        if (isProgramOption(name) || QStringLiteral("--") + name == command.name) continue;
-        bool known = false;
-        for (const CommandOption& option : command.options) known = known || option.option.name == name;
-        if (!known)
-            return wrong(QStringLiteral("--") + name + QStringLiteral(" não vale para ") + command.name +
-                         QStringLiteral("; ") + optionsList(command));
-    }
     const QStringList words = isSwitchCommand(command) ? positional : positional.mid(1);
-    if (words.size() > command.words) return wrong(QStringLiteral("argumento inesperado: ") + words.at(command.words));
-    for (const CommandOption& option : command.options)
-        if (option.required && parser.value(option.option.name).trimmed().isEmpty())
-            return wrong(QStringLiteral("falta ") + option.option.flag());
-
+    if (const std::optional<QString> problem = commandProblem(parser, command, words)) return wrong(*problem);
     line.kind = ParsedLine::Kind::Command;
-    line.options.command = command.name;
-    line.options.words = words;
-    for (const CommandOption& option : command.options)
-        if (parser.isSet(option.option.name))
-            line.options.values.insert(option.option.name, parser.value(option.option.name));
+    line.options = commandOptions(parser, command, words);
     return line;
 }
 
