@@ -95,6 +95,54 @@ int check(QTextStream& out, QTextStream& err) {
     return kExitRefused;
 }
 
+// The refusal when the folder's database keeps another bank than `profile`'s.
+std::optional<QString> otherBank(const QString& path, const bankfiles::BankProfile& profile) {
+    store::DbError openError;
+    store::Database db = store::openInstallationDatabase(path, &openError);
+    if (!db.isOpen()) return std::nullopt;
+    const QString stored = store::storedBankCode(db);
+    if (stored == profile.code) return std::nullopt;
+    return QStringLiteral("zav: ") + QDir::toNativeSeparators(path) + QStringLiteral(" já existe, com o banco ") +
+           stored + QStringLiteral("; use zav banco --codigo ") + profile.code + QStringLiteral(" para trocá-lo.");
+}
+
+std::optional<store::DbError> makeDemoFolder(const store::DatabaseKey& key, const bankfiles::BankProfile& profile) {
+    const auto made = bankfiles::createDemoFolder(store::programFolder(), key, profile);
+    if (made.status == bankfiles::DemoOutcome::Status::Failed) return made.error;
+    return std::nullopt;
+}
+
+std::optional<store::DbError> makeDeliveredDatabase(const QString& path, const store::DatabaseKey& key,
+                                                    const bankfiles::BankProfile& profile) {
+    store::DbError error;
+    if (!store::createDeliveredDatabase(path, key, &error)) return error;
+    if (!profile.codeStored) return std::nullopt;
+    // A real bank's folder is stored with its profile at once; the first start upgrades the rest
+    // as for any delivered database.
+    store::Database db = store::openInstallationDatabase(path, &error);
+    if (!db.isOpen() || !store::storeBankCode(db, profile.code)) {
+        if (db.isOpen()) error = db.lastError();
+        db.close();
+        QFile::remove(path);
+        return error;
+    }
+    return std::nullopt;
+}
+
+// The installation's key, its database (the demo folder or the delivered one) and the client
+// import's staging database, which comes with the installation too, under the same key.
+std::optional<store::DbError> makeInstallation(bool demo, const QString& path, const bankfiles::BankProfile& profile) {
+    store::DbError error;
+    const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
+    if (!key) return error;
+    if (std::optional<store::DbError> failure =
+            demo ? makeDemoFolder(*key, profile) : makeDeliveredDatabase(path, *key, profile))
+        return failure;
+    const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));
+    if (!QFile::exists(import) && !store::createImportDatabase(import, *key, &error)) return error;
+    return std::nullopt;
+}
+
 }  // namespace
 
 int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QString& bankCode) {
@@ -108,51 +156,12 @@ int createInstallation(bool demo, QTextStream& out, QTextStream& err, const QStr
     if (QFile::exists(path)) {
         // The folder keeps its database; a --banco that names another bank than its own is not
         // quietly ignored.
-        if (!bankCode.isEmpty()) {
-            store::DbError openError;
-            store::Database db = store::openInstallationDatabase(path, &openError);
-            const QString stored = db.isOpen() ? store::storedBankCode(db) : QString();
-            if (db.isOpen() && stored != profile.code) {
-                err << "zav: " << QDir::toNativeSeparators(path) << " já existe, com o banco "
-                    << stored << "; use zav banco --codigo " << profile.code
-                    << " para trocá-lo." << Qt::endl;
-                return kExitRefused;
-            }
-        }
-        out << QDir::toNativeSeparators(path) << Qt::endl;
-        return kExitDone;
-    }
-    store::DbError error;
-    const std::optional<store::DatabaseKey> key = store::ensureInstallationKey(&error);
-    if (!key) {
-        err << error.text() << Qt::endl;
-        return kExitRefused;
-    }
-    if (demo) {
-        const auto made = bankfiles::createDemoFolder(store::programFolder(), *key, profile);
-        if (made.status == bankfiles::DemoOutcome::Status::Failed) {
-            err << made.error.text() << Qt::endl;
+        if (const std::optional<QString> problem = bankCode.isEmpty() ? std::nullopt : otherBank(path, profile)) {
+            err << *problem << Qt::endl;
             return kExitRefused;
         }
-    } else if (!store::createDeliveredDatabase(path, *key, &error)) {
-        err << error.text() << Qt::endl;
-        return kExitRefused;
-    } else if (profile.codeStored) {
-        // A real bank's folder is stored with its profile at once; the first start upgrades
-        // the rest as for any delivered database.
-        store::Database db = store::openInstallationDatabase(path, &error);
-        if (!db.isOpen() || !store::storeBankCode(db, profile.code)) {
-            if (db.isOpen()) error = db.lastError();
-            db.close();
-            QFile::remove(path);
-            err << error.text() << Qt::endl;
-            return kExitRefused;
-        }
-    }
-    // The client import's staging database comes with the installation too, under its key.
-    const QString import = store::programPath(QString::fromLatin1(store::kImportDatabaseFile));
-    if (!QFile::exists(import) && !store::createImportDatabase(import, *key, &error)) {
-        err << error.text() << Qt::endl;
+    } else if (const std::optional<store::DbError> failure = makeInstallation(demo, path, profile)) {
+        err << failure->text() << Qt::endl;
         return kExitRefused;
     }
     out << QDir::toNativeSeparators(path) << Qt::endl;
