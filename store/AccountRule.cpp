@@ -40,6 +40,64 @@ int weightedSum(QStringView digits, std::initializer_list<int> weights) {
     return sum;
 }
 
+// One function a bank: the digit of a body of digits (and agency), empty when the body is longer
+// than the bank's account or the agency the digit is made with is missing.
+
+QString bancoDoBrasilDigit(QStringView body) {
+    const QString d = padded(body, 8);
+    if (d.isEmpty()) return QString();
+    const int r = 11 - weightedSum(d, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
+    return r == 10 ? QStringLiteral("X") : r == 11 ? QStringLiteral("0") : QString::number(r);
+}
+
+QString bradescoDigit(QStringView body) {
+    const QString d = padded(body, 7);
+    if (d.isEmpty()) return QString();
+    const int m = weightedSum(d, {2, 7, 6, 5, 4, 3, 2}) % 11;
+    return m == 0 ? QStringLiteral("0") : m == 1 ? QStringLiteral("P") : QString::number(11 - m);
+}
+
+QString santanderDigit(QStringView agency, QStringView body) {
+    const QString acc = padded(body, 8);
+    if (acc.isEmpty() || agency.isEmpty()) return QString();
+    const QString d = padded(digitsOf(agency), 4) + acc;
+    static constexpr int kW[] = {9, 7, 3, 1, 9, 7, 1, 3, 1, 9, 7, 3};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (d[i].digitValue() * kW[i]) % 10;
+    return QString::number((10 - sum % 10) % 10);
+}
+
+QString caixaDigit(QStringView agency, QStringView body) {
+    // Operation (3) and account (8): exactly eleven digits, or fewer padded with zeros.
+    const QString acc = padded(body, 11);
+    if (acc.isEmpty() || agency.isEmpty()) return QString();
+    const QString d = padded(digitsOf(agency), 4) + acc;
+    static constexpr int kW[] = {8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) sum += d[i].digitValue() * kW[i];
+    const int r = (sum * 10) % 11;
+    return QString::number(r == 10 ? 0 : r);
+}
+
+QString itauDigit(QStringView agency, QStringView body) {
+    const QString acc = padded(body, 5);
+    if (acc.isEmpty() || agency.isEmpty()) return QString();
+    const QString d = padded(digitsOf(agency), 4) + acc;
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int p = d[i].digitValue() * (i % 2 == 0 ? 2 : 1);
+        sum += p / 10 + p % 10;
+    }
+    return QString::number((10 - sum % 10) % 10);
+}
+
+QString banrisulDigit(QStringView body) {
+    const QString d = padded(body, 9);
+    if (d.isEmpty()) return QString();
+    const int m = weightedSum(d, {3, 2, 4, 7, 6, 5, 4, 3, 2}) % 11;
+    return QString::number(m == 0 ? 0 : m == 1 ? 6 : 11 - m);
+}
+
 }  // namespace
 
 const AccountRule& corveltaAccountRule() {
@@ -87,57 +145,13 @@ QString checkDigitOf(CheckDigit digit, QStringView agency, QStringView body) {
         if (!isDigit(c)) return QString();
     }
     if (body.isEmpty()) return QString();
-    const QString ag = padded(digitsOf(agency), 4);
     switch (digit) {
-    case CheckDigit::BancoDoBrasil: {
-        const QString d = padded(body, 8);
-        if (d.isEmpty()) return QString();
-        const int r = 11 - weightedSum(d, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
-        return r == 10 ? QStringLiteral("X") : r == 11 ? QStringLiteral("0") : QString::number(r);
-    }
-    case CheckDigit::Bradesco: {
-        const QString d = padded(body, 7);
-        if (d.isEmpty()) return QString();
-        const int m = weightedSum(d, {2, 7, 6, 5, 4, 3, 2}) % 11;
-        return m == 0 ? QStringLiteral("0") : m == 1 ? QStringLiteral("P") : QString::number(11 - m);
-    }
-    case CheckDigit::Santander: {
-        const QString acc = padded(body, 8);
-        if (acc.isEmpty() || agency.isEmpty()) return QString();
-        const QString d = ag + acc;
-        static constexpr int kW[] = {9, 7, 3, 1, 9, 7, 1, 3, 1, 9, 7, 3};
-        int sum = 0;
-        for (int i = 0; i < 12; ++i) sum += (d[i].digitValue() * kW[i]) % 10;
-        return QString::number((10 - sum % 10) % 10);
-    }
-    case CheckDigit::Caixa: {
-        // Operation (3) and account (8): exactly eleven digits, or fewer padded with zeros.
-        const QString acc = padded(body, 11);
-        if (acc.isEmpty() || agency.isEmpty()) return QString();
-        const QString d = ag + acc;
-        static constexpr int kW[] = {8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-        int sum = 0;
-        for (int i = 0; i < 15; ++i) sum += d[i].digitValue() * kW[i];
-        const int r = (sum * 10) % 11;
-        return QString::number(r == 10 ? 0 : r);
-    }
-    case CheckDigit::Itau: {
-        const QString acc = padded(body, 5);
-        if (acc.isEmpty() || agency.isEmpty()) return QString();
-        const QString d = ag + acc;
-        int sum = 0;
-        for (int i = 0; i < 9; ++i) {
-            const int p = d[i].digitValue() * (i % 2 == 0 ? 2 : 1);
-            sum += p / 10 + p % 10;
-        }
-        return QString::number((10 - sum % 10) % 10);
-    }
-    case CheckDigit::Banrisul: {
-        const QString d = padded(body, 9);
-        if (d.isEmpty()) return QString();
-        const int m = weightedSum(d, {3, 2, 4, 7, 6, 5, 4, 3, 2}) % 11;
-        return QString::number(m == 0 ? 0 : m == 1 ? 6 : 11 - m);
-    }
+    case CheckDigit::BancoDoBrasil: return bancoDoBrasilDigit(body);
+    case CheckDigit::Bradesco: return bradescoDigit(body);
+    case CheckDigit::Santander: return santanderDigit(agency, body);
+    case CheckDigit::Caixa: return caixaDigit(agency, body);
+    case CheckDigit::Itau: return itauDigit(agency, body);
+    case CheckDigit::Banrisul: return banrisulDigit(body);
     case CheckDigit::Corvelta:
     case CheckDigit::None:
         break;
