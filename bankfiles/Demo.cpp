@@ -55,66 +55,69 @@ QString bankBody(const BankProfile& p, int index) {
     }
 }
 
+// A line of the client list: name 1-30, the client's id 31-55, account 56-69 and, where the bank
+// needs one, the agency from 70.
+struct ImportLine {
+    QString name;
+    QString id;
+    QString account;
+    QString agency;
+};
+
+// A real bank's list: valid accounts (one with separators, one with leading zeros), one without
+// an agency, one whose check digit is wrong (refused only where the bank's rule refuses), one
+// with no account and one already registered.
+QList<ImportLine> bankImportLines(const BankProfile& profile) {
+    const DemoAccount a1 = demoAccountFor(profile, kDemoClientCount + 1);
+    const DemoAccount a2 = demoAccountFor(profile, kDemoClientCount + 2);
+    const DemoAccount a3 = demoAccountFor(profile, kDemoClientCount + 3);
+    DemoAccount wrong = demoAccountFor(profile, kDemoClientCount + 4);
+    if (profile.account.hasCheckDigit) {
+        QChar& last = wrong.account[wrong.account.size() - 1];
+        last = last.isDigit() ? QChar(u'0' + (last.digitValue() + 1) % 10) : QChar(u'1');
+    }
+    const DemoAccount registered = demoAccountFor(profile, 1);
+    return {
+        {QStringLiteral("Roberto Carvalho"), QStringLiteral("IMP-001"), a1.account, a1.agency},
+        {QStringLiteral("Conceição Araújo"), QStringLiteral("IMP-002"),
+         QStringLiteral("00") + store::accountCharacters(a2.account), a2.agency},
+        {QStringLiteral("Sem Agência"), QStringLiteral("IMP-003"), a3.account, QString()},
+        {QStringLiteral("Conta Errada"), QStringLiteral("IMP-004"), wrong.account, wrong.agency},
+        {QStringLiteral("Sem Conta"), QStringLiteral("IMP-005"), QStringLiteral("---"), a1.agency},
+        {QStringLiteral("Repetido"), QStringLiteral("IMP-006"), registered.account, registered.agency},
+    };
+}
+
+// Corvelta's list, with no agency: valid accounts (one formatted, one with its leading zeros,
+// one bare, one with a trailing dash), one whose check digit is wrong, one with no account and
+// one already registered.
+QList<ImportLine> corveltaImportLines() {
+    const auto bare = [](int index) { return demoAccount(index).remove(QLatin1Char('.')); };
+    QString wrong = bare(kDemoClientCount + 5);
+    wrong[wrong.size() - 1] = QChar(u'0' + (wrong.back().digitValue() + 1) % 10);
+    return {
+        {QStringLiteral("Roberto Carvalho"), QStringLiteral("IMP-001"), demoAccount(kDemoClientCount + 1), {}},
+        {QStringLiteral("Conceição Araújo"), QStringLiteral("IMP-002"),
+         QStringLiteral("000") + bare(kDemoClientCount + 2), {}},
+        {QStringLiteral("Sérgio Lima"), QStringLiteral("IMP-003"), bare(kDemoClientCount + 3), {}},
+        {QStringLiteral("Vânia Prado"), QStringLiteral("IMP-004"),
+         bare(kDemoClientCount + 4) + QStringLiteral("-"), {}},
+        {QStringLiteral("Conta Errada"), QStringLiteral("IMP-005"), wrong, {}},
+        {QStringLiteral("Sem Conta"), QStringLiteral("IMP-006"), QStringLiteral("ABC"), {}},
+        {QStringLiteral("Repetido"), QStringLiteral("IMP-007"), demoAccount(1), {}},
+    };
+}
+
 // A client list for "Importar Clientes": new clients with valid accounts (one written with
 // separators, one with its leading zeros, one with an accented name), two whose check digit is
 // wrong, one with no account and one already registered. Windows-1252, CR LF.
 QByteArray demoClientList(const BankProfile& profile) {
-    if (profile.needsAgency()) {
-        // The agency at 70-73. Valid accounts (one with separators, one with
-        // leading zeros), one without an agency, one whose check digit is wrong (refused only
-        // where the bank's rule refuses), one with no account and one already registered.
-        const DemoAccount a1 = demoAccountFor(profile, kDemoClientCount + 1);
-        const DemoAccount a2 = demoAccountFor(profile, kDemoClientCount + 2);
-        const DemoAccount a3 = demoAccountFor(profile, kDemoClientCount + 3);
-        DemoAccount wrong = demoAccountFor(profile, kDemoClientCount + 4);
-        if (profile.account.hasCheckDigit) {
-            QChar& last = wrong.account[wrong.account.size() - 1];
-            last = last.isDigit() ? QChar(u'0' + (last.digitValue() + 1) % 10) : QChar(u'1');
-        }
-        const QList<std::pair<QStringList, QString>> lines = {
-            {{QStringLiteral("Roberto Carvalho"), QStringLiteral("IMP-001"), a1.account}, a1.agency},
-            {{QStringLiteral("Conceição Araújo"), QStringLiteral("IMP-002"),
-              QStringLiteral("00") + store::accountCharacters(a2.account)}, a2.agency},
-            {{QStringLiteral("Sem Agência"), QStringLiteral("IMP-003"), a3.account}, QString()},
-            {{QStringLiteral("Conta Errada"), QStringLiteral("IMP-004"), wrong.account}, wrong.agency},
-            {{QStringLiteral("Sem Conta"), QStringLiteral("IMP-005"), QStringLiteral("---")}, a1.agency},
-            {{QStringLiteral("Repetido"), QStringLiteral("IMP-006"), demoAccountFor(profile, 1).account},
-             demoAccountFor(profile, 1).agency},
-        };
-        QByteArray out;
-        for (const auto& [f, agency] : lines) {
-            const QString text = f[0].leftJustified(30, QLatin1Char(' '), true) +
-                                 f[1].leftJustified(25, QLatin1Char(' '), true) +
-                                 f[2].leftJustified(14, QLatin1Char(' '), true) + agency;
-            out += toWindows1252(text) + "\r\n";
-        }
-        return out;
-    }
-    struct Line {
-        const char* name;
-        const char* id;
-        QString account;
-    };
-    const QString ok1 = demoAccount(kDemoClientCount + 1);
-    const QString ok2 = demoAccount(kDemoClientCount + 2);
-    const QString ok3 = demoAccount(kDemoClientCount + 3);
-    const QString ok4 = demoAccount(kDemoClientCount + 4);
-    QString wrong = demoAccount(kDemoClientCount + 5).remove(QLatin1Char('.'));
-    wrong[wrong.size() - 1] = QChar(u'0' + (wrong.back().digitValue() + 1) % 10);
-    const QList<Line> lines = {
-        {"Roberto Carvalho", "IMP-001", ok1},
-        {"Conceição Araújo", "IMP-002", QStringLiteral("000") + QString(ok2).remove(QLatin1Char('.'))},
-        {"Sérgio Lima", "IMP-003", QString(ok3).remove(QLatin1Char('.'))},
-        {"Vânia Prado", "IMP-004", QString(ok4).remove(QLatin1Char('.')) + QStringLiteral("-")},
-        {"Conta Errada", "IMP-005", wrong},
-        {"Sem Conta", "IMP-006", QStringLiteral("ABC")},
-        {"Repetido", "IMP-007", demoAccount(1)},
-    };
+    const QList<ImportLine> lines = profile.needsAgency() ? bankImportLines(profile) : corveltaImportLines();
     QByteArray out;
-    for (const Line& l : lines) {
-        const QString text = QString::fromUtf8(l.name).leftJustified(30, QLatin1Char(' '), true) +
-                             QString::fromLatin1(l.id).leftJustified(25, QLatin1Char(' '), true) +
-                             l.account.leftJustified(14, QLatin1Char(' '), true);
+    for (const ImportLine& line : lines) {
+        const QString text = line.name.leftJustified(30, QLatin1Char(' '), true) +
+                             line.id.leftJustified(25, QLatin1Char(' '), true) +
+                             line.account.leftJustified(14, QLatin1Char(' '), true) + line.agency;
         out += toWindows1252(text) + "\r\n";
     }
     return out;
