@@ -19,10 +19,11 @@
 #include "store/Installation.h"
 #include "widgets/QtDialogs.h"
 
-int main(int argc, char* argv[]) {
-    // Before anything reads a key or a client: no crash image of this run.
-    zav::forbidCrashImages();
-    const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
+namespace {
+
+// The application object the run needs: none of the window system for a console command, its
+// fonts for a report written to PDF, all of it for the windows. It keeps `argc` by reference.
+std::unique_ptr<QCoreApplication> makeApplication(zav::cli::WindowSystem needs, int& argc, char* argv[]) {
     // Reports written to PDF need fonts but no window system.
     if (needs == zav::cli::WindowSystem::Fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,18 +39,16 @@ int main(int argc, char* argv[]) {
             application = std::make_unique<QApplication>(argc, argv);
             break;
     }
-    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("ZAV"));
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                                 .arg(zav::kVersionMajor)
                                                 .arg(zav::kVersionMinor)
                                                 .arg(zav::kVersionRevision));
-    {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        if (const std::optional<int> code = zav::cli::run(QCoreApplication::arguments(), out, err)) return *code;
-    }
-    if (needs != zav::cli::WindowSystem::Windows) return zav::kExitUsage;
+    return application;
+}
+
+// The windows' data folder; false when the first start could not make it.
+bool prepareDataFolder() {
     const zav::cli::ParsedLine line = zav::cli::parse(QCoreApplication::arguments());
     if (!line.dataFolder.isEmpty()) zav::store::setProgramFolder(line.dataFolder);
     // An installed program keeps its data in the user's data folder: the first start makes it,
@@ -59,9 +58,12 @@ int main(int argc, char* argv[]) {
         QString path;
         QTextStream quiet(&path);
         QTextStream err(stderr);
-        if (zav::createInstallation(false, quiet, err) != zav::kExitDone) return zav::kExitRefused;
+        if (zav::createInstallation(false, quiet, err) != zav::kExitDone) return false;
     }
+    return true;
+}
 
+void prepareWindowTexts(QCoreApplication& app) {
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
     // Qt's own windows (choosing a file, printing) speak Portuguese too, where its translations
@@ -70,6 +72,9 @@ int main(int argc, char* argv[]) {
     if (qtTexts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTexts);
+}
+
+int runMenu(QCoreApplication& app) {
     zav::ui::QtDialogs dialogs;
     zav::Dialogs::setInstance(&dialogs);
     zav::ui::Menu menu;
@@ -80,4 +85,22 @@ int main(int argc, char* argv[]) {
         menu.setGeometry(screen->availableGeometry());
     menu.showMaximized();
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Before anything reads a key or a client: no crash image of this run.
+    zav::forbidCrashImages();
+    const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(needs, argc, argv);
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (const std::optional<int> code = zav::cli::run(QCoreApplication::arguments(), out, err)) return *code;
+    }
+    if (needs != zav::cli::WindowSystem::Windows) return zav::kExitUsage;
+    if (!prepareDataFolder()) return zav::kExitRefused;
+    prepareWindowTexts(*application);
+    return runMenu(*application);
 }
