@@ -54,6 +54,16 @@ DbError fromFileError(const FileError& e) {
                    e.description};
 }
 
+// The data folder's lock not taken: the outcome says another run holds it (InUse) or why it
+// could not be taken (Failed); false when it is held.
+template <class Outcome>
+bool refusedClaim(const FolderClaim& claim, Outcome* out) {
+    if (claim.status == FolderLock::Status::Held) return false;
+    out->status = claim.status == FolderLock::Status::Busy ? Outcome::Status::InUse : Outcome::Status::Failed;
+    out->error = claim.error;
+    return true;
+}
+
 // Holds the program folder's lock for a routine; a lock the run held before stays held, and so
 // does one the run's register (running, when there is one) needs while it is open.
 class LockScope {
@@ -365,12 +375,7 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
     }
     LockScope scope(running);
     const FolderClaim claim = scope.claim();
-    if (claim.status != FolderLock::Status::Held) {
-        out.status = claim.status == FolderLock::Status::Busy ? BackupOutcome::Status::InUse
-                                                              : BackupOutcome::Status::Failed;
-        out.error = claim.error;
-        return out;
-    }
+    if (refusedClaim(claim, &out)) return out;
     if (!QDir().mkpath(out.folder) || !QFileInfo(out.folder).isDir())
         return backupFailed(out, DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") +
                                                               shown(out.folder)});
@@ -414,12 +419,7 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Databa
     QDir().mkpath(programFolder());
     LockScope scope(running);
     const FolderClaim claim = scope.claim();
-    if (claim.status != FolderLock::Status::Held) {
-        out.status = claim.status == FolderLock::Status::Busy ? RestoreOutcome::Status::InUse
-                                                              : RestoreOutcome::Status::Failed;
-        out.error = claim.error;
-        return out;
-    }
+    if (refusedClaim(claim, &out)) return out;
     std::optional<DbError> error = keepCurrentAside(now, &out.keptAside);
     if (!error) error = moveJournalsAside(out.keptAside);
     if (!error) error = putBackupInPlace(backup, keys);
