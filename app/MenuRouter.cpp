@@ -100,7 +100,7 @@ MenuRouter::Outcome MenuRouter::open(const Opening& window, const QString& capti
 }
 
 // A list opens positioned at its first row.
-MenuRouter::Outcome MenuRouter::openList(ui::WindowId list) {
+MenuRouter::Outcome MenuRouter::openList(const Opening& list) {
     if (!m_host.has(list))
         return Outcome::Nothing;
     state().repositionKey = QStringLiteral("0");
@@ -154,7 +154,7 @@ MenuRouter::Outcome MenuRouter::run(MenuAction action) {
     using A = MenuAction;
     switch (action) {
         case A::Group: return Outcome::Nothing;
-        case A::Companies: return openList(ui::WindowId::Lista_Empresas);
+        case A::Companies: return openList(registers::CompanyListMode::Browse);
         case A::Clients:
         case A::NewLot:
         case A::GenerateRemittance:

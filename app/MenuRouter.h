@@ -70,7 +70,7 @@ public:
 private:
     Outcome open(const Opening& window, const QString& caption = {},
                  const QList<QPair<int, QString>>& buttons = {});
-    Outcome openList(ui::WindowId list);
+    Outcome openList(const Opening& list);
     Outcome openChooser(bankfiles::ChooserMode mode);
     Outcome openIncoming(bankfiles::IncomingFile file);
     Outcome runChecked(MenuAction action);

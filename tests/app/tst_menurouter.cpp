@@ -9,6 +9,7 @@
 #include "services/RunContext.h"
 #include "services/State.h"
 #include "support/TestEnv.h"
+#include "widgets/WindowCatalog.h"
 
 using namespace zav;
 
@@ -95,7 +96,7 @@ void TestMenuRouter::routesEveryNode_data() {
     const QString none;
     const Window nothing;
     const QStringList noButtons;
-    QTest::newRow("Empresa") << 1 << none << 0 << none << Window{WindowId::Lista_Empresas} << none
+    QTest::newRow("Empresa") << 1 << none << 0 << none << Window{registers::CompanyListMode::Browse} << none
                              << noButtons;
     for (int group : {2, 4, 8, 11, 14, 23})
         QTest::addRow("group %d", group)
@@ -198,6 +199,8 @@ void TestMenuRouter::routesEveryNode() {
     QCOMPARE(host.opened.size(), 1);
     const OpenRequest& request = host.opened.first();
     QVERIFY(request.window == *window);
+    // The program's own catalog opens it as asked: by its id, or in the mode it was given.
+    QVERIFY(std::visit([](auto what) { return ui::WindowCatalog::has(what); }, request.window));
     QCOMPARE(request.caption, caption);
     QStringList captions;
     for (int i = 0; i < request.buttonCaptions.size(); ++i) {
@@ -206,7 +209,7 @@ void TestMenuRouter::routesEveryNode() {
     }
     QCOMPARE(captions, buttons);
     // Only the company and client lists start from the top.
-    const bool resets = *window == Opening{ui::WindowId::Lista_Empresas} ||
+    const bool resets = *window == Opening{registers::CompanyListMode::Browse} ||
                         *window == Opening{ui::WindowId::Lista_Clientes};
     QCOMPARE(state().repositionKey, resets ? QStringLiteral("0") : QStringLiteral("7"));
 }
