@@ -4,18 +4,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QLockFile>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <cerrno>
 
+#include "app/InstanceLock.h"
 #include "app/Version.h"
 #include "app/WindowHost.h"
 #include "bankfiles/BankProfile.h"
+#include "lots/DebitRules.h"
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
+#include "services/ExitStatus.h"
 #include "services/State.h"
 #include "store/ErrorText.h"
 #include "store/FolderLock.h"
@@ -60,13 +62,9 @@ Startup::~Startup() = default;
 
 void Startup::closeRegister() { store::closeRegister(m_db); }
 
-QString Startup::defaultLockPath() {
-    return QDir::tempPath() + QStringLiteral("/ZAV.instance.lock");
-}
+QString Startup::defaultLockPath() { return instanceLockPath(store::programFolder()); }
 
-QString Startup::systemShortDate() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-}
+QString Startup::programShortDate() { return lots::showDate(QDate::currentDate()); }
 
 QString Startup::versionText() {
     return QStringLiteral("ZAV ( Versão %1.%2.%3 - %4 )")
@@ -120,6 +118,7 @@ QString Startup::secondInstanceMessage() {
 }
 
 bool Startup::load(const Hooks& hooks) {
+    m_exitStatus = kExitRefused;
     if (loadSteps(hooks))
         return true;
     // The program ends here: the database and the data folder are let go as at a shutdown.
@@ -198,6 +197,7 @@ bool Startup::offerCompaction() {
 bool Startup::Verifica_Instancia() {
     if (m_instanceClaimed)
         return true;
+    m_exitStatus = kExitInUse;
     m_dialogs.critical(secondInstanceMessage());
     return false;
 }
@@ -249,9 +249,11 @@ bool Startup::openDatabase(const Hooks& hooks) {
             m_dialogs.plain(errorText(outcome.error.code, outcome.error.message));
             return true;
         case store::OpenOutcome::Status::InUse:
+            m_exitStatus = kExitInUse;
             m_dialogs.critical(store::folderInUseText() + kProgramEnds);
             return false;
         case store::OpenOutcome::Status::Busy:
+            m_exitStatus = kExitInUse;
             m_dialogs.critical(store::databaseBusyText() + kProgramEnds);
             return false;
         case store::OpenOutcome::Status::LockFailed:
@@ -300,7 +302,9 @@ bool Startup::firstRun() {
         return false;
     }
     file.close();
-    return answer != Answer::Yes;
+    if (answer != Answer::Yes) return true;
+    m_exitStatus = kExitDone;  // the user ends the program to restore a backup
+    return false;
 }
 
 Startup::Activation Startup::activate(WindowHost& host) {

@@ -15,7 +15,7 @@ namespace zav {
 class Dialogs;
 class WindowHost;
 
-// The short-date check: true when today's date written in the system's short format
+// The short-date check: true when today's date written in the program's short format
 // (shortDate) suits the program. Refused: fewer than 10 characters, or a four-character part
 // before the first "-", else before the first "/", else before the first ".".
 bool Verifica_Formato_Data(const QString& shortDate);
@@ -33,15 +33,20 @@ public:
         std::function<void()> restoreBackup;
     };
 
-    // shortDateText: today's date in the system's short-date format. lockPath: the file that
-    // marks a running instance (one per machine).
-    Startup(Dialogs& dialogs, QString shortDateText, QString lockPath = defaultLockPath());
+    // shortDateText: today's date in the program's short-date format. lockPath: the file that
+    // marks a running instance (one per user and data folder).
+    Startup(Dialogs& dialogs, QString shortDateText = programShortDate(),
+            QString lockPath = defaultLockPath());
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 
     // Loading steps 1 to 10. False when the program must end (the message was shown).
     bool load(const Hooks& hooks);
+    // The program's exit status after a load that ended it: kExitInUse for a second instance or
+    // a data folder in use, kExitDone when the user chose to end (the first run's question),
+    // kExitRefused for every other refusal or failure.
+    int exitStatus() const { return m_exitStatus; }
 
     // The run's context: made with the program's folder and Corvelta's profile; the opening
     // fills in the register, its parameters and the folder's bank. The windows receive it from
@@ -58,8 +63,9 @@ public:
     // "ZAV ( Versão 2.8.3 - 14/11/2013 )".
     static QString versionText();
     static QString defaultLockPath();
-    // Today's date as the system writes it in short form.
-    static QString systemShortDate();
+    // Today's date as the program writes every date, dd/mm/yyyy: the same under every system
+    // locale, so the short-date check always passes (the program never reads the system's format).
+    static QString programShortDate();
 
     static QString dateFormatMessage();
     static QString firstRunMessage();
@@ -85,6 +91,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     bool m_instanceClaimed = false;
     bool m_activating = false;
+    int m_exitStatus = 0;
 };
 
 }  // namespace zav

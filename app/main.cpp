@@ -66,6 +66,9 @@ bool prepareDataFolder() {
 void prepareWindowTexts(QCoreApplication& app) {
     // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
     QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
+    // The toolkit's own controls and windows (a page number, a file's date) write numbers and
+    // dates as the program does, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // Qt's own windows (choosing a file, printing) speak Portuguese too, where its translations
     // are installed.
     auto* qtTexts = new QTranslator(&app);
@@ -79,7 +82,7 @@ int runMenu(QCoreApplication& app) {
     zav::Dialogs::setInstance(&dialogs);
     zav::ui::Menu menu;
     if (!menu.load())
-        return 0;
+        return menu.exitStatus();
     // Without a window manager "maximised" alone does not size the window.
     if (const QScreen* screen = menu.screen())
         menu.setGeometry(screen->availableGeometry());

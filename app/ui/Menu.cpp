@@ -57,7 +57,7 @@ quint16 le16(const QByteArray& bytes, int at) {
 Menu::Menu(const Options& options, QWidget* parent)
     : QMainWindow(parent),
       m_startup(std::make_unique<Startup>(
-          dialogs(), options.shortDate.isEmpty() ? Startup::systemShortDate() : options.shortDate,
+          dialogs(), options.shortDate.isEmpty() ? Startup::programShortDate() : options.shortDate,
           options.lockPath.isEmpty() ? Startup::defaultLockPath() : options.lockPath)),
       m_router(m_startup->context(), dialogs(), *this) {
     setObjectName(QStringLiteral("Menu"));

@@ -28,15 +28,17 @@ class Menu : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
     struct Options {
-        QString shortDate;  // empty: today's date in the system's short format
-        QString lockPath;   // empty: the machine-wide instance lock
+        QString shortDate;  // empty: today's date in the program's short format
+        QString lockPath;   // empty: the user's instance lock for the data folder
     };
 
     explicit Menu(const Options& options = {}, QWidget* parent = nullptr);
     ~Menu() override;
 
-    // The loading steps. False when the program must end (its message was shown).
+    // The loading steps. False when the program must end (its message was shown), with the
+    // status it ends with (exitStatus()).
     bool load();
+    int exitStatus() const { return m_startup->exitStatus(); }
 
     QTreeWidget* tree() const { return m_tree; }
     // The run's context, which every window opened from here receives.

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +13,11 @@
 
 #include <memory>
 
+#include <unistd.h>
+
+#include "services/ExitStatus.h"
+
+#include "app/InstanceLock.h"
 #include "app/Startup.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
@@ -134,6 +142,8 @@ class TestMenu : public QObject {
 private slots:
     void treeNodes();
     void statusBar();
+    void oneInstancePerUserAndFolder_data();
+    void oneInstancePerUserAndFolder();
     void keysRunTheSelectedNode();
     void doubleClickRunsTheNode();
     void treeCursor();
@@ -204,6 +214,65 @@ void TestMenu::statusBar() {
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
     for (QWidget* banner : menu->banners())
         QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
+}
+
+void TestMenu::oneInstancePerUserAndFolder_data() {
+    QTest::addColumn<bool>("runtimeFolder");  // the session gives $XDG_RUNTIME_DIR
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("same folder") << true << true;
+    QTest::newRow("another folder") << true << false;
+    QTest::newRow("same folder, no runtime folder") << false << true;
+    QTest::newRow("another folder, no runtime folder") << false << false;
+}
+
+// The running program's mark is the user's own, in the user's runtime folder, and names its data
+// folder: a second start on that folder is refused (and ends with a status that says so), one on
+// another folder runs beside it.
+void TestMenu::oneInstancePerUserAndFolder() {
+    QFETCH(bool, runtimeFolder);
+    QFETCH(bool, sameFolder);
+    QTemporaryDir runtime;
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    if (runtimeFolder) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    else qunsetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", before);
+    });
+
+    const auto start = [](test::TestEnv& env) {
+        store::DbError error;
+        if (!QFile::exists(env.path(QStringLiteral("ZAV.mdb"))))
+            store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(), &error);
+        QFile(env.path(QStringLiteral("Init.log"))).open(QIODevice::WriteOnly);
+        return std::make_unique<Menu>(Menu::Options{QStringLiteral("25/12/2013"), {}});
+    };
+    test::TestEnv first;
+    auto running = start(first);
+    QVERIFY(running->load());
+    const QFileInfo lock(Startup::defaultLockPath());
+    QVERIFY(lock.exists());
+    if (runtimeFolder) {
+        QCOMPARE(lock.absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    } else {
+        const QFileInfo folder(instanceLockFolder());
+        QCOMPARE(lock.absolutePath(), folder.absoluteFilePath());
+        QCOMPARE(folder.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+        QCOMPARE(folder.ownerId(), uint(::getuid()));
+    }
+
+    test::TestEnv other;
+    if (sameFolder) store::setProgramFolder(first.folder());
+    auto second = start(sameFolder ? first : other);
+    other.dialogs().clear();
+    const bool loaded = second->load();
+    QCOMPARE(loaded, !sameFolder);
+    if (sameFolder) {
+        QCOMPARE(other.dialogs().lastText(), Startup::secondInstanceMessage());
+        QCOMPARE(second->exitStatus(), kExitInUse);
+    }
 }
 
 void TestMenu::keysRunTheSelectedNode() {
