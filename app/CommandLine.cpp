@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/ManualPage.h"
 #include "app/Version.h"
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
@@ -170,25 +171,6 @@ private:
     Dialogs* m_previous;
 };
 
-// roff: a backslash is written \e, a dash \-, and a line may not start with a dot or a quote.
-QString roff(QString text) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
-    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\''))) line.prepend(QStringLiteral("\\&"));
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString roffOption(const Option& option) {
-    QString line = QStringLiteral("\\fB") + roff(option.flag()) + QStringLiteral("\\fR");
-    if (!option.value.isEmpty()) line += QStringLiteral(" \\fI") + roff(option.value) + QStringLiteral("\\fR");
-    return line;
-}
-
-// A paragraph of the help's text, its lines joined: roff fills it.
-QString paragraph(const QString& text) { return roff(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))); }
-
 }  // namespace
 
 ParsedLine parse(const QStringList& arguments) {
@@ -319,62 +301,6 @@ QString helpText() {
     s << "\nOpções do programa:\n";
     for (const CommandOption& option : programOptions())
         s << "  " << option.option.spelled().leftJustified(16) << ' ' << option.text << '\n';
-    return text;
-}
-
-QString manualPage() {
-    QString text;
-    QTextStream s(&text);
-    const QString version =
-        QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
-    s << ".TH ZAV 1 \"\" \"ZAV " << version << "\" \"Comandos do usuário\"\n"
-      << ".nh\n.SH NOME\nzav \\- débito automático: remessas, retornos e relatórios\n"
-      << ".SH SINOPSE\n.B zav\n[\\fB\\-\\-data\\fR \\fIPASTA\\fR]\n.br\n.B zav\n"
-      << "[\\fB\\-\\-data\\fR \\fIPASTA\\fR] \\fICOMANDO\\fR [\\fIOPÇÕES\\fR]\n"
-      << ".SH DESCRIÇÃO\nSem comando, o programa abre com janelas. Com um comando, executa\n"
-         "sem janelas: as mensagens são impressas, as perguntas são respondidas pelas opções.\n";
-    s << ".SH COMANDOS\n";
-    for (CommandGroup group : {CommandGroup::Batch, CommandGroup::Reports, CommandGroup::Installation, CommandGroup::Setup}) {
-        const GroupText heading = groupText(group);
-        s << ".SS \"" << paragraph(heading.heading).remove(QLatin1Char('"')) << "\"\n";
-        for (const Command& command : commandTable()) {
-            if (command.group != group) continue;
-            s << ".TP\n";
-            QStringList usage;
-            for (const QString& line : usageLines(command)) {
-                if (line.startsWith(QLatin1Char(' ')) && !usage.isEmpty())
-                    usage.last() += QLatin1Char(' ') + line.trimmed();
-                else
-                    usage << line;
-            }
-            for (qsizetype i = 0; i < usage.size(); ++i) {
-                if (i > 0) s << ".br\n";
-                s << "\\fBzav\\fR " << roff(usage.at(i)) << '\n';
-            }
-            s << paragraph(command.text) << '\n';
-            if (!command.options.isEmpty()) {
-                s << ".RS\n";
-                for (const CommandOption& option : command.options)
-                    s << ".TP\n" << roffOption(option.option) << '\n'
-                      << paragraph(option.text) << (option.required ? QStringLiteral(" (obrigatória)") : QString())
-                      << ".\n";
-                s << ".RE\n";
-            }
-        }
-        if (!heading.note.isEmpty()) s << ".PP\n" << paragraph(heading.note) << '\n';
-    }
-    s << ".SH OPÇÕES\n";
-    for (const CommandOption& option : programOptions())
-        s << ".TP\n" << roffOption(option.option) << '\n' << paragraph(option.text) << ".\n";
-    s << ".SH \"CÓDIGOS DE SAÍDA\"\n";
-    for (const ExitStatusText& status : exitStatuses())
-        s << ".TP\n.B " << status.code << '\n' << paragraph(status.text) << '\n';
-    s << ".SH ARQUIVOS\n"
-         ".TP\n.I ZAV.mdb\no banco de dados, na pasta do programa (\\fB\\-\\-data\\fR).\n"
-         ".TP\n.I Import.Mdb\no banco de dados da importação de clientes.\n"
-         ".TP\n.I ZAV.ini\na senha (chave) desta instalação, que só o dono lê; guarde-o com as cópias\n"
-         "de segurança do ZAV.mdb: sem ele o banco de dados não abre.\n"
-         ".TP\n.I ZAV.lck\nimpede que duas execuções gravem o banco de dados ao mesmo tempo.\n";
     return text;
 }
 

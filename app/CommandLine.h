@@ -34,7 +34,5 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err);
 std::optional<int> run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 QString helpText();
-// The manual page zav(1) in roff (man's own format): every command, option and exit status.
-QString manualPage();
 
 }  // namespace zav::cli

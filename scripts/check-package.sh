@@ -20,7 +20,10 @@ test -f "$root/demo/ZAV.mdb" && test -f "$root/demo/ZAV.ini"
 "$zav" --data "$root/demo" verificar >/dev/null
 "$zav" --data "$root/demo" copia-seguranca --destino "$root/copia" >/dev/null
 test -f "$root/copia/ZAV.mdb"
-manual=$(zcat "$root/usr/share/man/man1/zav.1.gz")
-grep -q '^\.SH "CÓPIAS DE SEGURANÇA"' <<<"$manual"
+# The manual page: groff reads it without a warning, and it shows its sections.
+warnings=$(zcat "$root/usr/share/man/man1/zav.1.gz" | groff -man -ww -Tutf8 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
+manual=$(zcat "$root/usr/share/man/man1/zav.1.gz" | groff -man -Tutf8 -P-cbou)
+grep -q '^CÓPIAS DE SEGURANÇA$' <<<"$manual" && grep -q '^EXEMPLOS$' <<<"$manual"
 grep -q '^Exec=zav$' "$root/usr/share/applications/zav.desktop"
 echo "package $(basename "$deb") ok"

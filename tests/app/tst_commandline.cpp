@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ManualPage.h"
 
 using namespace zav;
 using namespace zav::cli;
@@ -123,7 +124,8 @@ void TestCommandLine::usageMadeFromTheOptions() {
 
 void TestCommandLine::manualPage() {
     const QString page = cli::manualPage();
-    QVERIFY(page.startsWith(QStringLiteral(".TH ZAV 1 ")));
+    QVERIFY2(page.startsWith(QStringLiteral("'\\\" -*- coding: UTF-8 -*-\n.TH ZAV 1 2013-11-14 \"ZAV 2.8.3\" ")),
+             qPrintable(page.left(120)));
     const auto roffName = [](QString s) { return s.replace(QLatin1Char('-'), QStringLiteral("\\-")); };
     for (const Command& command : commandTable()) {
         QVERIFY2(page.contains(QStringLiteral("\\fBzav\\fR ") + roffName(command.name)), qPrintable(command.name));
@@ -134,23 +136,32 @@ void TestCommandLine::manualPage() {
     for (const CommandOption& option : programOptions())
         QVERIFY(page.contains(QStringLiteral("\\fB\\-\\-") + roffName(option.option.name) + QStringLiteral("\\fR")));
     for (const ExitStatusText& status : exitStatuses()) QVERIFY(page.contains(QStringLiteral(".B %1\n").arg(status.code)));
-    for (const QString& line : page.split(QLatin1Char('\n')))
-        QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
+    const QStringList lines = page.split(QLatin1Char('\n'));
+    for (const QString& line : lines.mid(1)) QVERIFY2(!line.startsWith(QLatin1Char('\'')), qPrintable(line));
+    for (const QChar c : page) QVERIFY2(c.unicode() < 0x80, qPrintable(QString(c)));  // groff needs no encoding
+    QVERIFY(page.contains(QStringLiteral(".SH EXEMPLOS\n")));
 
-    // man's formatter reads it without a warning, and a reader sees every command.
+    // man's formatter reads it without a warning and without being told its encoding, and a
+    // reader sees every synopsis line as a line of its own at the left of the commands' list.
     const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
     if (groff.isEmpty()) QSKIP("groff is not installed");
     QProcess format;
-    format.start(groff, {QStringLiteral("-man"), QStringLiteral("-Kutf8"), QStringLiteral("-Tutf8"), QStringLiteral("-ww")});
+    format.start(groff, {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"), QStringLiteral("-P-cbou")});
     QVERIFY(format.waitForStarted());
     format.write(page.toUtf8());
     format.closeWriteChannel();
     QVERIFY(format.waitForFinished(20000));
     const QString warnings = QString::fromUtf8(format.readAllStandardError());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
-    const QString shown = QString::fromUtf8(format.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral(".\b")));
-    for (const Command& command : commandTable()) QVERIFY2(shown.contains(command.name), qPrintable(command.name));
+    const QString shown = QString::fromUtf8(format.readAllStandardOutput()).replace(QChar(0x2212), QLatin1Char('-'));
+    const QStringList shownLines = shown.split(QLatin1Char('\n'));
+    for (const Command& command : commandTable())
+        for (const QString& usage : usageLines(command))
+            if (!usage.startsWith(QLatin1Char(' ')))
+                QVERIFY2(shownLines.contains(QStringLiteral("       zav ") + usage), qPrintable(usage));
     QVERIFY(shown.contains(QStringLiteral("CÓDIGOS DE SAÍDA")));
+    QVERIFY(shown.contains(QStringLiteral("\nEXEMPLOS\n")));
+    QVERIFY(shown.contains(QStringLiteral("\n              zav remessa --convenio 4321 --lote 37\n")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
