@@ -9,6 +9,7 @@
 #include "services/State.h"
 #include "services/RunContext.h"
 #include "store/ErrorText.h"
+#include "store/FolderBank.h"
 #include "store/ParameterTable.h"
 
 namespace zav {
@@ -246,6 +247,11 @@ bool MenuRouter::remessasHaveRow(const QString& failureText) {
         return false;
     }
     return true;
+}
+
+QString MenuRouter::nodeText(const MenuNode& node, const store::FolderBank& bank) {
+    if (node.action != MenuAction::StartEdi || bank.writtenFor) return node.text;
+    return QStringLiteral("EDI ") + bank.name;
 }
 
 MenuRouter::Outcome MenuRouter::startEdi() {

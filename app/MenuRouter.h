@@ -9,6 +9,7 @@ namespace zav {
 
 class Dialogs;
 struct RunContext;
+namespace store { struct FolderBank; }
 
 // What a node of the main menu does when it is run.
 enum class MenuAction {
@@ -59,6 +60,10 @@ public:
     MenuRouter(RunContext& context, Dialogs& dialogs, WindowHost& host);
 
     static const QList<MenuNode>& nodes();
+    // A node's text in a folder with this bank: the EDI node names a real bank ("EDI Banco do
+    // Brasil"); every other text, and every text for the bank the program was written for, is
+    // the node's own.
+    static QString nodeText(const MenuNode& node, const store::FolderBank& bank);
     // The action of a node's key; Group when unknown.
     static MenuAction actionOf(const QString& key);
 

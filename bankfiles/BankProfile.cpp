@@ -73,6 +73,7 @@ QList<BankProfile> makeProfiles() {
         p.checksClientFields = false;
         p.codeStored = false;  // the bank of every database made before profiles
         p.panelText = QStringLiteral("CORVELTA S/A - Banco Corvelta");
+        p.writtenFor = true;
         p.formShowsRowBank = true;
         list.append(p);
     }

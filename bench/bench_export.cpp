@@ -21,6 +21,7 @@
 
 #include <cstdio>
 
+#include "bankfiles/BankProfile.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "reports/PageOutput.h"
@@ -82,7 +83,7 @@ double openSummary(const QString& folder) {
     if (error.isError()) return -1;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<reports::ReportDocument> document = reports::debitSummaryReport(db);
+    std::unique_ptr<reports::ReportDocument> document = reports::debitSummaryReport(db, bankfiles::corveltaProfile());
     if (!document->paginate() || document->pageCount() < 1) return -1;
     const QImage page = reports::renderPage(
         document->pageSize(),

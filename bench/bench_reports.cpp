@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bankfiles/BankProfile.h"
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "reports/DesignerReports.h"
@@ -100,7 +101,7 @@ Times measureViewer(store::Database& db) {
     Times t;
     QElapsedTimer timer;
     timer.start();
-    reports::ui::ReportViewer viewer([&db] { return reports::clientsListReport(db); });
+    reports::ui::ReportViewer viewer([&db] { return reports::clientsListReport(db, bankfiles::corveltaProfile()); });
     viewer.show();
     while (!viewer.document() && viewer.isVisible()) QCoreApplication::processEvents();
     viewer.grab();  // page 1 on screen

@@ -29,8 +29,18 @@ struct HeaderBlock {
     Twips ruleLength;
 };
 
-void addHeaderBlock(Band& band, const HeaderBlock& h) {
-    band.items.push_back(Item::image(bankLogo(), h.logo.x(), h.logo.y(), h.logo.width(), h.logo.height()));
+// The bank the program was written for has its logo; any other bank the program's own mark with
+// the bank's name written under it, a text of the page.
+void addMark(Band& band, const store::FolderBank& bank, const QRect& box) {
+    const QImage& mark = bank.writtenFor ? bankLogo() : programMark();
+    band.items.push_back(Item::image(mark, box.x(), box.y(), box.width(), box.height()));
+    if (bank.writtenFor) return;
+    const QRect name = programMarkNameArea(QRectF(box)).toRect();
+    band.items.push_back(Item::label(bank.name, name.x(), name.y(), name.width(), kHead).named(QStringLiteral("lblBanco")));
+}
+
+void addHeaderBlock(Band& band, const store::FolderBank& bank, const HeaderBlock& h) {
+    addMark(band, bank, h.logo);
     band.items.push_back(
         Item::label(h.title, h.titleBox.x(), h.titleBox.y(), h.titleBox.width(), kTitle, Align::Center).named(
             QStringLiteral("lblTitulo")));
@@ -88,18 +98,18 @@ void addDebitColumns(SqlRowSource& s) {
 
 }  // namespace
 
-void addReportHeader(Band& band, const QString& title, const QRect& logo, const QRect& titleBox, Twips top,
-                     const QPoint& rule, Twips ruleLength) {
-    addHeaderBlock(band, {logo, title, titleBox, top, rule, ruleLength});
+void addReportHeader(Band& band, const store::FolderBank& bank, const QString& title, const QRect& logo,
+                     const QRect& titleBox, Twips top, const QPoint& rule, Twips ruleLength) {
+    addHeaderBlock(band, bank, {logo, title, titleBox, top, rule, ruleLength});
 }
 
-std::unique_ptr<ReportDocument> clientsListReport(store::Database& db) {
+std::unique_ptr<ReportDocument> clientsListReport(store::Database& db, const store::FolderBank& bank) {
     ReportLayout r;
     r.title = QStringLiteral("Clientes Cadastrados");
     r.margins = QMargins(1440, 770, 1440, 770);
     r.width = 8970;
     Band& header = r.add(BandKind::ReportHeader, 1170);
-    addHeaderBlock(header, {QRect(184, 113, 2551, 907), QStringLiteral("CLIENTES CADASTRADOS"), QRect(2835, 794, 5100, 0),
+    addHeaderBlock(header, bank, {QRect(184, 113, 2551, 907), QStringLiteral("CLIENTES CADASTRADOS"), QRect(2835, 794, 5100, 0),
                             184, QPoint(0, 1134), 8957});
     Band& page = r.add(BandKind::PageHeader, 384);
     page.items.push_back(Item::label(QStringLiteral("Nome"), 0, 0, 680, kHead));
@@ -125,13 +135,13 @@ std::shared_ptr<SqlRowSource> clientsListRows(store::Database& db) {
     return source;
 }
 
-std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db) {
+std::unique_ptr<ReportDocument> totalsPerClientReport(store::Database& db, const store::FolderBank& bank) {
     ReportLayout r;
     r.title = QStringLiteral("Totais de Remessas por Cliente");
     r.margins = QMargins(1440, 770, 1440, 770);
     r.width = 8865;
     Band& header = r.add(BandKind::ReportHeader, 1185);
-    addHeaderBlock(header, {QRect(71, 71, 2550, 949), QStringLiteral("TOTAIS DE REMESSAS POR CLIENTE"),
+    addHeaderBlock(header, bank, {QRect(71, 71, 2550, 949), QStringLiteral("TOTAIS DE REMESSAS POR CLIENTE"),
                             QRect(2948, 680, 5550, 0), 71, QPoint(0, 1134), 8844});
     Band& page = r.add(BandKind::PageHeader, 390);
     page.items.push_back(Item::label(QStringLiteral("Nome"), 0, 0, 1440, kHead));
@@ -168,14 +178,15 @@ std::shared_ptr<SqlRowSource> totalsPerClientRows(store::Database& db) {
     return source;
 }
 
-std::unique_ptr<ReportDocument> borderoReport(store::Database& db, qint32 lot, const QString& fileName) {
+std::unique_ptr<ReportDocument> borderoReport(store::Database& db, const store::FolderBank& bank, qint32 lot,
+                                              const QString& fileName) {
     ReportLayout r;
     r.title = QStringLiteral("Borderô de Remessa");
     r.margins = QMargins(720, 720, 1000, 720);
     r.width = 8865;
     r.groups = {{QStringLiteral("EM_Nome")}};
     Band& header = r.add(BandKind::ReportHeader, 1155);
-    addHeaderBlock(header, {QRect(71, 71, 2551, 992), QString(), QRect(2835, 709, 5250, 0), 71, QPoint(213, 1063),
+    addHeaderBlock(header, bank, {QRect(71, 71, 2551, 992), QString(), QRect(2835, 709, 5250, 0), 71, QPoint(213, 1063),
                             8574});
     r.add(BandKind::PageHeader, 6);
 
@@ -215,7 +226,7 @@ std::shared_ptr<SqlRowSource> borderoRows(store::Database& db, qint32 lot) {
     return source;
 }
 
-std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 returnNumber) {
+std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, const store::FolderBank& bank, qint32 returnNumber) {
     ReportLayout r;
     r.title = QStringLiteral("Crítica de Retorno");
     r.margins = QMargins(720, 720, 1000, 720);
@@ -226,7 +237,7 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, qint32 retur
                 {QStringLiteral("RM_Cod_Retorno")}};
     r.add(BandKind::ReportHeader, 0);
     Band& page = r.add(BandKind::PageHeader, 1620);
-    addHeaderBlock(page, {QRect(71, 71, 2565, 1005), QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
+    addHeaderBlock(page, bank, {QRect(71, 71, 2565, 1005), QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
                           QRect(2764, 709, 5325, 0), 71, QPoint(213, 1063), 8651});
     addDebitHeads(page, 1206);
     page.items.push_back(Item::hline(213, 1560, 8655));

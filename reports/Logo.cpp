@@ -52,7 +52,53 @@ QImage drawLogo() {
     return image;
 }
 
+QImage drawProgramMark() {
+    QImage image(420, 164, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x1f, 0x4e, 0x8c), deepBlue(0x0b, 0x2a, 0x55), gold(0xf2, 0xb7, 0x05);
+
+    // A blue disc with a golden arc and the program's initials, as the main window shows it.
+    const QRectF disc(8, 8, 112, 112);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawEllipse(disc);
+    p.setPen(QPen(gold, 7, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(disc.adjusted(11, 11, -11, -11), 200 * 16, 140 * 16);
+    QFont initials(QStringLiteral("Liberation Sans"));
+    initials.setBold(true);
+    initials.setPixelSize(34);
+    p.setFont(initials);
+    p.setPen(Qt::white);
+    p.drawText(disc, Qt::AlignCenter, QStringLiteral("ZAV"));
+
+    QFont name(QStringLiteral("Liberation Sans"));
+    name.setPixelSize(44);
+    name.setBold(true);
+    p.setFont(name);
+    p.setPen(deepBlue);
+    p.drawText(QRectF(134, 4, 286, 60), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("ZAV"));
+    QFont service(QStringLiteral("Liberation Sans"));
+    service.setPixelSize(25);
+    p.setFont(service);
+    p.drawText(QRectF(136, 64, 284, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Débito Automático"));
+    p.fillRect(QRectF(136, 102, 278, 4), gold);
+    return image;
+}
+
 }  // namespace
+
+const QImage& programMark() {
+    static const QImage mark = drawProgramMark();
+    return mark;
+}
+
+QRectF programMarkNameArea(const QRectF& box) {
+    const qreal x = box.width() / 420.0, y = box.height() / 164.0;
+    return QRectF(box.left() + 136 * x, box.top() + 112 * y, 284 * x, 50 * y);
+}
 
 const QImage& bankLogo() {
     static const QImage logo = drawLogo();

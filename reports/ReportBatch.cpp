@@ -170,8 +170,9 @@ int writeSheet(const ReportLine& line, store::Database& db, QTextStream& out, QT
     return kExitDone;
 }
 
-int writeDocument(const ReportLine& line, store::Database& db, QTextStream& out, QTextStream& err) {
-    const std::unique_ptr<ReportDocument> document = line.kind->document(db, line.request, err);
+int writeDocument(const ReportLine& line, RunContext& ctx, QTextStream& out, QTextStream& err) {
+    store::Database& db = ctx.db;
+    const std::unique_ptr<ReportDocument> document = line.kind->document(db, ctx.bank(), line.request, err);
     if (!document)
         return kExitRefused;
     if (!document->paginate()) {
@@ -226,7 +227,7 @@ int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextSt
         err << "zav: relatório não gravado." << Qt::endl;
         return kExitRefused;
     }
-    return line.output->sheet ? writeSheet(line, db, out, err) : writeDocument(line, db, out, err);
+    return line.output->sheet ? writeSheet(line, db, out, err) : writeDocument(line, reg.context(), out, err);
 }
 
 QStringList relatorioUsage() {

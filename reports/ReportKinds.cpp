@@ -47,11 +47,11 @@ std::unique_ptr<store::Table> borderoSheet(store::Database& db, const ReportRequ
     return remittanceOf(db, lot, err) ? borderoTable(db, lot) : nullptr;
 }
 
-std::unique_ptr<ReportDocument> borderoDocument(store::Database& db, const ReportRequest& request,
-                                                QTextStream& err) {
+std::unique_ptr<ReportDocument> borderoDocument(store::Database& db, const store::FolderBank& bank,
+                                                const ReportRequest& request, QTextStream& err) {
     const qint32 lot = request.number(bankfiles::kLote);
     const std::optional<QString> fileName = remittanceOf(db, lot, err);
-    return fileName ? borderoReport(db, lot, *fileName) : nullptr;
+    return fileName ? borderoReport(db, bank, lot, *fileName) : nullptr;
 }
 
 std::unique_ptr<store::Table> critiqueSheet(store::Database& db, const ReportRequest& request,
@@ -87,8 +87,8 @@ const QList<ReportKind>& reportKinds() {
          [](store::Database& db, const ReportRequest&, QTextStream&) {
              return clientsListTable(db);
          },
-         [](store::Database& db, const ReportRequest&, QTextStream&) {
-             return clientsListReport(db);
+         [](store::Database& db, const store::FolderBank& bank, const ReportRequest&, QTextStream&) {
+             return clientsListReport(db, bank);
          }},
         {QLatin1String("totais"),
          QStringLiteral("totais de remessas por cliente"),
@@ -96,8 +96,8 @@ const QList<ReportKind>& reportKinds() {
          [](store::Database& db, const ReportRequest&, QTextStream&) {
              return totalsPerClientTable(db);
          },
-         [](store::Database& db, const ReportRequest&, QTextStream&) {
-             return totalsPerClientReport(db);
+         [](store::Database& db, const store::FolderBank& bank, const ReportRequest&, QTextStream&) {
+             return totalsPerClientReport(db, bank);
          }},
         {QLatin1String("bordero"),
          QStringLiteral("borderô do lote N"),
@@ -112,8 +112,8 @@ const QList<ReportKind>& reportKinds() {
            ReportParameter::Kind::Number,
            kRetorno.flag() + QStringLiteral(" precisa do número do retorno")}},
          &critiqueSheet,
-         [](store::Database& db, const ReportRequest& request, QTextStream&) {
-             return critiqueReport(db, request.number(kRetorno));
+         [](store::Database& db, const store::FolderBank& bank, const ReportRequest& request, QTextStream&) {
+             return critiqueReport(db, bank, request.number(kRetorno));
          },
          true},
         {QLatin1String("resumo"),
@@ -121,8 +121,8 @@ const QList<ReportKind>& reportKinds() {
          {month(kDe, QStringLiteral("o primeiro mês de vencimento do resumo")),
           month(kAte, QStringLiteral("o último mês de vencimento do resumo"))},
          &summarySheet,
-         [](store::Database& db, const ReportRequest& request, QTextStream&) {
-             return debitSummaryReport(db, request.month(kDe), request.month(kAte));
+         [](store::Database& db, const store::FolderBank& bank, const ReportRequest& request, QTextStream&) {
+             return debitSummaryReport(db, bank, request.month(kDe), request.month(kAte));
          }},
     };
     return table;

@@ -9,6 +9,7 @@
 
 #include "services/CommandOptions.h"
 #include "store/Database.h"
+#include "store/FolderBank.h"
 #include "store/Table.h"
 
 // The reports of the command line, one row each: the word that names it after "relatorio", the
@@ -53,8 +54,8 @@ struct ReportKind {
     // printed on err, when it cannot be made (the lot does not exist).
     std::unique_ptr<store::Table> (*table)(store::Database& db, const ReportRequest& request,
                                            QTextStream& err);
-    std::unique_ptr<ReportDocument> (*document)(store::Database& db, const ReportRequest& request,
-                                                QTextStream& err);
+    std::unique_ptr<ReportDocument> (*document)(store::Database& db, const store::FolderBank& bank,
+                                                const ReportRequest& request, QTextStream& err);
     // A document without rows is refused with kNoRows (the critique).
     bool refusesEmpty = false;
 };

@@ -131,15 +131,15 @@ QString parseMonth(const QString& text) {
     return d.isValid() ? t : QString();
 }
 
-std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const QString& fromMonth,
-                                                   const QString& toMonth) {
+std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const store::FolderBank& bank,
+                                                   const QString& fromMonth, const QString& toMonth) {
     ReportLayout r;
     r.title = QStringLiteral("Resumo de Débitos");
     r.margins = QMargins(720, 720, 720, 720);
     r.width = kWidth;
     r.groups = {{name(Month)}};
     Band& header = r.add(BandKind::ReportHeader, 1500);
-    addReportHeader(header, QStringLiteral("RESUMO DE DÉBITOS"), QRect(71, 71, 2551, 992), QRect(2835, 709, 5250, 0),
+    addReportHeader(header, bank, QStringLiteral("RESUMO DE DÉBITOS"), QRect(71, 71, 2551, 992), QRect(2835, 709, 5250, 0),
                     71, QPoint(0, 1134), kWidth);
     // The label "Emissão:" and the page line sit at 7157 in a layout 8865 wide: moved right.
     for (Item& item : header.items)

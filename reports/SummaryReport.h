@@ -6,6 +6,7 @@
 
 #include "reports/DebitSummary.h"
 #include "reports/ReportDocument.h"
+#include "store/FolderBank.h"
 #include "store/Table.h"
 
 // "RESUMO DE DÉBITOS" printed (reports/DebitSummary.h says what it counts): per month of due
@@ -16,8 +17,9 @@
 // The figures are read when the report is paginated.
 namespace zav::reports {
 
-std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const QString& fromMonth = {},
-                                                   const QString& toMonth = {});
+// `bank`: the data folder's, which its heading names (reports/DesignerReports.h addReportHeader).
+std::unique_ptr<ReportDocument> debitSummaryReport(store::Database& db, const store::FolderBank& bank,
+                                                   const QString& fromMonth = {}, const QString& toMonth = {});
 
 // The same lines as a table: "Mês", "Lote", "Empresa", then count and amount of "Enviados",
 // "Debitados", "Recusados" and "Sem Retorno" on a lot's line, and "Código", "Motivo" with the

@@ -18,6 +18,11 @@ struct FolderBank {
     int agreementLength = 20;  // characters the bank's agreement code may have
     AccountRule account;       // stored form, check digit, agency
     QString panelText;         // the main window's status panel while no company is chosen
+    // The bank the program was written for: the windows and reports name it with the program's
+    // own texts and mark ("EDI Corvelta", the CORVELTA mark). Any other bank is named by `name`
+    // ("EDI Banco do Brasil", under the program's own ZAV mark on the reports), never by a
+    // mark of the bank's.
+    bool writtenFor = false;
     // The company form shows the bank's code, name and version as the company's row holds them
     // (the first bank's rows carry them); false: the profile's own, whatever the row's defaults.
     bool formShowsRowBank = false;

@@ -75,11 +75,11 @@ Menu::Menu(const Options& options, QWidget* parent)
     buildCentral(pal);
     QStatusBar* bar = buildStatusBar();
     // The second panel shows the bank until a company is chosen, then the current company.
+    // With no company chosen the panel names the folder's bank (a real bank's: its code and
+    // name), once the opening has read it (showFolderBank).
     RunContext& context = m_startup->context();
-    // With no company chosen the panel names the folder's bank (a real bank's: its code and name).
-    const store::FolderBank& folderBank = context.bank();
     m_panels[1]->setText(context.company().isChosen() ? companyStatusText(context.company())
-                                                      : folderBank.panelText);
+                                                      : context.bank().panelText);
     context.onCompanyChanged = [this](const Company& company) {
         m_panels[1]->setText(companyStatusText(company));
     };
@@ -186,7 +186,19 @@ bool Menu::load() {
     hooks.setVersionText = [this](const QString& text) { m_panels[0]->setText(text); };
     hooks.sizeBanners = [this] { sizeBanners(); };
     hooks.restoreBackup = [this] { open(OpenRequest{BackupMode::Restore}); };
-    return m_startup->load(hooks);
+    if (!m_startup->load(hooks)) return false;
+    showFolderBank();
+    return true;
+}
+
+void Menu::showFolderBank() {
+    const RunContext& context = m_startup->context();
+    const store::FolderBank& bank = context.bank();
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        for (const MenuNode& node : MenuRouter::nodes())
+            if (node.key == (*it)->data(0, kKeyRole).toString()) (*it)->setText(0, MenuRouter::nodeText(node, bank));
+    }
+    if (!context.company().isChosen()) m_panels[1]->setText(bank.panelText);
 }
 
 void Menu::buildTree() {

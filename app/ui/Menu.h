@@ -74,6 +74,9 @@ private:
     QVBoxLayout* buildHeadingColumn(QWidget* central);
     QStatusBar* buildStatusBar();
     void buildTree();
+    // The folder's bank, known once the database is open: its name on the EDI node, and in the
+    // status panel while no company is chosen.
+    void showFolderBank();
     bool isCommandKey(const QKeyEvent* event) const;
 
     std::unique_ptr<Startup> m_startup;

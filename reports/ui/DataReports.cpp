@@ -31,20 +31,20 @@ zav::ui::ZavDialog* viewer(QWidget* parent, ContextReport report, ContextTable t
 
 ZAV_REGISTER_WINDOW(DataReport10, [](QWidget* parent) {
     return viewer(
-        parent, [](RunContext& ctx) { return clientsListReport(ctx.db); },
+        parent, [](RunContext& ctx) { return clientsListReport(ctx.db, ctx.bank()); },
         [](RunContext& ctx) { return clientsListTable(ctx.db); });
 });
 
 ZAV_REGISTER_WINDOW(DataReport11, [](QWidget* parent) {
     return viewer(
-        parent, [](RunContext& ctx) { return totalsPerClientReport(ctx.db); },
+        parent, [](RunContext& ctx) { return totalsPerClientReport(ctx.db, ctx.bank()); },
         [](RunContext& ctx) { return totalsPerClientTable(ctx.db); });
 });
 
 // "Resumo de Débitos", every month of due date.
 ZAV_REGISTER_WINDOW(Resumo_Debitos, [](QWidget* parent) {
     return viewer(
-        parent, [](RunContext& ctx) { return debitSummaryReport(ctx.db); },
+        parent, [](RunContext& ctx) { return debitSummaryReport(ctx.db, ctx.bank()); },
         [](RunContext& ctx) {
             store::DbError error;
             std::unique_ptr<store::Table> table = debitSummaryTable(ctx.db, {}, {}, &error);
@@ -60,13 +60,13 @@ ZAV_REGISTER_WINDOW(Resumo_Debitos, [](QWidget* parent) {
 
 zav::ui::ZavDialog* borderoViewer(QWidget* parent, qint32 lot, const QString& fileName) {
     return viewer(
-        parent, [lot, fileName](RunContext& ctx) { return borderoReport(ctx.db, lot, fileName); },
+        parent, [lot, fileName](RunContext& ctx) { return borderoReport(ctx.db, ctx.bank(), lot, fileName); },
         [lot](RunContext& ctx) { return borderoTable(ctx.db, lot); });
 }
 
 zav::ui::ZavDialog* critiqueViewer(QWidget* parent, qint32 returnNumber) {
     return viewer(
-        parent, [returnNumber](RunContext& ctx) { return critiqueReport(ctx.db, returnNumber); },
+        parent, [returnNumber](RunContext& ctx) { return critiqueReport(ctx.db, ctx.bank(), returnNumber); },
         [returnNumber](RunContext& ctx) { return critiqueTable(ctx.db, returnNumber); });
 }
 

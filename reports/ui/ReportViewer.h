@@ -21,7 +21,7 @@ class QToolButton;
 // shown (so it shows the database as it is), then draws only the page on screen: a report of
 // tens of thousands of pages opens at once and any page appears at once.
 //
-//   new ReportViewer([&db] { return clientsListReport(db); }, parent);
+//   new ReportViewer([&ctx] { return clientsListReport(ctx.db, ctx.bank()); }, parent);
 //
 // Keys: PgUp/PgDn previous/next page, Home/End first/last, Ctrl+G the page box, Ctrl++ / Ctrl+-
 // zoom, Ctrl+P print (system dialog: printer, copies, pages), Ctrl+S "Salvar PDF", Esc closes. A

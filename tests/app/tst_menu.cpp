@@ -23,7 +23,9 @@
 #include "app/ui/Menu.h"
 #include "services/RunContext.h"
 #include "services/State.h"
+#include "store/BankChoice.h"
 #include "store/Installation.h"
+#include "store/Store.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowCatalog.h"
@@ -142,6 +144,8 @@ class TestMenu : public QObject {
 private slots:
     void treeNodes();
     void statusBar();
+    void folderBankNamed_data();
+    void folderBankNamed();
     void oneInstancePerUserAndFolder_data();
     void oneInstancePerUserAndFolder();
     void keysRunTheSelectedNode();
@@ -214,6 +218,32 @@ void TestMenu::statusBar() {
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
     for (QWidget* banner : menu->banners())
         QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
+}
+
+void TestMenu::folderBankNamed_data() {
+    QTest::addColumn<QString>("code");  // empty: a folder made before banks were chosen
+    QTest::addColumn<QString>("edi");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("the bank the program was written for")
+        << QString() << "EDI Corvelta" << "CORVELTA S/A - Banco Corvelta";
+    QTest::newRow("Banco do Brasil") << "001" << "EDI Banco do Brasil" << "001 - BANCO DO BRASIL";
+}
+
+// Once the opening has read the folder's bank, the menu's EDI node and the status panel (no
+// company chosen yet) name it.
+void TestMenu::folderBankNamed() {
+    QFETCH(QString, code);
+    QFETCH(QString, edi);
+    QFETCH(QString, panel);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    if (!code.isEmpty()) QVERIFY(store::storeBankCode(db, code));
+    store::closeRegister(db);
+    QFile(env.path(QStringLiteral("Init.log"))).open(QIODevice::WriteOnly);
+    Menu menu(Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
+    QVERIFY(menu.load());
+    QCOMPARE(itemByKey(menu.tree(), QStringLiteral("G"))->text(0), edi);
+    QCOMPARE(menu.statusPanel(2)->text(), panel);
 }
 
 void TestMenu::oneInstancePerUserAndFolder_data() {

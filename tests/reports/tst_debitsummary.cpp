@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 
+#include "bankfiles/BankProfile.h"
 #include "lots/LotFixture.h"
 #include "reports/Canvas.h"
 #include "reports/DebitSummary.h"
@@ -130,7 +131,7 @@ void TestDebitSummary::chartBarsAtTheirShares() {
     test::TestEnv env;
     store::Database& db = env.withDatabase();
     fill(db);
-    std::unique_ptr<reports::ReportDocument> doc = reports::debitSummaryReport(db);
+    std::unique_ptr<reports::ReportDocument> doc = reports::debitSummaryReport(db, bankfiles::corveltaProfile());
     QVERIFY(doc->paginate());
     QCOMPARE(doc->pageCount(), 1);
     RecordingCanvas canvas;

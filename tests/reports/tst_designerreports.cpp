@@ -1,9 +1,12 @@
 #include <QtTest>
 
+#include "bankfiles/BankProfile.h"
 #include "lots/LotFixture.h"
 #include "reports/Canvas.h"
 #include "reports/DesignerReports.h"
 #include "reports/Format.h"
+#include "reports/Logo.h"
+#include "reports/SummaryReport.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -59,6 +62,8 @@ private slots:
     void critiqueKeepsEachReturnFileApart();
     void namesInTheClientsOrder_data();
     void namesInTheClientsOrder();
+    void headingNamesTheFolderBank_data();
+    void headingNamesTheFolderBank();
 };
 
 void TestDesignerReports::borderoOfThirtyDebits() {
@@ -80,7 +85,7 @@ void TestDesignerReports::borderoOfThirtyDebits() {
     // Another lot is not listed.
     test::addRow(db, {78, company, test::validAccount(100), qlonglong(5), QDate(2024, 3, 10), 0});
     QVERIFY(tx.commit());
-    auto doc = borderoReport(db, 77, QStringLiteral("DAAB0077.txt"));
+    auto doc = borderoReport(db, bankfiles::corveltaProfile(), 77, QStringLiteral("DAAB0077.txt"));
     const auto pages = drawAll(*doc);
     QCOMPARE(doc->pageCount(), 1);
     const RecordingCanvas& c = pages.front();
@@ -128,7 +133,7 @@ void TestDesignerReports::borderoLeavesOutADeletedClient() {
     }
     auto remove = db.prepare(QStringLiteral("DELETE FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?1"));
     QVERIFY(remove.bindAll(test::validAccount(1)).exec());
-    auto doc = borderoReport(db, 5, QStringLiteral("DAAB0005.txt"));
+    auto doc = borderoReport(db, bankfiles::corveltaProfile(), 5, QStringLiteral("DAAB0005.txt"));
     const QStringList texts = allTexts(drawAll(*doc));
     QVERIFY(texts.contains(QStringLiteral("NOME 0")));
     QVERIFY(!texts.contains(QStringLiteral("NOME 1")));
@@ -144,7 +149,7 @@ void TestDesignerReports::borderoOfACancellationLot() {
     const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
     test::addClient(db, test::validAccount(1), QStringLiteral("NOME"));
     test::addRow(db, {6, company, test::validAccount(1), qlonglong(100), QDate(2024, 3, 10), 1});
-    auto doc = borderoReport(db, 6, QStringLiteral("DAAB0006.txt"));
+    auto doc = borderoReport(db, bankfiles::corveltaProfile(), 6, QStringLiteral("DAAB0006.txt"));
     const QStringList texts = allTexts(drawAll(*doc));
     QVERIFY(texts.contains(QStringLiteral("BORDERÔ DE REMESSA PARA DÉBITO NORMAL")));
 }
@@ -175,7 +180,7 @@ void TestDesignerReports::totalsCountAnsweredDebits() {
     test::addRow(db, {2, company, caio, qlonglong(800)});
     setReturn(db, caio, 2, QStringLiteral(""));
 
-    auto doc = totalsPerClientReport(db);
+    auto doc = totalsPerClientReport(db, bankfiles::corveltaProfile());
     const auto pages = drawAll(*doc);
     QCOMPARE(doc->rowCount(), 2);
     const RecordingCanvas& c = pages.front();
@@ -200,7 +205,7 @@ void TestDesignerReports::clientsListShowsEveryClient() {
     for (int i = 0; i < 100; ++i) test::addClient(db, test::validAccount(i), QStringLiteral("CLIENTE %1").arg(99 - i, 3, 10, QLatin1Char('0')));
     test::addRow(db, {1, company, test::validAccount(0), qlonglong(100)});
     QVERIFY(tx.commit());
-    auto doc = clientsListReport(db);
+    auto doc = clientsListReport(db, bankfiles::corveltaProfile());
     const auto pages = drawAll(*doc);
     QCOMPARE(doc->rowCount(), 100);
     QCOMPARE(doc->pageCount(), 3);
@@ -236,7 +241,7 @@ void TestDesignerReports::critiqueGroupsByCompanyAndCode() {
     test::addRow(db, {9, company, test::validAccount(60), qlonglong(100)});
     setReturn(db, test::validAccount(60), 9, QStringLiteral("00"), 12, file);
 
-    auto doc = critiqueReport(db, 12);
+    auto doc = critiqueReport(db, bankfiles::corveltaProfile(), 12);
     const auto pages = drawAll(*doc);
     QCOMPARE(doc->rowCount(), 6);
     const QStringList texts = allTexts(pages);
@@ -290,7 +295,7 @@ void TestDesignerReports::critiqueKeepsEachReturnFileApart() {
         setReturn(db, test::validAccount(i), d.lot, QStringLiteral("00"), 12, QString::fromLatin1(d.file));
         ++i;
     }
-    auto doc = critiqueReport(db, 12);
+    auto doc = critiqueReport(db, bankfiles::corveltaProfile(), 12);
     const auto pages = drawAll(*doc);
     QCOMPARE(doc->rowCount(), 5);
     // The company header's values, in order: company, agreement, service, file.
@@ -329,15 +334,61 @@ void TestDesignerReports::namesInTheClientsOrder() {
         setReturn(db, test::validAccount(i), 5, QStringLiteral("00"), 12, QStringLiteral("RET0012.Dbt"));
     }
     std::unique_ptr<ReportDocument> doc;
-    if (report == QLatin1String("clientes")) doc = clientsListReport(db);
-    if (report == QLatin1String("totais")) doc = totalsPerClientReport(db);
-    if (report == QLatin1String("bordero")) doc = borderoReport(db, 5, QStringLiteral("CV004321.txt"));
-    if (report == QLatin1String("critica")) doc = critiqueReport(db, 12);
+    if (report == QLatin1String("clientes")) doc = clientsListReport(db, bankfiles::corveltaProfile());
+    if (report == QLatin1String("totais")) doc = totalsPerClientReport(db, bankfiles::corveltaProfile());
+    if (report == QLatin1String("bordero")) doc = borderoReport(db, bankfiles::corveltaProfile(), 5, QStringLiteral("CV004321.txt"));
+    if (report == QLatin1String("critica")) doc = critiqueReport(db, bankfiles::corveltaProfile(), 12);
     QStringList names = column(drawAll(*doc), nameX);
     // The column's heads and captions.
     names.removeIf([](const QString& t) { return t == QLatin1String("Nome") || t == QLatin1String("Cliente") || t.endsWith(u':'); });
     QCOMPARE(names, (QStringList{QStringLiteral("ÁLVARO"), QStringLiteral("ALVES"), QStringLiteral("BRUNO"),
                                  QStringLiteral("CARLOS"), QStringLiteral("CÉSAR")}));
+}
+
+void TestDesignerReports::headingNamesTheFolderBank_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("bank");
+    for (const char* report : {"clientes", "totais", "bordero", "critica", "resumo"}) {
+        QTest::addRow("%s, the bank the program was written for", report) << report << "857";
+        QTest::addRow("%s, Banco do Brasil", report) << report << "001";
+    }
+}
+
+// A real bank's reports carry the program's own mark and the bank's name; the bank the program
+// was written for keeps its logo and no other name.
+void TestDesignerReports::headingNamesTheFolderBank() {
+    QFETCH(QString, report);
+    QFETCH(QString, bank);
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = test::addCompany(db, QStringLiteral("AB"), QStringLiteral("4321"));
+    test::addClient(db, test::validAccount(1), QStringLiteral("BRUNO"));
+    test::addRow(db, {5, company, test::validAccount(1), qlonglong(100), QDate(2024, 3, 10)});
+    setReturn(db, test::validAccount(1), 5, QStringLiteral("00"), 12, QStringLiteral("RET0012.Dbt"));
+    const bankfiles::BankProfile& profile = *bankfiles::findProfile(bank);
+    std::unique_ptr<ReportDocument> doc;
+    if (report == QLatin1String("clientes")) doc = clientsListReport(db, profile);
+    if (report == QLatin1String("totais")) doc = totalsPerClientReport(db, profile);
+    if (report == QLatin1String("bordero")) doc = borderoReport(db, profile, 5, QStringLiteral("DAAB0005.txt"));
+    if (report == QLatin1String("critica")) doc = critiqueReport(db, profile, 12);
+    if (report == QLatin1String("resumo")) doc = debitSummaryReport(db, profile);
+    QVERIFY(doc);
+    const auto pages = drawAll(*doc);
+    QVERIFY(!pages.empty());
+    const Item* mark = nullptr;
+    for (const Band& band : doc->layout().bands)
+        for (const Item& item : band.items)
+            if (item.kind == ItemKind::Picture && !mark) mark = &item;
+    QVERIFY(mark);
+    const bool writtenFor = bank == QLatin1String("857");
+    QCOMPARE(mark->picture == bankLogo(), writtenFor);
+    QCOMPARE(mark->picture == programMark(), !writtenFor);
+    const RecordingCanvas::Op* name = pages.front().find(QStringLiteral("Banco do Brasil"));
+    QCOMPARE(bool(name), !writtenFor);
+    QVERIFY(!allTexts(pages).contains(QStringLiteral("CORVELTA")));
+    // The name sits in the mark's box, on the first page's heading.
+    if (name) QVERIFY(QRect(mark->rect).translated(doc->layout().margins.left(), doc->layout().margins.top())
+                          .contains(name->box.center()));
 }
 
 QTEST_MAIN(TestDesignerReports)
