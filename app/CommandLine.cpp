@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "app/ManualPage.h"
 #include "app/Version.h"
+#include "services/TextWrap.h"
 #include "services/ConsoleDialogs.h"
 #include "services/Dialogs.h"
 #include "store/FolderLock.h"
@@ -43,11 +45,24 @@ QString optionsList(const Command& command) {
     return command.name + QStringLiteral(" aceita só ") + list;
 }
 
-QString indent(const QString& text, int spaces) {
-    const QString pad(spaces, QLatin1Char(' '));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) line.prepend(pad);
-    return lines.join(QLatin1Char('\n'));
+// --help fits in a terminal of 80 columns: every text is filled again to that width.
+constexpr qsizetype kHelpWidth = 80;
+
+// `head` ("      --lote N   "), then `text` filled beside it, its later lines under its first.
+QString beside(const QString& head, const QString& text) {
+    const QStringList lines = wrapText(text, kHelpWidth - head.size());
+    QString out = head + lines.first();
+    for (const QString& line : lines.mid(1)) out += QLatin1Char('\n') + QString(head.size(), QLatin1Char(' ')) + line;
+    return out;
+}
+
+// A usage line of --help; one too wide goes on under its first option (or two columns in).
+QString usageLine(const QString& line, qsizetype indent) {
+    const QString trimmed = line.trimmed();
+    if (indent + trimmed.size() <= kHelpWidth) return QString(indent, QLatin1Char(' ')) + trimmed;
+    const qsizetype firstOption = trimmed.indexOf(QStringLiteral(" -"));
+    const qsizetype hanging = indent + (firstOption > 0 && firstOption < 40 ? firstOption + 1 : 2);
+    return indentedText(trimmed, kHelpWidth, indent, hanging);
 }
 
 QString commandHelp(const Command& command) {
@@ -55,13 +70,14 @@ QString commandHelp(const Command& command) {
     QTextStream s(&text);
     for (const QString& line : usageLines(command)) {
         if (line.startsWith(QLatin1Char(' ')))
-            s << QString(2 + kProgramPrefix.size(), QLatin1Char(' ')) << line << '\n';
+            s << usageLine(line, 2 + kProgramPrefix.size() + (line.size() - line.trimmed().size())) << '\n';
         else
-            s << "  " << kProgramPrefix << line << '\n';
+            s << usageLine(QStringLiteral("zav [--data PASTA] ") + line, 2) << '\n';
     }
-    s << indent(command.text, 6) << '\n';
+    s << indentedText(command.text, kHelpWidth, 6, 6) << '\n';
     for (const CommandOption& option : command.options)
-        s << "      " << option.option.spelled().leftJustified(23) << ' ' << option.text << '\n';
+        s << beside(QStringLiteral("      ") + option.option.spelled().leftJustified(23) + QLatin1Char(' '), option.text)
+          << '\n';
     return text;
 }
 
@@ -77,18 +93,25 @@ void printUsage(QTextStream& err, const Command* command, const QString& problem
     if (command)
         err << commandHelp(*command);
     else
-        err << "Comandos: " << commandNames() << ".\nVeja zav --help.\n";
+        err << beside(QStringLiteral("Comandos: "), commandNames() + QLatin1Char('.')) << "\nVeja zav --help.\n";
     err.flush();
 }
 
+// A name the parser takes, with its other spellings, and its value's placeholder (empty: a switch).
+struct KnownOption {
+    QStringList names;
+    QString value;
+};
+
 // Every name the parser takes, each once: the program's options, the installation switches and
 // every command's options. Which of them a line may use is checked once its command is known.
-void addEveryOption(QCommandLineParser& parser) {
+QList<KnownOption> everyOption() {
+    QList<KnownOption> list;
     QStringList added;
     const auto add = [&](const QStringList& names, const QString& value) {
         if (added.contains(names.first())) return;
         added << names;
-        parser.addOption(QCommandLineOption(names, QString(), value));
+        list << KnownOption{names, value};
     };
     add(kHelpNames, {});
     add(kVersionNames, {});
@@ -97,6 +120,56 @@ void addEveryOption(QCommandLineParser& parser) {
         if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
         for (const CommandOption& option : command.options) add({option.option.name}, option.option.value);
     }
+    return list;
+}
+
+void addEveryOption(QCommandLineParser& parser) {
+    for (const KnownOption& option : everyOption())
+        parser.addOption(QCommandLineOption(option.names, QString(), option.value));
+}
+
+// The parser's own messages are English: the line is read here first as it reads it (a single
+// dash as two, "--name=value", "--" ends the options) and what is wrong said in Portuguese.
+std::optional<QString> optionProblem(const QStringList& arguments) {
+    const QList<KnownOption> known = everyOption();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments.at(i);
+        if (word == QLatin1String("--")) break;
+        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) continue;
+        const QString spelled = word.section(QLatin1Char('='), 0, 0);
+        const QString name = spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1);
+        const auto found = std::find_if(known.cbegin(), known.cend(),
+                                        [&name](const KnownOption& o) { return o.names.contains(name); });
+        if (found == known.cend()) return QStringLiteral("opção desconhecida: ") + spelled;
+        const bool valueGiven = word.contains(QLatin1Char('='));
+        if (found->value.isEmpty() && valueGiven) return spelled + QStringLiteral(" não leva valor");
+        if (!found->value.isEmpty() && !valueGiven && ++i >= arguments.size())
+            return QStringLiteral("falta o valor de ") + spelled + QLatin1Char(' ') + found->value;
+    }
+    return std::nullopt;
+}
+
+// The toolkit's own options, which the windows' application object takes off the line before the
+// program reads it again (-platform offscreen, -style fusion, -reverse).
+bool onlyToolkitOptions(const QStringList& arguments) {
+    static const QStringList toolkit{
+        QStringLiteral("platform"),   QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),     QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),          QStringLiteral("session"),
+        QStringLiteral("display"),    QStringLiteral("geometry"),           QStringLiteral("title"),
+        QStringLiteral("name"),       QStringLiteral("visual"),             QStringLiteral("ncols"),
+        QStringLiteral("cmap"),       QStringLiteral("nograb"),             QStringLiteral("dograb"),
+        QStringLiteral("sync"),       QStringLiteral("style"),              QStringLiteral("stylesheet"),
+        QStringLiteral("widgetcount"), QStringLiteral("qmljsdebugger"),     QStringLiteral("testability")};
+    bool any = false;
+    for (const QString& word : arguments.mid(1)) {
+        if (word == QLatin1String("--")) break;
+        if (!word.startsWith(QLatin1Char('-')) || word.startsWith(QLatin1String("--")) || word == QLatin1String("-"))
+            continue;
+        if (!toolkit.contains(word.mid(1).section(QLatin1Char('='), 0, 0))) return false;
+        any = true;
+    }
+    return any;
 }
 
 // --help, --version and --manual answer whatever else the line holds, in that order.
@@ -183,6 +256,7 @@ ParsedLine parse(const QStringList& arguments) {
         line.problem = problem;
         return line;
     };
+    if (const std::optional<QString> problem = optionProblem(arguments)) return wrong(*problem);
     if (!parser.parse(arguments)) return wrong(parser.errorText());
     if (parser.isSet(kData.name)) line.dataFolder = parser.value(kData.name);
     if (const std::optional<ParsedLine::Kind> kind = answerKind(parser)) {
@@ -219,11 +293,8 @@ WindowSystem windowSystem(int argc, char* argv[]) {
         case ParsedLine::Kind::Command:
             return line.command->needs;
         case ParsedLine::Kind::UsageError:
-            // Qt's own options (-platform, -style) are taken by the windowed program's application
-            // object before the line is read again.
-            for (const QString& a : arguments.mid(1))
-                if (a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--"))) return WindowSystem::Windows;
-            return WindowSystem::None;
+            // The toolkit's options are the windows'; any other single-dash word is a wrong line.
+            return onlyToolkitOptions(arguments) ? WindowSystem::Windows : WindowSystem::None;
         default:
             return WindowSystem::None;
     }
@@ -238,7 +309,7 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
             out.flush();
             return kExitDone;
         case ParsedLine::Kind::Version:
-            out << "ZAV " << kVersionMajor << '.' << kVersionMinor << '.' << kVersionRevision << '\n';
+            out << versionText();
             out.flush();
             return kExitDone;
         case ParsedLine::Kind::Manual:
@@ -287,20 +358,44 @@ QString helpText() {
          "ZAV - Débito Automático. Sem comando, abre o programa com janelas.\n";
     for (CommandGroup group : {CommandGroup::Batch, CommandGroup::Reports, CommandGroup::Installation, CommandGroup::Setup}) {
         const GroupText heading = groupText(group);
-        s << '\n' << heading.heading << '\n';
+        s << '\n' << wrapText(heading.heading, kHelpWidth).join(QLatin1Char('\n')) << '\n';
         for (const Command& command : commandTable())
             if (command.group == group) s << commandHelp(command);
-        if (!heading.note.isEmpty()) s << indent(heading.note, 2) << '\n';
+        if (!heading.note.isEmpty()) s << indentedText(heading.note, kHelpWidth, 2, 2) << '\n';
     }
     s << "\nCódigos de saída:\n";
-    for (const ExitStatusText& status : exitStatuses()) {
-        QStringList lines = status.text.split(QLatin1Char('\n'));
-        s << "  " << status.code << "  " << lines.takeFirst() << '\n';
-        for (const QString& more : lines) s << "     " << more << '\n';
-    }
+    for (const ExitStatusText& status : exitStatuses())
+        s << beside(QStringLiteral("  %1  ").arg(status.code), status.text) << '\n';
     s << "\nOpções do programa:\n";
     for (const CommandOption& option : programOptions())
-        s << "  " << option.option.spelled().leftJustified(16) << ' ' << option.text << '\n';
+        s << beside(QStringLiteral("  ") + option.option.spelled().leftJustified(16) + QLatin1Char(' '), option.text)
+          << '\n';
+    s << "\nO manual: man zav.\n"
+      << beside(QStringLiteral("Informe falhas a: "), QString::fromUtf8(kFaultReportAddress)) << '\n';
+    return text;
+}
+
+QString noDisplayText() {
+    QStringList names;
+    for (const Command& command : commandTable())
+        if (command.needs != WindowSystem::Windows) names << command.name;
+    const QString last = names.takeLast();
+    return indentedText(QStringLiteral("zav: as janelas do programa precisam de uma tela gráfica, e esta sessão não "
+                                       "tem nenhuma (DISPLAY e WAYLAND_DISPLAY vazias ou sem resposta). Sem tela, "
+                                       "funcionam as execuções em lote: ") +
+                            names.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last +
+                            QStringLiteral(" (veja zav --help)."),
+                        kHelpWidth, 0, 0) +
+           QLatin1Char('\n');
+}
+
+QString versionText() {
+    QString text;
+    QTextStream(&text) << "zav (ZAV) " << kVersionMajor << '.' << kVersionMinor << '.' << kVersionRevision << '\n'
+                       << "Copyright (C) " << QString::fromLatin1(kVersionDate).right(4) << ' '
+                       << QString::fromUtf8(kCopyrightHolder) << ".\n"
+                       << "Licença proprietária: todos os direitos reservados.\n"
+                       << "Informe falhas a: " << QString::fromUtf8(kFaultReportAddress) << '\n';
     return text;
 }
 

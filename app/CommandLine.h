@@ -34,5 +34,9 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err);
 std::optional<int> run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 QString helpText();
+// Why the windows cannot open with no display, and which runs need none (every command).
+QString noDisplayText();
+// --version as the GNU tools print it: name and version, copyright, licence.
+QString versionText();
 
 }  // namespace zav::cli

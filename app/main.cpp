@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTextStream>
 #include <QTranslator>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/Display.h"
 #include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
@@ -77,6 +79,12 @@ void prepareWindowTexts(QCoreApplication& app) {
         QCoreApplication::installTranslator(qtTexts);
 }
 
+QStringList arguments(int argc, char* argv[]) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
 int runMenu(QCoreApplication& app) {
     zav::ui::QtDialogs dialogs;
     zav::Dialogs::setInstance(&dialogs);
@@ -96,6 +104,11 @@ int main(int argc, char* argv[]) {
     // Before anything reads a key or a client: no crash image of this run.
     zav::forbidCrashImages();
     const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
+    if (needs == zav::cli::WindowSystem::Windows && !zav::displayAvailable(arguments(argc, argv),
+                                                                          QProcessEnvironment::systemEnvironment())) {
+        QTextStream(stderr) << zav::cli::noDisplayText();
+        return zav::kExitRefused;
+    }
     const std::unique_ptr<QCoreApplication> application = makeApplication(needs, argc, argv);
     {
         QTextStream out(stdout);

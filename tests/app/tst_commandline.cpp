@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ManualPage.h"
+#include "app/Version.h"
 
 using namespace zav;
 using namespace zav::cli;
@@ -21,6 +22,8 @@ private slots:
     void usageMadeFromTheOptions_data();
     void usageMadeFromTheOptions();
     void manualPage();
+    void consoleTexts_data();
+    void consoleTexts();
 };
 
 void TestCommandLine::parse_data() {
@@ -44,8 +47,18 @@ void TestCommandLine::parse_data() {
     QTest::newRow("help") << QStringList{"retorno", "--help"} << K::Help << "" << W::None;
     QTest::newRow("version") << QStringList{"-v"} << K::Version << "" << W::None;
     QTest::newRow("manual") << QStringList{"--manual"} << K::Manual << "" << W::None;
-    QTest::newRow("unknown option") << QStringList{"verificar", "--todos"} << K::UsageError << "Unknown option"
-                                    << W::None;
+    QTest::newRow("unknown option") << QStringList{"verificar", "--todos"} << K::UsageError
+                                    << "opção desconhecida: --todos" << W::None;
+    QTest::newRow("a single-dash word is no toolkit option")
+        << QStringList{"-V"} << K::UsageError << "opção desconhecida: -V" << W::None;
+    QTest::newRow("a single-dash word beside a toolkit option")
+        << QStringList{"-style", "fusion", "-x"} << K::UsageError << "opção desconhecida: -style" << W::None;
+    QTest::newRow("a value missing at the end")
+        << QStringList{"remessa", "--convenio", "1", "--lote"} << K::UsageError << "falta o valor de --lote N" << W::None;
+    QTest::newRow("a switch given a value")
+        << QStringList{"--manual=sim"} << K::UsageError << "--manual não leva valor" << W::None;
+    QTest::newRow("a value that starts with a dash is the option's")
+        << QStringList{"remessa", "--convenio", "-1", "--lote", "2"} << K::Command << "remessa" << W::None;
     QTest::newRow("an option of another command")
         << QStringList{"importar", "--arquivo", "f", "--convenio", "1"} << K::UsageError
         << "importar aceita só --arquivo" << W::None;
@@ -57,7 +70,8 @@ void TestCommandLine::parse_data() {
     QTest::newRow("an unknown command word")
         << QStringList{"--data", "d", "apagar-tudo"} << K::UsageError << "comando desconhecido: apagar-tudo" << W::None;
     QTest::newRow("Qt's own options go to the windows")
-        << QStringList{"-platform", "offscreen"} << K::UsageError << "Unknown option" << W::Windows;
+        << QStringList{"-platform", "offscreen", "-reverse"} << K::UsageError << "opção desconhecida: -platform"
+        << W::Windows;
 }
 
 void TestCommandLine::parse() {
@@ -85,7 +99,7 @@ void TestCommandLine::helpListsTheTable() {
             QVERIFY2(help.contains(option.option.flag() + QLatin1Char(' ')), qPrintable(option.option.name));
     }
     for (const ExitStatusText& status : exitStatuses())
-        QVERIFY(help.contains(QStringLiteral("\n  %1  %2").arg(status.code).arg(status.text.section('\n', 0, 0))));
+        QVERIFY(help.contains(QStringLiteral("\n  %1  %2").arg(status.code).arg(status.text.section(' ', 0, 2))));
 }
 
 // The lines --help shows for a command, made from its options (and relatorio's from its reports).
@@ -105,14 +119,15 @@ void TestCommandLine::usageMadeFromTheOptions_data() {
            "  zav [--data PASTA] relatorio bordero --lote N SAIDA\n"
            "  zav [--data PASTA] relatorio critica --retorno N SAIDA\n"
            "  zav [--data PASTA] relatorio resumo [--de AAAA-MM] [--ate AAAA-MM] SAIDA\n"
-           "                       SAIDA: --pdf ARQUIVO | --csv ARQUIVO | --xlsx ARQUIVO, e [--substituir sim|nao]\n"
+           "                       SAIDA: --pdf ARQUIVO | --csv ARQUIVO | --xlsx ARQUIVO, e\n"
+           "                              [--substituir sim|nao]\n"
            "      grava o relatório (clientes cadastrados, totais de remessas por cliente,\n"
-           "      borderô do lote N, crítica do retorno de número N, resumo de débitos por mês\n"
-           "      de vencimento) no arquivo PDF, ou sua tabela em planilha CSV ou XLSX. Um\n";
+           "      borderô do lote N, crítica do retorno de número N, resumo de débitos por\n"
+           "      mês de vencimento) no arquivo PDF, ou sua tabela em planilha CSV ou XLSX.\n";
     QTest::newRow("the banks of --banco")
         << "--create-database"
-        << "      --banco CODIGO          o banco da pasta: 001, 033, 041, 047, 104, 237, 341, 748, 756 (sem a "
-           "opção, 857)\n";
+        << "      --banco CODIGO          o banco da pasta: 001, 033, 041, 047, 104, 237,\n"
+           "                              341, 748, 756 (sem a opção, 857)\n";
 }
 
 void TestCommandLine::usageMadeFromTheOptions() {
@@ -162,6 +177,34 @@ void TestCommandLine::manualPage() {
     QVERIFY(shown.contains(QStringLiteral("CÓDIGOS DE SAÍDA")));
     QVERIFY(shown.contains(QStringLiteral("\nEXEMPLOS\n")));
     QVERIFY(shown.contains(QStringLiteral("\n              zav remessa --convenio 4321 --lote 37\n")));
+}
+
+// What the program prints about itself: within 80 columns, each with what a reader looks for.
+void TestCommandLine::consoleTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("holds");
+    QTest::newRow("--help names where to report a fault")
+        << helpText() << QStringList{"Informe falhas a: " + QString::fromUtf8(kFaultReportAddress), "man zav"};
+    QTest::newRow("--version in the GNU form")
+        << versionText()
+        << QStringList{QStringLiteral("zav (ZAV) %1.%2.%3\n").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision),
+                       "\nCopyright (C) 2013 ", "\nLicença "};
+    QTest::newRow("no display: which runs need none")
+        << noDisplayText() << QStringList{"zav: as janelas do programa precisam de uma tela", "relatorio", "restaurar"};
+    QString usage;
+    {
+        QTextStream err(&usage);
+        QTextStream out(stdout);
+        QCOMPARE(cli::run(QStringList{"zav", "-x"}, out, err), std::optional<int>(kExitUsage));
+    }
+    QTest::newRow("a wrong line: the commands") << usage << QStringList{"zav: opção desconhecida: -x\n", "restaurar."};
+}
+
+void TestCommandLine::consoleTexts() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, holds);
+    for (const QString& line : text.split(QLatin1Char('\n'))) QVERIFY2(line.size() <= 80, qPrintable(line));
+    for (const QString& part : holds) QVERIFY2(text.contains(part), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -370,7 +370,7 @@ void TestBatch::programExitStatuses_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("err");  // a text on stderr; empty: stderr stays empty
     QTest::newRow("help") << QStringList{"--help"} << 0 << "";
-    QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "zav: Unknown option";
+    QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "zav: opção desconhecida: --nada";
     QTest::newRow("batch run without agreement")
         << QStringList{"--data", "%D", "retorno"} << 2 << "falta --convenio";
     // Never the windowed program: the list of commands, and status 2.
