@@ -12,8 +12,11 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/BackupFolder.h"
+#include "store/DiskSteps.h"
 #include "store/ErrorText.h"
 #include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
@@ -153,6 +156,7 @@ Proof prove(const QString& file, const InstallationKeys& keys, bool main, Restor
 // A file kept aside: a second name for the same file where the system allows it (nothing is
 // copied, and the rename that puts the backup in place leaves it as it was), else a copy.
 bool keepAside(const QString& file, const QString& aside, FileError* error) {
+    diskStep();
     if (::link(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0)
         return true;
     return copyFile(file, aside, error, FileAccess::OwnerOnly);
@@ -230,20 +234,28 @@ std::optional<DbError> proveCopies(std::vector<BackupCopy>& copies, const Instal
     return std::nullopt;
 }
 
-// The proved copies take their names, then the key file; files names each one that did.
+// The proved copies take their names in the staging folder, then the key file, and the whole
+// set takes the destination's place; files names each file it holds.
 std::optional<DbError> commitBackup(std::vector<BackupCopy>& copies, PendingFile& settings,
-                                    const QString& folder, QStringList* files) {
+                                    BackupStaging& staging, QStringList* files) {
     FileError fileError;
+    QStringList names;
     for (BackupCopy& copy : copies) {
         if (!copy.file->commit(&fileError)) return fromFileError(fileError);
-        *files << copy.name;
+        names << copy.name;
     }
-    // An older backup's Import.Mdb would not open with the new key file.
-    const QString staleImport = folder + QLatin1Char('/') + kImport;
-    if (!files->contains(kImport) && QFileInfo::exists(staleImport)) QFile::remove(staleImport);
     if (!settings.commit(&fileError)) return fromFileError(fileError);
-    *files << kSettings;
+    names << kSettings;
+    if (const std::optional<DbError> error = staging.publish()) return error;
+    *files = names;
     return std::nullopt;
+}
+
+// The destination as the work sees it: an existing folder by its real path (a link to a folder
+// names the folder, never the link, as the one replaced).
+QString realFolder(const QString& folder) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return real.isEmpty() ? folder : real;
 }
 
 // ---- The steps of a restore -----------------------------------------------------------------
@@ -268,8 +280,23 @@ BackupFiles backupFilesIn(const QString& folder) {
 }
 
 // Why the folder is no backup to restore, before any file of it is opened.
+// A file of the folder that is one of the installation's own under another name (a link).
+bool isInstalledFile(const QString& file) {
+    struct stat a {};
+    if (::stat(QFile::encodeName(file).constData(), &a) != 0) return false;
+    for (const QString& name : {kMain, kImport, kSettings}) {
+        struct stat b {};
+        if (::stat(QFile::encodeName(programPath(name)).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+            a.st_ino == b.st_ino)
+            return true;
+    }
+    return false;
+}
+
 std::optional<RestoreOutcome::Status> refuseBackup(const BackupFiles& backup, RestoreOutcome* out) {
     if (sameFolder(backup.folder, programFolder())) return RestoreOutcome::Status::SameFolder;
+    for (const QString& file : {backup.main, backup.import, backup.settings})
+        if (isInstalledFile(file)) return RestoreOutcome::Status::SameFolder;
     out->file = kMain;
     if (!QFileInfo(backup.main).isFile()) return RestoreOutcome::Status::NoBackup;
     if (!QFileInfo(backup.settings).isFile()) return RestoreOutcome::Status::NoKeyFile;
@@ -328,6 +355,7 @@ std::optional<DbError> moveJournalsAside(const QString& keptAside) {
             if (!QFileInfo::exists(journal)) continue;
             if (keptAside.isEmpty()) return DbError{SQLITE_CANTOPEN, shown(journal)};
             FileError fileError;
+            diskStep();
             if (!moveFile(journal, keptAside + QLatin1Char('/') + name + QLatin1String(suffix), &fileError))
                 return fromFileError(fileError);
         }
@@ -335,22 +363,33 @@ std::optional<DbError> moveJournalsAside(const QString& keptAside) {
     return std::nullopt;
 }
 
+// One file of the backup put in the installation's place through the file routine.
+bool copyStep(const QString& from, const QString& to, FileError* error, FileAccess access = FileAccess::Usual) {
+    diskStep();
+    return copyFile(from, to, error, access);
+}
+
 // The backup's key beside the current one first: whichever files are in place, one of the keys
 // of ZAV.ini opens them. Then the databases, the key file, and a first opening of the result.
 std::optional<DbError> putBackupInPlace(const BackupFiles& backup, const InstallationKeys& keys) {
+    // Every key the files may be under stays: an earlier restore or key change cut short may
+    // have left files under a key of its own, pending still.
     const InstallationKeys installed = installationKeys();
+    QList<DatabaseKey> pending = installed.pending;
+    if (keys.current) pending << *keys.current;
+    pending << keys.pending;
     DbError error;
-    if (keys.current && !installed.pending && !writeInstallationKeys(installed.current, keys.current, &error))
-        return error;
+    if (pending != installed.pending && !writeInstallationKeys(installed.current, pending, &error)) return error;
     FileError fileError;
-    if (!copyFile(backup.main, programPath(kMain), &fileError)) return fromFileError(fileError);
+    if (!copyStep(backup.main, programPath(kMain), &fileError)) return fromFileError(fileError);
     if (backup.hasImport) {
-        if (!copyFile(backup.import, programPath(kImport), &fileError)) return fromFileError(fileError);
+        if (!copyStep(backup.import, programPath(kImport), &fileError)) return fromFileError(fileError);
     } else if (QFileInfo(programPath(kImport)).isFile()) {
         // The current one would not open with the backup's key; it is kept aside.
+        diskStep();
         QFile::remove(programPath(kImport));
     }
-    if (!copyFile(backup.settings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
+    if (!copyStep(backup.settings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
         return fromFileError(fileError);
     Database proof = openInstallationDatabase(programPath(kMain), &error);
     if (!proof.isOpen()) return error;
@@ -376,19 +415,18 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
     LockScope scope(running);
     const FolderClaim claim = scope.claim();
     if (refusedClaim(claim, &out)) return out;
-    if (!QDir().mkpath(out.folder) || !QFileInfo(out.folder).isDir())
-        return backupFailed(out, DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") +
-                                                              shown(out.folder)});
+    BackupStaging staging(realFolder(out.folder));
+    if (const std::optional<DbError> error = staging.open()) return backupFailed(out, *error);
 
     // The key file first: the copies are proved with what it holds.
-    PendingFile settings(out.folder + QLatin1Char('/') + kSettings);
+    PendingFile settings(staging.path() + QLatin1Char('/') + kSettings);
     if (const std::optional<DbError> error = copyKeyFile(settings)) return backupFailed(out, *error);
     const InstallationKeys keys = keysInSettings(settings.temporaryPath());
     std::vector<BackupCopy> copies;
-    std::optional<DbError> error = copyDatabases(out.folder, &copies, &out.skipped);
+    std::optional<DbError> error = copyDatabases(staging.path(), &copies, &out.skipped);
     if (!error && readHook()) readHook()();
     if (!error) error = proveCopies(copies, keys);
-    if (!error) error = commitBackup(copies, settings, out.folder, &out.files);
+    if (!error) error = commitBackup(copies, settings, staging, &out.files);
     if (error) return backupFailed(out, *error);
     out.status = BackupOutcome::Status::Done;
     return out;
@@ -424,6 +462,10 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Databa
     if (!error) error = moveJournalsAside(out.keptAside);
     if (!error) error = putBackupInPlace(backup, keys);
     if (error) {
+        // The keys the files are not under go again: the next key change or restore must not
+        // take one of them for its own.
+        DbError ignored;
+        dropUnusedPendingKeys(&ignored);
         out.status = RestoreOutcome::Status::Failed;
         out.error = *error;
         return out;

@@ -25,10 +25,10 @@ namespace zav::store {
 // program's folder.
 
 // makeBackup: the engine's online backup of each file, under the key it has, read in one
-// transaction (a consistent copy however large), written under a temporary name in the folder,
-// opened again with the keys of the copied ZAV.ini and given the quick check; only then do the
-// three files take their names. A folder that holds a ZAV.mdb is refused unless replace; the
-// program's own folder always is.
+// transaction (a consistent copy however large), written into a staging folder beside the
+// destination (store/BackupFolder.h), opened again with the keys of the copied ZAV.ini and given
+// the quick check; only then does the set take the destination's place, whole. A folder that
+// holds a ZAV.mdb is refused unless replace; the program's own folder always is.
 struct BackupOutcome {
     enum class Status {
         Done,                 // files: what the folder now holds
@@ -51,9 +51,11 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
 // integrity check and holds the program's tables; its Import.Mdb too), and changes nothing when
 // it does not. Then the current files are kept aside in a dated folder of the program's folder
 // ("Anterior-yyyy-MM-dd-HHmmss", itself a backup that can be restored), the backup's key is
-// written to ZAV.ini as pending beside the current one (so that every file opens at every
-// moment), the backup's databases take the current ones' names through the file routine, and its
-// ZAV.ini becomes the installation's. Once the backup is proved, the run's connection (running),
+// written to ZAV.ini as pending beside the current one and those pending already (so that every
+// file opens at every moment, whatever runs were cut short before), the backup's databases take
+// the current ones' names through the file routine, and its ZAV.ini becomes the installation's;
+// a restore that fails half way drops the pending keys no file is under. A backup whose files
+// are the installation's own (links to them) is refused as the program's folder (SameFolder). Once the backup is proved, the run's connection (running),
 // when open, is closed (the data folder's lock stays): the windows end the program after a restore.
 struct RestoreOutcome {
     enum class Status {

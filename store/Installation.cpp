@@ -1,8 +1,11 @@
 #include "store/Installation.h"
 
+#include "store/DiskSteps.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <sqlite3.h>
@@ -33,7 +36,7 @@ std::optional<QString>& passwordOverride() {
 // read; only the keys themselves remain.
 struct BancoEntries {
     std::optional<DatabaseKey> current;
-    std::optional<DatabaseKey> pending;
+    QList<DatabaseKey> pending;
     std::optional<QString> password;
 };
 
@@ -42,6 +45,20 @@ std::optional<DatabaseKey> keyFrom(QByteArrayView hex) {
     DatabaseKey key = DatabaseKey::fromHex(hex);
     if (!key.isValid()) return std::nullopt;
     return key;
+}
+
+// The pending keys: one or more, separated by commas (the settings writer puts a blank after
+// each comma of a list).
+QList<DatabaseKey> keysFrom(QByteArrayView list) {
+    QList<DatabaseKey> keys;
+    qsizetype start = 0;
+    while (start <= list.size()) {
+        qsizetype end = list.indexOf(',', start);
+        if (end < 0) end = list.size();
+        if (std::optional<DatabaseKey> key = keyFrom(list.sliced(start, end - start).trimmed())) keys << *key;
+        start = end + 1;
+    }
+    return keys;
 }
 
 BancoEntries readBancoEntries(const QString& path) {
@@ -80,7 +97,7 @@ BancoEntries readBancoEntries(const QString& path) {
         if (name == QByteArrayView("Chave"))
             entries.current = keyFrom(value);
         else if (name == QByteArrayView("ChaveNova"))
-            entries.pending = keyFrom(value);
+            entries.pending = keysFrom(value);
         else if (name == QByteArrayView("Senha"))
             entries.password = QString::fromUtf8(value);
     }
@@ -146,7 +163,8 @@ void setDatabasePassword(const QString& password) { passwordOverride() = passwor
 QList<DatabaseKey> InstallationKeys::inOrder() const {
     QList<DatabaseKey> keys;
     if (current) keys << *current;
-    if (pending && !(current && *pending == *current)) keys << *pending;
+    for (const DatabaseKey& key : pending)
+        if (!keys.contains(key)) keys << key;
     keys << password;
     return keys;
 }
@@ -169,9 +187,14 @@ InstallationKeys keysInSettings(const QString& settingsPath) {
     return keys;
 }
 
-bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
-                           const std::optional<DatabaseKey>& pending, DbError* error) {
-    const QString path = installationSettingsPath();
+bool writeInstallationKeys(const std::optional<DatabaseKey>& current, const QList<DatabaseKey>& pending,
+                           DbError* error) {
+    return writeKeysInto(installationSettingsPath(), current, pending, error);
+}
+
+bool writeKeysInto(const QString& path, const std::optional<DatabaseKey>& current,
+                   const QList<DatabaseKey>& pending, DbError* error) {
+    diskStep();
     const QByteArray native = QFile::encodeName(path);
     auto fail = [&](int code, const QString& what) {
         if (error) *error = DbError{code, QString::fromLatin1(kSettingsFile) + QStringLiteral(": ") + what};
@@ -184,16 +207,24 @@ bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
     ::close(fd);
     if (::chmod(native.constData(), 0600) != 0)
         return fail(SQLITE_PERM, QStringLiteral("não foi possível proteger o arquivo"));
+    QList<DatabaseKey> others;  // the pending keys, each once and never the current one again
+    for (const DatabaseKey& key : pending)
+        if (!(current && key == *current) && !others.contains(key)) others << key;
     {
         QSettings settings(path, QSettings::IniFormat);
         if (current)
             settings.setValue(kCurrentKey, current->hex());
         else
             settings.remove(kCurrentKey);
-        if (pending)
-            settings.setValue(kPendingKey, pending->hex());
-        else
+        if (others.size() == 1) {
+            settings.setValue(kPendingKey, others.first().hex());
+        } else if (!others.isEmpty()) {
+            QStringList hex;
+            for (const DatabaseKey& key : others) hex << key.hex();
+            settings.setValue(kPendingKey, hex);
+        } else {
             settings.remove(kPendingKey);
+        }
         settings.sync();
         if (settings.status() != QSettings::NoError)
             return fail(SQLITE_IOERR, QStringLiteral("não foi possível gravar o arquivo"));
@@ -204,15 +235,39 @@ bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
             return fail(SQLITE_PERM, QStringLiteral("não foi possível proteger o arquivo"));
     }
     // On disk before anything relies on it (the re-keying of a file comes next).
-    if (!syncPath(path, O_RDONLY) || !syncPath(programFolder(), O_RDONLY | O_DIRECTORY))
+    if (!syncPath(path, O_RDONLY) || !syncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY))
         return fail(SQLITE_IOERR, QStringLiteral("não foi possível gravar o arquivo no disco"));
-    const InstallationKeys written = installationKeys();
-    if (written.current.has_value() != current.has_value() ||
-        (current && !(*written.current == *current)) ||
-        written.pending.has_value() != pending.has_value() ||
-        (pending && !(*written.pending == *pending)))
+    const BancoEntries written = readBancoEntries(path);
+    if (written.current.has_value() != current.has_value() || (current && !(*written.current == *current)) ||
+        written.pending != others)
         return fail(SQLITE_IOERR, QStringLiteral("o arquivo gravado não confere"));
     return true;
+}
+
+bool dropUnusedPendingKeys(DbError* error) {
+    const InstallationKeys keys = installationKeys();
+    if (keys.pending.isEmpty()) return true;
+    QList<DatabaseKey> used;
+    for (const char* name : {kDatabaseFile, kImportDatabaseFile}) {
+        const QString path = programPath(QString::fromLatin1(name));
+        if (!QFileInfo(path).isFile()) continue;
+        DbError e;
+        bool opened = false;
+        for (const DatabaseKey& key : keys.inOrder()) {
+            if (Database::open(path, key, &e).isOpen()) {
+                if (!used.contains(key)) used << key;
+                opened = true;
+                break;
+            }
+            if ((e.code & 0xff) != SQLITE_NOTADB) break;
+        }
+        if (!opened) return true;
+    }
+    QList<DatabaseKey> kept;
+    for (const DatabaseKey& key : keys.pending)
+        if (used.contains(key)) kept << key;
+    if (kept == keys.pending) return true;
+    return writeInstallationKeys(keys.current, kept, error);
 }
 
 std::optional<DatabaseKey> ensureInstallationKey(DbError* error) {

@@ -30,12 +30,14 @@ void setDatabasePassword(const QString& password);  // for this run only (tests,
 
 // The installation's keys, kept in ZAV.ini (owner-only) in the program's folder:
 //   Banco/Chave      the installation key: 64 hexadecimal digits, used as a raw key
-//   Banco/ChaveNova  a key being changed to (written before the files are re-keyed, removed
-//                    once they all are), so that one of the two always opens every file
+//   Banco/ChaveNova  the keys a file may be under while a run changes them (a key change's new
+//                    key, a restored backup's key), one or more separated by commas: written
+//                    before any file is re-keyed or replaced and removed by the run that wrote
+//                    it once it completes, so that one of the keys always opens every file
 //   Banco/Senha      the password of older installations (default QTZN83)
 struct InstallationKeys {
     std::optional<DatabaseKey> current;
-    std::optional<DatabaseKey> pending;
+    QList<DatabaseKey> pending;
     DatabaseKey password;
     // In the order a file is tried with: current, pending, password.
     QList<DatabaseKey> inOrder() const;
@@ -45,11 +47,19 @@ QString installationSettingsPath();
 // The keys a settings file holds (a backup's ZAV.ini); its Banco/Senha or the default password.
 InstallationKeys keysInSettings(const QString& settingsPath);
 
-// Writes the two keys into ZAV.ini (an absent one is removed), creating the file owner-only
-// (0600) and keeping its other settings. False, with *error, when the file could not be written
-// whole; the earlier file then stays as it was.
-bool writeInstallationKeys(const std::optional<DatabaseKey>& current,
-                           const std::optional<DatabaseKey>& pending, DbError* error);
+// Writes the keys into ZAV.ini (an absent current key, or no pending one, removes the entry),
+// creating the file owner-only (0600) and keeping its other settings. False, with *error, when
+// the file could not be written whole; the earlier file then stays as it was.
+bool writeInstallationKeys(const std::optional<DatabaseKey>& current, const QList<DatabaseKey>& pending,
+                           DbError* error);
+// The same into another settings file (a backup's ZAV.ini), synced with its folder.
+bool writeKeysInto(const QString& settingsPath, const std::optional<DatabaseKey>& current,
+                   const QList<DatabaseKey>& pending, DbError* error);
+
+// Drops from ZAV.ini's pending keys those that no file of the installation (ZAV.mdb,
+// Import.Mdb) is under: what a run that failed half way left there. Nothing changes when a file
+// opens with none of the keys (it may need any of them).
+bool dropUnusedPendingKeys(DbError* error);
 
 // The key for a new database file of this installation: the installation key, made at random
 // and written to ZAV.ini when there is none yet.

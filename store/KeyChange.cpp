@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/DiskSteps.h"
 #include "store/Installation.h"
 
 namespace zav::store {
@@ -65,6 +66,7 @@ std::optional<DbError> rekeyEach(std::vector<KeyedFile>& files, const DatabaseKe
     for (KeyedFile& file : files) {
         if (!(file.db.key() == next)) {
             if (injected(KeyChangeStep::Rekey)) return injectedError();
+            diskStep();
             if (!file.db.rekey(next)) return file.db.lastError();
         }
         const QString path = file.db.path();
@@ -94,10 +96,13 @@ KeyChangeOutcome changeInstallationKey() {
     std::vector<KeyedFile> files;
     if (const std::optional<DbError> error = openEveryFile(&files)) return failed(*error);
 
-    const DatabaseKey next = keys.pending ? *keys.pending : DatabaseKey::random();
+    // A key of its own every time: a pending key in ZAV.ini may be another run's (a restore cut
+    // short left a backup's key there), and adopting it would give the files a key made elsewhere.
+    // The keys already there stay until every file is under the new one.
+    const DatabaseKey next = DatabaseKey::random();
     DbError error;
     if (injected(KeyChangeStep::Pending)) return failed(injectedError());
-    if (!keys.pending && !writeInstallationKeys(keys.current, next, &error)) return failed(error);
+    if (!writeInstallationKeys(keys.current, keys.pending + QList<DatabaseKey>{next}, &error)) return failed(error);
 
     KeyChangeOutcome out;
     if (const std::optional<DbError> failure = rekeyEach(files, next, &out.rekeyed)) return failed(*failure);
@@ -106,7 +111,7 @@ KeyChangeOutcome changeInstallationKey() {
         out.skipped << QString::fromLatin1(kImportDatabaseFile);
 
     if (injected(KeyChangeStep::Commit)) return failed(injectedError());
-    if (!writeInstallationKeys(next, std::nullopt, &error)) return failed(error);
+    if (!writeInstallationKeys(next, {}, &error)) return failed(error);
     out.status = KeyChangeOutcome::Status::Changed;
     return out;
 }

@@ -10,11 +10,13 @@ namespace zav::store {
 
 // Gives the installation a new key: ZAV.mdb and, when present, Import.Mdb are re-encrypted with
 // it and ZAV.ini is updated, in this order:
-//   1. the new key is written to ZAV.ini as pending ("Banco/ChaveNova"), beside the current one;
+//   1. a new random key is written to ZAV.ini as pending ("Banco/ChaveNova"), beside the current
+//      one and any pending key found there;
 //   2. each file is re-keyed (one transaction each) and proved to open with the new key;
-//   3. the new key becomes the current one and the pending entry goes.
-// At every moment one of the keys in ZAV.ini opens every file, and the opening tries both. A
-// change that was cut short is finished first: its pending key becomes the new one.
+//   3. the new key becomes the current one and the pending entries go.
+// At every moment one of the keys in ZAV.ini opens every file, and the opening tries them all.
+// The key is always one this change made: a change that was cut short, or a restore, may have
+// left a key pending, and the next change re-keys every file from whichever key opens it.
 // The caller holds the data folder's lock and has no connection to the files open.
 struct KeyChangeOutcome {
     enum class Status { Changed, Missing, Busy, Failed };

@@ -274,7 +274,7 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
     QCOMPARE(clientsInstalled(), 10);
     QVERIFY(ownerOnly(programPath(QStringLiteral("ZAV.ini"))));
-    QVERIFY(!installationKeys().pending);
+    QVERIFY(installationKeys().pending.isEmpty());
     DbError error;
     QVERIFY(openInstallationDatabase(programPath(QStringLiteral("Import.Mdb")), &error).isOpen());
 
@@ -353,7 +353,7 @@ void TestBackup::restoreCutShortStillOpensAndIsFinishedLater() {
     const RestoreOutcome back = restoreBackup(target.path(), when.addSecs(60), nullptr);
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
     QCOMPARE(clientsInstalled(), 3);
-    QVERIFY(!installationKeys().pending);
+    QVERIFY(installationKeys().pending.isEmpty());
     DbError error;
     QVERIFY(openInstallationDatabase(programPath(QStringLiteral("Import.Mdb")), &error).isOpen());
 }

@@ -100,7 +100,7 @@ void TestInstallationKey::newInstallationKeyIsOwnerOnly() {
         QSettings settings(ini, QSettings::IniFormat);
         settings.setValue(QStringLiteral("Outro/Valor"), 7);
     }
-    QVERIFY(writeInstallationKeys(key, DatabaseKey::random(), &error));
+    QVERIFY(writeInstallationKeys(key, {DatabaseKey::random()}, &error));
     QCOMPARE(iniValue(env, QStringLiteral("Outro/Valor")), QStringLiteral("7"));
     QVERIFY(ownerOnly(ini));
 }
