@@ -50,48 +50,6 @@ QByteArray compressed(const QByteArray& data) {
     return qCompress(data).mid(4);  // the zlib stream without Qt's length in front
 }
 
-// The TrueType file of a font rebuilt from its tables, for embedding whole.
-QByteArray trueTypeFile(const QRawFont& font) {
-    static const char* const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head",
-                                       "hhea", "hmtx", "loca", "maxp", "name", "post", "prep"};
-    struct Table {
-        QByteArray tag, data;
-    };
-    std::vector<Table> tables;
-    for (const char* tag : tags) {
-        const QByteArray data = font.fontTable(tag);
-        if (!data.isEmpty()) tables.push_back({QByteArray(tag), data});
-    }
-    const quint16 count = quint16(tables.size());
-    quint16 power = 1, log = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log;
-    }
-    QByteArray out(12 + 16 * count, '\0');
-    auto put32 = [&](int at, quint32 v) { qToBigEndian<quint32>(v, out.data() + at); };
-    auto put16 = [&](int at, quint16 v) { qToBigEndian<quint16>(v, out.data() + at); };
-    put32(0, 0x00010000);
-    put16(4, count);
-    put16(6, quint16(power * 16));
-    put16(8, log);
-    put16(10, quint16(count * 16 - power * 16));
-    int record = 12;
-    for (const Table& t : tables) {
-        quint32 sum = 0;
-        QByteArray padded = t.data;
-        while (padded.size() % 4) padded.append('\0');
-        for (qsizetype i = 0; i < padded.size(); i += 4) sum += qFromBigEndian<quint32>(padded.constData() + i);
-        std::copy(t.tag.begin(), t.tag.end(), out.begin() + record);
-        put32(record + 4, sum);
-        put32(record + 8, quint32(out.size()));
-        put32(record + 12, quint32(t.data.size()));
-        out.append(padded);
-        record += 16;
-    }
-    return out;
-}
-
 // The font's PostScript name (its name table's sixth name), or one made of its family and style.
 QByteArray postScriptName(const QRawFont& font) {
     auto clean = [](const QString& text) {
@@ -142,12 +100,12 @@ struct FontUnits {
     qreal em;
 };
 
-// The /W array: each glyph used with its advance.
-QByteArray glyphWidths(const std::map<quint32, char32_t>& used, const FontUnits& units) {
+// The /W array: each glyph used (by its subset number) with its advance.
+QByteArray glyphWidths(const std::map<quint16, char32_t>& used, const FontSubset& subset, const FontUnits& units) {
     QByteArray widths("[");
     for (const auto& entry : used) {
         QPointF advance;
-        quint32 g = entry.first;
+        quint32 g = subset.glyphs().at(entry.first);
         units.design.advancesForGlyphIndexes(&g, &advance, 1);
         widths += QByteArray::number(entry.first) + " [" + units.of(advance.x()) + "] ";
     }
@@ -179,7 +137,7 @@ void appendGlyphCharacter(QByteArray& pairs, quint32 glyph, char32_t character) 
 
 // The map from the glyphs used back to their characters, which lets a reader copy and search
 // the text; in blocks of at most 100, the most a block may hold.
-QByteArray toUnicodeMap(const std::map<quint32, char32_t>& used) {
+QByteArray toUnicodeMap(const std::map<quint16, char32_t>& used) {
     QByteArray cmap;
     QByteArray pairs;
     int inBlock = 0;
@@ -269,8 +227,7 @@ PdfFile::Font& PdfFile::fontFor(const QFont& font) {
                         QString::number(int(font.style()));
     Font*& found = m_fontByKey[key];
     if (!found) {
-        auto made = std::make_unique<Font>();
-        made->raw = QRawFont::fromFont(font);
+        auto made = std::make_unique<Font>(QRawFont::fromFont(font));
         made->number = int(m_fonts.size()) + 1;
         made->object = reserve();
         for (int part = 0; part < 4; ++part) reserve();  // CID font, descriptor, file, characters
@@ -312,8 +269,9 @@ void PdfFile::placeText(qreal x, qreal baseline, qreal scaleX, const QString& te
     const bool plain = count == text.size();
     const QList<uint> points = plain ? QList<uint>() : text.toUcs4();
     for (int i = 0; i < count; ++i) {
-        if (f.used.find(g[i]) != f.used.end()) continue;
-        f.used.emplace(g[i], plain ? char32_t(text.at(i).unicode()) : char32_t(points.value(i)));
+        g[i] = f.subset.glyphFor(g[i]);
+        if (f.used.find(quint16(g[i])) != f.used.end()) continue;
+        f.used.emplace(quint16(g[i]), plain ? char32_t(text.at(i).unicode()) : char32_t(points.value(i)));
     }
 
     if (!m_content.endsWith("Tj\n")) m_content.append("BT\n");
@@ -386,7 +344,8 @@ bool PdfFile::writePicture(const Picture& picture) {
 
 bool PdfFile::writeFont(const Font& font) {
     const int type0 = font.object, cid = type0 + 1, descriptor = type0 + 2, file = type0 + 3, toUnicode = type0 + 4;
-    const QByteArray name = postScriptName(font.raw);
+    // A subset is named with its tag before the font's own name.
+    const QByteArray name = font.subset.tag() + '+' + postScriptName(font.raw);
     const FontUnits units(font.raw);
     beginObject(type0);
     write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
@@ -394,14 +353,14 @@ bool PdfFile::writeFont(const Font& font) {
     beginObject(cid);
     write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-          reference(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " + glyphWidths(font.used, units) +
+          reference(descriptor) + " /CIDToGIDMap /Identity /DW 1000 /W " + glyphWidths(font.used, font.subset, units) +
           " >>\nendobj\n");
     beginObject(descriptor);
     write("<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox " + fontBox(font.raw, units) +
           " /ItalicAngle 0 /Ascent " + units.of(units.design.ascent()) + " /Descent " +
           units.of(-units.design.descent()) + " /CapHeight " + units.of(units.design.capHeight()) +
           " /StemV 80 /FontFile2 " + reference(file) + " >>\nendobj\n");
-    const QByteArray ttf = trueTypeFile(font.raw);
+    const QByteArray ttf = font.subset.file();
     writeStream(file, " /Length1 " + QByteArray::number(ttf.size()), ttf, true);
     writeStream(toUnicode, QByteArray(), toUnicodeMap(font.used), true);
     return m_ok;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "reports/Canvas.h"
+#include "reports/FontSubset.h"
 
 class QIODevice;
 
 // A PDF file written straight from a report's canvas calls: A4 pages in twips, each text one
-// string of glyphs at its place, the fonts embedded whole (TrueType, glyph identities, with the
-// characters of every glyph used so that the text can be searched and copied), pictures once.
+// string of glyphs at its place, each font embedded as the subset of the glyphs the file draws
+// (TrueType, the subset's glyph numbers, with the characters of every glyph used so that the text
+// can be searched and copied), pictures once.
 // A page of a list of a million clients is a few kilobytes of drawing, where a general PDF
 // painter places every glyph by itself.
 namespace zav::reports {
@@ -44,11 +46,12 @@ protected:
 
 private:
     struct Font {
+        explicit Font(const QRawFont& font) : raw(font), subset(font) {}
         QRawFont raw;
-        int number = 0;  // the resource name /F<number>
-        int object = 0;  // the Type0 font; its parts follow it
-        std::map<quint32, char32_t> used;  // glyph -> character
-        std::map<quint32, int> widths;     // glyph -> advance in thousandths of the em
+        FontSubset subset;               // the glyphs drawn, as the text names them
+        int number = 0;                  // the resource name /F<number>
+        int object = 0;                  // the Type0 font; its parts follow it
+        std::map<quint16, char32_t> used;  // the subset's glyph -> character
     };
     struct Picture {
         int number = 0;

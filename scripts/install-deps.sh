@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev libxlsxwriter-dev sqlcipher
           fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth poppler-utils imagemagick
-          dpkg-dev file python3-reportlab groff-base)
+          dpkg-dev file python3-reportlab groff-base qpdf)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

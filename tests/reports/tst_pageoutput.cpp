@@ -144,7 +144,8 @@ void TestPageOutput::layoutsWriteWhatThePainterWrites() {
     QVERIFY(fonts.waitForFinished(10000));
     const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);  // two heads, regular and bold
-    for (const QString& line : lines.mid(2)) QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
+    for (const QString& line : lines.mid(2))  // embedded, subset, with the glyphs' characters
+        QVERIFY2(line.contains(QStringLiteral(" yes yes yes ")), qPrintable(line));
     QProcess images;
     images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), straight});
     QVERIFY(images.waitForFinished(10000));

@@ -65,12 +65,22 @@ void TestReportBatch::writesEachReport() {
     const QString text = test::pdfText(pdf);
     for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
     if (arguments.first() == QLatin1String("totais")) QVERIFY(!text.contains(QStringLiteral("ZECA")));
-    // Arial is drawn in its metric-compatible face, embedded.
+    // Arial is drawn in its metric-compatible face, embedded as the subset of the glyphs the
+    // page draws (with each glyph's character): a page of a few kilobytes, not the whole fonts.
     QProcess fonts;
     fonts.start(QStringLiteral("pdffonts"), {pdf});
     fonts.waitForFinished(10000);
-    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
-    QVERIFY2(list.contains(QStringLiteral("LiberationSans")) && list.contains(QStringLiteral(" yes ")), qPrintable(list));
+    const QStringList list = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(list.size() > 2 && list.join(QLatin1Char('\n')).contains(QStringLiteral("+LiberationSans")),
+             qPrintable(list.join(QLatin1Char('\n'))));
+    for (const QString& font : list.mid(2))
+        QVERIFY2(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+.* yes yes yes "))), qPrintable(font));
+    QVERIFY2(QFileInfo(pdf).size() < 60 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    QVERIFY2(check.waitForFinished(10000), "qpdf is not installed");
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             qPrintable(QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError())));
 }
 
 void TestReportBatch::longNamesPrintWhole_data() {
