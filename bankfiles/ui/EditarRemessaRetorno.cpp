@@ -98,19 +98,24 @@ void EditarRemessaRetorno::activate() {
 }
 
 void EditarRemessaRetorno::fillList() {
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    m_files->clear();
-    m_chosen.clear();
-    const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
-        bankfiles::chooserFolder(context(), m_mode),
-        bankfiles::chooserPatterns(m_mode, bankfiles::profileOf(context())));
-    for (const bankfiles::ChooserEntry& entry : entries) {
-        m_files->addItem(entry.fileName);
-        auto* item = new QListWidgetItem(entry.text, m_list);
-        item->setData(Qt::UserRole, entry.fileName);
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->clear();
+        m_files->clear();
+        m_chosen.clear();
+        const QList<bankfiles::ChooserEntry> entries = bankfiles::chooserEntries(
+            bankfiles::chooserFolder(context(), m_mode),
+            bankfiles::chooserPatterns(m_mode, bankfiles::profileOf(context())));
+        for (const bankfiles::ChooserEntry& entry : entries) {
+            m_files->addItem(entry.fileName);
+            auto* item = new QListWidgetItem(entry.text, m_list);
+            item->setData(Qt::UserRole, entry.fileName);
+        }
     }
-    m_list->setCurrentRow(-1);
+    // The first entry is chosen, and the list has the keys: the arrows choose as they move and
+    // F10 acts on a list of one file at once.
+    m_list->setFocus();
+    if (m_list->count() > 0) m_list->setCurrentRow(0);
 }
 
 void EditarRemessaRetorno::choose(QListWidgetItem* item) {

@@ -97,6 +97,7 @@ void ProcessarRetorno::activate() {
         showDrive(run.folder);
         m_folders->setPath(run.folder);
     }
+    m_files->setFocus();
 }
 
 void ProcessarRetorno::showDrive(const QString& folder) {
@@ -139,7 +140,8 @@ void ProcessarRetorno::refreshFiles() {
             : QString::fromLatin1(kFilePattern).split(QLatin1Char(';'));
     const QStringList names = dir.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
     m_files->addItems(names);
-    m_files->setCurrentRow(-1);
+    // The first file is chosen: the arrows choose as they move, F10 takes a lone file at once.
+    if (m_files->count() > 0) m_files->setCurrentRow(0);
 }
 
 void ProcessarRetorno::processChosen() {

@@ -97,6 +97,8 @@ private slots:
     void viewerGetsTheChosenFile_data();
     void viewerGetsTheChosenFile();
     void critiqueWindowMovesAndRelists();
+    void keysChooseTheFile_data();
+    void keysChooseTheFile();
 };
 
 void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
@@ -151,13 +153,11 @@ void TestFileChooser::noFileMessages() {
     QFETCH(QString, message);
     TestEnv env;
     returnFixture(env);
-    touch(companyFolder(env) + QStringLiteral("/DAAB0037.txt"), QDateTime::currentDateTime());
-    touch(env.path(QStringLiteral("Ret_Proc/R.Dbt")), QDateTime::currentDateTime());
-    touch(env.context().params.reimpressao + QStringLiteral("/R.Dbt"),
-          QDateTime::currentDateTime());
+    // Empty folders: a listed file is chosen from the start.
+    QVERIFY(QDir().mkpath(companyFolder(env)));
     auto window = openChooser(env, mode);
     QCOMPARE(window->button(1)->text(), caption);
-    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 1);
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
     QTest::keyClick(window.get(), Qt::Key_F10);
     QCOMPARE(env.dialogs().texts(), QStringList{message});
     QCOMPARE(env.dialogs().shown().last().message.title, QStringLiteral("Mensagem"));
@@ -371,7 +371,36 @@ void TestFileChooser::critiqueWindowMovesAndRelists() {
     QCOMPARE(g_critiques, QStringList{"0 A.Rap"});
     QVERIFY(QFile::exists(env.context().params.reimpressao + QStringLiteral("/A.Rap")));
     QCOMPARE(names(list), QStringList{"B.Rel"});
-    QVERIFY(window->chosen().isEmpty());
+    QCOMPARE(window->chosen(), QStringLiteral("B.Rel"));
+}
+
+void TestFileChooser::keysChooseTheFile_data() {
+    QTest::addColumn<int>("downs");  // Down presses after opening
+    QTest::addColumn<QString>("critique");
+    QTest::newRow("the first file, as it opens") << 0 << "0 B.Rel";
+    QTest::newRow("the next one, by the arrow") << 1 << "0 A.Rap";
+    QTest::newRow("past the last one") << 3 << "0 A.Rap";
+}
+
+// The first entry is chosen on opening, the list has the keys and the arrows choose as they move:
+// F10 acts on the entry the arrows stand on, with no click.
+void TestFileChooser::keysChooseTheFile() {
+    QFETCH(int, downs);
+    QFETCH(QString, critique);
+    TestEnv env;
+    returnFixture(env);
+    g_critiques.clear();
+    touch(env.path(QStringLiteral("Ret_Proc/B.Rel")), QDateTime::currentDateTime());
+    touch(env.path(QStringLiteral("Ret_Proc/A.Rap")), QDateTime::currentDateTime());
+    auto window = openChooser(env, bankfiles::ChooserMode::Critique);
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("List1"));
+    QCOMPARE(window->focusWidget(), list);
+    QCOMPARE(window->chosen(), QStringLiteral("B.Rel"));
+    for (int i = 0; i < downs; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(g_critiques, QStringList{critique});
+    QVERIFY(env.dialogs().shown().isEmpty());
 }
 
 QTEST_MAIN(TestFileChooser)

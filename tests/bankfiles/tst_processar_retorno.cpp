@@ -60,15 +60,14 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
     QCOMPARE(folders->path(), QDir(folder).absolutePath());
     QCOMPARE(listed(files), (QStringList{"b.REL", "RET1.Dbt"}));
 
-    // F10 with no file chosen.
-    QTest::keyClick(window.get(), Qt::Key_F10);
-    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Não há arquivo selecionado."));
-
-    // Choose the return with the mouse and press the button.
+    // The first file is chosen on opening and the file list has the keys: Down chooses the
+    // return, F10 processes it.
+    QCOMPARE(window->focusWidget(), files);
+    QCOMPARE(files->selectedItems(), QList<QListWidgetItem*>{files->item(0)});
+    QTest::keyClick(files, Qt::Key_Down);
     QListWidgetItem* item = files->findItems(QStringLiteral("RET1.Dbt"), Qt::MatchExactly).first();
-    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(item).center());
-    QVERIFY(item->isSelected());
-    QTest::mouseClick(window->button(1), Qt::LeftButton);
+    QCOMPARE(files->selectedItems(), QList<QListWidgetItem*>{item});
+    QTest::keyClick(window.get(), Qt::Key_F10);
     QCOMPARE(env.dialogs().lastText(), QStringLiteral("Fim do processamento do arquivo: RET1.Dbt"));
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("Pgr"));
     QCOMPARE(bar->maximum(), 3);
@@ -88,6 +87,9 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
     QTRY_COMPARE(folders->path(),
                  QDir(folder + QStringLiteral("/sub")).absolutePath());
     QVERIFY(listed(files).isEmpty());
+    // F10 with no file to choose.
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Não há arquivo selecionado."));
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
 }
