@@ -61,8 +61,11 @@ const QList<Command>& commandTable() {
          {},
          QStringLiteral("confere o arquivo de remessa F com as regras do banco desta pasta, como o\n"
                         "validador do banco: lista cada campo recusado (linha, colunas, registro e o\n"
-                        "problema), não só o primeiro. Saída 0 sem erros, 1 com a lista."),
-         {{kArquivo, QStringLiteral("o arquivo de remessa"), true}},
+                        "problema), não só o primeiro, e os avisos (\"aviso:\"), que o banco não recusa.\n"
+                        "Saída 0 sem erros (com avisos também, salvo --estrito), 1 com erros."),
+         {{kArquivo, QStringLiteral("o arquivo de remessa"), true},
+          {kConvenio, QStringLiteral("o convênio esperado no header (sem ela: o de uma empresa)")},
+          {bankfiles::kEstrito, QStringLiteral("os avisos também recusam o arquivo (saída 1)")}},
          0,
          WindowSystem::None,
          &bankfiles::runValidar},

@@ -10,6 +10,7 @@
 #include "bankfiles/TextFile.h"
 #include "services/RunContext.h"
 #include "store/BankChoice.h"
+#include "store/Suporte.h"
 
 namespace zav::bankfiles {
 
@@ -88,6 +89,13 @@ QList<BankProfile> makeProfiles() {
         BankProfile p = bank("001", "Banco do Brasil", "BANCO DO BRASIL", "05",
                              rule(CheckDigit::BancoDoBrasil, CheckPolicy::Warn),
                              {0, Align::Left, ' '}, HolderField::Standard05);
+        // Both account forms are real (the accepted file's and the public header's E line).
+        p.otherAccountFields = {{14, Align::Right, '0'}};
+        // "Banco do Brasil S.A." and "BB" in two libraries; version 04 in the manual BB
+        // distributes and two libraries.
+        p.otherNames = {QStringLiteral("BANCO DO BRASIL S.A."), QStringLiteral("BANCO DO BRASIL SA"),
+                        QStringLiteral("BB")};
+        p.otherVersions = {QStringLiteral("04")};
         list.append(p);
     }
 
@@ -99,6 +107,7 @@ QList<BankProfile> makeProfiles() {
         BankProfile p = bank("033", "Santander", "SANTANDER", "04",
                              rule(CheckDigit::Santander, CheckPolicy::Warn),
                              {0, Align::Left, ' '}, HolderField::Blank);
+        p.otherNames = {QStringLiteral("BANCO SANTANDER S.A."), QStringLiteral("BANCO SANTANDER")};
         list.append(p);
     }
 
@@ -136,6 +145,10 @@ QList<BankProfile> makeProfiles() {
         p.recordSequence = true;
         p.optionKindPosition = 149;
         p.agreementLength = 12;  // 003-008 agreement, 009-010 commitment type, 011-014 number
+        p.agreementDigitsOnly = true;
+        p.commitment = true;
+        p.services = {QStringLiteral("DEB AUTOMAT")};  // the manual's text for type-11 commitments
+        p.otherNames = {QStringLiteral("CAIXA"), QStringLiteral("CAIXA ECONOMICA FEDERAL")};
         list.append(p);
     }
 
@@ -169,6 +182,10 @@ QList<BankProfile> makeProfiles() {
         BankProfile p = bank("748", "Sicredi", "SICREDI", "05",
                              rule(CheckDigit::None, CheckPolicy::None, false),
                              {0, Align::Left, ' '}, HolderField::Standard05);
+        // Version 04 and "SICREDI CENTRAL" as another library writes them; nothing says the
+        // bank refuses either.
+        p.otherNames = {QStringLiteral("SICREDI CENTRAL")};
+        p.otherVersions = {QStringLiteral("04")};
         list.append(p);
     }
 
@@ -266,7 +283,8 @@ bool BankProfile::agreementMatches(QStringView header, QStringView agreementCode
     return !key.isEmpty() && agreementKey(header) == key;
 }
 
-void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView account) const {
+void BankProfile::writeAgencyAccount(char* out, QStringView agency, QStringView account,
+                                     const AccountField& accountField) const {
     // Written straight into the record, character by character: this runs once per debit of
     // lots of a million rows.
     // 27-30: the agency's last four digits, zero-filled (store::formatAgency's bytes).
@@ -351,6 +369,14 @@ QByteArray BankProfile::header(const HeaderValues& values) const {
     std::memset(p + 45, ' ', 20);
     std::memcpy(p + 45, bankName.constData(), size_t(bankName.size()));
     std::memcpy(p + 79, version.toLatin1().constData(), 2);
+    const QByteArray service = services.front().toLatin1().left(17);
+    std::memset(p + 81, ' ', 17);
+    std::memcpy(p + 81, service.constData(), size_t(service.size()));
+    if (commitment) {
+        putDigits(p + 98, 16, values.commitmentAccount);
+        p[114] = values.companyEnvironment == 'T' ? 'T' : 'P';
+        p[115] = values.bankEnvironment == 'T' ? 'T' : 'P';
+    }
     if (recordSequence) putNumber(p + 143, 6, 0);
     p[149] = headerLast;
     return out;
@@ -387,6 +413,35 @@ QByteArray BankProfile::trailer(qint64 recordCount, qint64 totalCentavos) const 
     if (recordSequence) putNumber(out.data() + 143, 6, recordCount - 1);
     out[149] = trailerLast;
     return out;
+}
+
+QString bankReading(QStringView text) {
+    QString read = Remove_Acentos(text.toString().toUpper());
+    while (read.endsWith(QLatin1Char(' '))) read.chop(1);
+    return read;
+}
+
+namespace {
+
+bool readsOneOf(QStringView given, QStringView first, const QStringList& others) {
+    const QString read = bankReading(given);
+    if (read == bankReading(first)) return true;
+    for (const QString& other : others) {
+        if (read == bankReading(other)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BankProfile::readsName(QStringView given) const { return readsOneOf(given, headerName, otherNames); }
+
+bool BankProfile::readsVersion(QStringView given) const {
+    return given == version || otherVersions.contains(given.toString());
+}
+
+bool BankProfile::readsService(QStringView given) const {
+    return readsOneOf(given, services.front(), services.mid(1));
 }
 
 QString BankProfile::summary() const {

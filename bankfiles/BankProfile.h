@@ -89,7 +89,22 @@ struct BankProfile : store::FolderBank {
     bool agreementDigitsOnly = false;  // A 3-22 takes only the digits of EM_Cod_Convenio
     AgreementCheck agreementCheck = AgreementCheck::Whole;
 
-    AccountField accountField;    // E 31-44
+    AccountField accountField;    // E 31-44 as written
+    // Other forms of E 31-44 the bank reads too (a remittance check accepts them; a return is
+    // matched on the account key, which every form gives alike).
+    QList<AccountField> otherAccountFields;
+
+    // A remittance header as the bank reads it: the names (A 46-65), versions (A 80-81) and
+    // service texts (A 82-98) some source shows the bank taking, compared as a bank reads a name
+    // (bankReading: letter case, accents and trailing blanks aside). The writer puts headerName,
+    // version and the first service.
+    QStringList otherNames;
+    QStringList otherVersions;
+    QStringList services = {QLatin1String(kService)};
+    // Caixa (SIACC): A 3-14 is the agreement (6 digits), the commitment type (2, "11" for
+    // automatic debit) and the commitment number (4); A 99-114 the commitment account, 115 and
+    // 116 the company's and the bank's environment (P production, T test), from the company.
+    bool commitment = false;
     HolderField holder = HolderField::Standard05;
     // E/F 70-: the company's use, where the debit row's RM_Id goes and comes back (60 positions;
     // Itaú uses 70-94 and gives 95-149 other fields).
@@ -131,7 +146,11 @@ struct BankProfile : store::FolderBank {
     bool agreementMatches(QStringView headerAgreement, QStringView agreementCode) const;
 
     // E 27-44 at out (18 bytes): the agency (4) and the account as this bank writes them.
-    void writeAgencyAccount(char* out, QStringView agency, QStringView account) const;
+    void writeAgencyAccount(char* out, QStringView agency, QStringView account) const {
+        writeAgencyAccount(out, agency, account, accountField);
+    }
+    // The same in another form of 31-44 (one of otherAccountFields).
+    void writeAgencyAccount(char* out, QStringView agency, QStringView account, const AccountField& form) const;
     // What B, C and F records are matched to a client on. A dotted account (Corvelta):
     // Formata_Conta of 33-40 or 34-40 (Layout.h accountFromRecord), compared with the stored
     // account as it is. Others: the account key (store::accountKey) of 31-44. The agency key
@@ -151,7 +170,15 @@ struct BankProfile : store::FolderBank {
 
     // "857 CORVELTA 04": what `zav banco` prints.
     QString summary() const;
+
+    // Whether a remittance header's bank name, version and service are ones the bank reads.
+    bool readsName(QStringView headerName) const;
+    bool readsVersion(QStringView version) const;
+    bool readsService(QStringView service) const;
 };
+
+// A name as a bank's validator reads it: upper case, accents dropped, trailing blanks dropped.
+QString bankReading(QStringView text);
 
 const QList<BankProfile>& bankProfiles();
 const BankProfile* findProfile(QStringView code);

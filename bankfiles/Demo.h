@@ -20,8 +20,9 @@ struct DemoOutcome {
 
 inline constexpr const char* kDemoCompanyName = "COMERCIAL MODELO";
 inline constexpr const char* kDemoAgreement = "4321";
-// A real bank's demo: an agreement code longer than Corvelta's six digits, as banks assign them.
-inline constexpr const char* kDemoBankAgreement = "43210987";
+// A real bank's demo: an agreement code longer than Corvelta's six digits, as banks assign them;
+// for Caixa it reads as its three parts (agreement 432109, commitment type 11, number 0001).
+inline constexpr const char* kDemoBankAgreement = "432109110001";
 inline constexpr int kDemoClientCount = 36;
 
 // Builds the demo in `folder` (created when missing), its database under `key`, for the bank of

@@ -148,6 +148,12 @@ struct HeaderValues {
     QDate generationDate;
     qint64 nsa = 0;         // the lot number
     char fileCode = kRemittanceCode;
+    // Caixa's header (BankProfile::commitment): the commitment account (A 99-114, its digits:
+    // agency 4, operation 3, account 8, check digit 1) and the company's and the bank's
+    // environment (A 115, A 116: 'P' production, 'T' a test file for the bank's homologation).
+    QString commitmentAccount{};
+    char companyEnvironment = 'P';
+    char bankEnvironment = 'P';
 };
 QByteArray headerRecord(const HeaderValues& values);
 

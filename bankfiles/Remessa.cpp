@@ -228,7 +228,7 @@ public:
           m_copyPath(QDir(job.ediFolder).filePath(remittanceCopyName(job.acronym, job.lotNumber))),
           m_out(m_filePath),
           m_copy(m_copyPath),
-          m_check(m_profile) {}
+          m_check(m_profile, RemittanceCheck::Scope::Errors) {}
 
     Outcome run(Dialogs& dialogs) {
         if (Outcome stop = ensureFolders(dialogs)) return stop;

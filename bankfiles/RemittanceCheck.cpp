@@ -85,12 +85,13 @@ QString FieldFault::text() const {
                                 : QStringLiteral("colunas ") + column(first) + QStringLiteral(" a ") +
                                       column(last);
     const QString where = QStringLiteral("Linha %1, ").arg(line) + columns;
-    if (record == ' ') return where + QStringLiteral(": ") + problem;
-    return where + QStringLiteral(", registro ") + QLatin1Char(record) + QStringLiteral(": ") + problem;
+    const QString told = severity == Severity::Warning ? QStringLiteral("aviso: ") + problem : problem;
+    if (record == ' ') return where + QStringLiteral(": ") + told;
+    return where + QStringLiteral(", registro ") + QLatin1Char(record) + QStringLiteral(": ") + told;
 }
 
-RemittanceCheck::RemittanceCheck(const BankProfile& profile)
-    : m_profile(profile), m_clientFields(profile.checksClientFields) {
+RemittanceCheck::RemittanceCheck(const BankProfile& profile, Scope scope)
+    : m_profile(profile), m_clientFields(profile.checksClientFields), m_warnings(scope == Scope::All) {
     HeaderValues values;
     values.agreementCode = QStringLiteral("1");
     values.companyName = QStringLiteral("X");
@@ -99,23 +100,24 @@ RemittanceCheck::RemittanceCheck(const BankProfile& profile)
     m_headerReference = profile.header(values);
 }
 
-void RemittanceCheck::fault(int first, int last, const QString& problem) {
+void RemittanceCheck::setAgreements(const QStringList& agreements) {
+    m_checkAgreement = true;
+    m_agreements = agreements;
+}
+
+void RemittanceCheck::fault(int first, int last, const QString& problem, Severity severity) {
+    if (severity == Severity::Warning && !m_warnings) return;
     ++m_count;
-    FieldFault f{m_line, first, last, m_code, problem};
+    if (severity == Severity::Error) ++m_errors;
+    FieldFault f{m_line, first, last, m_code, problem, severity};
     if (m_sink) m_sink(f);
     if (m_faults.size() < kKept) m_faults.append(std::move(f));
 }
 
 void RemittanceCheck::compareFill(QByteArrayView r, const QByteArray& reference, int first, int last,
                                   const QString& problem) {
-    int from = 0, to = 0;
-    for (int p = first; p <= last; ++p) {
-        if (r[p - 1] != reference[p - 1]) {
-            if (!from) from = p;
-            to = p;
-        }
-    }
-    if (from) fault(from, to, problem);
+    if (r.sliced(first - 1, last - first + 1) != QByteArrayView(reference).sliced(first - 1, last - first + 1))
+        fault(first, last, problem);
 }
 
 void RemittanceCheck::add(QByteArrayView record) {
@@ -166,32 +168,86 @@ void RemittanceCheck::add(QByteArrayView record) {
 
 void RemittanceCheck::checkHeader(QByteArrayView r) {
     if (r[1] != kRemittanceCode) fault(2, 2, QStringLiteral("código de remessa deve ser 1"));
-    const QByteArrayView agreement = at(r, 3, 20);
-    const QString code = fromWindows1252(agreement).trimmed();
-    if (code.isEmpty()) {
-        fault(3, 22, QStringLiteral("código do convênio em branco"));
-    } else {
-        if (code.size() > m_profile.agreementLength)
-            fault(3, 22, QStringLiteral("código do convênio com mais de %1 caracteres").arg(m_profile.agreementLength));
-        if (m_profile.agreementDigitsOnly && !allDigits(code.toLatin1()))
-            fault(3, 22, QStringLiteral("código do convênio deve ter só algarismos"));
+    if (m_profile.commitment) checkCommitment(r);
+    else checkAgreement(r);
+    if (m_checkAgreement) {
+        const QString header = fromWindows1252(at(r, 3, 20));
+        bool known = false;
+        for (const QString& agreement : m_agreements) known = known || m_profile.agreementMatches(header, agreement);
+        if (!known && !header.trimmed().isEmpty()) {
+            warning(3, 22, m_agreements.size() == 1
+                               ? QStringLiteral("convênio ") + quoted(header.trimmed()) +
+                                     QStringLiteral(" não é o da empresa (") + quoted(m_agreements.front()) + QLatin1Char(')')
+                               : QStringLiteral("convênio ") + quoted(header.trimmed()) +
+                                     QStringLiteral(" não é o de nenhuma empresa cadastrada"));
+        }
     }
     if (allBlank(at(r, 23, 20))) fault(23, 42, QStringLiteral("nome da empresa em branco"));
-    if (at(r, 43, 3) != QByteArrayView(m_profile.code.toLatin1()))
-        fault(43, 45, QStringLiteral("código do banco ") + quoted(at(r, 43, 3)) +
-                          QStringLiteral("; o banco desta pasta é ") + quoted(m_profile.code));
-    compareFill(r, m_headerReference, 46, 65,
-                QStringLiteral("nome do banco deve ser ") + quoted(m_profile.headerName.trimmed()));
+    checkHeaderBank(r);
     if (!validDate(at(r, 66, 8))) fault(66, 73, QStringLiteral("data de geração inválida"));
     if (!allDigits(at(r, 74, 6)) || at(r, 74, 6) == "000000")
         fault(74, 79, QStringLiteral("número sequencial do arquivo (NSA) inválido"));
-    if (at(r, 80, 2) != QByteArrayView(m_profile.version.toLatin1()))
-        fault(80, 81, QStringLiteral("versão do layout ") + quoted(at(r, 80, 2)) +
-                          QStringLiteral("; o banco usa a versão ") + quoted(m_profile.version));
-    if (at(r, 82, 17) != QByteArrayView(kService))
-        fault(82, 98, QStringLiteral("identificação do serviço deve ser ") + quoted(QString::fromLatin1(kService)));
-    compareFill(r, m_headerReference, 99, 150,
-                QStringLiteral("posições reservadas fora do preenchimento do banco"));
+    checkHeaderReserved(r);
+}
+
+void RemittanceCheck::checkAgreement(QByteArrayView r) {
+    const QString code = fromWindows1252(at(r, 3, 20)).trimmed();
+    if (code.isEmpty()) {
+        fault(3, 22, QStringLiteral("código do convênio em branco"));
+        return;
+    }
+    if (code.size() > m_profile.agreementLength)
+        fault(3, 22, QStringLiteral("código do convênio com mais de %1 caracteres").arg(m_profile.agreementLength));
+    if (m_profile.agreementDigitsOnly && !allDigits(code.toLatin1()))
+        fault(3, 22, QStringLiteral("código do convênio deve ter só algarismos"));
+}
+
+// The bank's code, name, layout version and service, each as the bank reads it.
+void RemittanceCheck::checkHeaderBank(QByteArrayView r) {
+    if (at(r, 43, 3) != QByteArrayView(m_profile.code.toLatin1()))
+        fault(43, 45, QStringLiteral("código do banco ") + quoted(at(r, 43, 3)) +
+                          QStringLiteral("; o banco desta pasta é ") + quoted(m_profile.code));
+    if (!m_profile.readsName(fromWindows1252(at(r, 46, 20))))
+        fault(46, 65, QStringLiteral("nome do banco deve ser ") + quoted(m_profile.headerName.trimmed()));
+    const QString version = fromWindows1252(at(r, 80, 2));
+    if (!m_profile.readsVersion(version)) {
+        QStringList versions{m_profile.version};
+        versions += m_profile.otherVersions;
+        for (QString& v : versions) v = quoted(v);
+        fault(80, 81, QStringLiteral("versão do layout ") + quoted(version) +
+                          (versions.size() == 1 ? QStringLiteral("; o banco usa a versão ") + versions.front()
+                                                : QStringLiteral("; o banco usa as versões ") + versions.join(QStringLiteral(", "))));
+    }
+    if (!m_profile.readsService(fromWindows1252(at(r, 82, 17))))
+        fault(82, 98, QStringLiteral("identificação do serviço deve ser ") + quoted(m_profile.services.front()));
+}
+
+// Caixa: 3-8 the agreement, 9-10 the commitment type, 11-14 its number, 15-22 blanks.
+void RemittanceCheck::checkCommitment(QByteArrayView r) {
+    if (!allDigits(at(r, 3, 6))) fault(3, 8, QStringLiteral("código do convênio deve ter 6 algarismos"));
+    if (at(r, 9, 2) != "11")
+        fault(9, 10, QStringLiteral("tipo de compromisso ") + quoted(at(r, 9, 2)) +
+                         QStringLiteral("; o débito automático é \"11\""));
+    if (!allDigits(at(r, 11, 4))) fault(11, 14, QStringLiteral("número do compromisso deve ter 4 algarismos"));
+    if (!allBlank(at(r, 15, 8))) fault(15, 22, QStringLiteral("posições reservadas devem ficar em branco"));
+}
+
+// 99-150 as the bank fills them: blanks, or TESTE at 146-150 (the interbank manual's test file);
+// Caixa's commitment account, environments and record number.
+void RemittanceCheck::checkHeaderReserved(QByteArrayView r) {
+    const QString reserved = QStringLiteral("posições reservadas fora do preenchimento do banco");
+    if (!m_profile.commitment) {
+        const int last = at(r, 146, 5) == "TESTE" && !m_profile.recordSequence ? 145 : 150;
+        compareFill(r, m_headerReference, 99, last, reserved);
+        return;
+    }
+    if (!allDigits(at(r, 99, 16)))
+        fault(99, 114, QStringLiteral("conta do compromisso deve ter 16 algarismos (agência, operação, conta e dígito)"));
+    if (r[114] != 'P' && r[114] != 'T') fault(115, 115, QStringLiteral("ambiente do cliente deve ser P (produção) ou T (teste)"));
+    if (r[115] != 'P' && r[115] != 'T') fault(116, 116, QStringLiteral("ambiente da Caixa deve ser P (produção) ou T (teste)"));
+    compareFill(r, m_headerReference, 117, 143, reserved);
+    compareFill(r, m_headerReference, 144, 149, QStringLiteral("número do registro no arquivo deve ser \"000000\""));
+    compareFill(r, m_headerReference, 150, 150, reserved);
 }
 
 void RemittanceCheck::checkDebit(QByteArrayView r) {
@@ -200,13 +256,33 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
     if (m_clientFields && allBlank(at(r, 2, 25)))
         fault(2, 26, QStringLiteral("identificação do cliente na empresa em branco"));
 
-    // 27-44 as this bank writes the agency and the account it was given.
-    char reference[18];
+    checkAccount(r);
+    if (!validDate(at(r, 45, 8))) fault(45, 52, QStringLiteral("data de vencimento inválida"));
+    if (!allDigits(at(r, 53, 15))) fault(53, 67, QStringLiteral("valor do débito deve ter só algarismos"));
+    const QByteArrayView currency = at(r, 68, 2);
+    if (currency != QByteArrayView(kCurrencyCode) && currency != "01")
+        fault(68, 69, QStringLiteral("código da moeda inválido (03 real, 01 UFIR)"));
+    checkHolder(r);
+    if (m_profile.recordSequence) {
+        checkScheduling(r);
+        const QByteArray expected = QByteArray::number(m_line - 1).rightJustified(6, '0');
+        if (at(r, 144, 6) != QByteArrayView(expected))
+            fault(144, 149, QStringLiteral("número do registro no arquivo deve ser ") + quoted(QString::fromLatin1(expected)));
+    }
+    // Caixa's manual adds 5, the registration of an optant.
+    if (m_profile.commitment) {
+        if (r[149] != '0' && r[149] != '1' && r[149] != '5')
+            fault(150, 150, QStringLiteral("código de movimento inválido (0 débito, 1 cancelamento, 5 cadastro de optante)"));
+    } else if (r[149] != '0' && r[149] != '1') {
+        fault(150, 150, QStringLiteral("código de movimento inválido (0 débito, 1 cancelamento)"));
+    }
+    if (m_warnings) checkRepeated(r);
+}
+
+// 27-44 as this bank writes the agency and the account it was given, in any form it reads.
+void RemittanceCheck::checkAccount(QByteArrayView r) {
     decode(at(r, 27, 4), m_agency);
     decode(at(r, 31, 14), m_account);
-    const QString& agency = m_agency;
-    const QString& account = m_account;
-    m_profile.writeAgencyAccount(reference, agency, account);
     if (m_profile.needsAgency()) {
         const QByteArrayView a = at(r, 27, 4);
         if (!allDigits(a) || a == "0000") fault(27, 30, QStringLiteral("agência inválida"));
@@ -215,28 +291,47 @@ void RemittanceCheck::checkDebit(QByteArrayView r) {
     }
     if (!hasLetterOrDigit(at(r, 31, 14))) {
         fault(31, 44, QStringLiteral("conta em branco"));
-    } else if (std::memcmp(reference + 4, r.data() + 30, 14) != 0) {
+        return;
+    }
+    char reference[18];
+    m_profile.writeAgencyAccount(reference, m_agency, m_account);
+    bool written = std::memcmp(reference + 4, r.data() + 30, 14) == 0;
+    for (const AccountField& other : m_profile.otherAccountFields) {
+        if (written) break;
+        char alternative[18];
+        m_profile.writeAgencyAccount(alternative, m_agency, m_account, other);
+        written = std::memcmp(alternative + 4, r.data() + 30, 14) == 0;
+    }
+    if (!written) {
         fault(31, 44, QStringLiteral("conta fora do formato do banco (esperado ") +
                           quoted(QByteArrayView(reference + 4, 14)) + QLatin1Char(')'));
-    } else if (m_clientFields && m_profile.account.policy == store::CheckPolicy::Refuse) {
-        const QString stored = store::formatAccount(m_profile.account, account);
-        if (store::checkAccount(m_profile.account, agency, stored) == store::AccountCheck::Invalid)
-            fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"));
+        return;
     }
+    const store::CheckPolicy policy = m_profile.account.policy;
+    if (!m_clientFields || policy == store::CheckPolicy::None) return;
+    const QString stored = store::formatAccount(m_profile.account, m_account);
+    if (store::checkAccount(m_profile.account, m_agency, stored) != store::AccountCheck::Invalid) return;
+    fault(31, 44, QStringLiteral("conta inválida (dígito verificador)"),
+          policy == store::CheckPolicy::Refuse ? Severity::Error : Severity::Warning);
+}
 
-    if (!validDate(at(r, 45, 8))) fault(45, 52, QStringLiteral("data de vencimento inválida"));
-    if (!allDigits(at(r, 53, 15))) fault(53, 67, QStringLiteral("valor do débito deve ter só algarismos"));
-    const QByteArrayView currency = at(r, 68, 2);
-    if (currency != QByteArrayView(kCurrencyCode) && currency != "01")
-        fault(68, 69, QStringLiteral("código da moeda inválido (03 real, 01 UFIR)"));
-    checkHolder(r);
-    if (m_profile.recordSequence) {
-        const QByteArray expected = QByteArray::number(m_line - 1).rightJustified(6, '0');
-        if (at(r, 144, 6) != QByteArrayView(expected))
-            fault(144, 149, QStringLiteral("número do registro no arquivo deve ser ") + quoted(QString::fromLatin1(expected)));
-    }
-    if (r[149] != '0' && r[149] != '1')
-        fault(150, 150, QStringLiteral("código de movimento inválido (0 débito, 1 cancelamento)"));
+// Caixa: 130-135 the client's scheduling number, which a cancellation names (mandatory, not
+// zero), 136-143 filler.
+void RemittanceCheck::checkScheduling(QByteArrayView r) {
+    if (!m_profile.commitment) return;
+    if (!allDigits(at(r, 130, 6)) || at(r, 130, 6) == "000000")
+        fault(130, 135, QStringLiteral("número do agendamento do cliente obrigatório (6 algarismos, não zero)"));
+    if (!allBlank(at(r, 136, 8))) fault(136, 143, QStringLiteral("posições reservadas devem ficar em branco"));
+}
+
+// The same debit twice in one file (agency, account, due date, amount and movement): the bank
+// takes both, and the client is debited twice.
+void RemittanceCheck::checkRepeated(QByteArrayView r) {
+    const QByteArrayView key = at(r, 27, 41);
+    const quint64 hash = qHashBits(key.data(), size_t(key.size()), 0x5eed) ^ (quint64(quint8(r[149])) << 56);
+    const auto it = m_debits.constFind(hash);
+    if (it == m_debits.cend()) m_debits.insert(hash, m_line);
+    else warning(27, 67, QStringLiteral("débito repetido: mesma agência, conta, vencimento e valor da linha %1").arg(*it));
 }
 
 void RemittanceCheck::checkHolder(QByteArrayView r) {
@@ -259,6 +354,7 @@ void RemittanceCheck::checkHolder(QByteArrayView r) {
             fault(146, 149, QStringLiteral("posições reservadas devem ficar em branco"));
         break;
     case HolderField::Blank:
+        // Caixa's 130-149 hold its own fields (checkScheduling, the record number).
         if (!m_profile.recordSequence && !allBlank(at(r, 130, 20)))
             fault(130, 149, QStringLiteral("posições reservadas devem ficar em branco"));
         break;
@@ -311,7 +407,15 @@ void RemittanceCheck::checkTrailer(QByteArrayView r) {
     else if (!v.amountMatches())
         fault(8, 24, v.amountText());
     const QByteArray reference = m_profile.trailer(v.records, v.summedCentavos);
-    compareFill(r, reference, 25, 150, QStringLiteral("posições reservadas fora do preenchimento do banco"));
+    const QString reserved = QStringLiteral("posições reservadas fora do preenchimento do banco");
+    if (!m_profile.recordSequence) {
+        compareFill(r, reference, 25, 150, reserved);
+        return;
+    }
+    compareFill(r, reference, 25, 143, reserved);
+    compareFill(r, reference, 144, 149, QStringLiteral("número do registro no arquivo deve ser ") +
+                                            quoted(QByteArrayView(reference).sliced(143, 6)));
+    compareFill(r, reference, 150, 150, reserved);
 }
 
 void RemittanceCheck::finish() {
@@ -328,6 +432,12 @@ void RemittanceCheck::finish() {
         return;
     }
     if (m_last.size() == kRecordLength) checkTrailer(m_last);
+}
+
+QString RemittanceCheck::countText() const {
+    QString text = m_errors == 0 ? QStringLiteral("nenhum erro") : QStringLiteral("%1 erro(s)").arg(m_errors);
+    if (warningCount() > 0) text += QStringLiteral(", %1 aviso(s)").arg(warningCount());
+    return text;
 }
 
 QStringList RemittanceCheck::texts() const {

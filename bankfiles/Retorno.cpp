@@ -264,7 +264,9 @@ ReturnOutcome ReturnProcessor::fail(ReturnOutcome outcome, const QString& error)
 
 QString ReturnProcessor::headerRefusal(const QByteArray& headerLine) {
     const HeaderRecord a = readHeader(fromWindows1252(headerLine));
-    if (!a.isDebitService())
+    // A real bank's service text as the bank reads it (Caixa's "DEB AUTOMAT"); the first bank's
+    // exactly as it was always compared.
+    if (m_profile.checksReturnBank ? !m_profile.readsService(a.service) : !a.isDebitService())
         return kNotDebit;
     if (!a.isReturn())
         return kNotReturn;

@@ -165,6 +165,9 @@ void Form3::activate() {
     m_load = std::make_unique<bankfiles::LineTableLoad>(run.db, m_path);
     if (remittance) {
         m_bankCheck = std::make_unique<bankfiles::RemittanceCheck>(bankfiles::profileOf(run));
+        // The file is the company's: its header names the company's agreement, as validar's
+        // --convenio.
+        m_bankCheck->setAgreements({run.company().convenio});
         m_load->setBankCheck(m_bankCheck.get());
     }
     if (m_load->start()) {
@@ -199,12 +202,11 @@ void Form3::showBankCheck() {
     if (!m_bankCheck) return;
     const QString bank = bankfiles::profileOf(context()).summary();
     m_faultList->clear();
-    if (m_bankCheck->clean()) {
-        m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank + QStringLiteral(": nenhum erro."));
+    m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank + QStringLiteral(": ") +
+                         m_bankCheck->countText() + QLatin1Char('.'));
+    if (m_bankCheck->faultCount() == 0) {
         m_faultList->hide();
     } else {
-        m_bankLabel->setText(QStringLiteral("Regras do banco ") + bank +
-                             QStringLiteral(": %1 erro(s).").arg(m_bankCheck->faultCount()));
         m_faultList->addItems(m_bankCheck->texts());
         m_faultList->show();
     }

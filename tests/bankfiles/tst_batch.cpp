@@ -289,6 +289,15 @@ void TestBatch::validateRun() {
     QCOMPARE(run.code, 0);
     QVERIFY2(run.out.contains(QStringLiteral(": 4 registro(s) conferido(s) com as regras do banco 857 CORVELTA 04: nenhum erro.")),
              qPrintable(run.out + run.err));
+    QCOMPARE(batch(env, validate + QStringList{"--estrito"}).code, 0);
+
+    // A header whose agreement is not the one given is told, and passes unless --estrito.
+    run = batch(env, validate + QStringList{"--convenio", "9999"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("Linha 1, colunas 003 a 022, registro A: aviso: convênio \"4321\" não é o da empresa (\"9999\")\n")),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral(": 4 registro(s) conferido(s) com as regras do banco 857 CORVELTA 04: nenhum erro, 1 aviso(s).")));
+    QCOMPARE(batch(env, validate + QStringList{"--convenio", "9999", "--estrito"}).code, 1);
 
     QByteArray bytes = fileBytes(file);
     bytes.replace(152 + 44, 8, "20261399");        // line 2: the due date
@@ -300,6 +309,9 @@ void TestBatch::validateRun() {
              (QStringList{QStringLiteral("Linha 2, colunas 045 a 052, registro E: data de vencimento inválida"),
                           QStringLiteral("Linha 3, colunas 068 a 069, registro E: código da moeda inválido (03 real, 01 UFIR)")}));
     QVERIFY(run.out.contains(QStringLiteral(": 2 erro(s) em 4 registro(s) (banco 857 CORVELTA 04).")));
+    run = batch(env, validate + QStringList{"--convenio", "9999"});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.contains(QStringLiteral(": 2 erro(s) e 1 aviso(s) em 4 registro(s) (banco 857 CORVELTA 04).")));
 
     QCOMPARE(batch(env, {"--data", "%D", "validar", "--arquivo", env.path(QStringLiteral("nada.txt"))}).code, 1);
     QCOMPARE(batch(env, {"--data", "%D", "validar"}).code, 2);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ReturnFixture.h"
+#include "support/CommandLineRun.h"
 #include "bankfiles/LineTable.h"
 #include "bankfiles/RecordFile.h"
 #include "bankfiles/RecordView.h"
@@ -354,12 +355,20 @@ void TestRecordViewer::realBankRecordsAndFaults() {
 
     QTRY_VERIFY(w->loaded());
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_banco"))->text(),
-             QStringLiteral("Regras do banco 001 BANCO DO BRASIL 05: 2 erro(s)."));
+             QStringLiteral("Regras do banco 001 BANCO DO BRASIL 05: 2 erro(s), 2 aviso(s)."));
     auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_erros"));
     QVERIFY(list->isVisible());
-    QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("Linha 4, colunas 027 a 030, registro E: agência inválida"));
-    QCOMPARE(list->item(1)->text(), QStringLiteral("Linha 4, colunas 045 a 052, registro E: data de vencimento inválida"));
+    // validar's list: the errors and, in file order, the warnings (BB's check digit only warns).
+    QStringList listed;
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+    QCOMPARE(listed, (QStringList{
+        QStringLiteral("Linha 2, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)"),
+        QStringLiteral("Linha 4, colunas 027 a 030, registro E: agência inválida"),
+        QStringLiteral("Linha 4, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)"),
+        QStringLiteral("Linha 4, colunas 045 a 052, registro E: data de vencimento inválida")}));
+    const test::CommandRun validated = test::runInFolder(env.folder(), {QStringLiteral("validar"), QStringLiteral("--arquivo"), path});
+    QCOMPARE(validated.code, 1);
+    QCOMPARE(validated.out.split(QLatin1Char('\n')).mid(0, 4), listed);
 }
 
 QTEST_MAIN(TestRecordViewer)

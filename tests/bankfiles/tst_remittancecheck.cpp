@@ -19,7 +19,8 @@ QString accountFor(const BankProfile& p, const QString& agency, const QString& b
 // A remittance of two debits as the profile's own writer makes it.
 QList<QByteArray> remittance(const BankProfile& p) {
     HeaderValues h;
-    h.agreementCode = QStringLiteral("4321");
+    // Caixa's agreement in its three parts: 432109, commitment type 11, number 0001.
+    h.agreementCode = p.commitment ? QStringLiteral("432109110001") : QStringLiteral("4321");
     h.companyName = QStringLiteral("COMERCIAL MODELO");
     h.generationDate = QDate(2026, 12, 1);
     h.nsa = 37;
@@ -75,6 +76,10 @@ private slots:
     void faultsListed_data();
     void faultsListed();
     void everyFaultIsListed();
+    void realFilesPass_data();
+    void realFilesPass();
+    void warningsListed_data();
+    void warningsListed();
     void fileShape();
 };
 
@@ -108,10 +113,27 @@ void TestRemittanceCheck::faultsListed_data() {
         << "Linha 2, colunas 031 a 044, registro E: conta inválida (dígito verificador)";
     QTest::newRow("bb: bank of another profile") << "001" << 1 << 43 << QByteArray("857")
         << "Linha 1, colunas 043 a 045, registro A: código do banco \"857\"; o banco desta pasta é \"001\"";
-    QTest::newRow("bb: version") << "001" << 1 << 80 << QByteArray("04")
-        << "Linha 1, colunas 080 a 081, registro A: versão do layout \"04\"; o banco usa a versão \"05\"";
+    QTest::newRow("bb: version") << "001" << 1 << 80 << QByteArray("03")
+        << "Linha 1, colunas 080 a 081, registro A: versão do layout \"03\"; o banco usa as versões \"05\", \"04\"";
+    QTest::newRow("itau: version") << "341" << 1 << 80 << QByteArray("05")
+        << "Linha 1, colunas 080 a 081, registro A: versão do layout \"05\"; o banco usa a versão \"04\"";
+    // The whole field, not the columns that differ.
     QTest::newRow("corvelta: bank name") << "857" << 1 << 46 << QByteArray("OUTRO BANCO")
-        << "Linha 1, colunas 046 a 056, registro A: nome do banco deve ser \"CORVELTA\"";
+        << "Linha 1, colunas 046 a 065, registro A: nome do banco deve ser \"CORVELTA\"";
+    QTest::newRow("caixa: service") << "104" << 1 << 82 << QByteArray("DEBITO AUTOMATICO")
+        << "Linha 1, colunas 082 a 098, registro A: identificação do serviço deve ser \"DEB AUTOMAT\"";
+    QTest::newRow("caixa: commitment type") << "104" << 1 << 9 << QByteArray("87")
+        << "Linha 1, colunas 009 a 010, registro A: tipo de compromisso \"87\"; o débito automático é \"11\"";
+    QTest::newRow("caixa: commitment account") << "104" << 1 << 99 << QByteArray("12 4")
+        << "Linha 1, colunas 099 a 114, registro A: conta do compromisso deve ter 16 algarismos (agência, operação, conta e dígito)";
+    QTest::newRow("caixa: environment") << "104" << 1 << 116 << QByteArray("X")
+        << "Linha 1, coluna 116, registro A: ambiente da Caixa deve ser P (produção) ou T (teste)";
+    QTest::newRow("caixa: blank scheduling number") << "104" << 3 << 130 << QByteArray("      ")
+        << "Linha 3, colunas 130 a 135, registro E: número do agendamento do cliente obrigatório (6 algarismos, não zero)";
+    QTest::newRow("caixa: trailer record number") << "104" << 4 << 144 << QByteArray("000009")
+        << "Linha 4, colunas 144 a 149, registro Z: número do registro no arquivo deve ser \"000003\"";
+    QTest::newRow("corvelta: reserved header") << "857" << 1 << 120 << QByteArray("X")
+        << "Linha 1, colunas 099 a 150, registro A: posições reservadas fora do preenchimento do banco";
     QTest::newRow("corvelta: remittance code") << "857" << 1 << 2 << QByteArray("2")
         << "Linha 1, coluna 002, registro A: código de remessa deve ser 1";
     QTest::newRow("corvelta: generation date") << "857" << 1 << 66 << QByteArray("20261301")
@@ -154,10 +176,104 @@ void TestRemittanceCheck::everyFaultIsListed() {
     records = changed(records, 2, 45, "20261232");
     records = changed(records, 3, 53, "000000000099999");
     const QStringList faults = check(p, records);
-    QCOMPARE(faults.size(), 3);
+    QCOMPARE(faults.size(), 4);
     QVERIFY(faults[0].startsWith(QStringLiteral("Linha 2, colunas 027 a 030")));
-    QVERIFY(faults[1].startsWith(QStringLiteral("Linha 2, colunas 045 a 052")));
-    QVERIFY(faults[2].startsWith(QStringLiteral("Linha 4, colunas 008 a 024, registro Z: o trailler informa o valor total")));
+    // The agency's change fails the account's check digit too, which BB's rule only warns about.
+    QCOMPARE(faults[1], QStringLiteral("Linha 2, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)"));
+    QVERIFY(faults[2].startsWith(QStringLiteral("Linha 2, colunas 045 a 052")));
+    QVERIFY(faults[3].startsWith(QStringLiteral("Linha 4, colunas 008 a 024, registro Z: o trailler informa o valor total")));
+}
+
+// Headers and debits written as real files and other libraries write them, each as a bank reads
+// them: no error.
+void TestRemittanceCheck::realFilesPass_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("bb: name in mixed case, version 05") << "001" << 1 << 46 << QByteArray("Banco do Brasil     ");
+    QTest::newRow("bb: name of a library") << "001" << 1 << 46 << QByteArray("Banco do Brasil S.A.");
+    QTest::newRow("bb: version 04") << "001" << 1 << 80 << QByteArray("04");
+    QTest::newRow("bb: account zero-filled") << "001" << 2 << 31 << QByteArray("00000010532718");
+    QTest::newRow("bb: service with accents") << "001" << 1 << 82 << QByteArray("D\xc9" "BITO AUTOM\xc1" "TICO");
+    QTest::newRow("bb: test file") << "001" << 1 << 146 << QByteArray("TESTE");
+    QTest::newRow("sicredi: version 04") << "748" << 1 << 80 << QByteArray("04");
+    QTest::newRow("sicredi: central") << "748" << 1 << 46 << QByteArray("SICREDI CENTRAL     ");
+    QTest::newRow("caixa: its own name") << "104" << 1 << 46 << QByteArray("CAIXA               ");
+    QTest::newRow("caixa: commitment account and test") << "104" << 1 << 99 << QByteArray("148700100001234" "5TT");
+    QTest::newRow("caixa: registration of an optant") << "104" << 2 << 150 << QByteArray("5");
+}
+
+void TestRemittanceCheck::realFilesPass() {
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    QFETCH(int, position);
+    QFETCH(QByteArray, text);
+    const BankProfile& p = *findProfile(code);
+    // The changed line's own check digit is not what is judged here.
+    QList<QByteArray> records = changed(remittance(p), line, position, text);
+    RemittanceCheck c(p);
+    for (const QByteArray& r : records) c.add(r);
+    c.finish();
+    QVERIFY2(c.clean(), qPrintable(c.texts().join(QLatin1Char('\n'))));
+}
+
+// What only some sources say, or a bank's rule only warns about, is listed as a warning: the file
+// is still clean.
+void TestRemittanceCheck::warningsListed_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("agreements");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("bb: check digit") << "001" << 3 << 31 << QByteArray("20045671") << QStringList()
+        << "Linha 3, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)";
+    QTest::newRow("caixa: check digit") << "104" << 2 << 31 << QByteArray("10532710") << QStringList()
+        << "Linha 2, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)";
+    QTest::newRow("santander: debit sent twice") << "033" << 3 << 31 << QByteArray() << QStringList()
+        << "Linha 3, colunas 027 a 067, registro E: aviso: débito repetido: mesma agência, conta, vencimento e valor da linha 2";
+    QTest::newRow("bb: agreement of no company") << "001" << 1 << 3 << QByteArray("9999") << QStringList{"4321", "555"}
+        << "Linha 1, colunas 003 a 022, registro A: aviso: convênio \"9999\" não é o de nenhuma empresa cadastrada";
+    QTest::newRow("bb: agreement of another company") << "001" << 1 << 3 << QByteArray("4321") << QStringList{"555"}
+        << "Linha 1, colunas 003 a 022, registro A: aviso: convênio \"4321\" não é o da empresa (\"555\")";
+}
+
+void TestRemittanceCheck::warningsListed() {
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    QFETCH(int, position);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, agreements);
+    QFETCH(QString, warning);
+    const BankProfile& p = *findProfile(code);
+    QList<QByteArray> records = remittance(p);
+    if (text.isEmpty()) {
+        // The line before, again, with its own record number.
+        QByteArray again = records[line - 2];
+        if (p.recordSequence) again.replace(143, 6, QByteArray::number(line - 1).rightJustified(6, '0'));
+        records[line - 1] = again;
+        records.last() = p.trailer(records.size(), 12345 * 2);
+    } else {
+        records = changed(records, line, position, text);
+    }
+    RemittanceCheck c(p);
+    if (!agreements.isEmpty()) c.setAgreements(agreements);
+    for (const QByteArray& r : records) c.add(r);
+    c.finish();
+    QVERIFY2(c.texts().contains(warning), qPrintable(c.texts().join(QLatin1Char('\n'))));
+    QVERIFY2(c.clean(), qPrintable(c.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(c.warningCount(), 1);
+    QCOMPARE(c.countText(), QStringLiteral("nenhum erro, 1 aviso(s)"));
+
+    // The remittance run judges errors only.
+    RemittanceCheck run(p, RemittanceCheck::Scope::Errors);
+    if (!agreements.isEmpty()) run.setAgreements(agreements);
+    for (const QByteArray& r : records) run.add(r);
+    run.finish();
+    QCOMPARE(run.faultCount(), 0);
 }
 
 void TestRemittanceCheck::fileShape() {
