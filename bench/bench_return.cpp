@@ -1,9 +1,7 @@
 // Return processing of the million-record return as a user runs it: the batch command
 // "zav retorno", timed from the start of its process to its exit (opening, checks, the copy into
-// "Retornos", the updates, the move into "Ret_Proc"), beside a plain program doing only the
-// updates the way a database administrator would: it opens the same file with the program's
-// engine settings (store/EngineSettings.h), reads the same return and runs one prepared UPDATE
-// per F record, by RM_Id, in one transaction, in the file's order. Each round gives each side a
+// "Retornos", the updates, the move into "Ret_Proc"), beside the sqlcipher tool doing only the
+// updates the strongest way it has: set based (baselineScript). Each round gives each side a
 // fresh copy of the same data folder; best of three rounds, the baseline going first in every
 // other one. Both must end with the same rows answered.
 //
@@ -12,15 +10,13 @@
 // no order of the remittance's accounts. The same return in the order of the lot's remittance
 // file, which for a lot the program made at once is the order of its RM_Ids too:
 // "return.command.vs_sqlcipher.lot_order". The program's peak memory is taken on the
-// 10,000-record return and on the million-record one. The same is done, in the remittance's
-// order, with the folder a real bank's (BenchBank.h): "return.command.vs_sqlcipher.real".
+// 10,000-record return and on the million-record one. The same is done, in no particular order,
+// with the folder a real bank's (BenchBank.h): "return.command.vs_sqlcipher.real".
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,59 +47,61 @@ bench::ChildRun ours(const QString& folder) {
                            QString(), folder + QStringLiteral("/console.txt"));
 }
 
-// The baseline, in a child process of its own: the updates alone, prepared once, in one
-// transaction, on a connection opened as the program opens its files: the same flags (no
-// engine locking), the same key form (the file's: the installation's password), page size, page
-// cache and temporary store.
-int baseline(const char* database, const char* returnFile, const char* fileName) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database, &db, SQLITE_OPEN_READWRITE | store::connectionFlags(), nullptr) != SQLITE_OK)
-        return 2;
-    const QByteArray key = store::DatabaseKey(store::databasePassword()).engineText();
-    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK ||
-        !store::setPageSize(db, store::kPageSize) || !store::applyEngineSettings(db) ||
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return 3;
-    sqlite3_stmt* update = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2,"
-                           " RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4"
-                           " WHERE RM_Id = ?5",
-                           -1, &update, nullptr) != SQLITE_OK)
-        return 4;
-    std::FILE* in = std::fopen(returnFile, "rb");
-    if (!in) return 5;
-    char line[512];
-    long long nsa = 0;
-    while (std::fgets(line, sizeof line, in)) {
-        if (std::strlen(line) < 150) continue;
-        if (line[0] == 'A') {
-            nsa = std::stoll(std::string(line + 73, 6));
-        } else if (line[0] == 'F') {
-            const long long id = std::stoll(std::string(line + 69, 60));
-            const std::string d(line + 44, 8);
-            const std::string date = d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2);
-            sqlite3_bind_text(update, 1, line + 67, 2, SQLITE_TRANSIENT);
-            sqlite3_bind_text(update, 2, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(update, 3, nsa);
-            sqlite3_bind_text(update, 4, fileName, -1, SQLITE_STATIC);
-            sqlite3_bind_int64(update, 5, id);
-            if (sqlite3_step(update) != SQLITE_DONE) return 6;
-            sqlite3_reset(update);
-        }
-    }
-    std::fclose(in);
-    sqlite3_finalize(update);
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return 7;
-    return sqlite3_close(db) == SQLITE_OK ? 0 : 8;
+// The baseline: the sqlcipher tool doing the work the way a database administrator would, set
+// based. It opens the same file with the program's engine settings (toolSettings), loads the
+// return's lines into a temporary table (.import), takes the F records' row, code and date into a
+// temporary table keyed by the row they name, and applies them all with one UPDATE joined on that
+// key, in one transaction (the engine has no UPDATE ... FROM: the join is the key's lookup in the
+// SET and WHERE). The NSA is the header's. For a real bank (`real`) only the rows whose agency and
+// account are the record's, compared by their keys (digits and letters, leading zeros dropped),
+// are answered, as the program answers an echoed row only when it is its record's client's.
+QByteArray baselineScript(const QString& returnFile, bool real) {
+    const QByteArray rowKey = real ? QByteArray(", agency TEXT, account TEXT") : QByteArray();
+    const QByteArray rowFields =
+        real ? QByteArray(", ltrim(trim(substr(line, 27, 4)), '0'),"
+                          " ltrim(upper(replace(trim(substr(line, 31, 14)), '-', '')), '0')")
+             : QByteArray();
+    // Compared on the row the UPDATE is at, so that each row is looked up once.
+    const QByteArray theirs =
+        real ? QByteArray(" AND ltrim(trim(ifnull(RM_Agencia, '')), '0') ="
+                          " (SELECT agency FROM f WHERE f.id = RM_Id)"
+                          " AND ltrim(upper(replace(replace(replace(RM_Cta_Corrente, '.', ''),"
+                          " '-', ''), ' ', '')), '0') = (SELECT account FROM f WHERE f.id = RM_Id)")
+             : QByteArray();
+    QByteArray path = returnFile.toUtf8();
+    path.replace('\\', "\\\\").replace('"', "\\\"");
+    QByteArray name = bench::returnFileName().toUtf8();
+    return bench::toolSettings(store::databasePassword()) +
+           "CREATE TEMP TABLE raw(line TEXT);\n"
+           ".mode ascii\n"
+           ".separator \"\\037\" \"\\n\"\n"
+           ".import \"" + path + "\" raw\n"
+           "BEGIN;\n"
+           "CREATE TEMP TABLE f(id INTEGER PRIMARY KEY, code TEXT, day TEXT" + rowKey + ");\n"
+           "INSERT INTO f SELECT CAST(trim(substr(line, 70, 60)) AS INTEGER), substr(line, 68, 2),"
+           " substr(line, 45, 4) || '-' || substr(line, 49, 2) || '-' || substr(line, 51, 2)" +
+           rowFields + " FROM raw WHERE substr(line, 1, 1) = 'F';\n"
+           "UPDATE ZAV_Remessas SET RM_Cod_Retorno = (SELECT code FROM f WHERE f.id = RM_Id),"
+           " RM_Dta_Debito = (SELECT day FROM f WHERE f.id = RM_Id),"
+           " RM_Dta_Processamento = (SELECT day FROM f WHERE f.id = RM_Id),"
+           " RM_NSA_Ret = (SELECT CAST(substr(line, 74, 6) AS INTEGER) FROM raw"
+           " WHERE substr(line, 1, 1) = 'A'),"
+           " RM_Nm_Arq_Ret = '" + name + "'"
+           " WHERE RM_Id IN (SELECT id FROM f)" + theirs + ";\n"
+           "COMMIT;\n";
 }
 
-bench::ChildRun theirs(const QString& folder) {
-    return bench::runChild(
-        {QCoreApplication::applicationFilePath(), QStringLiteral("--baseline"),
-         folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile),
-         bench::ediReturnFolder(folder) + QLatin1Char('/') + bench::returnFileName(),
-         bench::returnFileName()});
+bench::ChildRun theirs(const QString& folder, bool real) {
+    const QString returnFile =
+        bench::ediReturnFolder(folder) + QLatin1Char('/') + bench::returnFileName();
+    const QString script = folder + QStringLiteral("/baseline.sql");
+    QFile out(script);
+    if (!out.open(QIODevice::WriteOnly) || out.write(baselineScript(returnFile, real)) < 0)
+        return {};
+    out.close();
+    return bench::runChild({QStringLiteral("sqlcipher"), QStringLiteral("-bail"),
+                            folder + QLatin1Char('/') + QString::fromLatin1(store::kDatabaseFile)},
+                           script, folder + QStringLiteral("/baseline.txt"));
 }
 
 // The rows the return answered, those it answered with "01", and the sum of their RM_Ids (a
@@ -188,10 +186,6 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return writeShuffled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
-    if (argc == 5 && std::strcmp(argv[1], "--baseline") == 0) {
-        QCoreApplication app(argc, argv);  // for the installation's password setting
-        return baseline(argv[2], argv[3], argv[4]);
-    }
     QCoreApplication app(argc, argv);
     const bench::DataSet small = bench::dataSet(10000);
     const bench::DataSet large = bench::dataSet(1000000);
@@ -210,21 +204,22 @@ int main(int argc, char** argv) {
     struct Case {
         QString suffix;
         const char* label;
+        bool real;
         std::function<bool(const QString&)> make;
         QList<double> ours{}, base{};
         QString ourRows{}, baseRows{};
         double peakMb = 1e9;
     };
     Case cases[] = {
-        {QString(), "in no particular order",
+        {QString(), "in no particular order", false,
          [&](const QString& f) { return makeShuffledFolder(large, f, shuffled); }},
-        {QStringLiteral(".lot_order"), "in the lot's order",
+        {QStringLiteral(".lot_order"), "in the lot's order", false,
          [&](const QString& f) { return bench::makeProgramFolder(large, f, true, true); }},
         // A real bank's: its records matched to their client by agency and account before the
-        // debit row is answered. The baseline does the same updates it does for Corvelta (857).
-        {QStringLiteral(".real"), "of a real bank",
+        // debit row is answered; the baseline joins on them too.
+        {QStringLiteral(".real"), "of a real bank", true,
          [&](const QString& f) {
-             return bench::makeProgramFolder(large, f, true, true) && bench::useRealBank(f, true);
+             return makeShuffledFolder(large, f, shuffled) && bench::useRealBank(f, true);
          }},
     };
     QList<double> oursSmall;
@@ -245,9 +240,9 @@ int main(int argc, char** argv) {
             QDir(other).removeRecursively();
             if (!c.make(mine) || !c.make(other)) return 1;
             bench::ChildRun o, b;
-            if (round % 2) b = theirs(other);
+            if (round % 2) b = theirs(other, c.real);
             o = ours(mine);
-            if (round % 2 == 0) b = theirs(other);
+            if (round % 2 == 0) b = theirs(other, c.real);
             if (!o.ok || !b.ok) {
                 std::fprintf(stderr, "the return %s failed (%s)\n", c.label,
                              o.ok ? "the baseline" : "the program");
