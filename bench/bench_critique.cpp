@@ -1,8 +1,9 @@
 // The preview of a debit return's critique on a return of 1,000,000 rows (1,000,000 clients,
-// three return codes): the time to open it (read the return's rows and draw page 1, as the window
-// does on opening), and to draw its first, a middle and its last page on the preview image once
-// the rows are read, as on each page turn (best of three each); and the time to draw a 5,000-line
-// rel file to a PDF.
+// three return codes): the time to open it (read the totals and the first page's rows and draw
+// page 1, as the window does on opening), the time to read the return's rows whole (as the window
+// does on the first turn of a page), and to draw its first, a middle and its last page on the
+// preview image once the rows are read, as on each page turn (best of three each); and the time to
+// draw a 5,000-line rel file to a PDF.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,15 +95,24 @@ int main(int argc, char* argv[]) {
 
     const int expectedPages = int((kRows + 10) / 11);
     int pages = 0;
-    double open = 1e9;
+    double open = 1e9, whole = 1e9;
     reports::DebitReturnRows rows;
     for (int round = 0; round < kRounds; ++round) {
         rows = reports::DebitReturnRows();
+        QElapsedTimer timer;
+        timer.start();
+        if (!rows.loadFirstPage(db, 77)) return 1;
+        const double read = timer.nsecsElapsed() / 1e9;
         const double seconds = drawPage(db, 1, &pages, rows);
         if (seconds < 0) return 1;
-        open = std::min(open, seconds);
+        open = std::min(open, read + seconds);
+        timer.restart();
+        if (!rows.load(db, 77)) return 1;
+        whole = std::min(whole, timer.nsecsElapsed() / 1e9);
     }
     bench::print(QStringLiteral("critique.dbt.open"), open * 1000, QStringLiteral("ms"));
+    bench::print(QStringLiteral("critique.dbt.read_whole"), whole * 1000, QStringLiteral("ms"));
+    if (drawPage(db, 1, &pages, rows) < 0) return 1;  // the page count, from the rows read whole
     bench::print(QStringLiteral("critique.dbt.pages"), pages, QStringLiteral("pages"));
     // A wrong result is a figure named *.error* (bench/run fails on it), printed only then.
     if (pages != expectedPages)

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -125,24 +127,37 @@ bool failed(const store::Statement& statement, const store::DbError& prepareErro
 
 }  // namespace
 
-bool DebitReturnRows::load(store::Database& db, qint32 nrRemessa) {
+void DebitReturnRows::clear(qint32 nrRemessa) {
     m_ids.clear();
     m_totals.clear();
-    m_loaded = false;
+    m_loaded = m_firstPage = m_more = false;
     m_nrRemessa = nrRemessa;
+}
 
-    store::Statement grouped = db.prepare(
-        QStringLiteral("SELECT RM_Cod_Retorno AS Codigo, count(*) AS Quant, sum(") +
-        QLatin1String(kAmount) +
-        QStringLiteral(") AS Total FROM ZAV_Remessas WHERE RM_NSA_Ret = ?1 GROUP BY RM_Cod_Retorno"));
-    grouped.bindAll(nrRemessa);
-    while (grouped.next()) {
-        Totals& t = m_totals[grouped.text(0)];
-        t.quant = grouped.integer(1);
-        if (!grouped.isNull(2)) t.total = grouped.integer(2);
+// The count and total of each code, added up here: a return holds a handful of codes, and the
+// engine's GROUP BY would sort every row by its code first.
+bool DebitReturnRows::readTotals(store::Database& db) {
+    store::Statement rows = db.prepare(QStringLiteral("SELECT RM_Cod_Retorno, ") +
+                                       QLatin1String(kAmount) +
+                                       QStringLiteral(" FROM ZAV_Remessas WHERE RM_NSA_Ret = ?1"));
+    rows.bindAll(m_nrRemessa);
+    std::vector<std::pair<QByteArray, Totals>> codes;
+    while (rows.next()) {
+        const QByteArrayView code = rows.bytes(0);
+        auto it = std::find_if(codes.begin(), codes.end(),
+                               [&](const auto& c) { return c.first == code; });
+        if (it == codes.end()) it = codes.insert(codes.end(), {code.toByteArray(), Totals()});
+        ++it->second.quant;
+        if (!rows.isNull(1)) it->second.total = it->second.total.value_or(0) + rows.integer(1);
     }
-    if (failed(grouped, db.lastError())) return false;
+    if (failed(rows, db.lastError())) return false;
+    for (auto& [code, totals] : codes) m_totals.insert(QString::fromUtf8(code), totals);
+    return true;
+}
 
+bool DebitReturnRows::load(store::Database& db, qint32 nrRemessa) {
+    clear(nrRemessa);
+    if (!readTotals(db)) return false;
     store::Statement order = db.prepare(
         QStringLiteral("SELECT RM_Id") + QLatin1String(kJoin) +
         // RM_Id settles ties of name, so the order is the same at every reading.
@@ -158,6 +173,51 @@ bool DebitReturnRows::load(store::Database& db, qint32 nrRemessa) {
     return true;
 }
 
+bool DebitReturnRows::loadFirstPage(store::Database& db, qint32 nrRemessa) {
+    clear(nrRemessa);
+    if (!readTotals(db)) return false;
+    QStringList codes = m_totals.keys();
+    std::sort(codes.begin(), codes.end());
+    qint64 all = 0;
+    for (const Totals& t : std::as_const(m_totals)) all += t.quant;
+    // One row past the page says whether another page follows.
+    const int wanted = kRowsPerPreviewPage + 1;
+    for (const QString& code : std::as_const(codes)) {
+        const int count = wanted - int(m_ids.size());
+        if (count <= 0) break;
+        if (!readCodeRows(db, code, m_totals.value(code).quant, all, count)) {
+            clear(nrRemessa);
+            return false;
+        }
+    }
+    m_firstPage = true;
+    m_more = m_ids.size() > size_t(kRowsPerPreviewPage);
+    if (m_more) m_ids.resize(kRowsPerPreviewPage);
+    else m_loaded = true;  // the return fits on one page: every row is read
+    return true;
+}
+
+// The first `count` listed rows of `code`, in the listing's order. A code of many of the rows
+// (quant of all) is read along the clients' name index, a few clients a row; a rare one from the
+// return's rows, sorted: walking the names for it would visit most of the register.
+bool DebitReturnRows::readCodeRows(store::Database& db, const QString& code, qint64 quant,
+                                   qint64 all, int count) {
+    constexpr qint64 kAlongNames = 64;  // at least one row in 64 of the return's
+    const char* const from =
+        quant * kAlongNames >= all
+            ? " FROM ZAV_Clientes CROSS JOIN ZAV_Remessas ON CL_Cta_Corrente = RM_Cta_Corrente"
+            : " FROM ZAV_Remessas CROSS JOIN ZAV_Clientes ON CL_Cta_Corrente = RM_Cta_Corrente";
+    store::Statement rows = db.prepare(
+        QStringLiteral("SELECT RM_Id") + QLatin1String(from) +
+        QStringLiteral(" INNER JOIN ZAV_Empresa ON EM_Codigo = RM_Cod_Emp"
+                       " INNER JOIN ZAV_Cod_Retorno ON RM_Cod_Retorno = CR_Codigo"
+                       " WHERE RM_NSA_Ret = ?1 AND RM_Cod_Retorno = ?2 ORDER BY ") +
+        store::kClientNameOrder + QStringLiteral(", RM_Id LIMIT ?3"));
+    rows.bindAll(m_nrRemessa, code, count);
+    while (rows.next()) m_ids.push_back(rows.integer(0));
+    return !failed(rows, db.lastError());
+}
+
 std::vector<qint64> DebitReturnRows::ids(qint64 first, int count) const {
     if (first < 0 || first >= rowCount()) return {};
     const auto begin = m_ids.begin() + first;
@@ -170,7 +230,7 @@ DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa
     DebitCritiquePage result;
     DebitReturnRows own;
     DebitReturnRows& data = rows ? *rows : own;
-    if (!data.isLoaded() || data.nrRemessa() != Nr_Remessa) {
+    if (!data.hasPage(Nr_Remessa, Pagina_Atual)) {
         if (!data.load(db, Nr_Remessa)) return result;
     }
     if (data.rowCount() == 0) {
@@ -180,8 +240,8 @@ DebitCritiquePage Imprimir_Retorno_aux(DrawingSurface& Objeto, qint32 Nr_Remessa
         result.status = DebitCritiquePage::NoRows;
         return result;
     }
-    result.Total_Paginas = data.Total_Paginas();
-    const int page = qBound(1, Pagina_Atual, result.Total_Paginas);
+    result.Total_Paginas = data.isLoaded() ? data.Total_Paginas() : 0;
+    const int page = data.isLoaded() ? qBound(1, Pagina_Atual, result.Total_Paginas) : 1;
 
     // The page's rows, read by their keys and put back in the listing's order.
     const std::vector<qint64> ids =

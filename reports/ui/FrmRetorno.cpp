@@ -94,11 +94,14 @@ bool FrmRetorno::drawPage() {
         reports::PainterSurface surface(m_image, m_kind == FileKind::Dbt ? 1 : m_Pagina_Atual);
         switch (m_kind) {
         case FileKind::Dbt: {
-            if (!m_rows.isLoaded()) {
-                // A return of many rows takes a moment to read once; pages are quick after it.
-                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                const bool read = m_rows.load(context().db, m_request.returnNumber);
-                QGuiApplication::restoreOverrideCursor();
+            if (!m_rows.hasPage(m_request.returnNumber, m_Pagina_Atual)) {
+                // The first page is read alone and shown at once; a return of many rows takes a
+                // moment to read whole, on the first turn of a page; pages are quick after it.
+                const bool first = m_Pagina_Atual == 1;
+                if (!first) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                const bool read = first ? m_rows.loadFirstPage(context().db, m_request.returnNumber)
+                                        : m_rows.load(context().db, m_request.returnNumber);
+                if (!first) QGuiApplication::restoreOverrideCursor();
                 if (!read) break;
             }
             const auto page = reports::Imprimir_Retorno_aux(surface, m_request.returnNumber,
@@ -128,9 +131,13 @@ bool FrmRetorno::drawPage() {
     return true;
 }
 
+bool FrmRetorno::hasNextPage() const {
+    return m_Pagina_Atual < m_Total_Paginas || m_rows.morePages();
+}
+
 void FrmRetorno::updateArrows() {
     m_cmd[0]->setEnabled(m_Pagina_Atual > 1);
-    m_cmd[1]->setEnabled(m_Pagina_Atual < m_Total_Paginas);
+    m_cmd[1]->setEnabled(hasNextPage());
 }
 
 void FrmRetorno::previousPage() {
@@ -141,7 +148,7 @@ void FrmRetorno::previousPage() {
 }
 
 void FrmRetorno::nextPage() {
-    if (m_Pagina_Atual >= m_Total_Paginas) return;
+    if (!hasNextPage()) return;
     ++m_Pagina_Atual;
     if (drawPage()) updateArrows();
     m_area->verticalScrollBar()->setValue(0);

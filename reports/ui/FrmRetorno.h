@@ -32,6 +32,7 @@ public:
     const bankfiles::CritiqueResult& result() const { return m_result; }
 
     int Pagina_Atual() const { return m_Pagina_Atual; }
+    // 0 while a debit return's rows are read only as far as its first page.
     int Total_Paginas() const { return m_Total_Paginas; }
     // The page on show.
     const QImage& previewImage() const { return m_image; }
@@ -43,6 +44,7 @@ private:
     // Draws m_Pagina_Atual on the preview; false when the critique closed the window.
     bool drawPage();
     void updateArrows();
+    bool hasNextPage() const;
     void previousPage();
     void nextPage();
     void printOrView();
@@ -56,7 +58,7 @@ private:
     bankfiles::FileKind m_kind = bankfiles::FileKind::Other;
     int m_Pagina_Atual = 1;
     int m_Total_Paginas = 0;
-    reports::DebitReturnRows m_rows;  // a debit return's rows, read at activation
+    reports::DebitReturnRows m_rows;  // a debit return's rows: the first page at activation
     QImage m_image;
     QScrollArea* m_area;
     QLabel* m_picture;

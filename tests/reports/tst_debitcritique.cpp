@@ -50,6 +50,8 @@ private slots:
     void cancellationTitle();
     void rowWithoutClientIsCounted();
     void rowsInTheClientsNameOrder();
+    void firstPageReadAlone_data();
+    void firstPageReadAlone();
 };
 
 void TestDebitCritique::pageCount_data() {
@@ -255,6 +257,65 @@ void TestDebitCritique::rowsInTheClientsNameOrder() {
     drawPage(db, s, 1);
     QCOMPARE(at(s, 780).filter(QRegularExpression(QStringLiteral("^4[0-9]{3} [^0]"))),
              (QStringList{"4400 ÁLVARO", "4650 ALVES", "4900 BRUNO"}));
+}
+
+void TestDebitCritique::firstPageReadAlone_data() {
+    QTest::addColumn<QList<ReturnRow>>("rows");
+    QTest::addColumn<bool>("more");
+    const auto code = [](const char* c, int count, const char* prefix) {
+        return rowsOfCode(QString::fromLatin1(c), count, QString::fromLatin1(prefix));
+    };
+    QTest::newRow("one page") << code("00", 3, "ANA") << false;
+    QTest::newRow("eleven rows") << code("00", 11, "ANA") << false;
+    QTest::newRow("twelve rows") << code("00", 12, "ANA") << true;
+    QTest::newRow("page over two codes") << code("01", 20, "ANA") + code("00", 5, "ZECA") << true;
+    // Under one row in 64: read from the return's rows, not along the names.
+    QTest::newRow("rare first code") << code("01", 100, "ANA") + code("00", 1, "ZECA") << true;
+    // Rows of a code the table does not describe and rows without a client are not listed.
+    QTest::newRow("rows not listed")
+        << code("0A", 20, "BIA") + QList<ReturnRow>{{QStringLiteral("00"), QString(), 5}} +
+               code("01", 4, "CAIO")
+        << false;
+    // Equal names: the row that came first goes first.
+    QList<ReturnRow> same;
+    for (int i = 0; i < 13; ++i) same.append({QStringLiteral("00"), QStringLiteral("ANA"), 100 + i});
+    QTest::newRow("equal names") << same << true;
+}
+
+// The first page read alone is the first page of the return read whole; only the page count is
+// left for the whole reading when another page follows.
+void TestDebitCritique::firstPageReadAlone() {
+    QFETCH(QList<ReturnRow>, rows);
+    QFETCH(bool, more);
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    addReturnRows(db, 77, rows);
+    addReturnRows(db, 78, rowsOfCode(QStringLiteral("00"), 30, QStringLiteral("AAA")));  // another
+    const auto drawn = [](const RecordingSurface& s) {
+        QStringList out;
+        for (const Drawn& d : s.texts(1)) out << QStringLiteral("%1 %2 %3").arg(d.x).arg(d.y).arg(d.text);
+        return out;
+    };
+    RecordingSurface whole;
+    const DebitCritiquePage wholePage = drawPage(db, whole, 1);
+
+    reports::DebitReturnRows first;
+    QVERIFY(first.loadFirstPage(db, 77));
+    QCOMPARE(first.morePages(), more);
+    QCOMPARE(first.isLoaded(), !more);
+    RecordingSurface alone;
+    const DebitCritiquePage page =
+        reports::Imprimir_Retorno_aux(alone, 77, QStringLiteral("RET0077.Dbt"), 1, db, &first);
+    QCOMPARE(page.status, DebitCritiquePage::Drawn);
+    QCOMPARE(drawn(alone), drawn(whole));
+    QCOMPARE(page.Total_Paginas, more ? 0 : wholePage.Total_Paginas);
+
+    // A later page reads the return whole.
+    RecordingSurface second;
+    const DebitCritiquePage next =
+        reports::Imprimir_Retorno_aux(second, 77, QStringLiteral("RET0077.Dbt"), 2, db, &first);
+    QVERIFY(first.isLoaded());
+    QCOMPARE(next.Total_Paginas, wholePage.Total_Paginas);
 }
 
 QTEST_MAIN(TestDebitCritique)
