@@ -25,6 +25,7 @@
 #include "store/ParameterTable.h"
 #include "store/RowCount.h"
 #include "store/Schema.h"
+#include "store/Suporte.h"
 #include "store/Upgrade.h"
 #include "tests/lots/LotFixture.h"
 
@@ -68,6 +69,21 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
+// The account of the register's n-th client (from 0): the test series for the first million (the
+// sets of up to a million clients stay as they were built), then eight-digit accounts whose
+// seven-digit body is n itself, with its check digit, up to ten million.
+QString registerAccount(int n) {
+    if (n < 1000000) return test::validAccount(n + 1);
+    const QString body = QString::number(n);
+    int sum = 0;
+    for (int i = 0; i < 7; ++i) {
+        int p = body.at(i).digitValue() * (i % 2 == 0 ? 2 : 1);
+        if (p > 9) p -= 9;
+        sum += p;
+    }
+    return Formata_Conta(body + QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10));
+}
+
 // The register: clients inserted in a shuffled order of their accounts.
 bool buildRegister(const QString& folder, int clients) {
     const QString file = folder + QLatin1Char('/') + kRegister;
@@ -91,7 +107,7 @@ bool buildRegister(const QString& folder, int clients) {
     for (int i = 0; i < clients; ++i) {
         const int n = order[i];
         st.reset();
-        st.bindAll(test::validAccount(n + 1), QStringLiteral("CLIENTE %1").arg((qint64(n) * 48271) % 2147483647),
+        st.bindAll(registerAccount(n), QStringLiteral("CLIENTE %1").arg((qint64(n) * 48271) % 2147483647),
                    QStringLiteral("ID%1").arg(n),
                    n % 3 ? QVariant(QStringLiteral("%1").arg(qint64(n) * 37 + 10000000000ll))
                          : QVariant());
