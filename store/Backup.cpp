@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include "store/BackupFolder.h"
+#include "store/BackupTarget.h"
 #include "store/DiskSteps.h"
 #include "store/ErrorText.h"
 #include "store/EngineSettings.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/ParameterTable.h"
 #include "store/Store.h"
 
 namespace zav::store {
@@ -258,6 +260,14 @@ QString realFolder(const QString& folder) {
     return real.isEmpty() ? folder : real;
 }
 
+// The installation's folder parameters, read through a connection of its own.
+std::optional<Parameters> storedParameters() {
+    DbError error;
+    Database db = openInstallationDatabase(programPath(kMain), &error);
+    if (!db.isOpen()) return std::nullopt;
+    return loadParameters(db);
+}
+
 // ---- The steps of a restore -----------------------------------------------------------------
 
 // The files of a backup folder.
@@ -400,6 +410,19 @@ std::optional<DbError> putBackupInPlace(const BackupFiles& backup, const Install
 
 void setBackupReadHook(std::function<void()> hook) { readHook() = std::move(hook); }
 
+QStringList outsideParametersOf(const QString& folder) {
+    const std::optional<Parameters> params = backupParameters(backupFolderPath(folder));
+    return params ? parametersOutsideProgramFolder(*params) : QStringList();
+}
+
+QString outsideParametersText(const QStringList& lines) {
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("Atenção: os parâmetros da cópia apontam para fora da pasta do programa ( %1 ):\r")
+               .arg(shown(programFolder())) +
+           lines.join(QStringLiteral("\r")) +
+           QStringLiteral("\rConfira-os em <Parâmetros> antes de gerar remessas ou processar retornos.");
+}
+
 QString suggestedBackupFolder(const QDateTime& now) {
     return QDir::homePath() + QStringLiteral("/Copias-ZAV/ZAV-") +
            now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));
@@ -415,6 +438,10 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
     LockScope scope(running);
     const FolderClaim claim = scope.claim();
     if (refusedClaim(claim, &out)) return out;
+    if (isProgramWorkFolder(out.folder, storedParameters())) {
+        out.status = BackupOutcome::Status::WorkFolder;
+        return out;
+    }
     BackupStaging staging(realFolder(out.folder));
     if (const std::optional<DbError> error = staging.open()) return backupFailed(out, *error);
 
@@ -448,6 +475,7 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Databa
     }
     out.file = kMain;
     out.errors.clear();
+    out.outsideParameters = outsideParametersOf(out.folder);
 
     // The files are about to be replaced: this run's own connection goes (its lock stays).
     if (running && running->isOpen()) {
@@ -503,6 +531,11 @@ QString backupText(const BackupOutcome& outcome) {
             return QStringLiteral("A cópia de segurança não pode ser gravada na pasta do programa ( %1 ).\r"
                                   "Escolha outra pasta, de preferência em outro disco.")
                 .arg(folder);
+        case BackupOutcome::Status::WorkFolder:
+            return QStringLiteral("A cópia de segurança não pode ser gravada em %1:\r"
+                                  "é uma pasta de trabalho do programa (remessas, retornos, arquivos do banco).\r"
+                                  "Escolha outra pasta, de preferência em outro disco.")
+                .arg(folder);
         case BackupOutcome::Status::InUse:
             return folderInUseText();
         case BackupOutcome::Status::Busy:
@@ -530,6 +563,8 @@ QString restoreText(const RestoreOutcome& outcome) {
             QString text = QStringLiteral("Cópia de segurança de %1 restaurada.").arg(folder);
             if (!outcome.keptAside.isEmpty())
                 text += QStringLiteral("\rOs arquivos substituídos estão em %1.").arg(shown(outcome.keptAside));
+            if (!outcome.outsideParameters.isEmpty())
+                text += QStringLiteral("\r") + outsideParametersText(outcome.outsideParameters);
             return text;
         }
         case RestoreOutcome::Status::NoBackup:

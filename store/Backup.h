@@ -35,6 +35,7 @@ struct BackupOutcome {
         Missing,              // the program folder has no ZAV.mdb
         TargetHoldsDatabase,  // the folder holds a ZAV.mdb and replace was not given
         SameFolder,           // the folder is the program's folder
+        WorkFolder,           // a folder the program works in (store/BackupTarget.h)
         InUse,                // another run kept the data folder for the whole wait
         Busy,                 // another program kept the database busy
         Failed                // error tells why; no file of the folder was replaced
@@ -77,12 +78,21 @@ struct RestoreOutcome {
     QString file;       // the backup file refused (ZAV.mdb or Import.Mdb)
     QString keptAside;  // absolute
     bool databaseClosed = false;  // the run's connection was open and is now closed
+    // The backup's folder parameters that point outside the program's folder ("Retorno: /x"):
+    // made in another folder, they now name that folder's places. Told with the outcome.
+    QStringList outsideParameters;
 };
 RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Database* running);
 
 // The folder the windows suggest for a backup made now: "Copias-ZAV/ZAV-yyyy-MM-dd-HHmm" in the
 // user's home folder.
 QString suggestedBackupFolder(const QDateTime& now);
+
+// The backup's parameters that point outside the program's folder, as a restore of it would
+// bring them (empty: none), for the question before a restore.
+QStringList outsideParametersOf(const QString& folder);
+// Those lines as the user reads them (empty: none).
+QString outsideParametersText(const QStringList& lines);
 
 // The outcomes in the user's words (lines separated by '\r', as the windows show them).
 QString backupText(const BackupOutcome& outcome);

@@ -145,10 +145,14 @@ void CopiaSeguranca::backup() {
 
 void CopiaSeguranca::restore() {
     const QString folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
+    // A backup made in another folder names that folder's places: shown before anything is
+    // replaced, so that the user confirms them knowingly.
+    const QString outside = store::outsideParametersText(store::outsideParametersOf(folder));
     if (!dialogs().ask(QStringLiteral("Restaurar a cópia de segurança de %1?\r\r"
                                       "O banco de dados atual será substituído por ela (ele fica guardado\r"
                                       "na pasta do programa) e o programa será finalizado.")
-                           .arg(QDir::toNativeSeparators(folder))))
+                           .arg(QDir::toNativeSeparators(folder)) +
+                       (outside.isEmpty() ? QString() : QStringLiteral("\r\r") + outside)))
         return;
     store::RestoreOutcome back;
     {

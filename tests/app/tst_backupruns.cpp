@@ -2,8 +2,12 @@
 #include <QFile>
 #include <QtTest>
 
+#include <memory>
+
 #include "support/CommandLineRun.h"
 #include "app/Tools.h"
+#include "store/Backup.h"
+#include "store/Store.h"
 #include "store/Installation.h"
 #include "support/TestEnv.h"
 
@@ -16,6 +20,8 @@ private slots:
     void backupAndRestoreFromTheCommandLine();
     void wrongLines_data();
     void wrongLines();
+    void restoreTellsParametersOfAnotherFolder_data();
+    void restoreTellsParametersOfAnotherFolder();
 };
 
 void TestBackupRuns::backupAndRestoreFromTheCommandLine() {
@@ -70,6 +76,47 @@ void TestBackupRuns::wrongLines() {
     const test::CommandRun run = test::runInFolder(env.folder(), words);
     QCOMPARE(run.code, 2);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("x"))));
+}
+
+void TestBackupRuns::restoreTellsParametersOfAnotherFolder_data() {
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("a backup of another folder") << true;
+    QTest::newRow("a backup of this folder") << false;
+}
+
+// A backup made in another data folder brings that folder's places for the bank files: the
+// restore names each one that points outside this folder, before any run uses it.
+void TestBackupRuns::restoreTellsParametersOfAnotherFolder() {
+    QFETCH(bool, elsewhere);
+    QTemporaryDir target;
+    QString other;
+    std::unique_ptr<test::TestEnv> here;
+    {
+        auto origin = std::make_unique<test::TestEnv>();
+        origin->withDatabase();
+        other = origin->folder();
+        Parameters params = origin->defaultParameters();
+        params.reimpressao = QStringLiteral("Reimpressao");  // relative: this folder's, wherever it is
+        origin->setParameters(params);
+        QCOMPARE(int(store::makeBackup(target.path(), false, &origin->db()).status), int(store::BackupOutcome::Status::Done));
+        if (!elsewhere) here = std::move(origin);
+    }
+    if (elsewhere) {
+        here = std::make_unique<test::TestEnv>();
+        here->withDatabase();
+    }
+    store::closeRegister(here->db());
+    const test::CommandRun back = test::runInFolder(here->folder(), {QStringLiteral("restaurar"), QStringLiteral("--origem"), target.path()});
+    QCOMPARE(back.code, 0);
+    if (!elsewhere) {
+        QVERIFY2(!back.out.contains(QStringLiteral("Atenção")), qPrintable(back.out));
+        return;
+    }
+    const QString told = QStringLiteral("Atenção: os parâmetros da cópia apontam para fora da pasta do programa ( ") +
+                         here->folder() + QStringLiteral(" ):\nRemessa: ") + other + QStringLiteral("/Remessas\nRetorno: ") +
+                         other + QStringLiteral("/Retornos\nEDI: ") + other +
+                         QStringLiteral("/EDI/EDI.EXE\nConfira-os em <Parâmetros> antes de gerar remessas ou processar retornos.\n");
+    QVERIFY2(back.out.endsWith(told), qPrintable(back.out));
 }
 
 QTEST_MAIN(TestBackupRuns)

@@ -71,6 +71,7 @@ private slots:
     void backupFromTheWindow();
     void restoreFromTheWindowEndsTheProgram();
     void damagedBackupIsRefusedAndTheProgramGoesOn();
+    void restoreShowsTheParametersOfAnotherFolderFirst();
     void damagedDatabaseAtTheStartOffersTheRestore();
 };
 
@@ -164,6 +165,33 @@ void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
     QVERIFY(!env.context().databaseReplaced);
     QVERIFY(env.db().isOpen());
     QCOMPARE(clients(env.db()), 3);
+}
+
+// The question before a restore names the places of another folder the backup would bring; No
+// leaves everything as it was.
+void TestCopiaSeguranca::restoreShowsTheParametersOfAnotherFolderFirst() {
+    QTemporaryDir target;
+    QString other;
+    {
+        test::TestEnv origin;
+        origin.withDatabase();
+        other = origin.folder();
+        QCOMPARE(int(store::makeBackup(target.path(), false, &origin.db()).status), int(store::BackupOutcome::Status::Done));
+    }
+    test::TestEnv env;
+    runningProgram(env, 2);
+    auto window = openWindow(env, BackupMode::Restore);
+    retype(folderBox(window.get()), target.path());
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    const QString question = env.dialogs().lastText();
+    QVERIFY2(question.contains(QStringLiteral("Atenção: os parâmetros da cópia apontam para fora da pasta do programa")),
+             qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("\rRetorno: ") + other + QStringLiteral("/Retornos\r")));
+    QVERIFY(window->isVisible());
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(clients(env.db()), 2);
 }
 
 // Answers Yes to the offer to restore, every other box with its default button.

@@ -108,6 +108,8 @@ private slots:
     void runWithItsRegisterOpen();
     void badBackupIsRefusedAndNothingChanges_data();
     void badBackupIsRefusedAndNothingChanges();
+    void programsWorkFoldersTakeNoBackup_data();
+    void programsWorkFoldersTakeNoBackup();
 };
 
 void TestBackup::backupOpensWithItsOwnKey() {
@@ -443,6 +445,52 @@ void TestBackup::badBackupIsRefusedAndNothingChanges() {
     QVERIFY(restoreText(refused).endsWith(QStringLiteral("Nada foi alterado.")));
     QCOMPARE(folderState(env.folder()), before);
     QCOMPARE(clientsInstalled(), 3000);
+}
+
+void TestBackup::programsWorkFoldersTakeNoBackup_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the remittances") << "Remessas" << true;
+    QTest::newRow("a company's remittances") << "Remessas/CV004321" << true;
+    QTest::newRow("the returns") << "Retornos" << true;
+    QTest::newRow("the processed returns, not made yet") << "Ret_Proc/2027" << true;
+    QTest::newRow("the reprints") << "Reimpressao" << true;
+    QTest::newRow("files a restore kept aside") << "Anterior-2026-12-31-155007" << true;
+    QTest::newRow("under them, not made yet") << "Anterior-2027-01-01-000000/copia" << true;
+    QTest::newRow("the transfer program's sending folder") << "EDI/Envio" << true;
+    QTest::newRow("under its reception folder") << "EDI/Recepcao/copia" << true;
+    QTest::newRow("the transfer program's own folder") << "EDI/Enviados" << true;
+    QTest::newRow("another name of the returns") << "link:Retornos" << true;
+    QTest::newRow("a folder of its own in the program's folder") << "copias/hoje" << false;
+}
+
+// The folders the program works in never take the database and its key, whatever their name.
+void TestBackup::programsWorkFoldersTakeNoBackup() {
+    QFETCH(QString, destination);
+    QFETCH(bool, refused);
+    zav::test::TestEnv env;
+    env.withDatabase();
+    for (const char* folder : {"EDI/Envio", "EDI/Recepcao", "Anterior-2026-12-31-155007"}) QVERIFY(QDir().mkpath(env.path(QString::fromLatin1(folder))));
+    zav::Parameters params = env.defaultParameters();
+    params.remessa = env.path(QStringLiteral("EDI/Envio"));
+    params.retorno = env.path(QStringLiteral("EDI/Recepcao"));
+    params.arquivo = env.path(QStringLiteral("EDI/edi.sh"));
+    env.setParameters(params);
+    QTemporaryDir elsewhere;
+    QString folder = env.path(destination);
+    if (destination.startsWith(QLatin1String("link:"))) {
+        folder = elsewhere.path() + QStringLiteral("/atalho");
+        QVERIFY(QFile::link(env.path(destination.mid(5)), folder));
+    }
+    const BackupOutcome made = makeBackup(folder, false, &env.db());
+    if (!refused) {
+        QCOMPARE(int(made.status), int(BackupOutcome::Status::Done));
+        return;
+    }
+    QCOMPARE(int(made.status), int(BackupOutcome::Status::WorkFolder));
+    QVERIFY2(backupText(made).contains(QStringLiteral("é uma pasta de trabalho do programa")), qPrintable(backupText(made)));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ZAV.mdb")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ZAV.ini")));
 }
 
 QTEST_MAIN(TestBackup)
