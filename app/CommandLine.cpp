@@ -12,6 +12,7 @@
 #include "app/Version.h"
 #include "services/TextWrap.h"
 #include "services/ConsoleDialogs.h"
+#include "services/ConsoleMessages.h"
 #include "services/Dialogs.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -330,16 +331,20 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
         if (option.option.namesPath() && options.isSet(option.option))
             options.paths.insert(option.option.name, QDir::current().absoluteFilePath(options.value(option.option)));
     }
-    options.printUsage = [&err, command](const QString& problem) { printUsage(err, command, problem); };
+    // Every message of the run, however its routine writes it, starts with "zav: " once.
+    ConsoleMessages device(err);
+    QTextStream messages(&device);
+    options.printUsage = [&messages, command](const QString& problem) { printUsage(messages, command, problem); };
     int code = kExitRefused;
     {
-        ConsoleDialogs dialogs(out, err);
+        ConsoleDialogs dialogs(out, messages);
         RunScope scope(&dialogs);
         if (!line.dataFolder.isEmpty()) store::setProgramFolder(line.dataFolder);
         if (const std::optional<QString> notice = store::protectKeyFile())
             dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
-        code = command->routine(options, dialogs, out, err);
+        code = command->routine(options, dialogs, out, messages);
     }
+    messages.flush();
     out.flush();
     err.flush();
     return code;

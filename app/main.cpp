@@ -16,6 +16,7 @@
 #include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
+#include "services/ConsoleMessages.h"
 #include "services/CrashImage.h"
 #include "services/ExitStatus.h"
 #include "store/Installation.h"
@@ -103,6 +104,7 @@ int runMenu(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
     // Before anything reads a key or a client: no crash image of this run.
     zav::forbidCrashImages();
+    zav::quietToolkitMessages();
     const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
     if (needs == zav::cli::WindowSystem::Windows && !zav::displayAvailable(arguments(argc, argv),
                                                                           QProcessEnvironment::systemEnvironment())) {

@@ -27,11 +27,11 @@ struct Output {
 
 const QList<Output>& outputs() {
     static const QList<Output> list{
-        {{kPdf, QStringLiteral("o arquivo PDF a gravar")}, std::nullopt},
+        {{kPdf, QStringLiteral("o arquivo PDF a gravar (-: a saída padrão)")}, std::nullopt},
         {{kCsv,
-          QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal)")},
+          QStringLiteral("a planilha CSV a gravar (UTF-8, \";\" entre campos, vírgula decimal; -: a saída padrão)")},
          store::SheetFormat::Csv},
-        {{kXlsx, QStringLiteral("a planilha XLSX a gravar")}, store::SheetFormat::Xlsx},
+        {{kXlsx, QStringLiteral("a planilha XLSX a gravar (-: a saída padrão)")}, store::SheetFormat::Xlsx},
     };
     return list;
 }
@@ -127,7 +127,10 @@ std::optional<QString> readOutput(const CommandOptions& options, ReportLine& lin
     }
     if (!line.output || options.value(line.output->option.option).trimmed().isEmpty())
         return QStringLiteral("falta ") + outputNames();
-    line.file = options.path(line.output->option.option);
+    // "-" is the standard output, as the command-line tools have it.
+    line.file = options.value(line.output->option.option) == QLatin1String("-")
+                    ? QStringLiteral("/dev/stdout")
+                    : options.path(line.output->option.option);
     return std::nullopt;
 }
 
@@ -140,8 +143,8 @@ std::optional<QString> readLine(const CommandOptions& options, ConsoleDialogs& d
     return bankfiles::takeAnswers(options, dialogs);
 }
 
-// The PDF written to the standard output (--pdf /dev/stdout, into a pipe or a redirection): the
-// result line goes with the messages, not into the PDF.
+// The file written to the standard output (--pdf -, --csv /dev/stdout, into a pipe or a
+// redirection): the result line goes with the messages, not into the file.
 bool isStandardOutput(const QString& file) {
     struct stat out {
     }, target{};
@@ -158,7 +161,7 @@ int writeSheet(const ReportLine& line, store::Database& db, QTextStream& out, QT
     const store::WriteOutcome done =
         store::exportTable(*table, *line.output->sheet, line.file, true, db);
     if (!done.ok()) {
-        err << "zav: " << QDir::toNativeSeparators(line.file)
+        err << QDir::toNativeSeparators(line.file)
             << ": não foi possível gravar a planilha";
         if (!done.error.isEmpty())
             err << " (" << done.error << ")";
@@ -186,12 +189,11 @@ int writeDocument(const ReportLine& line, RunContext& ctx, QTextStream& out, QTe
     // A write that did not complete (a full disk) is a failure, and no part of the file is left.
     QString error;
     if (writePdf(*document, line.file, db, nullptr, &error) != OutputResult::Done) {
-        err << "zav: " << consoleText(error) << Qt::endl;
+        err << consoleText(error) << Qt::endl;
         return kExitRefused;
     }
-    QTextStream& result = isStandardOutput(line.file) ? err : out;
-    result << QDir::toNativeSeparators(line.file) << ": " << document->pageCount()
-           << (document->pageCount() == 1 ? " página." : " páginas.") << Qt::endl;
+    out << QDir::toNativeSeparators(line.file) << ": " << document->pageCount()
+        << (document->pageCount() == 1 ? " página." : " páginas.") << Qt::endl;
     return kExitDone;
 }
 
@@ -224,10 +226,14 @@ int runRelatorio(const CommandOptions& options, ConsoleDialogs& dialogs, QTextSt
     // Before the work: the program's own files are never a report, an existing file is replaced
     // only when --substituir says so.
     if (!confirmOutputTarget(line.file, db, dialogs)) {
-        err << "zav: relatório não gravado." << Qt::endl;
+        err << "relatório não gravado." << Qt::endl;
         return kExitRefused;
     }
-    return line.output->sheet ? writeSheet(line, db, out, err) : writeDocument(line, reg.context(), out, err);
+    // Every line the run tells goes to the error stream when the file goes to the standard output.
+    const bool toStandardOutput = isStandardOutput(line.file);
+    if (toStandardOutput) dialogs.resultsToErrorStream();
+    QTextStream& results = toStandardOutput ? err : out;
+    return line.output->sheet ? writeSheet(line, db, results, err) : writeDocument(line, reg.context(), results, err);
 }
 
 QStringList relatorioUsage() {

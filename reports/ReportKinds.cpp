@@ -22,7 +22,7 @@ std::optional<QString> remittanceOf(store::Database& db, qint32 lot, QTextStream
         if (!company.ok())
             err << company.error().text() << Qt::endl;
         else
-            err << "zav: o lote " << lot << " não existe." << Qt::endl;
+            err << "o lote " << lot << " não existe." << Qt::endl;
         return std::nullopt;
     }
     return bankfiles::remittanceFileName(company.text(0), lot);

@@ -29,7 +29,7 @@ bool ConsoleDialogs::isResult(const Message& message) {
 Answer ConsoleDialogs::show(const Message& message) {
     const QString text = consoleText(message.text);
     if (message.buttons == Buttons::Ok) {
-        (isResult(message) ? m_out : m_err) << text << Qt::endl;
+        (isResult(message) ? *m_out : m_err) << text << Qt::endl;
         return Answer::Ok;
     }
     const auto found = m_answers.constFind(int(classify(message)));

@@ -23,7 +23,11 @@ class ConsoleDialogs : public Dialogs {
 public:
     enum class Question { CreateFolder, Replace, Confirm, Other };
 
-    ConsoleDialogs(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    ConsoleDialogs(QTextStream& out, QTextStream& err) : m_out(&out), m_err(err) {}
+
+    // The run writes a file to the standard output (relatorio --csv -): its results are told on
+    // the error stream, with everything else, and never mixed into the file.
+    void resultsToErrorStream() { m_out = &m_err; }
 
     void setAnswer(Question question, bool yes) { m_answers.insert(int(question), yes); }
     // A question was asked that no option answered.
@@ -37,7 +41,7 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
 
 private:
-    QTextStream& m_out;
+    QTextStream* m_out;
     QTextStream& m_err;
     QHash<int, bool> m_answers;
     bool m_unanswered = false;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "store/Backup.h"
+#include "store/EntryKind.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -106,10 +108,15 @@ std::optional<Parameters> storedParameters(Database& db) {
     return loadParameters(db);
 }
 
+// The folders the program makes in its folder, whole trees of its own.
+QStringList programTrees() {
+    return {QStringLiteral("Remessas"), QStringLiteral("Retornos"), QStringLiteral("Ret_Proc"),
+            QStringLiteral("Reimpressao")};
+}
+
 ProgramFolders programFolders(const std::optional<Parameters>& params) {
     ProgramFolders out;
-    QStringList trees{QStringLiteral("Remessas"), QStringLiteral("Retornos"), QStringLiteral("Ret_Proc"),
-                      QStringLiteral("Reimpressao")};
+    QStringList trees = programTrees();
     // The files a restore kept aside, a backup in their own right.
     trees << QDir(programFolder())
                  .entryList({QString::fromLatin1(kKeptAsidePrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
@@ -164,6 +171,24 @@ bool inProgramFolders(const QString& folder, const ProgramFolders& program) {
     return false;
 }
 
+// A target named as a folder the program makes when it needs it, there or not yet: a file there
+// would stand in the folder's place (every later return refused for want of "Retornos"). The
+// folder parameters count with the folders above them that are not there either ("EDI" of
+// "EDI/Envio").
+bool namesProgramFolder(const QString& target, const std::optional<Parameters>& params) {
+    const QFileInfo info(target);
+    const std::optional<FileId> programId = idOf(programFolder());
+    if (programId && idOf(info.absolutePath()) == programId && programTrees().contains(info.fileName(), Qt::CaseInsensitive))
+        return true;
+    if (!params) return false;
+    for (const QString& folder : {params->remessa, params->retorno, params->reimpressao}) {
+        if (folder.trimmed().isEmpty()) continue;
+        const QString path = resolved(parameterPath(folder));
+        if (path == target || path.startsWith(target + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& db) {
@@ -205,9 +230,15 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& 
     if (installationNames().contains(name, Qt::CaseInsensitive) || isKeptName(folder, name)) return ownFile;
     if (st && ownFiles(params).contains(FileId{st->st_dev, st->st_ino})) return ownFile;
     if (inProgramFolders(folder, programFolders(params))) return ownFolder(folder);
+    if (namesProgramFolder(target, params))
+        return shown(path) + QStringLiteral(" é o nome de uma pasta do próprio programa: um relatório não pode ter esse "
+                                            "nome.\rEscolha outro nome ou outra pasta.");
     if (!st) return {};
-    if (S_ISCHR(st->st_mode) || S_ISFIFO(st->st_mode)) return {};
-    if (!S_ISREG(st->st_mode)) return shown(path) + QStringLiteral(" não é um arquivo comum.");
+    // A named pipe would hold the run (and the data folder) until someone reads it; a device is
+    // no file to keep. What the run was handed (its standard output, /dev/fd/N) was taken above.
+    if (const EntryKind kind = entryKind(target); kind != EntryKind::Regular)
+        return shown(path) + QLatin1Char(' ') + entryKindText(kind) +
+               QStringLiteral(": um relatório só é gravado num arquivo comum ou na saída padrão ( - ).");
     if (!replaceExisting) return QStringLiteral("O arquivo ") + shown(path) + QStringLiteral(" já existe.");
     return {};
 }
@@ -245,10 +276,21 @@ public:
         return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
-    QString temporaryPath() const { return inPlace ? m_direct.fileName() : m_pending.temporaryPath(); }
+    QString temporaryPath() {
+        if (!inPlace) return m_pending.temporaryPath();
+        // A library that writes by name may seek (a zip does), which a pipe cannot: it writes a
+        // file of its own (owner-only, in the temporary folder), copied to the descriptor at the end.
+        if (!m_spool) {
+            m_spool = std::make_unique<QTemporaryFile>();
+            if (!m_spool->open()) return m_direct.fileName();
+            m_spool->close();
+        }
+        return m_spool->fileName();
+    }
 
     bool finish(QFileDevice::Permissions permissions) {
         if (failure.isError()) return false;
+        if (inPlace && !copySpool()) return false;
         if (inPlace) {
             // A file reached through a descriptor is flushed to the disk like any other; a pipe
             // or a terminal has no disk to flush to.
@@ -269,6 +311,7 @@ public:
         close();
         m_pending.discard();
         m_direct.close();
+        m_spool.reset();
     }
 
 protected:
@@ -294,6 +337,19 @@ protected:
     }
 
 private:
+    bool copySpool() {
+        if (!m_spool) return true;
+        QFile spool(m_spool->fileName());
+        if (!spool.open(QIODevice::ReadOnly)) {
+            failure.number = EIO;
+            failure.description = spool.errorString();
+            return false;
+        }
+        for (QByteArray part; !(part = spool.read(1 << 16)).isEmpty();)
+            if (writeData(part.constData(), part.size()) != part.size()) return false;
+        return true;
+    }
+
     qint64 rejected() {
         setErrorString(failure.description);
         return -1;
@@ -301,6 +357,7 @@ private:
 
     PendingFile m_pending;
     QFile m_direct;
+    std::unique_ptr<QTemporaryFile> m_spool;
 };
 
 OutputFile::OutputFile(const QString& finalPath) : m_target(resolved(finalPath)) {}

@@ -33,10 +33,12 @@ namespace zav::store {
 // folder holds; a register not open has none to refuse). The names of the databases and of the
 // key file are refused in every folder (a backup holds them too). Files are compared by what
 // they are on the disk, so another name of the same file (a link, /proc/self/fd/N, another
-// mount) is refused as well. An existing terminal, pipe or character device (/dev/null), and a
-// name of one of the process's open descriptors (/dev/stdout, /dev/fd/N: a pipe, the file a
-// shell redirected to), is written in place: it is no file to replace, and nothing is asked of
-// it.
+// mount) is refused as well. A target named as one of the program's folders, or as a folder
+// parameter (or a folder above one) that is not there yet, is refused too: the program would find
+// a file where it makes the folder. A name of one of the process's open descriptors (/dev/stdout,
+// /dev/fd/N: a pipe, a terminal, the file a shell redirected to) is written in place: it is no
+// file to replace, and nothing is asked of it. Anything else that is not a regular file (a named
+// pipe, a device, a socket) is refused (store/EntryKind.h).
 QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& db);
 
 // True when writing to `path` replaces an existing file (the one refuseOutputTarget() refuses

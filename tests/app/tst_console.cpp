@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,12 +19,22 @@ using namespace zav;
 class TestConsole : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void standardOutput_data();
+    void standardOutput();
+    void targetsRefused_data();
+    void targetsRefused();
+    void oneNameBeforeEveryMessage_data();
+    void oneNameBeforeEveryMessage();
     void withoutDisplay_data();
     void withoutDisplay();
     void displayProbe_data();
     void displayProbe();
     void completion_data();
     void completion();
+
+private:
+    QTemporaryDir m_demo;
 };
 
 namespace {
@@ -76,6 +87,99 @@ private:
 };
 
 }  // namespace
+
+void TestConsole::initTestCase() {
+    if (!QFileInfo(program()).isExecutable()) QSKIP("the zav program is not built next to the tests");
+    const Finished made = runProgram({"--data", m_demo.path(), "--create-demo"}, {});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+}
+
+// A report to the standard output ("-", /dev/stdout) holds the file's bytes only: the line that
+// tells what was written goes to the error stream, with the program's name; none of the
+// toolkit's notes (no XDG_RUNTIME_DIR, as under cron or su) reaches either stream.
+void TestConsole::standardOutput_data() {
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QByteArray>("starts");  // the standard output's first bytes
+    QTest::addColumn<QString>("err");        // the whole error stream
+    QTest::newRow("CSV to -") << QStringList{"--csv", "-"} << QByteArray("\xEF\xBB\xBF\"Nome\";")
+                              << "zav: /dev/stdout: 36 linhas.\n";
+    QTest::newRow("CSV to /dev/stdout") << QStringList{"--csv", "/dev/stdout"} << QByteArray("\xEF\xBB\xBF\"Nome\";")
+                                        << "zav: /dev/stdout: 36 linhas.\n";
+    QTest::newRow("PDF to -") << QStringList{"--pdf", "-"} << QByteArray("%PDF-") << "zav: /dev/stdout: 1 página.\n";
+    QTest::newRow("XLSX to -") << QStringList{"--xlsx", "-"} << QByteArray("PK") << "zav: /dev/stdout: 36 linhas.\n";
+    QTest::newRow("a file named: the line is the result") << QStringList{"--csv", "clientes.csv"}
+                                                          << QByteArray("clientes.csv: 36 linhas.\n") << "";
+}
+
+void TestConsole::standardOutput() {
+    QFETCH(QStringList, output);
+    QFETCH(QByteArray, starts);
+    QFETCH(QString, err);
+    QTemporaryDir here;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(here.path());
+    run.start(program(), QStringList{"--data", m_demo.path(), "relatorio", "clientes"} + output);
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray out = run.readAllStandardOutput();
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()), err);
+    QCOMPARE(run.exitCode(), 0);
+    if (output.last() == QLatin1String("clientes.csv"))
+        QVERIFY2(out.endsWith(starts), out.constData());
+    else
+        QVERIFY2(out.startsWith(starts), out.left(40).constData());
+    QVERIFY(QDir(here.path()).entryList(QDir::Files | QDir::Hidden) ==
+            (output.last() == QLatin1String("clientes.csv") ? QStringList{"clientes.csv"} : QStringList{}));
+}
+
+// Targets a report is never written to, and a named pipe that nobody reads does not hold the run.
+void TestConsole::targetsRefused_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a named pipe") << "fila" << "é um pipe com nome (FIFO)";
+    QTest::newRow("the returns folder not made yet") << "DATA/Retornos" << "é o nome de uma pasta do próprio programa";
+}
+
+void TestConsole::targetsRefused() {
+    QFETCH(QString, target);
+    QFETCH(QString, err);
+    QTemporaryDir here;
+    QCOMPARE(::mkfifo(QFile::encodeName(here.filePath(QStringLiteral("fila"))).constData(), 0600), 0);
+    QVERIFY(QDir(m_demo.filePath(QStringLiteral("Retornos"))).removeRecursively());
+    target.replace(QStringLiteral("DATA"), m_demo.path());
+    for (const QString& option : {QStringLiteral("--csv"), QStringLiteral("--xlsx"), QStringLiteral("--pdf")}) {
+        const Finished run =
+            runProgram({"--data", m_demo.path(), "relatorio", "clientes", option, target}, {}, {}, here.path());
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("zav: ")) && run.err.contains(err), qPrintable(run.err));
+    }
+    QVERIFY(!QFileInfo::exists(m_demo.filePath(QStringLiteral("Retornos"))));
+}
+
+// Whoever writes a message (the console's dialogs, a routine's own line, the usage), it starts
+// with the program's name once.
+void TestConsole::oneNameBeforeEveryMessage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a company that is not there") << QStringList{"retorno", "--convenio", "9999"}
+                                                 << "zav: Empresa não cadastrada";
+    QTest::newRow("a file that is not there") << QStringList{"importar", "--arquivo", "nada.cad"} << "zav: ";
+    QTest::newRow("a report refused") << QStringList{"relatorio", "clientes", "--csv", "ZAV.ini"}
+                                      << "zav: O arquivo < ";
+    QTest::newRow("a wrong line") << QStringList{"remessa", "--convenio"} << "zav: falta o valor de --convenio N\n";
+}
+
+void TestConsole::oneNameBeforeEveryMessage() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+    const Finished run = runProgram(QStringList{"--data", m_demo.path()} + arguments, {}, {}, m_demo.path());
+    QVERIFY(run.code != 0);
+    QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("zav: zav: ")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
 
 // With no display the windows say so and which runs need none, exit 1, never the toolkit's abort;
 // a single-dash word that is not the toolkit's is a wrong line even then.

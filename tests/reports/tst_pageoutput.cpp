@@ -173,8 +173,12 @@ void TestPageOutput::layoutExportCancelledOrFailed() {
     QCOMPARE(writePdf(*doc, file, noRegister(), &two), OutputResult::Cancelled);
     QCOMPARE(two.calls, (QList<int>{1, 2}));
     QString error;
-    QCOMPARE(writePdf(*doc, QStringLiteral("/dev/full"), noRegister(), nullptr, &error), OutputResult::Failed);
-    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo < /dev/full >")), qPrintable(error));
+    // A device is written only as a descriptor the run was handed (a device named is refused).
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    const QString handed = QStringLiteral("/dev/fd/%1").arg(full.handle());
+    QCOMPARE(writePdf(*doc, handed, noRegister(), nullptr, &error), OutputResult::Failed);
+    QVERIFY2(error.startsWith(QStringLiteral("Não foi possível gravar o arquivo < %1 >").arg(handed)), qPrintable(error));
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("older file"));
@@ -270,11 +274,13 @@ void TestPageOutput::fullDiskFailsAndKeepsTheOldFile() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.pdf")});
 }
 
-// A device that takes no byte is written in place, and fails.
+// A device that takes no byte, handed to the run as a descriptor, is written in place, and fails.
 void TestPageOutput::deviceThatIsFullFails() {
     QString error;
-    QCOMPARE(writePdf(QStringLiteral("/dev/full"), 3, kNumbered, QStringLiteral("Teste"), noRegister(), nullptr,
-                      &error),
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QCOMPARE(writePdf(QStringLiteral("/dev/fd/%1").arg(full.handle()), 3, kNumbered, QStringLiteral("Teste"),
+                      noRegister(), nullptr, &error),
              OutputResult::Failed);
     QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
     QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());

@@ -341,8 +341,10 @@ void TestReportBatch::targets_data() {
                                  << "Não foi possível gravar o arquivo < %1/velho.pdf > ( %2 ).";
     QTest::newRow("a full disk, new file") << "novo.pdf" << QStringList{} << qint64(0) << 1
                                            << "Não foi possível gravar o arquivo";
-    QTest::newRow("a device that is full") << "/dev/full" << QStringList{} << qint64(-1) << 1
-                                           << "Não foi possível gravar o arquivo < /dev/full >";
+    QTest::newRow("a device named") << "/dev/full" << QStringList{} << qint64(-1) << 1
+                                    << "< /dev/full > é um dispositivo: um relatório só é gravado num arquivo comum";
+    QTest::newRow("a device handed that is full") << "handed:/dev/full" << QStringList{} << qint64(-1) << 1
+                                                  << "Não foi possível gravar o arquivo < /dev/fd/";
 }
 
 void TestReportBatch::targets() {
@@ -364,6 +366,12 @@ void TestReportBatch::targets() {
         QFile old(env.path(QStringLiteral("velho.pdf")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("older");
+    }
+    // A device the shell opened for the run: its descriptor's name.
+    QFile handed(target.section(QLatin1Char(':'), 1));
+    if (target.startsWith(QLatin1String("handed:"))) {
+        QVERIFY(handed.open(QIODevice::WriteOnly));
+        target = QStringLiteral("/dev/fd/%1").arg(handed.handle());
     }
     const QString path = target.startsWith(QLatin1Char('/')) ? target : env.path(target);
     // (The lock file's record is the run's own to write.)

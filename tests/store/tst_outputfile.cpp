@@ -50,6 +50,8 @@ private slots:
     void refusesTargets_data();
     void refusesTargets();
     void refusesOtherNamesOfTheProgramsFiles();
+    void refusesFolderNamesNotMadeYet_data();
+    void refusesFolderNamesNotMadeYet();
     void refusesTheTransferProgramsFolders();
     void writesWholeFileOrNothing();
     void failedWritesKeepTheOlderFile_data();
@@ -87,7 +89,44 @@ void TestOutputFile::refusesTargets_data() {
     QTest::newRow("an existing file, replacing") << "velho.pdf" << true << "";
     QTest::newRow("a new file") << "relatorio.pdf" << false << "";
     QTest::newRow("a new file beside the database") << "ZAV.pdf" << false << "";
-    QTest::newRow("a terminal device") << "/dev/null" << false << "";
+    QTest::newRow("a device named") << "/dev/null" << false << "< /dev/null > é um dispositivo";
+    QTest::newRow("a named pipe") << "fila" << false << "é um pipe com nome (FIFO): um relatório só é gravado";
+}
+
+// The program's folders and the folder parameters' are refused by name before they are made: the
+// program would find the report where it makes the folder.
+void TestOutputFile::refusesFolderNamesNotMadeYet_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("refusal");  // empty: accepted
+    const QString folderName = QStringLiteral("é o nome de uma pasta do próprio programa");
+    QTest::newRow("the returns folder") << "Retornos" << folderName;
+    QTest::newRow("a program folder in other letters") << "RET_PROC" << folderName;
+    QTest::newRow("a file within it") << "Retornos/x.pdf" << "não existe";
+    QTest::newRow("a folder above it") << "EDI/Novo" << folderName;
+    QTest::newRow("a name beside it") << "EDI/Novo.pdf" << "";
+    QTest::newRow("a folder parameter elsewhere") << "/outra/Reimpressao" << folderName;
+}
+
+void TestOutputFile::refusesFolderNamesNotMadeYet() {
+    QFETCH(QString, target);
+    QFETCH(QString, refusal);
+    zav::test::TestEnv env;
+    env.withDatabase();
+    QVERIFY(QDir(env.path(QStringLiteral("Retornos"))).removeRecursively());
+    QVERIFY(QDir(env.path(QStringLiteral("Ret_Proc"))).removeRecursively());
+    QVERIFY(QDir().mkpath(env.path(QStringLiteral("EDI"))));
+    QTemporaryDir elsewhere;
+    zav::Parameters params = env.defaultParameters();
+    params.retorno = QStringLiteral("EDI/Novo/Recepcao");
+    params.reimpressao = elsewhere.filePath(QStringLiteral("outra/Reimpressao"));
+    QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("outra"))));
+    env.setParameters(params);
+    const QString path = target.startsWith(QLatin1Char('/')) ? elsewhere.path() + target : env.path(target);
+    const QString why = refuseOutputTarget(path, false, env.db());
+    if (refusal.isEmpty())
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    else
+        QVERIFY2(why.contains(refusal), qPrintable(why));
 }
 
 void TestOutputFile::refusesTargets() {
@@ -100,6 +139,7 @@ void TestOutputFile::refusesTargets() {
     write(env.path(QStringLiteral("velho.pdf")), "older");
     write(env.path(QStringLiteral("ZAV.ini")), "[Banco]\n");
     QVERIFY(QDir().mkpath(env.path(QStringLiteral("Anterior-2026-12-31-101500"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(env.path(QStringLiteral("fila"))).constData(), 0600), 0);
     QTemporaryDir elsewhere;
     QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("copia"))));
     const QString path = target.startsWith(QLatin1String("/copia/")) ? elsewhere.path() + target

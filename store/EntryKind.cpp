@@ -1,0 +1,39 @@
+#include "store/EntryKind.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace zav::store {
+
+EntryKind entryKind(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return EntryKind::Missing;
+    if (S_ISREG(st.st_mode)) return EntryKind::Regular;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return EntryKind::Pipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return EntryKind::Device;
+    if (S_ISSOCK(st.st_mode)) return EntryKind::Socket;
+    return EntryKind::Other;
+}
+
+QString entryKindText(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Missing:
+        case EntryKind::Regular:
+            return {};
+        case EntryKind::Folder:
+            return QStringLiteral("é uma pasta");
+        case EntryKind::Pipe:
+            return QStringLiteral("é um pipe com nome (FIFO)");
+        case EntryKind::Device:
+            return QStringLiteral("é um dispositivo");
+        case EntryKind::Socket:
+            return QStringLiteral("é um socket");
+        case EntryKind::Other:
+            break;
+    }
+    return QStringLiteral("não é um arquivo comum");
+}
+
+}  // namespace zav::store

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace zav::store {
+
+// What a path names on the disk, symbolic links followed. The program reads and writes regular
+// files only: a named pipe blocks the run that opens it until another program opens its other
+// end (holding the data folder meanwhile), a device is no file to keep or replace. The one
+// exception is a descriptor the run was handed (its standard output, /dev/fd/N), which its
+// caller opened: the callers judge that first.
+enum class EntryKind { Missing, Regular, Folder, Pipe, Device, Socket, Other };
+
+EntryKind entryKind(const QString& path);
+
+// What the entry is, as a message says it after its name: "é uma pasta", "é um pipe com nome
+// (FIFO)", "é um dispositivo", "é um socket", "não é um arquivo comum"; empty for a regular file
+// and for nothing there.
+QString entryKindText(EntryKind kind);
+
+}  // namespace zav::store
