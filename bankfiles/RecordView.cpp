@@ -1,5 +1,7 @@
 #include "bankfiles/RecordView.h"
 
+#include "lots/Money.h"
+
 #include "bankfiles/Layout.h"
 
 #include <QHash>
@@ -273,6 +275,12 @@ QStringList viewerTexts(const ViewerTab& tab, QStringView line) {
         }
     }
     return texts;
+}
+
+QString recordPositionText(qint64 index, qint64 total) {
+    if (index <= 0) return {};
+    const QString shown = QStringLiteral("Registro ") + lots::groupThousands(index);
+    return total < 0 ? shown : shown + QStringLiteral(" de ") + lots::groupThousands(total);
 }
 
 }  // namespace zav::bankfiles

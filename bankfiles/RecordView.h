@@ -54,4 +54,9 @@ int viewerTabFor(const QList<ViewerTab>& tabs, QStringView line);
 // The text of every box of the tab, in box order.
 QStringList viewerTexts(const ViewerTab& tab, QStringView line);
 
+// Where the viewer stands: "Registro 12 de 39" (thousands grouped); "Registro 12" while the
+// file's lines are still being counted; empty when the record's number is not known yet (">|"
+// on a file still being counted). index: 1 for the first record, 0 not known; total: -1 not known.
+QString recordPositionText(qint64 index, qint64 total);
+
 }  // namespace zav::bankfiles

@@ -18,6 +18,7 @@
 #include "bankfiles/RecordView.h"
 #include "services/Dialogs.h"
 #include "widgets/WindowCatalog.h"
+#include "widgets/WindowKeys.h"
 
 namespace zav::ui {
 
@@ -97,19 +98,33 @@ Form3::Form3(bankfiles::RecordViewRequest request, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
 
     auto* buttons = new QHBoxLayout;
-    const QStringList captions = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"),
-                                  QStringLiteral(">|"), QStringLiteral("&Sair")};
+    const QStringList captions = {twoLineCaption(QStringLiteral("|<"), QStringLiteral("< Home >")),
+                                  twoLineCaption(QStringLiteral("<"), QStringLiteral("< PgUp >")),
+                                  twoLineCaption(QStringLiteral(">"), QStringLiteral("< PgDn >")),
+                                  twoLineCaption(QStringLiteral(">|"), QStringLiteral("< End >")),
+                                  QStringLiteral("&Sair")};
+    m_positionLabel = new QLabel;
+    m_positionLabel->setObjectName(QStringLiteral("lbl_registro"));
     QList<QPushButton*> commands;
     for (int i = 0; i < captions.size(); ++i) {
         auto* b = new QPushButton(captions.at(i));
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         b->setAutoDefault(false);
-        b->setMinimumSize(i == 4 ? 90 : 60, 30);
+        b->setMinimumSize(i == 4 ? 90 : 80, 44);
         buttons->addWidget(b);
         commands.append(b);
-        if (i == 3)
+        if (i == 3) {
+            buttons->addSpacing(12);
+            buttons->addWidget(m_positionLabel);
             buttons->addStretch();
+        }
     }
+    // The buttons' keys act wherever the focus is, a record's box included.
+    auto* keys = new WindowKeys(this);
+    keys->bind(Qt::Key_Home, [this] { first(); });
+    keys->bind(Qt::Key_PageUp, [this] { previous(); });
+    keys->bind(Qt::Key_PageDown, [this] { next(); });
+    keys->bind(Qt::Key_End, [this] { last(); });
     connect(commands.at(0), &QPushButton::clicked, this, &Form3::first);
     connect(commands.at(1), &QPushButton::clicked, this, &Form3::previous);
     connect(commands.at(2), &QPushButton::clicked, this, &Form3::next);
@@ -176,10 +191,7 @@ void Form3::activate() {
     } else {
         loadEnded();
     }
-    if (m_records.open(m_path)) {
-        if (m_records.first())
-            showCurrent();
-    }
+    if (m_records.open(m_path)) move(m_records.first(), 1, false);
 }
 
 void Form3::loadSlice() {
@@ -196,6 +208,7 @@ void Form3::loadEnded() {
         m_checkLabel->setText(m_load->check().text());
         showBankCheck();
     }
+    showPosition();
 }
 
 void Form3::showBankCheck() {
@@ -260,24 +273,37 @@ void Form3::showCurrent() {
     }
 }
 
-void Form3::first() {
-    if (m_records.first())
-        showCurrent();
+void Form3::move(bool moved, qint64 index, bool fromEnd) {
+    if (!moved) return;
+    m_index = index;
+    m_fromEnd = fromEnd;
+    showCurrent();
+    showPosition();
 }
 
-void Form3::previous() {
-    if (m_records.previous())
-        showCurrent();
+qint64 Form3::countedLines() const {
+    return m_load && m_load->done() && !m_load->failed() ? m_load->lines() : -1;
 }
 
-void Form3::next() {
-    if (m_records.next())
-        showCurrent();
+void Form3::showPosition() {
+    const qint64 total = countedLines();
+    if (m_fromEnd && total >= 0) {
+        m_index = total - m_index;
+        m_fromEnd = false;
+    }
+    m_positionLabel->setText(bankfiles::recordPositionText(m_fromEnd ? 0 : m_index, total));
 }
 
+void Form3::first() { move(m_records.first(), 1, false); }
+
+void Form3::previous() { move(m_records.previous(), m_fromEnd ? m_index + 1 : m_index - 1, m_fromEnd); }
+
+void Form3::next() { move(m_records.next(), m_fromEnd ? m_index - 1 : m_index + 1, m_fromEnd); }
+
+// Until the file's lines are counted, the last record is known by its place from the end.
 void Form3::last() {
-    if (m_records.last())
-        showCurrent();
+    const qint64 total = countedLines();
+    move(m_records.last(), total >= 0 ? total : 0, total < 0);
 }
 
 }  // namespace zav::ui

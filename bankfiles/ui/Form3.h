@@ -61,6 +61,11 @@ private:
     void loadEnded();
     void showBankCheck();
     void addTabs();
+    // Moves the record cursor; true when it moved. Keeps the record's number (m_index).
+    void move(bool moved, qint64 index, bool fromEnd);
+    void showPosition();
+    // The file's lines once the load has counted them all; -1 until then.
+    qint64 countedLines() const;
 
     QLabel* m_fileLabel;   // lbl_arquivo
     QLabel* m_checkLabel;  // lbl_formato
@@ -70,6 +75,11 @@ private:
     std::unique_ptr<bankfiles::RemittanceCheck> m_bankCheck;
     const QList<bankfiles::ViewerTab>* m_viewerTabs = nullptr;
     QTabWidget* m_tabs;    // SSTab1
+    QLabel* m_positionLabel;  // lbl_registro: "Registro 12 de 39"
+    // The record's number: counted from the first (1 the first) or, after ">|", back from the
+    // last (0 the last) until the file's lines are counted.
+    qint64 m_index = 0;
+    bool m_fromEnd = false;
     QList<QList<QLineEdit*>> m_boxes;  // per tab, box index - 1
     QTimer* m_loadTimer;
     bankfiles::RecordFile m_records;

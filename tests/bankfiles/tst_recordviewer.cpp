@@ -101,6 +101,8 @@ private slots:
     void wellFormedness_data();
     void wellFormedness();
     void browsesARemittanceToBothEnds();
+    void keysBrowseAndTellThePlace_data();
+    void keysBrowseAndTellThePlace();
     void anotherRecordTypeLeavesTheScreen();
     void realBankRecordsAndFaults();
 };
@@ -281,6 +283,43 @@ void TestRecordViewer::browsesARemittanceToBothEnds() {
     QVERIFY(!w->isVisible());
     QCOMPARE(tableLines(db).size(), 4);
     QCOMPARE(fileBytes(path), bytes);  // reading never changes the file
+}
+
+void TestRecordViewer::keysBrowseAndTellThePlace_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");  // the tab and the first boxes
+    QTest::addColumn<QString>("place");
+    const QString header = QStringLiteral("Header:A|1|4321");
+    const QString trailer = QStringLiteral("Trailler:Z|000004");
+    QTest::newRow("as it opens") << QList<int>{} << header << "Registro 1 de 4";
+    QTest::newRow("PgDn") << QList<int>{Qt::Key_PageDown} << "Registro E:E|CLI-1" << "Registro 2 de 4";
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << trailer << "Registro 4 de 4";
+    QTest::newRow("End, PgUp") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << "Registro E:E|CLI-2"
+                               << "Registro 3 de 4";
+    QTest::newRow("PgDn past the last") << QList<int>(6, Qt::Key_PageDown) << trailer << "Registro 4 de 4";
+    QTest::newRow("PgUp on the first") << QList<int>{Qt::Key_PageUp} << header << "Registro 1 de 4";
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << header << "Registro 1 de 4";
+}
+
+// Home, PgUp, PgDn and End move as |<, <, > and >| do, with the focus in a record's box, and the
+// window says which record of how many it shows.
+void TestRecordViewer::keysBrowseAndTellThePlace() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, place);
+    TestEnv env;
+    returnFixture(env);
+    writeFile(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")), joinLines({kHeader, kDebit, kDebit2, kTrailer}));
+    auto w = openViewer(env, QStringLiteral("DAAB0037.txt"), bankfiles::ChooserMode::Remittance);
+    QTRY_VERIFY(w->loaded());
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("A_3"));
+    box->setFocus();
+    for (int key : keys) QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.get(), Qt::Key(key));
+    QVERIFY2(screen(*w).startsWith(shown), qPrintable(screen(*w)));
+    auto* label = w->findChild<QLabel*>(QStringLiteral("lbl_registro"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), place);
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("Command1_3"))->text(), QStringLiteral(">|\r\n< End >"));
 }
 
 void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
