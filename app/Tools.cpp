@@ -9,6 +9,7 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Demo.h"
 #include "store/BankChoice.h"
+#include "store/ReturnCodes.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyChange.h"
@@ -120,7 +121,7 @@ std::optional<store::DbError> makeDeliveredDatabase(const QString& path, const s
     // A real bank's folder is stored with its profile at once; the first start upgrades the rest
     // as for any delivered database.
     store::Database db = store::openInstallationDatabase(path, &error);
-    if (!db.isOpen() || !store::storeBankCode(db, profile.code)) {
+    if (!db.isOpen() || !store::storeBankCode(db, profile.code) || !store::keepReturnCodes(db, profile)) {
         if (db.isOpen()) error = db.lastError();
         db.close();
         QFile::remove(path);

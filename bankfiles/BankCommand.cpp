@@ -7,6 +7,7 @@
 #include "lots/LotFiles.h"
 #include "store/BankChoice.h"
 #include "store/CompanyFolder.h"
+#include "store/ReturnCodes.h"
 
 namespace zav::bankfiles {
 
@@ -87,6 +88,7 @@ int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, Q
                 << "clientes antes de gerar remessas." << Qt::endl;
     }
     reg.context().setBank(next);
+    store::keepReturnCodes(db, next);
     out << next.summary() << Qt::endl;
     return kExitDone;
 }

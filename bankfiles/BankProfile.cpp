@@ -10,6 +10,7 @@
 #include "bankfiles/TextFile.h"
 #include "services/RunContext.h"
 #include "store/BankChoice.h"
+#include "store/ReturnCodes.h"
 #include "store/Suporte.h"
 
 namespace zav::bankfiles {
@@ -228,7 +229,13 @@ const BankProfile& folderProfile(store::Database& db) {
     return p ? *p : corveltaProfile();
 }
 
-void useFolderProfile(RunContext& context) { context.setBank(folderProfile(context.db)); }
+void useFolderProfile(RunContext& context) {
+    const BankProfile& profile = folderProfile(context.db);
+    context.setBank(profile);
+    // The reports' queries join ZAV_Cod_Retorno: it holds the bank's own table. A table that
+    // cannot be written keeps the one it has (the next start tries again).
+    store::keepReturnCodes(context.db, profile);
+}
 
 const BankProfile& profileOf(const RunContext& context) {
     const QList<BankProfile>& table = bankProfiles();

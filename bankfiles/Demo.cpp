@@ -10,6 +10,7 @@
 #include "registers/Clients.h"
 #include "store/AccountRule.h"
 #include "store/BankChoice.h"
+#include "store/ReturnCodes.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
@@ -153,7 +154,8 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
         // A real bank's clients need the agency column: the database is upgraded now (the
         // company is there, so it gets its acronym and folder) and the profile stored.
         if (!transaction.commit()) return fail(db.lastError());
-        if (!store::upgradeDatabase(db) || !store::storeBankCode(db, profile.code))
+        if (!store::upgradeDatabase(db) || !store::storeBankCode(db, profile.code) ||
+            !store::keepReturnCodes(db, profile))
             return fail(db.lastError());
         if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"))) return fail(db.lastError());
     }

@@ -1,10 +1,14 @@
 #include "reports/DebitSummary.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+
+#include "store/BankChoice.h"
+#include "store/ReturnCodes.h"
 
 namespace zav::reports {
 
@@ -40,6 +44,7 @@ using Groups = std::map<Key, Group>;
 struct Names {
     QHash<qint64, QString> acronyms;      // by company code
     QHash<QString, QString> descriptions;  // by return code
+    QSet<QString> debited;                 // the codes of a debit made, in the folder's bank's table
 };
 
 // Nothing when the statement read all its rows; otherwise its error, or the database's when it
@@ -86,6 +91,8 @@ std::optional<store::DbError> readNames(store::Database& db, Names& names) {
     if (std::optional<store::DbError> failure = failureOf(db, companies)) return failure;
     store::Statement codes = db.prepare(QStringLiteral("SELECT CR_Codigo, CR_Descricao FROM ZAV_Cod_Retorno"));
     while (codes.next()) names.descriptions.insert(codes.text(0).trimmed(), codes.text(1));
+    for (const store::ReturnCode& row : store::returnCodeTable(store::codeTableOf(store::storedBankCode(db))))
+        if (row.debited) names.debited.insert(row.code);
     return failureOf(db, codes);
 }
 
@@ -107,7 +114,7 @@ void addGroup(DebitSummary& summary, const Key& key, const Group& group, const N
     if (code.isEmpty()) {
         l.unanswered += f;
         m.unanswered += f;
-    } else if (isDebitedCode(code)) {
+    } else if (names.debited.contains(code)) {
         l.debited += f;
         m.debited += f;
     } else {
@@ -120,7 +127,6 @@ void addGroup(DebitSummary& summary, const Key& key, const Group& group, const N
 
 }  // namespace
 
-bool isDebitedCode(const QString& code) { return code == QLatin1String("00") || code == QLatin1String("31"); }
 
 QString monthCaption(const QString& month) {
     static const char* const names[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",

@@ -13,8 +13,9 @@
 //   const DebitSummary s = summarizeDebits(db, "2024-01", "2024-06");
 //   for (const MonthSummary& m : s.months) ... m.debited.amount ...
 //
-// - A debit is debited when its return code is "00" (debit made) or "31" (debit made on another
-//   date than asked, a holiday where it was debited): the money was taken either way.
+// - A debit is debited when its return code is one of a debit made in the folder's bank's table
+//   (store/ReturnCodes.h): the interbank "00" and "31" (debit made on another date than asked, a
+//   holiday where it was debited), Caixa's "00".
 // - Refused: any other return code; not yet answered: no code (null or the empty text).
 // - Cancellations (movement 1) are not debits and are left out; so are rows with no due date
 //   (a lot still being filled), which belong to no month.
@@ -60,9 +61,6 @@ struct DebitSummary {
 };
 
 DebitSummary summarizeDebits(store::Database& db, const QString& fromMonth = {}, const QString& toMonth = {});
-
-// True for the return codes of a debit made.
-bool isDebitedCode(const QString& code);
 
 // "Março de 2024" for "2024-03".
 QString monthCaption(const QString& month);

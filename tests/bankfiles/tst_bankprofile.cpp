@@ -3,6 +3,7 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "store/AccountRule.h"
+#include "store/ReturnCodes.h"
 
 using namespace zav::bankfiles;
 using zav::store::AccountCheck;
@@ -42,6 +43,8 @@ private slots:
     void recordKeys();
     void agreement_data();
     void agreement();
+    void returnCodes_data();
+    void returnCodes();
 };
 
 void TestBankProfile::table() {
@@ -276,6 +279,45 @@ void TestBankProfile::agreement() {
     const BankProfile& p = profile(code.toLatin1());
     QCOMPARE(p.headerAgreement(stored), written);
     QCOMPARE(p.agreementMatches(header, stored), matches);
+}
+
+// A code means what the folder's bank's table says: Caixa's own table replaces the interbank one.
+void TestBankProfile::returnCodes_data() {
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("description");  // null: not a code of the bank
+    QTest::addColumn<bool>("debited");
+    QTest::addColumn<bool>("presentsAgain");
+    QTest::newRow("bb: no funds") << "001" << "01" << "Débito não efetuado - Insuficiência de fundos" << false << true;
+    QTest::newRow("bb: holiday") << "001" << "31"
+        << "Débito efetuado em data diferente da data informada – feriado na praça de débito" << true << false;
+    QTest::newRow("bb: account") << "001" << "15" << "Débito não efetuado - conta corrente inválida" << false << false;
+    QTest::newRow("bb: no such code") << "001" << "50" << QString() << false << false;
+    QTest::newRow("corvelta: the interbank list") << "857" << " 01 " << "Débito não efetuado - Insuficiência de fundos" << false << true;
+    QTest::newRow("caixa: remittance number") << "104" << "01" << "Número de remessa inválido" << false << false;
+    QTest::newRow("caixa: no funds") << "104" << "05" << "Insuficiência de fundos" << false << true;
+    QTest::newRow("caixa: state") << "104" << "31" << "Estado inválido" << false << false;
+    QTest::newRow("caixa: agreement") << "104" << "50" << "Convênio não cadastrado" << false << false;
+    QTest::newRow("caixa: made") << "104" << "00" << "Débito/crédito efetuado" << true << false;
+    QTest::newRow("caixa: no 97") << "104" << "97" << "Câmara de compensação inválida" << false << false;
+    QTest::newRow("caixa: no 98") << "104" << "98" << QString() << false << false;
+}
+
+void TestBankProfile::returnCodes() {
+    QFETCH(QString, bank);
+    QFETCH(QString, code);
+    QFETCH(QString, description);
+    QFETCH(bool, debited);
+    QFETCH(bool, presentsAgain);
+    const zav::store::ReturnCode* row = zav::store::describeReturnCode(*findProfile(bank), code);
+    if (description.isNull()) {
+        QVERIFY(!row);
+        return;
+    }
+    QVERIFY(row);
+    QCOMPARE(row->description, description);
+    QCOMPARE(row->debited, debited);
+    QCOMPARE(row->presentsAgain, presentsAgain);
 }
 
 QTEST_GUILESS_MAIN(TestBankProfile)

@@ -7,6 +7,7 @@
 #include "reports/Canvas.h"
 #include "reports/DebitSummary.h"
 #include "reports/SummaryReport.h"
+#include "store/BankChoice.h"
 #include "store/TableWriters.h"
 #include "support/TestEnv.h"
 
@@ -54,6 +55,7 @@ class TestDebitSummary : public QObject {
     Q_OBJECT
 private slots:
     void figuresOfASmallCase();
+    void caixaFolderByItsOwnCodes();
     void monthsInRange_data();
     void monthsInRange();
     void chartBarsAtTheirShares();
@@ -100,6 +102,28 @@ void TestDebitSummary::figuresOfASmallCase() {
     QCOMPARE(april.sent.amount, 400);
     QCOMPARE(april.refused.amount, 150);
     QCOMPARE(int(april.refusals.size()), 1);
+}
+
+// A Caixa folder's codes by Caixa's table: its 31 is a refusal (invalid state), not a debit made
+// on a holiday, and its 01 and 02 have their own meanings; the table follows the bank's change.
+void TestDebitSummary::caixaFolderByItsOwnCodes() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    fill(db);
+    QVERIFY(store::storeBankCode(db, QStringLiteral("104")));
+    bankfiles::useFolderProfile(env.context());
+    const reports::LotSummary lot = reports::summarizeDebits(db).months.at(0).lots.at(0);
+    QCOMPARE(lot.debited.count, 2);
+    QCOMPARE(lot.refused.amount, 1600);
+    QStringList refusals;
+    for (const reports::Refusal& r : lot.refusals) refusals << r.code + QStringLiteral(" - ") + r.description;
+    QCOMPARE(refusals, (QStringList{QStringLiteral("01 - Número de remessa inválido"), QStringLiteral("02 - Arquivo sem header"),
+                                    QStringLiteral("31 - Estado inválido")}));
+
+    QVERIFY(store::storeBankCode(db, QStringLiteral("001")));
+    bankfiles::useFolderProfile(env.context());
+    QCOMPARE(reports::summarizeDebits(db).months.at(0).lots.at(0).refusals.at(0).description,
+             QStringLiteral("Débito não efetuado - Insuficiência de fundos"));
 }
 
 void TestDebitSummary::monthsInRange_data() {
