@@ -28,14 +28,10 @@ QString sentLotWithoutReturn(store::Database& db, QTextStream& err) {
         "HAVING max(ifnull(r.RM_Cod_Retorno, '')) = '' ORDER BY r.RM_NSA_Rem"));
     while (lots.next()) {
         const qint32 lot = qint32(lots.integer(0));
-        const QString folder = store::companyFolder(lots.text(2));
-        for (const QString& name : {lots::remittanceFileName(lots.text(1), lot),
-                                    lots::plainRemittanceFileName(lot)}) {
-            const QStringList found = lots::filesNamedNoCase(folder, name);
-            if (!found.isEmpty())
-                return QString::number(lot) + QStringLiteral(" (") + found.first() +
-                       QLatin1Char(')');
-        }
+        const QString file = lots::CompanyRemittances(store::companyFolder(lots.text(2)))
+                                 .fileOf(lots.text(1), lot);
+        if (!file.isEmpty())
+            return QString::number(lot) + QStringLiteral(" (") + file + QLatin1Char(')');
     }
     if (!lots.ok()) err << "zav: " << lots.error().text() << Qt::endl;
     return {};

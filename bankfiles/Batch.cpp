@@ -70,8 +70,9 @@ bool processReturns(ReturnProcessor& processor, const QStringList& paths, QTextS
         const bool done = result.status == ReturnStatus::Processed ||
                           result.status == ReturnStatus::Moved ||
                           result.status == ReturnStatus::AlreadyApplied;
-        // A processed file that could not be moved was reported: the run did not end well.
-        if (!done || !result.error.isEmpty()) {
+        // A processed file that could not be moved, or with records that changed nothing, was
+        // reported: the run did not end well.
+        if (!done || !result.error.isEmpty() || result.unapplied > 0) {
             allDone = false;
             if (result.status == ReturnStatus::NotHandled)
                 err << "zav: " << QDir::toNativeSeparators(path)

@@ -1,7 +1,12 @@
 #include "bankfiles/RowAppliers.h"
 
 #include "bankfiles/Layout.h"
+#include "bankfiles/RecordCheck.h"
+#include "bankfiles/ReturnCodes.h"
+#include "bankfiles/SentLots.h"
 #include "bankfiles/TextFile.h"
+#include "bankfiles/UnappliedRecords.h"
+#include "store/Suporte.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,19 +37,36 @@ QByteArrayView trimmed(QByteArrayView bytes) {
     return bytes;
 }
 
-// Corvelta's records. An F names its row by RM_Id, ZAV_Remessas's key: each changes that row
-// alone, whatever came before it. They are checked as they are read and held, then applied in
-// RM_Id order, the order of the table's pages, so that each page is read and written once,
-// whatever the order the bank lists them in (a page read and written again for most records
-// when it is not the table's: a lot whose rows were added over time, a bank's own order). The
-// held results are applied before any record whose effect depends on what the earlier ones did
-// (a C marks the account's first debit still unanswered) and before a header (a new NSA), and
-// at the end; among themselves they keep the file's order for one RM_Id (the sort is stable),
-// so the last result of a row is the one it keeps, as read one by one. B and C name the client
-// by its account as stored (Layout.h accountFromRecord).
+// Corvelta's records. An F names its row by RM_Id, ZAV_Remessas's key, and its client by the
+// account (Layout.h accountFromRecord): it answers that row when the row carries that account and
+// belongs to a sent lot. Those are checked as they are read and held, then applied in RM_Id order,
+// the order of the table's pages, so that each page is read and written once, whatever the order
+// the bank lists them in (a page read and written again for most records when it is not the
+// table's: a lot whose rows were added over time, a bank's own order); the account is compared by
+// the update itself, so a result costs no read of its own. The held results are applied before
+// any record whose effect depends on what the earlier ones did (a C marks the account's first
+// debit still unanswered) and before a header (a new NSA), and at the end.
+//
+// Among the held results of one RM_Id the file's first stands (the sort is stable): a later one
+// that says the same changes nothing, one that says otherwise is named. A result whose row is not
+// its account's, is of a lot never sent, or is not given answers, as a real bank's does, the
+// account's oldest unanswered debit of its latest sent lot; those are applied after the others,
+// in the file's order, so that no row another result names is taken. B and C name the client by
+// its account as stored.
 class EchoedRowApplier final : public RowApplier {
 public:
-    EchoedRowApplier(store::Database& db, const QString& fileName) : RowApplier(db, fileName) {
+    EchoedRowApplier(store::Database& db, const QString& fileName, const ApplyRules& rules)
+        : RowApplier(db, fileName, rules) {
+        m_own = db.prepare(QStringLiteral(
+            "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2, "
+            "RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4 WHERE RM_Id = ?5 "
+            "AND RM_Cta_Corrente = ?6"));
+        m_own.bind(4, fileName);
+        m_pending = db.prepare(QStringLiteral(
+            "SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1 AND "
+            "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_NSA_Rem DESC, RM_Id"));
+        m_client = db.prepare(
+            QStringLiteral("SELECT count(*) FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?1"));
         m_option = db.prepare(QStringLiteral(
             "UPDATE ZAV_Clientes SET CL_Dta_Opcao = ?1, CL_Tp_Opcao = ?2 WHERE rowid = "
             "(SELECT rowid FROM ZAV_Clientes WHERE CL_Cta_Corrente = ?3 ORDER BY rowid LIMIT 1)"));
@@ -52,7 +74,7 @@ public:
             "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1 WHERE RM_Id = "
             "(SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?2 AND "
             "(RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') ORDER BY RM_Id LIMIT 1)"));
-        checkPrepared({&m_result, &m_option, &m_occurrence});
+        checkPrepared({&m_result, &m_own, &m_pending, &m_client, &m_option, &m_occurrence});
     }
 
     void expectResults(qint64 count) override {
@@ -61,88 +83,227 @@ public:
     qint64 held() const override { return qint64(m_held.size()); }
     void onHeldApplied(std::function<void(qint64)> tick) override { m_tick = std::move(tick); }
 
-    // The row it echoes (70-129), its date (45-52) and its code (68-69), read from its bytes
-    // and held for applyHeld().
-    bool result(QByteArrayView line) override {
-        qint64 rmId = 0;
-        if (!recordNumber(trimmed(fieldBytes(line, 70, 60)), &rmId)) return true;
-        const QDate date = recordDate(fieldBytes(line, 45, 8));
-        if (!date.isValid()) return true;
-        // The RM_Id field held a digit, so the line holds both bytes of 68-69.
-        m_held.push_back({rmId, date.year() * 10000 + date.month() * 100 + date.day(),
-                          {fromWindows1252(line[67]), fromWindows1252(line[68])}});
-        return true;
-    }
-
-    bool option(QStringView line) override {
-        const QDate date = recordDate(field(line, 45, 8));
-        qint64 kind = 0;
-        if (!date.isValid() || !recordNumber(field(line, 150, 1), &kind)) return true;
-        m_option.bindAll(date, kind, accountFromRecord(line));
-        return run(m_option);
-    }
-
-    bool occurrence(QStringView line) override {
-        m_occurrence.bindAll(QStringLiteral("30"), accountFromRecord(line));
-        return run(m_occurrence);
-    }
-
+    bool result(QByteArrayView line) override;
+    bool option(QStringView line) override;
+    bool occurrence(QStringView line) override;
     bool applyHeld() override;
 
 private:
-    // An F checked and waiting for its turn: the row, the debit's date, the code.
+    // An F checked and waiting for its turn: the row it names (0: none), the debit's date, the
+    // line, the code's bytes and the account's (33-40) as read.
     struct HeldResult {
         qint64 rmId;
         qint32 date;  // yyyymmdd, a valid date
-        char16_t code[2];
+        qint32 line;
+        char code[2];
+        char account[8];
     };
-    static_assert(sizeof(HeldResult) == 16);
+    static_assert(sizeof(HeldResult) <= 32);
 
-    bool applyOne(const HeldResult& r);
+    bool applyOwn(const HeldResult& r, bool* applied);
+    bool applyToPending(const HeldResult& r);
+    // Why a result found no debit to answer; false on an engine failure.
+    bool noDebitText(const HeldResult& r, const QString& account, QString* text);
+    void bindValues(store::Statement& st, const HeldResult& r);
+    // The second result of one debit: nothing when it says what the first said.
+    void second(const HeldResult& first, const HeldResult& r);
 
+    store::Statement m_own;      // a held result on its row, when the row is its account's
+    store::Statement m_pending;  // the account's unanswered debits, latest lot first
+    store::Statement m_client;   // whether a client has the account, for the message
     store::Statement m_option;
     store::Statement m_occurrence;
     std::vector<HeldResult> m_held;  // the F records read since the last application
     std::function<void(qint64)> m_tick;
 };
 
-// Applies the held results, in RM_Id order; true when the engine took them all.
+// The account a held result names, as stored (Layout.h accountFromRecord from its bytes).
+QString heldAccount(const char (&account)[8]) {
+    char digits[8];
+    int size = 0;
+    const int first = static_cast<unsigned char>(account[0]) > '0' ? 0 : 1;
+    for (int i = first; i < 8 && account[i] != '\0'; ++i) digits[size++] = account[i];
+    return Formata_Conta(fromWindows1252(QByteArrayView(digits, size)));
+}
+
+QString resultText(const char (&code)[2], qint32 date) {
+    return QStringLiteral("%1 em %2/%3/%4")
+        .arg(fromWindows1252(QByteArrayView(code, 2)))
+        .arg(date % 100, 2, 10, QLatin1Char('0'))
+        .arg(date / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(date / 10000);
+}
+
+bool EchoedRowApplier::result(QByteArrayView line) {
+    qint64 rmId = 0;
+    if (!recordNumber(trimmed(fieldBytes(line, 70, 60)), &rmId)) rmId = 0;
+    const QDate date = recordDate(fieldBytes(line, 45, 8));
+    // Checked before the run (RecordCheck.h): the line reaches its code.
+    const char16_t c1 = fromWindows1252(line[67]), c2 = fromWindows1252(line[68]);
+    if (!m_rules.codes.contains(c1, c2)) {
+        notApplied(m_line, [&] { return unknownCodeText(line.sliced(67, 2)); });
+        return true;
+    }
+    if (!date.isValid()) {
+        notApplied(m_line, [] { return QStringLiteral("a data (45-52) não é uma data"); });
+        return true;
+    }
+    HeldResult held{rmId, date.year() * 10000 + date.month() * 100 + date.day(), qint32(m_line),
+                    {line[67], line[68]}, {}};
+    const QByteArrayView account = fieldBytes(line, 33, 8);
+    std::copy(account.begin(), account.end(), held.account);
+    m_held.push_back(held);
+    return true;
+}
+
+bool EchoedRowApplier::option(QStringView line) {
+    const QDate date = recordDate(field(line, 45, 8));
+    qint64 kind = 0;
+    if (!date.isValid() || !recordNumber(field(line, 150, 1), &kind)) {
+        notApplied(m_line, [] {
+            return QStringLiteral("o tipo de opção (posição 150) não é um número");
+        });
+        return true;
+    }
+    const QString account = accountFromRecord(line);
+    m_option.bindAll(date, kind, account);
+    if (!run(m_option)) return false;
+    if (m_db.changes() == 0)
+        notApplied(m_line, [&] { return QStringLiteral("nenhum cliente tem a conta ") + account; });
+    return true;
+}
+
+bool EchoedRowApplier::occurrence(QStringView line) {
+    const QString account = accountFromRecord(line);
+    m_occurrence.bindAll(QStringLiteral("30"), account);
+    if (!run(m_occurrence)) return false;
+    if (m_db.changes() == 0)
+        notApplied(m_line, [&] {
+            return QStringLiteral("a conta ") + account +
+                   QStringLiteral(" não tem débito sem resposta");
+        });
+    return true;
+}
+
+// Applies the held results: first each on its own row, in RM_Id order, then those that answer
+// their account's pending debit, in the file's order; true when the engine took them all.
 bool EchoedRowApplier::applyHeld() {
     if (m_held.empty()) return true;
     std::stable_sort(m_held.begin(), m_held.end(),
                      [](const HeldResult& a, const HeldResult& b) { return a.rmId < b.rmId; });
     const std::size_t total = m_held.size();
+    std::vector<HeldResult> others;
+    const HeldResult* answered = nullptr;  // the last result applied on its own row
     for (std::size_t i = 0; i < total; ++i) {
-        if (!applyOne(m_held[i])) return false;
+        const HeldResult& r = m_held[i];
+        if (answered && answered->rmId == r.rmId) {
+            second(*answered, r);
+        } else {
+            bool applied = false;
+            if (!applyOwn(r, &applied)) return false;
+            if (applied) answered = &r;
+            else others.push_back(r);
+        }
         if (m_tick && (i + 1) % kHeldPerTick == 0) m_tick(qint64(total - i - 1));
     }
+    std::stable_sort(others.begin(), others.end(),
+                     [](const HeldResult& a, const HeldResult& b) { return a.line < b.line; });
+    for (const HeldResult& r : others)
+        if (!applyToPending(r)) return false;
     m_held.clear();
     if (m_tick) m_tick(0);
     return true;
 }
 
-// Bound as the engine's own integer and text, without a QVariant per value.
-bool EchoedRowApplier::applyOne(const HeldResult& r) {
+// The code and the date bound as the engine's own text, without a QVariant per value.
+void EchoedRowApplier::bindValues(store::Statement& st, const HeldResult& r) {
     // The date as stored, "yyyy-MM-dd", from its digits.
     char date[10];
     for (int d = 3, v = r.date / 10000; d >= 0; --d, v /= 10) date[d] = char('0' + v % 10);
     date[4] = date[7] = '-';
     for (int d = 6, v = r.date / 100 % 100; d >= 5; --d, v /= 10) date[d] = char('0' + v % 10);
     for (int d = 9, v = r.date % 100; d >= 8; --d, v /= 10) date[d] = char('0' + v % 10);
-    if (r.code[0] < 0x80 && r.code[1] < 0x80) {
-        const char code[2] = {char(r.code[0]), char(r.code[1])};
-        m_result.bindUtf8(1, QByteArrayView(code, 2));
-    } else {
-        m_result.bindUtf8(1, QStringView(r.code, 2).toUtf8());
+    if (static_cast<unsigned char>(r.code[0]) < 0x80 && static_cast<unsigned char>(r.code[1]) < 0x80)
+        st.bindUtf8(1, QByteArrayView(r.code, 2));
+    else
+        st.bindUtf8(1, fromWindows1252(QByteArrayView(r.code, 2)).toUtf8());
+    st.bindUtf8(2, QByteArrayView(date, 10));
+}
+
+bool EchoedRowApplier::applyOwn(const HeldResult& r, bool* applied) {
+    *applied = false;
+    if (r.rmId == 0 || !m_rules.sent.isRowSent(r.rmId)) return true;
+    bindValues(m_own, r);
+    m_own.bindInteger(3, m_nsa).bindInteger(5, r.rmId).bind(6, heldAccount(r.account));
+    if (!run(m_own)) return false;
+    *applied = m_db.changes() > 0;
+    return true;
+}
+
+bool EchoedRowApplier::applyToPending(const HeldResult& r) {
+    const QString account = heldAccount(r.account);
+    m_pending.reset();
+    m_pending.bindAll(account);
+    qint64 rmId = 0;
+    while (rmId == 0 && m_pending.next())
+        if (m_rules.sent.isRowSent(m_pending.integer(0))) rmId = m_pending.integer(0);
+    if (!m_pending.ok()) {
+        m_error = m_pending.error();
+        return false;
     }
-    m_result.bindUtf8(2, QByteArrayView(date, 10)).bindInteger(5, r.rmId);
+    m_pending.reset();
+    if (rmId == 0) {
+        if (!m_rules.unapplied.wouldName(r.line)) {
+            notApplied(r.line, [] { return QString(); });
+            return true;
+        }
+        QString text;
+        if (!noDebitText(r, account, &text)) return false;
+        notApplied(r.line, [&] { return text; });
+        return true;
+    }
+    bindValues(m_result, r);
+    m_result.bindInteger(5, rmId);
     return run(m_result);
+}
+
+bool EchoedRowApplier::noDebitText(const HeldResult& r, const QString& account, QString* text) {
+    m_client.reset();
+    m_client.bindAll(account);
+    const bool known = m_client.next() && m_client.integer(0) > 0;
+    if (!m_client.ok()) {
+        m_error = m_client.error();
+        return false;
+    }
+    m_client.reset();
+    if (!known) {
+        *text = QStringLiteral("nenhum cliente tem a conta ") + account;
+        return true;
+    }
+    *text = r.rmId == 0 ? QStringLiteral("70-129 não dão o número de um débito")
+            : !m_rules.sent.isRowSent(r.rmId)
+                ? QStringLiteral("o débito %1 é de um lote não enviado").arg(r.rmId)
+                : QStringLiteral("o débito %1 não existe ou não é da conta %2").arg(r.rmId).arg(account);
+    *text += QStringLiteral(", e a conta ") + account +
+             QStringLiteral(" não tem débito sem resposta em lote enviado");
+    return true;
+}
+
+void EchoedRowApplier::second(const HeldResult& first, const HeldResult& r) {
+    if (first.date == r.date && first.code[0] == r.code[0] && first.code[1] == r.code[1]) return;
+    notApplied(r.line, [&] {
+        return QStringLiteral("o débito %1 já recebeu o resultado %2 na linha %3 deste arquivo")
+            .arg(r.rmId)
+            .arg(resultText(first.code, first.date))
+            .arg(first.line);
+    });
 }
 
 }  // namespace
 
-std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName) {
-    return std::make_unique<EchoedRowApplier>(db, fileName);
+std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName,
+                                                 const ApplyRules& rules) {
+    return std::make_unique<EchoedRowApplier>(db, fileName, rules);
 }
 
 }  // namespace zav::bankfiles

@@ -2,14 +2,21 @@
 
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
+#include "bankfiles/RecordCheck.h"
 #include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/RowAppliers.h"
 #include "bankfiles/TextFile.h"
+#include "bankfiles/UnappliedRecords.h"
 
 namespace zav::bankfiles {
 
-RowApplier::RowApplier(store::Database& db, const QString& fileName)
-    : m_db(db), m_fileName(fileName) {
+QString unknownCodeText(QByteArrayView code) {
+    return QStringLiteral("o código de retorno \"") + printableRecord(code) +
+           QStringLiteral("\" não é da tabela de códigos do banco");
+}
+
+RowApplier::RowApplier(store::Database& db, const QString& fileName, const ApplyRules& rules)
+    : m_db(db), m_rules(rules), m_fileName(fileName) {
     m_result = db.prepare(QStringLiteral(
         "UPDATE ZAV_Remessas SET RM_Cod_Retorno = ?1, RM_Dta_Debito = ?2, "
         "RM_Dta_Processamento = ?2, RM_NSA_Ret = ?3, RM_Nm_Arq_Ret = ?4 WHERE RM_Id = ?5"));
@@ -24,6 +31,10 @@ bool RowApplier::run(store::Statement& statement) {
     return false;
 }
 
+void RowApplier::notApplied(qint64 line, const std::function<QString()>& reason) {
+    m_rules.unapplied.add(line, m_rules.unapplied.wouldName(line) ? reason() : QString());
+}
+
 void RowApplier::checkPrepared(std::initializer_list<const store::Statement*> statements) {
     for (const store::Statement* statement : statements) {
         if (!statement->isValid()) {
@@ -34,10 +45,10 @@ void RowApplier::checkPrepared(std::initializer_list<const store::Statement*> st
 }
 
 RecordApplier::RecordApplier(store::Database& db, const QString& fileName,
-                             const BankProfile& profile)
+                             const BankProfile& profile, const ApplyRules& rules)
     : m(profile.resultMatch == ResultMatch::EchoedRow
-            ? makeEchoedRowApplier(db, fileName)
-            : makeClientKeyApplier(db, fileName, profile)) {}
+            ? makeEchoedRowApplier(db, fileName, rules)
+            : makeClientKeyApplier(db, fileName, profile, rules)) {}
 
 RecordApplier::~RecordApplier() = default;
 bool RecordApplier::ok() const { return m->ok(); }
@@ -49,7 +60,8 @@ void RecordApplier::onHeldApplied(std::function<void(qint64)> tick) {
 }
 bool RecordApplier::applyHeld() { return m->applyHeld(); }
 
-bool RecordApplier::apply(QByteArrayView bytes) {
+bool RecordApplier::apply(QByteArrayView bytes, qint64 lineNumber) {
+    m->setLine(lineNumber);
     // Only the records that make a return's identity are applied: a record type applied here
     // must be one there, or a file differing in it would be taken for one applied.
     if (bytes.isEmpty() || !ReturnIdentity::isApplied(bytes.front())) return true;

@@ -10,12 +10,14 @@
 
 namespace zav::bankfiles {
 
+struct ApplyRules;
 struct BankProfile;
 class RowApplier;
 
-// The records of one return, applied through statements prepared once. A record whose row is
-// not there, or whose values cannot be stored (a date that is no date, a movement code that is
-// no number), changes nothing; an engine failure ends the run.
+// The records of one return, applied through statements prepared once. A record that finds no
+// row it may change (its client is nobody, its debit is another client's or of a lot never sent,
+// its code is not the bank's), changes nothing and is named in ApplyRules::unapplied; an engine
+// failure ends the run. The records reach it checked (RecordCheck.h): their dates are dates.
 //
 // How a record finds its row is the profile's (BankProfile::resultMatch), one applier for each
 // way (RowAppliers.h). Corvelta's F records name their row by RM_Id and are held, then applied
@@ -25,7 +27,8 @@ class RowApplier;
 // (a C, a header with a new NSA) and at the end.
 class RecordApplier {
 public:
-    RecordApplier(store::Database& db, const QString& fileName, const BankProfile& profile);
+    RecordApplier(store::Database& db, const QString& fileName, const BankProfile& profile,
+                  const ApplyRules& rules);
     ~RecordApplier();
     RecordApplier(const RecordApplier&) = delete;
     RecordApplier& operator=(const RecordApplier&) = delete;
@@ -36,8 +39,8 @@ public:
 
     // Room for the results the file holds (its F records), taken at once.
     void expectResults(qint64 count);
-    // One line of the file, as read; false on an engine failure.
-    bool apply(QByteArrayView line);
+    // One line of the file, as read, and its number (1-based); false on an engine failure.
+    bool apply(QByteArrayView bytes, qint64 lineNumber);
     // Applies the results still held; false on an engine failure. Called after the last line.
     bool applyHeld();
     // Results read and not applied yet.

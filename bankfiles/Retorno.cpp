@@ -11,8 +11,13 @@
 #include "bankfiles/FileKind.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/RecordApplier.h"
+#include "bankfiles/RecordCheck.h"
+#include "bankfiles/ReturnCodes.h"
 #include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/ReturnNotes.h"
+#include "bankfiles/RowAppliers.h"
+#include "bankfiles/SentLots.h"
+#include "bankfiles/UnappliedRecords.h"
 #include "bankfiles/TextFile.h"
 #include "bankfiles/Trailer.h"
 #include "lots/Money.h"
@@ -88,6 +93,18 @@ struct ReturnScan {
     QString legacyHash;     // LegacyReturnHash, when asked for
     TrailerTotals::Verdict trailer;  // the last record's totals against the file's, when it is Z
     bool readFailed = false;
+    // The first record the layout cannot read (RecordCheck.h): its line (0: none), why, what
+    // it says.
+    qint64 malformedLine = 0;
+    QString malformedReason;
+    QString malformedText;
+};
+
+// What the run tells in its closing message besides its end: the other records' news and the
+// records it could not apply.
+struct ReturnReport {
+    ReturnNotes notes;
+    UnappliedRecords unapplied;
 };
 
 namespace {
@@ -108,6 +125,13 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
         if (legacy) legacy->add(line);
         if (holdsRecord(line)) {
             ++scan.records;
+            if (scan.malformedLine == 0) {
+                if (QString reason = malformedRecord(line); !reason.isEmpty()) {
+                    scan.malformedLine = scan.lines;
+                    scan.malformedReason = std::move(reason);
+                    scan.malformedText = printableRecord(line);
+                }
+            }
             if (line.front() == 'F') ++scan.results;
             totals.add(line);
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
@@ -158,6 +182,13 @@ QString otherBankText(const HeaderRecord& a, const BankProfile& profile) {
     return {};
 }
 
+QString malformedText(const QString& fileName, const ReturnScan& scan) {
+    return QStringLiteral("O arquivo ") + fileName + QStringLiteral(" não segue o leiaute: na linha ") +
+           QString::number(scan.malformedLine) + QStringLiteral(", ") + scan.malformedReason +
+           QStringLiteral(":\r") + scan.malformedText +
+           QStringLiteral("\rNenhum registro foi processado e o arquivo não foi movido.");
+}
+
 QString incompleteText(const QString& fileName, const QString& reason) {
     return QStringLiteral("O arquivo ") + fileName + QStringLiteral(" está incompleto: ") +
            reason + QStringLiteral(".\rNenhum registro foi processado e o arquivo não foi "
@@ -189,6 +220,47 @@ QString notMovedText(const QString& fileName, const store::FileError& error) {
 QString changedText(const QString& fileName) {
     return QStringLiteral("O arquivo ") + fileName +
            QStringLiteral(" mudou durante o processamento; nada foi processado.");
+}
+
+// The texts of the records named as not applied, read back from the file: only those are kept.
+bool readBack(QFile& file, UnappliedRecords* unapplied) {
+    if (!file.seek(0)) return false;
+    const qint64 last = unapplied->lastNamedLine();
+    LineReader reader(file);
+    QByteArrayView bytes;
+    QList<qint64> lines;
+    for (const UnappliedRecords::Entry& e : unapplied->named()) lines << e.line;
+    for (qint64 line = 1; line <= last && reader.readLine(bytes); ++line)
+        if (lines.contains(line)) unapplied->setText(line, printableRecord(bytes));
+    return !reader.hasError();
+}
+
+// The closing message's account of the records that changed nothing: each named one's line,
+// what it says and why, then how many more.
+QString unappliedText(const UnappliedRecords& unapplied) {
+    QString text = QStringLiteral("Atenção: ") + QString::number(unapplied.count()) +
+                   QStringLiteral(" registro(s) não foram aplicados:");
+    for (const UnappliedRecords::Entry& e : unapplied.named())
+        text += QStringLiteral("\rlinha ") + QString::number(e.line) + QStringLiteral(": ") +
+                e.reason + QStringLiteral(":\r") + e.text;
+    if (const qint64 more = unapplied.count() - unapplied.named().size(); more > 0)
+        text += QStringLiteral("\re mais ") + QString::number(more) +
+                QStringLiteral(" registro(s) não aplicados.");
+    return text;
+}
+
+// A name for `fileName` in `folder` that no file there has: the name itself, else the name with
+// "-2", "-3" ... before its extension.
+QString freeName(const QString& folder, const QString& fileName) {
+    const QDir dir(folder);
+    if (!dir.exists(fileName)) return fileName;
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString name = base + QLatin1Char('-') + QString::number(n) + suffix;
+        if (!dir.exists(name)) return name;
+    }
 }
 
 }  // namespace
@@ -294,7 +366,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     AppliedReturns applied(m_db);
     QFile file(path);
     ReturnScan scan;
-    ReturnNotes notes;
+    ReturnReport report;
     Step failure = checkReturn(file, applied, &scan);
     if (!failure) {
         outcome.lines = scan.lines;
@@ -310,7 +382,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         }
         if (applied.error().isError()) failure = dbFailure(applied.error());
     }
-    if (!failure) failure = applyRecords(file, scan, &notes);
+    if (!failure) failure = applyRecords(file, scan, &report);
     if (!failure) failure = commitReturn(transaction, applied, scan, fileName);
     if (failure) {
         transaction.rollback();
@@ -321,7 +393,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     }
     file.close();
     outcome.status = ReturnStatus::Processed;
-    showClosing(fileName, scan, notes, &outcome);
+    showClosing(fileName, scan, report, &outcome);
     moveProcessed(path, &outcome);
     return outcome;
 }
@@ -354,12 +426,14 @@ ReturnProcessor::Step ReturnProcessor::checkReturn(QFile& file, AppliedReturns& 
         return Failure{ReturnStatus::Refused, refusal};
     if (const QString missing = incompleteReason(*scan); !missing.isEmpty())
         return Failure{ReturnStatus::Incomplete, incompleteText(fileName, missing)};
+    if (scan->malformedLine > 0)
+        return Failure{ReturnStatus::Refused, malformedText(fileName, *scan)};
     return std::nullopt;
 }
 
 // The second pass: every record applied, and the file copied into "Retornos" meanwhile.
 ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnScan& scan,
-                                                    ReturnNotes* notes) {
+                                                    ReturnReport* report) {
     const QString path = file.fileName();
     const QString fileName = QFileInfo(path).fileName();
     // The copy is written on a thread of its own and must be whole on the disk before the
@@ -377,14 +451,22 @@ ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnSca
         m_progress->started(scan.lines);
     if (!file.seek(0))
         return Failure{ReturnStatus::Failed, fileError(file)};
-    RecordApplier applier(m_db, fileName, m_profile);
+    ReturnCodes codes;
+    SentLots sent;
+    store::DbError error;
+    if (!readReturnCodes(m_db, m_profile, &codes, &error)) return dbFailure(error);
+    if (!sent.load(m_db, m_context.folder)) return dbFailure(sent.error());
+    const ApplyRules rules{codes, sent, report->unapplied};
+    RecordApplier applier(m_db, fileName, m_profile, rules);
     if (!applier.ok())
         return dbFailure(applier.error());
     applier.expectResults(scan.results);
-    if (Step failure = readRecords(file, scan, applier, notes))
+    if (Step failure = readRecords(file, scan, applier, report))
         return failure;
     if (!applier.applyHeld())
         return dbFailure(applier.error());
+    if (report->unapplied.count() > 0 && !readBack(file, &report->unapplied))
+        return Failure{ReturnStatus::Failed, fileError(file)};
     if (copying.valid()) {
         if (const store::FileError error = copying.get(); error.isError())
             return Failure{ReturnStatus::Failed, notCopiedText(fileName, error)};
@@ -395,7 +477,7 @@ ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnSca
 // Each line handed to the applier, the progress told a few times a second; the file must be
 // the one the first pass checked.
 ReturnProcessor::Step ReturnProcessor::readRecords(QFile& file, const ReturnScan& scan,
-                                                   RecordApplier& applier, ReturnNotes* notes) {
+                                                   RecordApplier& applier, ReturnReport* report) {
     ReturnIdentity identity;
     LineReader reader(file);
     QByteArrayView bytes;
@@ -416,8 +498,8 @@ ReturnProcessor::Step ReturnProcessor::readRecords(QFile& file, const ReturnScan
                            QString::number(int(QFileDevice::ReadError)) + QStringLiteral(" => ") +
                                QStringLiteral("Erro de leitura do arquivo.")};
         identity.add(bytes);
-        notes->add(bytes);
-        if (!applier.apply(bytes))
+        report->notes.add(bytes);
+        if (!applier.apply(bytes, counter + 1))
             return dbFailure(applier.error());
         ++counter;
         if (m_progress && sinceReport.elapsed() >= kProgressIntervalMs) {
@@ -446,7 +528,7 @@ ReturnProcessor::Step ReturnProcessor::commitReturn(store::Transaction& transact
 }
 
 void ReturnProcessor::showClosing(const QString& fileName, const ReturnScan& scan,
-                                  const ReturnNotes& notes, ReturnOutcome* outcome) {
+                                  ReturnReport& report, ReturnOutcome* outcome) {
     QString closing = QStringLiteral("Fim do processamento do arquivo: ") + fileName;
     if (!scan.trailer.amountMatches()) {
         // Applied all the same: the bank has made the debits its records report, and the run
@@ -455,23 +537,41 @@ void ReturnProcessor::showClosing(const QString& fileName, const ReturnScan& sca
                            scan.trailer.amountText();
         closing += QStringLiteral("\r\rAtenção: ") + outcome->warning + QLatin1Char('.');
     }
+    // The records that changed nothing: the run is a failure, said as one.
+    outcome->unapplied = report.unapplied.count();
+    if (outcome->unapplied > 0) closing += QStringLiteral("\r\r") + unappliedText(report.unapplied);
     // What the bank's other records tell: reported, never a reason to refuse the file.
-    for (const QString& note : notes.lines()) closing += QStringLiteral("\r\r") + note;
-    m_dialogs.show({closing, kMessageTitle, outcome->warning.isEmpty() ? Icon::Information
-                                                                       : Icon::Exclamation});
+    for (const QString& note : report.notes.lines()) closing += QStringLiteral("\r\r") + note;
+    const Icon icon = outcome->unapplied > 0    ? Icon::Critical
+                      : outcome->warning.isEmpty() ? Icon::Information
+                                                   : Icon::Exclamation;
+    m_dialogs.show({closing, kMessageTitle, icon});
 }
 
 void ReturnProcessor::moveProcessed(const QString& path, ReturnOutcome* outcome) {
     const QString fileName = QFileInfo(path).fileName();
     const QString processed = processedFolder(m_context);
-    if (QFileInfo::exists(processed + QLatin1Char('/') + fileName))
+    if (isInFolder(path, processed)) {
+        outcome->moved = true;  // chosen there: it stays
         return;
+    }
+    QDir().mkpath(processed);
+    // Another file of the name is there (a return the bank sent again under its name, one named
+    // like it): this one takes a name of its own beside it, and the user is told.
+    const QString name = freeName(processed, fileName);
     store::FileError error;
-    outcome->moved = transferInto(path, processed, true, &error);
+    outcome->moved = store::moveFile(path, processed + QLatin1Char('/') + name, &error);
     if (!outcome->moved) {
         // Applied but still in its folder: the next run knows it and moves it then.
         outcome->error = notMovedText(fileName, error);
         m_dialogs.critical(outcome->error);
+        return;
+    }
+    if (name != fileName) {
+        outcome->movedAs = name;
+        m_dialogs.inform(QStringLiteral("A pasta Ret_Proc já tem um arquivo ") + fileName +
+                         QStringLiteral("; este foi movido para lá como ") + name +
+                         QLatin1Char('.'));
     }
 }
 

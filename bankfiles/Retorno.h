@@ -15,7 +15,7 @@ namespace zav::bankfiles {
 class AppliedReturns;
 struct BankProfile;
 class RecordApplier;
-class ReturnNotes;
+struct ReturnReport;
 struct ReturnScan;
 
 // How a return run tells its caller how far it got. The run reports a few times a second and
@@ -37,7 +37,8 @@ enum class ReturnStatus {
     NoFile,     // no file chosen: "Não há arquivo selecionado."
     Moved,      // a rap or rel file, moved into Ret_Proc (or left there)
     Processed,  // a return run that went to its end and was committed
-    Refused,    // a header check refused the file: nothing changed
+    Refused,    // a header check, or a record the layout cannot read, refused the file: nothing
+                // changed, the file is where it was
     Incomplete, // no trailer at the end, or a trailer whose count is not the file's: nothing
                 // changed, the file is where it was
     AlreadyApplied,  // the same records were applied before: nothing applied again; moved
@@ -53,6 +54,11 @@ struct ReturnOutcome {
     bool moved = false;  // the file ended in Ret_Proc
     QString error;       // Failed, or a processed file that could not be moved: as shown
     QString warning;     // Processed, but the trailer's total is not the sum of the F amounts
+    // Processed, but this many records changed nothing (their client is nobody, their debit
+    // another client's or of a lot never sent, their code not the bank's, a second answer that
+    // contradicts the first): named in the closing message; the run did not end well.
+    qint64 unapplied = 0;
+    QString movedAs;     // the name the file took in Ret_Proc, when one there had its own
 };
 
 // Processing of the files the EDI program leaves in PR_Retorno: a debit or authorisation return
@@ -75,7 +81,9 @@ struct ReturnOutcome {
 // short (its last record is not the trailer Z, or the trailer's count is not the number of
 // records) is refused whole. A return whose trailer total (Z 8-24) is not the sum of its F
 // amounts is applied all the same and the closing message says so (TrailerTotals): the debits
-// it reports were made, and the run does not read the amounts. Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
+// it reports were made, and the run does not read the amounts. A return holding a record the
+// layout cannot read (RecordCheck.h) is refused whole; a record that finds nothing it may change
+// (RecordApplier.h) is named in the closing message and the others applied (unapplied). Every copy and move goes through store::copyFile/moveFile; one that fails is shown: a
 // failed copy into Retornos stops the run before anything is applied.
 class ReturnProcessor {
 public:
@@ -107,16 +115,17 @@ private:
     using Step = std::optional<Failure>;
     static Failure dbFailure(const store::DbError& error);
     Step checkReturn(QFile& file, AppliedReturns& applied, ReturnScan* scan);
-    Step applyRecords(QFile& file, const ReturnScan& scan, ReturnNotes* notes);
+    Step applyRecords(QFile& file, const ReturnScan& scan, ReturnReport* report);
     Step readRecords(QFile& file, const ReturnScan& scan, RecordApplier& applier,
-                     ReturnNotes* notes);
+                     ReturnReport* report);
     Step commitReturn(store::Transaction& transaction, AppliedReturns& applied,
                       const ReturnScan& scan, const QString& fileName);
-    void showClosing(const QString& fileName, const ReturnScan& scan, const ReturnNotes& notes,
+    void showClosing(const QString& fileName, const ReturnScan& scan, ReturnReport& report,
                      ReturnOutcome* outcome);
     // The refusal message of the header checks; empty when the header is accepted.
     QString headerRefusal(const QByteArray& headerLine);
-    // Step 9: into Ret_Proc unless a file of that name is there; a failure is shown.
+    // Step 9: into Ret_Proc, under a name of its own when its name is taken there (said); a
+    // file chosen in Ret_Proc stays; a failure is shown.
     void moveProcessed(const QString& path, ReturnOutcome* outcome);
     ReturnOutcome fail(ReturnOutcome outcome, const QString& error);
 

@@ -1,11 +1,13 @@
 #include "bankfiles/ReturnMatch.h"
 
 #include "bankfiles/Layout.h"
+#include "bankfiles/SentLots.h"
 
 namespace zav::bankfiles {
 
-ReturnMatcher::ReturnMatcher(store::Database& db, const BankProfile& profile)
-    : m_db(db), m_profile(profile) {}
+ReturnMatcher::ReturnMatcher(store::Database& db, const BankProfile& profile,
+                             const SentLots& sent)
+    : m_db(db), m_profile(profile), m_sent(sent) {}
 
 QString ReturnMatcher::key(const QString& agency, const QString& account) {
     return agency + QLatin1Char(' ') + account;
@@ -29,11 +31,11 @@ bool ReturnMatcher::load() {
     m_pending = m_db.prepare(QStringLiteral(
         "SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1 AND "
         "ifnull(RM_Agencia, '') = ?2 AND (RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') "
-        "ORDER BY RM_Id LIMIT 1"));
+        "ORDER BY RM_Id"));
     m_pendingLatest = m_db.prepare(QStringLiteral(
         "SELECT RM_Id FROM ZAV_Remessas WHERE RM_Cta_Corrente = ?1 AND "
         "ifnull(RM_Agencia, '') = ?2 AND (RM_Cod_Retorno IS NULL OR RM_Cod_Retorno = '') "
-        "ORDER BY RM_NSA_Rem DESC, RM_Id LIMIT 1"));
+        "ORDER BY RM_NSA_Rem DESC, RM_Id"));
     if (!m_pending.isValid() || !m_pendingLatest.isValid()) {
         m_error = m_db.lastError();
         return false;
@@ -57,11 +59,14 @@ bool ReturnMatcher::pendingDebit(const Client& client, qint64* rmId, bool latest
     store::Statement& st = latestLotOnly ? m_pendingLatest : m_pending;
     st.reset();
     st.bindAll(client.account, client.agency.isNull() ? QStringLiteral("") : client.agency);
-    if (st.next()) *rmId = st.integer(0);
+    // The first row of a sent lot; the rows of a lot not sent, if any, are passed over.
+    while (*rmId == 0 && st.next())
+        if (m_sent.isRowSent(st.integer(0))) *rmId = st.integer(0);
     if (!st.ok()) {
         m_error = st.error();
         return false;
     }
+    st.reset();
     return true;
 }
 

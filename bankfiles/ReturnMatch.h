@@ -9,6 +9,8 @@
 
 namespace zav::bankfiles {
 
+class SentLots;
+
 // Finds the client and the debit row a return's B, C or F record names, for a real bank's
 // profile (ResultMatch::ClientKeys: the applier of RowAppliers.h). A record names a client by
 // its agency (27-30) and account (31-44) as that bank writes them: both are compared by their
@@ -21,7 +23,8 @@ namespace zav::bankfiles {
 // register), since a key cannot be looked up by an index.
 class ReturnMatcher {
 public:
-    ReturnMatcher(store::Database& db, const BankProfile& profile);
+    // sent: the rows a return may answer; a debit row of a lot never sent is never found.
+    ReturnMatcher(store::Database& db, const BankProfile& profile, const SentLots& sent);
 
     struct Client {
         qint64 rowid = 0;
@@ -34,14 +37,15 @@ public:
 
     // The debit row an F record answers when the row it echoes is not its client's
     // (isRecordsRow): that client's oldest debit row still without a return code in its latest
-    // lot. 0 when none.
+    // sent lot. 0 when none.
     bool debitRow(QStringView line, qint64* rmId);
 
     // Whether the debit row rmId carries the record's agency and account, compared by their
     // keys: the row an F record echoes is its client's only then. False on an engine failure.
     bool isRecordsRow(QStringView line, qint64 rmId, bool* theirs);
 
-    // The oldest debit row of the client still without a return code (the C record's).
+    // The oldest debit row of the client still without a return code (the C record's), of a sent
+    // lot; with latestLotOnly, of its latest sent lot.
     bool pendingDebit(const Client& client, qint64* rmId, bool latestLotOnly);
 
     store::DbError error() const { return m_error; }
@@ -52,6 +56,7 @@ private:
 
     store::Database& m_db;
     const BankProfile& m_profile;
+    const SentLots& m_sent;
     bool m_loaded = false;
     QHash<QString, Client> m_clients;  // by key; rowid 0: two clients share the key
     store::Statement m_byId;

@@ -13,7 +13,8 @@ namespace zav::bankfiles {
 //   J  the bank confirms it processed one of the company's files: its NSA, records and total;
 //   T  the bank's total of what it debited: count and amount;
 //   X  the bank's list of agencies: how many.
-// Any other record (an E or D echoed back, a damaged line) is passed over as the run always did.
+// Any other record of the layout (an E or D echoed back) is passed over as the run always did;
+// a record of no type of the layout refuses the file before this (RecordCheck.h).
 class ReturnNotes {
 public:
     // One record of the file, as read (Windows-1252), without its line end.

@@ -13,17 +13,30 @@
 namespace zav::bankfiles {
 
 struct BankProfile;
+class ReturnCodes;
+class SentLots;
+class UnappliedRecords;
+
+// What every record is checked against before it changes a row, read once for the run, and
+// where the records that change nothing are named.
+struct ApplyRules {
+    const ReturnCodes& codes;      // the codes of the folder's bank
+    const SentLots& sent;          // the rows a return may answer
+    UnappliedRecords& unapplied;
+};
 
 // How a return's B, C and F records find and change their rows: one applier per way a bank's
 // records name them (BankProfile::resultMatch), behind this interface. RecordApplier reads the
 // file's lines, keeps the header's NSA and hands each record to the profile's applier.
 //
 // Both update a debit row's result through the same statement, bound once with the file's name
-// and set to each header's NSA as it is read; a record whose row is not there, or whose values
-// cannot be stored, changes nothing; an engine failure ends the run (error()).
+// and set to each header's NSA as it is read. A result answers a debit row only when the row is
+// its client's and belongs to a sent lot, and stores its code only when the code is one of the
+// bank's; a record that changes nothing is named (ApplyRules::unapplied, by the line the reader
+// gives) and the others go on; an engine failure ends the run (error()).
 class RowApplier {
 public:
-    RowApplier(store::Database& db, const QString& fileName);
+    RowApplier(store::Database& db, const QString& fileName, const ApplyRules& rules);
     virtual ~RowApplier() = default;
     RowApplier(const RowApplier&) = delete;
     RowApplier& operator=(const RowApplier&) = delete;
@@ -31,7 +44,12 @@ public:
     bool ok() const { return !m_error.isError(); }
     store::DbError error() const { return m_error; }
     // The NSA of the header just read, for the results that follow.
-    void setNsa(qint32 nsa) { m_result.bind(3, nsa); }
+    void setNsa(qint32 nsa) {
+        m_nsa = nsa;
+        m_result.bind(3, nsa);
+    }
+    // The line of the record handed next (1-based).
+    void setLine(qint64 line) { m_line = line; }
 
     // An F record's bytes as read; a B or C record decoded. False on an engine failure.
     virtual bool result(QByteArrayView line) = 0;
@@ -51,8 +69,13 @@ protected:
     bool run(store::Statement& statement);
     // After the appliers' statements are prepared: the engine's error when one of them is not.
     void checkPrepared(std::initializer_list<const store::Statement*> statements);
+    // The record of `line` changed nothing; reason() says why, asked only when it is named.
+    void notApplied(qint64 line, const std::function<QString()>& reason);
 
     store::Database& m_db;
+    const ApplyRules& m_rules;
+    qint32 m_nsa = 0;   // the NSA of the header just read
+    qint64 m_line = 0;  // the line of the record being applied
     // ?1 return code, ?2 debit date, ?3 NSA, ?4 file name, ?5 RM_Id.
     store::Statement m_result;
     store::DbError m_error;
@@ -62,9 +85,14 @@ private:
 };
 
 // Corvelta (ResultMatch::EchoedRow) and a real bank (ResultMatch::ClientKeys).
-std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName);
+std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName,
+                                                 const ApplyRules& rules);
 std::unique_ptr<RowApplier> makeClientKeyApplier(store::Database& db, const QString& fileName,
-                                                 const BankProfile& profile);
+                                                 const BankProfile& profile,
+                                                 const ApplyRules& rules);
+
+// Why a result with this code (68-69, as read) is not stored.
+QString unknownCodeText(QByteArrayView code);
 
 // ---- what both read of a record ------------------------------------------------------------
 

@@ -35,9 +35,11 @@ namespace {
 
 const QString kRegister = QStringLiteral("register.mdb");
 const QString kWithLot = QStringLiteral("ZAV.mdb");
+// The lot's remittance, kept in the company folder: the return answers a sent lot.
+const QString kRemittance = QStringLiteral("DABE0001.txt");
 
 QString stamp(int clients) {
-    return QStringLiteral("data 1, clients %1, pages %2, schema %3\n")
+    return QStringLiteral("data 2, clients %1, pages %2, schema %3\n")
         .arg(clients)
         .arg(store::kPageSize)
         .arg(store::kSchemaVersion);
@@ -169,7 +171,8 @@ bool buildLotAndReturn(const QString& folder) {
         }
         answer.write(line);
     }
-    QFile::remove(made.filePath);
+    // The lot counts as sent by its file in the company folder, as in a user's folder; the
+    // transfer folder's copy went to the bank.
     QFile::remove(made.copyPath);
     return answer.error() == QFileDevice::NoError;
 }
@@ -243,6 +246,11 @@ bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, 
     if (!makeProgramFolderWith(set.cache + QLatin1Char('/') + (withLot ? kWithLot : kRegister), folder,
                                history))
         return false;
+    if (withLot) {
+        const QString sent = QStringLiteral("/Remessas/CV004321/") + kRemittance;
+        QFile::remove(folder + sent);
+        if (!QFile::copy(set.cache + sent, folder + sent)) return false;
+    }
     if (withReturn) {
         const QString target = ediReturnFolder(folder) + QLatin1Char('/') + returnFileName();
         QFile::remove(target);

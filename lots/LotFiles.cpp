@@ -36,6 +36,21 @@ bool removeFilesNamedNoCase(const QString& folder, const QString& name) {
     return ok;
 }
 
+CompanyRemittances::CompanyRemittances(const QString& companyFolder) : m_folder(companyFolder) {
+    if (companyFolder.isEmpty()) return;
+    const QStringList entries =
+        QDir(companyFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) m_names.insert(entry.toLower(), entry);
+}
+
+QString CompanyRemittances::fileOf(const QString& sigla, qint32 lot) const {
+    for (const QString& name : {remittanceFileName(sigla, lot), plainRemittanceFileName(lot)}) {
+        const auto found = m_names.constFind(name.toLower());
+        if (found != m_names.constEnd()) return QDir(m_folder).filePath(*found);
+    }
+    return {};
+}
+
 bool isLotLocked(const QString& transferFolder, const QString& sigla, qint32 lot) {
     return !filesNamedNoCase(transferFolder, remittanceFileName(sigla, lot)).isEmpty();
 }

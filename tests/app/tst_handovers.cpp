@@ -77,7 +77,7 @@ QPushButton* cmd(ui::FrmRetorno* w, int index) {
 
 // returnFixture's lot 37 (ANA, BETO) answered by return 77 in RET0077.Dbt.
 store::Database& answeredLot(TestEnv& env) {
-    store::Database& db = returnFixture(env);
+    store::Database& db = returnFixture(env, false);
     db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_Cod_Retorno = '00', RM_NSA_Ret = 77,"
                            " RM_Nm_Arq_Ret = 'RET0077.Dbt' WHERE RM_NSA_Rem = 37"));
     return db;

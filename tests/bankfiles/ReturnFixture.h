@@ -36,11 +36,16 @@ inline QByteArray returnHeader(const QByteArray& agreement = "4321", int nsa = 7
                         {82, service}});
 }
 
-// F: result of the debit whose RM_Id is rmId (text as the bank echoes it).
+// F: result of the debit whose RM_Id is rmId (text as the bank echoes it), for the account
+// whose ten digits are given (positions 31-40); by default the fixture's row's account: row 2 is
+// BETO's (12.345.674), every other ANA's (1.234.566).
 inline QByteArray resultRecord(const QByteArray& rmId, const QByteArray& code = "00",
-                               const QByteArray& date = "20240315") {
+                               const QByteArray& date = "20240315",
+                               const QByteArray& tenDigits = {}) {
+    const QByteArray account =
+        !tenDigits.isEmpty() ? tenDigits : rmId == "2" ? "0012345674" : "0001234566";
     return record('F', {{2, "CLIENTE"},
-                        {31, "0001234566"},
+                        {31, account},
                         {45, date},
                         {53, "000000000001234"},
                         {68, code},
@@ -72,11 +77,18 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// A lot of company 1 counts as sent: its remittance file is in the company folder.
+inline void markSent(const TestEnv& env, int lot) {
+    writeFile(env.path(QStringLiteral("Remessas/CV004321/DAAB%1.txt").arg(lot, 4, 10, QLatin1Char('0'))),
+              "sent");
+}
+
 // Company 1 (agreement 4321, acronym AB), clients 1.234.566 and 12.345.674, and lot 37 with
-// rows 1 (1.234.566), 2 (12.345.674) and 3 (1.234.566 again, from an earlier lot's client).
+// rows 1 (1.234.566), 2 (12.345.674), and lot 36 with row 3 (1.234.566 again, from an earlier
+// lot's client); both lots sent unless lotsSent is false (a test of the remittance itself).
 // Company 1 is the context's company. PR_Retorno is <folder>/edi/retorno and PR_Remessa
 // <folder>/edi/remessa, both there.
-inline store::Database& returnFixture(TestEnv& env) {
+inline store::Database& returnFixture(TestEnv& env, bool lotsSent = true) {
     store::Database& db = env.withDatabase();
     db.prepare(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, "
                               "EM_Sigla) VALUES (1, 'EMPRESA TESTE', '4321', 'AB')"))
@@ -101,6 +113,10 @@ inline store::Database& returnFixture(TestEnv& env) {
     QDir().mkpath(params.retorno);
     QDir().mkpath(env.path(QStringLiteral("Retornos")));
     QDir().mkpath(env.path(QStringLiteral("Ret_Proc")));
+    if (lotsSent) {
+        markSent(env, 36);
+        markSent(env, 37);
+    }
     return db;
 }
 

@@ -9,74 +9,17 @@
 #include "bankfiles/Demo.h"
 #include "bankfiles/Layout.h"
 #include "lots/LotCreation.h"
+#include "lots/LotFiles.h"
 #include "store/AccountRule.h"
 #include "store/BankChoice.h"
+#include "store/CompanyFolder.h"
 #include "store/Installation.h"
+#include "DemoReturn.h"
 #include "support/CommandLineRun.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
 using namespace zav::test;
-
-namespace {
-
-int run(const TestEnv& env, QStringList args, QString* log) {
-    args.prepend(env.folder());
-    args.prepend(QStringLiteral("--data"));
-    args.prepend(QStringLiteral("zav"));
-    QTextStream out(log);
-    return test::runCommandLine(args, out, out).value_or(-1);
-}
-
-store::Database openDb(const TestEnv& env) {
-    store::DbError error;
-    return store::openInstallationDatabase(env.path(QStringLiteral("ZAV.mdb")), &error);
-}
-
-QStringList readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
-
-void writeLines(const QString& path, const QStringList& lines) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QString& l : lines) file.write(l.toLatin1() + "\r\n");
-}
-
-const bankfiles::BankProfile& profileOf(const QString& code) {
-    return *bankfiles::findProfile(code);
-}
-
-// The demo of a bank with one lot of every client, due in ten days, written and answered by the
-// stand-in; the lines of the remittance.
-QStringList demoRemittance(const TestEnv& env, const QString& code, QString* log) {
-    if (run(env, {"--create-demo", "--banco", code}, log) != 0) return {};
-    {
-        store::Database db = openDb(env);
-        if (!db.isOpen()) return {};
-        lots::LotWriter writer(db);
-        if (writer.write({7, 1, 0}, lots::LotSource::allClients()).status !=
-            lots::LotOutcome::Status::Written)
-            return {};
-        store::Statement fill = db.prepare(QStringLiteral(
-            "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1, RM_Vlr_Debito = 100 + RM_Id"));
-        if (!fill.bindAll(QDate::currentDate().addDays(10)).exec()) return {};
-    }
-    if (run(env, {"remessa", "--convenio", bankfiles::kDemoBankAgreement, "--lote", "7"}, log) != 0)
-        return {};
-    const bankfiles::DemoPaths paths = bankfiles::demoPaths(env.folder());
-    const QStringList sent = readLines(paths.remessa + QStringLiteral("/DACO0007.Txt"));
-    QProcess edi;
-    edi.start(QStringLiteral("sh"), {paths.arquivo});
-    if (!edi.waitForFinished(20000) || edi.exitCode() != 0) return {};
-    return sent;
-}
-
-}  // namespace
 
 class TestBankDemo : public QObject {
     Q_OBJECT
@@ -217,7 +160,11 @@ void TestBankDemo::authorisationsFindTheirOwnClient() {
     writeLines(path, lines);
     log.clear();
     const int rc = run(env, {"retorno", "--convenio", bankfiles::kDemoBankAgreement, "--arquivo", "CAD.RET"}, &log);
-    QVERIFY2(rc == 0, qPrintable(log));
+    // The fourth names an account of the agency no client has: named, the run a failure.
+    QVERIFY2(rc == 1, qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("linha 5: nenhum cliente tem a agência 0021 e a conta "
+                                         "00003012345678:")),
+             qPrintable(log));
     store::Database db = openDb(env);
     store::Statement st = db.prepare(QStringLiteral(
         "SELECT CL_Nome, CL_Dta_Opcao, CL_Tp_Opcao FROM ZAV_Clientes ORDER BY CL_Nome"));
@@ -250,6 +197,7 @@ void TestBankDemo::resultsAnswerTheEchoedDebitOnlyForItsClient() {
         lots::LotWriter writer(db);
         QCOMPARE(writer.write({7, 1, 0}, lots::LotSource::allClients()).status,
                  lots::LotOutcome::Status::Written);
+        sendLot(db, env, 7);
         store::Statement ids = db.prepare(QStringLiteral(
             "SELECT CL_Nome, RM_Id FROM ZAV_Remessas JOIN ZAV_Clientes ON "
             "CL_Cta_Corrente = RM_Cta_Corrente AND CL_Agencia = RM_Agencia"));

@@ -134,6 +134,10 @@ void TestBatch::returnRuns_data() {
     QTest::newRow("empty folder: nothing to process")
         << "" << base << 3 << "zav: nada a processar: não há arquivo Cad, Dbt, Rap ou Rel em "
         << "out" << "NULL|NULL|NULL";
+    QTest::newRow("its name taken in Ret_Proc: moved beside it")
+        << "ret taken" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
+        << "A pasta Ret_Proc já tem um arquivo RET.Dbt; este foi movido para lá como RET-2.Dbt."
+        << "out" << "00|77|RET.Dbt";
     QTest::newRow("a file applied before")
         << "ret applied" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
         << "O arquivo RET.Dbt já foi processado (como OLD.Dbt) em " << "out" << "01|12|OLD.Dbt";
@@ -183,6 +187,8 @@ void TestBatch::returnRuns() {
     if (setup.contains(QLatin1String("ret")))
         writeFile(folder + QStringLiteral("/RET.Dbt"),
                   joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
+    if (setup.contains(QLatin1String("taken")))
+        writeFile(env.path(QStringLiteral("Ret_Proc/RET.Dbt")), "older");
     if (setup.contains(QLatin1String("rel")))
         writeFile(folder + QStringLiteral("/RET.rel"), "report");
     if (setup.contains(QLatin1String("applied"))) {
@@ -228,7 +234,7 @@ void TestBatch::returnRuns() {
 
 void TestBatch::remittanceRuns() {
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     const QString file = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     const QString copy = env.context().params.remessa + QStringLiteral("/DAAB0037.Txt");
     QDir(env.path(QStringLiteral("Remessas/CV004321"))).removeRecursively();
@@ -281,7 +287,7 @@ void TestBatch::remittanceRuns() {
 // validar lists every field the bank would refuse, and says so in its status.
 void TestBatch::validateRun() {
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     const QString file = env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"));
     QCOMPARE(batch(env, {"--data", "%D", "remessa", "--convenio", "4321", "--lote", "37", "--criar-pastas", "sim"}).code, 0);
     const QStringList validate{"--data", "%D", "validar", "--arquivo", file};
@@ -332,6 +338,7 @@ void TestBatch::killedRunLeavesTheDatabaseAsBefore() {
         for (int id = 100; id < 100 + kRows; ++id) QVERIFY(insert.bindAll(id).exec());
         QVERIFY(tx.commit());
     }
+    markSent(env, 50);
     const QString path = env.context().params.retorno + QStringLiteral("/BIG.Dbt");
     {
         QFile file(path);

@@ -50,7 +50,8 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse_data() {
 void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QFETCH(QStringList, args);
     TestEnv env;
-    returnFixture(env);
+    const bool remittance = args.first() == QLatin1String("remessa");
+    returnFixture(env, !remittance);
     const QString path = returnFile(env);
     store::closeRegister(env.db());
 
@@ -65,7 +66,8 @@ void TestBatchLock::runsWaitForTheFolderThenRefuse() {
     QVERIFY(refused.out.isEmpty());
     QCOMPARE(appliedRows(env), 0);
     QVERIFY(QFile::exists(path));
-    QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"))));
+    if (remittance)
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt"))));
 
     other.release();
     QCOMPARE(test::runInFolder(env.folder(), args).code, 0);

@@ -103,7 +103,7 @@ private slots:
 
 void TestFileChooser::listsNewestDayFirstAndChoosesTheListedFile() {
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     const QDateTime today = QDateTime::currentDateTime();
     const QString folder = companyFolder(env);
     touch(folder + QStringLiteral("/DAAB0001.txt"), today.addDays(-1));
@@ -152,7 +152,7 @@ void TestFileChooser::noFileMessages() {
     QFETCH(QString, caption);
     QFETCH(QString, message);
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     // Empty folders: a listed file is chosen from the start.
     QVERIFY(QDir().mkpath(companyFolder(env)));
     auto window = openChooser(env, mode);
@@ -190,7 +190,7 @@ void TestFileChooser::refusedFolder() {
     QFETCH(QString, refusal);
     QFETCH(bool, staysOpen);
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     QDir(env.path(folder)).removeRecursively();
     env.dialogs().answer(Answer::No);
     auto window = openChooser(env, mode);
@@ -253,7 +253,7 @@ void TestFileChooser::critiqueAndMove() {
     QFETCH(bool, moved);
     QFETCH(QString, message);
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     if (message.contains(QLatin1String("%R"))) {
         // A file where the reprint folder should be.
         Parameters params = env.context().params;
@@ -325,7 +325,7 @@ void TestFileChooser::borderoChecksTheLot() {
     QFETCH(QString, message);
     QFETCH(bool, opened);
     TestEnv env;
-    store::Database& db = returnFixture(env);
+    store::Database& db = returnFixture(env, false);
     if (!update.isEmpty())
         QVERIFY(db.exec(update));
     QByteArray header = returnHeader("4321", 37, '1');
@@ -347,7 +347,7 @@ void TestFileChooser::viewerGetsTheChosenFile_data() {
 void TestFileChooser::viewerGetsTheChosenFile() {
     QFETCH(bankfiles::ChooserMode, mode);
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     StandIn windows;
     const auto result = bankfiles::performChooserAction(
         env.context(), mode, QStringLiteral("R.txt"), env.dialogs(), windows);
@@ -359,7 +359,7 @@ void TestFileChooser::viewerGetsTheChosenFile() {
 
 void TestFileChooser::critiqueWindowMovesAndRelists() {
     TestEnv env;
-    returnFixture(env);
+    returnFixture(env, false);
     g_critiques.clear();
     touch(env.path(QStringLiteral("Ret_Proc/B.Rel")), QDateTime::currentDateTime());
     touch(env.path(QStringLiteral("Ret_Proc/A.Rap")), QDateTime::currentDateTime());

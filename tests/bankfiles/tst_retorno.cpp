@@ -101,7 +101,7 @@ private slots:
     void recordsTakeEffectInTheFilesOrder();
     void lineEndsAndCodePage_data();
     void lineEndsAndCodePage();
-    void nameAlreadyProcessedStaysPut();
+    void nameAlreadyInRetProcMovesBesideIt();
     void reportFilesAreMoved_data();
     void reportFilesAreMoved();
     void interruptedRunLeavesNothingAndRerunMatches();
@@ -224,6 +224,8 @@ void TestRetorno::acceptsTheAgreementItsRemittanceCarried() {
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
 }
 
+// Each record kind changes its row; a record that finds nothing it may change is named in the
+// closing message, and the others are applied all the same.
 void TestRetorno::appliesEveryRecordKind() {
     TestEnv env;
     store::Database& db = returnFixture(env);
@@ -231,12 +233,12 @@ void TestRetorno::appliesEveryRecordKind() {
     const QByteArray bytes = joinLines({
         returnHeader("4321", 77),
         resultRecord("2", "01", "20240316"),
-        resultRecord("999999"),                             // no such row
-        resultRecord(""),                                   // blank identifier
-        resultRecord("2X"),                                 // not a number
+        resultRecord("999999"),  // no such row: ANA's unanswered debit of her latest lot, 1
+        resultRecord(""),        // no row given: ANA's next one, 3 (lot 36)
+        resultRecord("2X"),      // ANA has no unanswered debit left
         accountRecord('B', "0001234566", "20240301", '1'),  // client ANA
         accountRecord('B', "0007654321"),                   // no such client
-        accountRecord('C', "0001234566"),                   // first unanswered row of ANA: 1
+        accountRecord('C', "0001234566"),                   // ANA has no unanswered row left
         accountRecord('E', "0001234566"),                   // ignored
         trailer(10),
     });
@@ -246,16 +248,27 @@ void TestRetorno::appliesEveryRecordKind() {
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Processed);
     QCOMPARE(outcome.lines, qint64(10));
+    QCOMPARE(outcome.unapplied, qint64(3));
     QCOMPARE(progress.total, qint64(10));
     QCOMPARE(progress.last, qint64(10));
-    QCOMPARE(env.dialogs().texts(),
-             QStringList{QStringLiteral("Fim do processamento do arquivo: RET0077.Dbt")});
-    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+    const QStringList texts = env.dialogs().texts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first().split(QLatin1Char('\r')).mid(0, 9), (QStringList{
+        "Fim do processamento do arquivo: RET0077.Dbt", "",
+        "Atenção: 3 registro(s) não foram aplicados:",
+        "linha 5: 70-129 não dão o número de um débito, e a conta 1.234.566 não tem débito sem "
+        "resposta em lote enviado:",
+        QString::fromLatin1(resultRecord("2X")).trimmed(),
+        "linha 7: nenhum cliente tem a conta 7.654.321:",
+        QString::fromLatin1(accountRecord('B', "0007654321")).trimmed(),
+        "linha 8: a conta 1.234.566 não tem débito sem resposta:",
+        QString::fromLatin1(accountRecord('C', "0001234566")).trimmed()}));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
 
     QCOMPARE(tableRows(db), (QStringList{
-                                "1|30|NULL|NULL|NULL|NULL",
+                                "1|00|2024-03-15|2024-03-15|77|RET0077.Dbt",
                                 "2|01|2024-03-16|2024-03-16|77|RET0077.Dbt",
-                                "3|NULL|NULL|NULL|NULL|NULL",
+                                "3|00|2024-03-15|2024-03-15|77|RET0077.Dbt",
                                 "1.234.566|2024-03-01|1",
                                 "12.345.674|NULL|NULL",
                             }));
@@ -270,7 +283,7 @@ void TestRetorno::resultsBeforeAnyHeaderGetZero() {
     store::Database& db = returnFixture(env);
     // The first line passes the header checks without being an A record; a later A sets the NSA.
     QByteArray first = returnHeader("4321", 55);
-    first[0] = ' ';
+    first[0] = 'X';
     const QString path = retorno(env, QStringLiteral("X.cad"));
     writeFile(path,
               joinLines({first, resultRecord("1"), returnHeader("4321", 56), resultRecord("2"),
@@ -301,20 +314,19 @@ void TestRetorno::recordsTakeEffectInTheFilesOrder_data() {
         << QList<QByteArray>{accountRecord('C', ana), resultRecord("1", "02")}
         << QStringList{"1|02|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
                        "3|NULL|NULL|NULL|NULL|NULL"};
-    QTest::newRow("one row answered twice: the last answer stays")
+    QTest::newRow("one row answered twice: the first answer stands")
         << QList<QByteArray>{resultRecord("3", "01"), resultRecord("1"),
                              resultRecord("3", "02", "20240316")}
         << QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt", "2|NULL|NULL|NULL|NULL|NULL",
-                       "3|02|2024-03-16|2024-03-16|77|R.Dbt"};
-    QTest::newRow("a code in the code page's letters, a row number after a no-break space")
+                       "3|01|2024-03-15|2024-03-15|77|R.Dbt"};
+    QTest::newRow("a code outside the bank's table, a row number after a no-break space")
         << QList<QByteArray>{resultRecord("2", "\x80\xC7"), resultRecord("\xA0" "3", "01")}
-        << QStringList{"1|NULL|NULL|NULL|NULL|NULL",
-                       QStringLiteral("2|\u20AC\u00C7|2024-03-15|2024-03-15|77|R.Dbt"),
+        << QStringList{"1|NULL|NULL|NULL|NULL|NULL", "2|NULL|NULL|NULL|NULL|NULL",
                        "3|01|2024-03-15|2024-03-15|77|R.Dbt"};
     QTest::newRow("rows listed from the last")
         << QList<QByteArray>{resultRecord("3", "01", "20240317"), resultRecord("2", "02"),
-                             resultRecord("1", "03", "20240316")}
-        << QStringList{"1|03|2024-03-16|2024-03-16|77|R.Dbt", "2|02|2024-03-15|2024-03-15|77|R.Dbt",
+                             resultRecord("1", "04", "20240316")}
+        << QStringList{"1|04|2024-03-16|2024-03-16|77|R.Dbt", "2|02|2024-03-15|2024-03-15|77|R.Dbt",
                        "3|01|2024-03-17|2024-03-17|77|R.Dbt"};
 }
 
@@ -366,18 +378,27 @@ void TestRetorno::lineEndsAndCodePage() {
     QCOMPARE(rows.at(4), QStringLiteral("12.345.674|2024-03-01|2"));
 }
 
-void TestRetorno::nameAlreadyProcessedStaysPut() {
+// Ret_Proc holds another file of the name: the return takes a name of its own beside it, and
+// the run says so; a third one takes the next.
+void TestRetorno::nameAlreadyInRetProcMovesBesideIt() {
     TestEnv env;
     store::Database& db = returnFixture(env);
-    const QString path = retorno(env, QStringLiteral("SAME.Dbt"));
-    writeFile(path, joinLines({returnHeader(), resultRecord("1"), trailer(3)}));
     writeFile(env.path(QStringLiteral("Ret_Proc/SAME.Dbt")), "older");
+    writeFile(env.path(QStringLiteral("Ret_Proc/SAME-2.Dbt")), "older too");
+    const QString path = retorno(env, QStringLiteral("SAME.Dbt"));
+    const QByteArray bytes = joinLines({returnHeader(), resultRecord("1"), trailer(3)});
+    writeFile(path, bytes);
     ReturnProcessor processor(env.context(), env.dialogs());
     const ReturnOutcome outcome = processor.process(path);
     QCOMPARE(outcome.status, ReturnStatus::Processed);
-    QVERIFY(!outcome.moved);
-    QVERIFY(QFile::exists(path));
+    QVERIFY(outcome.moved);
+    QCOMPARE(outcome.movedAs, QStringLiteral("SAME-3.Dbt"));
+    QVERIFY(!QFile::exists(path));
     QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/SAME.Dbt"))), QByteArray("older"));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/SAME-3.Dbt"))), bytes);
+    QCOMPARE(env.dialogs().texts().last(),
+             QStringLiteral("A pasta Ret_Proc já tem um arquivo SAME.Dbt; este foi movido para lá "
+                            "como SAME-3.Dbt."));
     QCOMPARE(tableRows(db).at(0), QStringLiteral("1|00|2024-03-15|2024-03-15|77|SAME.Dbt"));
 }
 
@@ -468,23 +489,24 @@ void TestRetorno::appliedFileIsNotAppliedAgain_data() {
     QTest::addColumn<QString>("how");  // how the applied file comes back to the return folder
     QTest::addColumn<QString>("secondName");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("secondMoved");
+    QTest::addColumn<QString>("movedAs");  // the name the second takes in Ret_Proc
     QTest::newRow("left behind by a crash before the move")
         << "crash" << "R1.Dbt"
-        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo." << true;
-    QTest::newRow("its name already in Ret_Proc, so it stayed")
-        << "stayed" << "R1.Dbt"
-        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo." << false;
+        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo." << "R1.Dbt";
+    QTest::newRow("sent again under its name, taken in Ret_Proc by the first")
+        << "same name" << "R1.Dbt"
+        << "O arquivo R1.Dbt já foi processado em %D; não foi processado de novo."
+        << "R1-2.Dbt";
     QTest::newRow("the same file under another name")
         << "renamed" << "R1-COPIA.Dbt"
         << "O arquivo R1-COPIA.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
            "de novo."
-        << true;
+        << "";
     QTest::newRow("the same records with CR line ends and a blank line")
         << "line ends" << "R1-CR.Dbt"
         << "O arquivo R1-CR.Dbt já foi processado (como R1.Dbt) em %D; não foi processado "
            "de novo."
-        << true;
+        << "";
     // Sent again by the bank in another shape: the same agreement, NSA and applied records.
     for (const char* how : {"blanks", "date", "x record", "all three"}) {
         const QString name = QStringLiteral("R1-%1.Dbt").arg(QString::fromLatin1(how).replace(' ', '-'));
@@ -492,7 +514,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain_data() {
             << how << name
             << QStringLiteral("O arquivo %1 já foi processado (como R1.Dbt) em %D; não foi "
                               "processado de novo.").arg(name)
-            << true;
+            << "";
     }
 }
 
@@ -522,14 +544,13 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QFETCH(QString, how);
     QFETCH(QString, secondName);
     QFETCH(QString, message);
-    QFETCH(bool, secondMoved);
+    QFETCH(QString, movedAs);
+    if (movedAs.isEmpty()) movedAs = secondName;
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QByteArray bytes = twoOccurrences();
     const QString path = retorno(env, QStringLiteral("R1.Dbt"));
     writeFile(path, bytes);
-    if (how == QLatin1String("stayed"))
-        writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
     ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     const QStringList once = tableRows(db);
@@ -541,7 +562,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QCOMPARE(appliedRows(db), recorded);
 
     const QString second = retorno(env, secondName);
-    const bool reshapes = !QStringList{"crash", "stayed", "renamed", "line ends"}.contains(how);
+    const bool reshapes = !QStringList{"crash", "same name", "renamed", "line ends"}.contains(how);
     const QByteArray secondBytes = how == QLatin1String("line ends")
                                        ? QByteArray(bytes).replace("\r\n", "\r") + "  \r"
                                    : reshapes ? reshaped(how)
@@ -549,7 +570,7 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     QCOMPARE(secondBytes == bytes, !reshapes && how != QLatin1String("line ends"));
     if (how == QLatin1String("crash"))  // as if the run had ended between commit and move
         QVERIFY(QFile::rename(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), second));
-    else if (how != QLatin1String("stayed"))
+    else
         writeFile(second, secondBytes);
     QCOMPARE(QFile::exists(second), true);
     env.dialogs().clear();
@@ -559,19 +580,20 @@ void TestRetorno::appliedFileIsNotAppliedAgain() {
     message.replace(QStringLiteral("%D"),
                     QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
                         QStringLiteral(" às "));
-    QCOMPARE(env.dialogs().texts().size(), 1);
-    QVERIFY2(env.dialogs().lastText().startsWith(message.section(QStringLiteral(" às "), 0, 0)),
-             qPrintable(env.dialogs().lastText()));
-    QVERIFY(env.dialogs().lastText().endsWith(message.section(QStringLiteral(" às "), 1)));
-    QVERIFY(!env.dialogs().lastText().contains(QLatin1Char('\r')));
-    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+    // One line, and one more when the name was taken.
+    const QStringList texts = env.dialogs().texts();
+    QCOMPARE(texts.size(), movedAs == secondName ? 1 : 2);
+    QVERIFY2(texts.first().startsWith(message.section(QStringLiteral(" às "), 0, 0)),
+             qPrintable(texts.first()));
+    QVERIFY(texts.first().endsWith(message.section(QStringLiteral(" às "), 1)));
+    QVERIFY(!texts.first().contains(QLatin1Char('\r')));
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Information);
     QCOMPARE(tableRows(db), once);
     QCOMPARE(appliedRows(db), recorded);
-    // Moved as a processed file is: unless its name is taken in Ret_Proc.
-    QCOMPARE(again.moved, secondMoved);
-    QCOMPARE(QFile::exists(second), !secondMoved);
-    if (secondMoved)
-        QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/")) + secondName), secondBytes);
+    // Moved as a processed file is, beside the first when its name is taken in Ret_Proc.
+    QVERIFY(again.moved);
+    QVERIFY(!QFile::exists(second));
+    QCOMPARE(fileBytes(env.path(QStringLiteral("Ret_Proc/")) + movedAs), secondBytes);
 }
 
 void TestRetorno::aNewNsaIsANewFile() {
@@ -696,8 +718,8 @@ void TestRetorno::otherRecordsAreReported() {
                                record('J', {{2, "000037"}, {8, "20240301"}, {16, "000004"},
                                             {22, "00000000000024690"}, {39, "20240302"}}),
                                record('T', {{2, "000001"}, {8, "00000000000001234"}}),
-                               record('X', {{2, "1487"}}), record('X', {{2, "0001"}}), record('Q', {}),
-                               resultRecord("2", "01"), trailer(10)}));
+                               record('X', {{2, "1487"}}), record('X', {{2, "0001"}}),
+                               resultRecord("2", "01"), trailer(9)}));
     ReturnProcessor processor(env.context(), env.dialogs());
     QCOMPARE(processor.process(path).status, ReturnStatus::Processed);
     QCOMPARE(tableRows(db).mid(0, 2), (QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt",
@@ -829,13 +851,12 @@ void TestRetorno::failedCopiesAreReported() {
 void TestRetorno::twoRunsAtOnceApplyOnce() {
     // Two runs on one data folder, each on its own connection, started while a third holds the
     // write lock, so that both are past their start when it frees: one applies the file, the
-    // other finds it applied. The name is taken in Ret_Proc, so the file stays for both.
+    // other finds it applied. The file is chosen in Ret_Proc itself, so it stays for both.
     TestEnv env;
     store::Database& db = returnFixture(env);
     const QByteArray bytes = twoOccurrences();
-    const QString path = retorno(env, QStringLiteral("R1.Dbt"));
+    const QString path = env.path(QStringLiteral("Ret_Proc/R1.Dbt"));
     writeFile(path, bytes);
-    writeFile(env.path(QStringLiteral("Ret_Proc/R1.Dbt")), "older");
     const QString file = env.path(QStringLiteral("ZAV.mdb"));
 
     store::DbError error;
