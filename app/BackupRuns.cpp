@@ -6,9 +6,36 @@
 #include "bankfiles/Batch.h"
 #include "services/ConsoleDialogs.h"
 #include "store/Backup.h"
+#include "store/BackupRotation.h"
 #include "store/FolderLock.h"
 
 namespace zav {
+
+namespace {
+
+// The outcome of a backup on the console, and the status the run ends with.
+int reportBackup(const store::BackupOutcome& made, const QString& text, QTextStream& out, QTextStream& err) {
+    switch (made.status) {
+        case store::BackupOutcome::Status::Done:
+            out << consoleText(text) << Qt::endl;
+            return kExitDone;
+        case store::BackupOutcome::Status::TargetHoldsDatabase:
+            err << consoleText(QStringLiteral("A pasta %1 já tem uma cópia do Banco de Dados ( ZAV.mdb ).\r"
+                                              "Escolha outra pasta, ou substitua-a com --substituir sim.")
+                                   .arg(QDir::toNativeSeparators(made.folder)))
+                << Qt::endl;
+            return kExitRefused;
+        case store::BackupOutcome::Status::InUse:
+        case store::BackupOutcome::Status::Busy:
+            err << consoleText(text) << Qt::endl;
+            return kExitInUse;
+        default:
+            err << consoleText(text) << Qt::endl;
+            return kExitRefused;
+    }
+}
+
+}  // namespace
 
 int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
     bool replace = false;
@@ -19,26 +46,16 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
         else if (answer != QLatin1String("nao") && answer != QStringLiteral("não"))
             return options.usageError(bankfiles::kSubstituir.flag() + QStringLiteral(" aceita sim ou nao"));
     }
-    const store::BackupOutcome made = store::makeBackup(options.path(kDestino), replace, nullptr);
-    const QString text = consoleText(store::backupText(made));
-    switch (made.status) {
-        case store::BackupOutcome::Status::Done:
-            out << text << Qt::endl;
-            return kExitDone;
-        case store::BackupOutcome::Status::TargetHoldsDatabase:
-            err << consoleText(QStringLiteral("A pasta %1 já tem uma cópia do Banco de Dados ( ZAV.mdb ).\r"
-                                              "Escolha outra pasta, ou substitua-a com --substituir sim.")
-                                   .arg(QDir::toNativeSeparators(made.folder)))
-                << Qt::endl;
-            return kExitRefused;
-        case store::BackupOutcome::Status::InUse:
-        case store::BackupOutcome::Status::Busy:
-            err << text << Qt::endl;
-            return kExitInUse;
-        default:
-            err << text << Qt::endl;
-            return kExitRefused;
+    if (options.isSet(kManter)) {
+        const std::optional<qint32> keep = options.number(kManter);
+        if (!keep) return options.usageError(kManter.flag() + QStringLiteral(" aceita um número a partir de 1"));
+        // A new dated folder each run: nothing to replace.
+        const store::DatedBackupOutcome made =
+            store::makeDatedBackup(options.path(kDestino), *keep, QDateTime::currentDateTime());
+        return reportBackup(made.backup, store::datedBackupText(made), out, err);
     }
+    const store::BackupOutcome made = store::makeBackup(options.path(kDestino), replace, nullptr);
+    return reportBackup(made, store::backupText(made), out, err);
 }
 
 int runRestaurar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {

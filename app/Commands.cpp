@@ -112,7 +112,10 @@ const QList<Command>& commandTable() {
                         "Dados, Cópia de Segurança."),
          {{kDestino, QStringLiteral("a pasta da cópia"), true},
           {kSubstituir,
-           QStringLiteral("substitui a cópia que a pasta já tem (sem ela, uma pasta com ZAV.mdb é recusada)")}},
+           QStringLiteral("substitui a cópia que a pasta já tem (sem ela, uma pasta com ZAV.mdb é recusada)")},
+          {kManter,
+           QStringLiteral("grava a cópia numa pasta datada (ZAV-AAAA-MM-DD-HHMMSS) dentro da PASTA e mantém\n"
+                          "só as N mais novas dessas pastas; para a cópia agendada")}},
          0,
          WindowSystem::None,
          &runCopiaSeguranca},

@@ -146,6 +146,12 @@ bool renameOver(const QString& from, const QString& to) {
 
 void removeStagingFoldersIn(const QString& parent) { removeStagingMatching(parent, besidePattern()); }
 
+bool holdsOnlyBackupFiles(const QString& folder) {
+    return QFileInfo(folder + QLatin1Char('/') + kMain).isFile() && !holdsOtherFiles(folder);
+}
+
+void removeBackupFolder(const QString& folder) { removeStaging(folder); }
+
 void removeBackupLeftovers(const QString& destination) {
     removeStagingFoldersIn(QFileInfo(destination).absolutePath());
     if (!QFileInfo(destination).isDir()) return;

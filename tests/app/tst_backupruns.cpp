@@ -20,6 +20,7 @@ private slots:
     void backupAndRestoreFromTheCommandLine();
     void wrongLines_data();
     void wrongLines();
+    void scheduledBackupsKeepTheNewest();
     void restoreTellsParametersOfAnotherFolder_data();
     void restoreTellsParametersOfAnotherFolder();
 };
@@ -68,6 +69,9 @@ void TestBackupRuns::wrongLines_data() {
     QTest::newRow("restore without a folder") << QStringList{"restaurar"};
     QTest::newRow("replace neither yes nor no") << QStringList{"copia-seguranca", "--destino", "x", "--substituir", "talvez"};
     QTest::newRow("an option of the other command") << QStringList{"restaurar", "--destino", "x"};
+    QTest::newRow("keep none") << QStringList{"copia-seguranca", "--destino", "x", "--manter", "0"};
+    QTest::newRow("keep a word") << QStringList{"copia-seguranca", "--destino", "x", "--manter", "sete"};
+    QTest::newRow("keep with no number") << QStringList{"copia-seguranca", "--destino", "x", "--manter"};
 }
 
 void TestBackupRuns::wrongLines() {
@@ -76,6 +80,36 @@ void TestBackupRuns::wrongLines() {
     const test::CommandRun run = test::runInFolder(env.folder(), words);
     QCOMPARE(run.code, 2);
     QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("x"))));
+}
+
+// The nightly run: a folder not made yet (made with its parents), one dated folder per run, the
+// newest kept; each run says where its backup is, as a backup always does.
+void TestBackupRuns::scheduledBackupsKeepTheNewest() {
+    test::TestEnv env;
+    {
+        QString path;
+        QTextStream quiet(&path), err(&path);
+        QCOMPARE(createInstallation(false, quiet, err), 0);
+    }
+    QTemporaryDir home;
+    const QString copies = home.path() + QStringLiteral("/.local/share/zav-copias");
+    QStringList made;
+    for (int run = 0; run < 3; ++run) {
+        const test::CommandRun night = test::runInFolder(
+            env.folder(), {QStringLiteral("copia-seguranca"), QStringLiteral("--destino"), copies, QStringLiteral("--manter"), QStringLiteral("2")});
+        QCOMPARE(night.code, 0);
+        QVERIFY(night.err.isEmpty());
+        QVERIFY2(night.out.startsWith(QStringLiteral("Cópia de segurança gravada em ") + copies + QStringLiteral("/ZAV-")),
+                 qPrintable(night.out));
+        QVERIFY(night.out.contains(QStringLiteral("passou na verificação")));
+        QCOMPARE(night.out.contains(QStringLiteral("Cópias mais antigas removidas")), run == 2);
+        made << QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).last();
+    }
+    const QStringList kept = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(!kept.contains(made.first()));
+    const test::CommandRun back = test::runInFolder(env.folder(), {QStringLiteral("restaurar"), QStringLiteral("--origem"), copies + QLatin1Char('/') + kept.last()});
+    QCOMPARE(back.code, 0);
 }
 
 void TestBackupRuns::restoreTellsParametersOfAnotherFolder_data() {
