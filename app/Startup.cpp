@@ -130,7 +130,7 @@ bool Startup::loadSteps(const Hooks& hooks) {
     // The instance is claimed before anything else, silently: a compaction must never run while
     // another instance has the database open. The refusal itself is shown at its own step.
     m_instanceClaimed = claimInstance();
-    if (!offerCompaction())
+    if (!offerCompaction(hooks))
         return false;
     if (hooks.buildTree)
         hooks.buildTree();
@@ -160,17 +160,35 @@ bool Startup::claimInstance() {
     return m_lock->tryLock(0);
 }
 
-bool Startup::offerCompaction() {
+QString Startup::notCompactedMessage() {
+    return QStringLiteral("O banco de dados não foi compactado: a compactação pede uma cópia de "
+                          "segurança feita antes.\rO programa continua sem ela.");
+}
+
+// Without a backup the user is offered one, made by the program's own backup window; once it
+// is made the compaction goes on. Declined, or left without a copy, the program starts
+// uncompacted and says so. A second instance is refused at its own step.
+bool Startup::offerBackup(const Hooks& hooks) {
+    m_dialogs.exclaim(QStringLiteral("Favor providenciar o backup!"));
+    if (!m_instanceClaimed) return false;
+    const bool made =
+        hooks.makeBackup &&
+        m_dialogs.ask(QStringLiteral("Deseja fazer agora a cópia de segurança do Banco de Dados?"), kBackupTitle) &&
+        hooks.makeBackup();
+    if (!made) m_dialogs.inform(notCompactedMessage());
+    return made;
+}
+
+bool Startup::offerCompaction(const Hooks& hooks) {
     if (!m_dialogs.ask(QStringLiteral("Aplicativo ZAV\r\nVocê quer compactar o banco de dados?"),
                        kCompactTitle))
         return true;
     if (!m_dialogs.ask(
             QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' "
                            "antes de continuar\r\nVocê já o fez?"),
-            kBackupTitle)) {
-        m_dialogs.exclaim(QStringLiteral("Favor providenciar o backup!"));
-        return false;
-    }
+            kBackupTitle) &&
+        !offerBackup(hooks))
+        return true;
     if (!m_instanceClaimed) {
         // The database is in use by the running instance.
         m_dialogs.exclaim(kNoPermissionCompact);

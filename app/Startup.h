@@ -31,6 +31,9 @@ public:
         // Shows the restore window (a damaged database found at the opening, the user asked to
         // restore a backup now).
         std::function<void()> restoreBackup;
+        // Shows the backup window (the user wants the database compacted and has no backup);
+        // true when a backup was made.
+        std::function<bool()> makeBackup;
     };
 
     // shortDateText: today's date in the program's short-date format. lockPath: the file that
@@ -70,10 +73,12 @@ public:
     static QString dateFormatMessage();
     static QString firstRunMessage();
     static QString secondInstanceMessage();
+    static QString notCompactedMessage();
 
 private:
     bool loadSteps(const Hooks& hooks);
-    bool offerCompaction();
+    bool offerCompaction(const Hooks& hooks);
+    bool offerBackup(const Hooks& hooks);
     // Verifica_Instancia: refuses a second instance on this machine.
     bool Verifica_Instancia();
     bool checkDateFormat();

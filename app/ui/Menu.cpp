@@ -186,6 +186,7 @@ bool Menu::load() {
     hooks.setVersionText = [this](const QString& text) { m_panels[0]->setText(text); };
     hooks.sizeBanners = [this] { sizeBanners(); };
     hooks.restoreBackup = [this] { open(OpenRequest{BackupMode::Restore}); };
+    hooks.makeBackup = [this] { return showModal(OpenRequest{BackupMode::Backup}) == QDialog::Accepted; };
     if (!m_startup->load(hooks)) return false;
     showFolderBank();
     return true;
@@ -325,11 +326,13 @@ bool Menu::has(const Opening& window) const {
     return std::visit([](auto what) { return WindowCatalog::has(what); }, window);
 }
 
-bool Menu::open(const OpenRequest& request) {
+bool Menu::open(const OpenRequest& request) { return showModal(request) != kNotShown; }
+
+int Menu::showModal(const OpenRequest& request) {
     ZavDialog* window = std::visit(
         [this](auto what) { return WindowCatalog::create(what, this); }, request.window);
     if (!window)
-        return false;
+        return kNotShown;
     if (!request.caption.isEmpty())
         window->setWindowTitle(request.caption);
     for (const auto& [index, caption] : request.buttonCaptions)
@@ -338,10 +341,10 @@ bool Menu::open(const OpenRequest& request) {
                               request.window));
     // A window may delete itself on closing.
     const QPointer<ZavDialog> guard(window);
-    window->exec();
+    const int result = window->exec();
     m_shown.removeLast();
     delete guard.data();
-    return true;
+    return result;
 }
 
 bool Menu::isShown(WindowId window) const {

@@ -78,6 +78,10 @@ private:
     // status panel while no company is chosen.
     void showFolderBank();
     bool isCommandKey(const QKeyEvent* event) const;
+    // Shows the window modally; its result (QDialog::Accepted, Rejected), kNotShown when the
+    // program has no such window.
+    static constexpr int kNotShown = -1;
+    int showModal(const OpenRequest& request);
 
     std::unique_ptr<Startup> m_startup;
     MenuRouter m_router;

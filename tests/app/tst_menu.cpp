@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +145,8 @@ class TestMenu : public QObject {
 private slots:
     void treeNodes();
     void statusBar();
+    void compactionOffersABackup_data();
+    void compactionOffersABackup();
     void folderBankNamed_data();
     void folderBankNamed();
     void oneInstancePerUserAndFolder_data();
@@ -218,6 +221,47 @@ void TestMenu::statusBar() {
     QCOMPARE(menu->statusPanel(2)->text(), QStringLiteral("3 - ACME"));
     for (QWidget* banner : menu->banners())
         QCOMPARE(banner->width(), (8745 * menu->logicalDpiX() + 720) / 1440);
+}
+
+void TestMenu::compactionOffersABackup_data() {
+    QTest::addColumn<bool>("made");  // the backup window is given a folder and F10, or Esc
+    QTest::newRow("the backup made") << true;
+    QTest::newRow("the backup window left") << false;
+}
+
+// Compacting with no backup: the program's own backup window is offered there; the compaction
+// goes on once the copy is made, and without one the program starts uncompacted and says so.
+void TestMenu::compactionOffersABackup() {
+    QFETCH(bool, made);
+    test::TestEnv env;
+    store::DbError error;
+    QVERIFY(store::createDeliveredDatabase(env.path(QStringLiteral("ZAV.mdb")), store::databasePassword(), &error));
+    QFile(env.path(QStringLiteral("Init.log"))).open(QIODevice::WriteOnly);
+    QTemporaryDir copies;
+    const QString folder = copies.filePath(QStringLiteral("copia"));
+    for (Answer a : {Answer::Yes, Answer::No, Answer::Ok, Answer::Yes}) env.dialogs().answer(a);
+    QString seen;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        seen = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+        timer->stop();
+        if (made) modal->findChild<QLineEdit*>(QStringLiteral("Tx0"))->setText(folder);
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, made ? Qt::Key_F10 : Qt::Key_Escape);
+    });
+    timer->start(20);
+    Menu menu(Menu::Options{QStringLiteral("25/12/2013"), env.path(QStringLiteral("lock"))});
+    const bool loaded = menu.load();
+    delete timer;
+    QVERIFY(loaded);
+    QCOMPARE(seen, QStringLiteral("Copia_Seguranca|CÓPIA DE SEGURANÇA"));
+    const QStringList texts = env.dialogs().texts();
+    QCOMPARE(texts.at(2), QStringLiteral("Favor providenciar o backup!"));
+    QCOMPARE(texts.at(3), QStringLiteral("Deseja fazer agora a cópia de segurança do Banco de Dados?"));
+    QCOMPARE(texts.contains(QStringLiteral("Arquivo compactado com sucesso!")), made);
+    QCOMPARE(texts.contains(Startup::notCompactedMessage()), !made);
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/ZAV.mdb")), made);
 }
 
 void TestMenu::folderBankNamed_data() {

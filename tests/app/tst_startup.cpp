@@ -85,7 +85,7 @@ private slots:
     void databaseInUseEnds();
     void secondInstanceRefused();
     void lockFreedWithFirstInstance();
-    void compactionWithoutBackupEnds();
+    void compactionWithoutBackupGoesOnUncompacted();
     void compactionAccepted();
     void activationForcesCompanyListUntilChosen();
     void activationForcesParametersWindow();
@@ -310,22 +310,28 @@ void TestStartup::lockFreedWithFirstInstance() {
     QVERIFY(next.load({}));
 }
 
-void TestStartup::compactionWithoutBackupEnds() {
+// No backup, and the one offered declined: the start goes on without the compaction, and says so.
+void TestStartup::compactionWithoutBackupGoesOnUncompacted() {
     test::TestEnv env;
     deliverDatabase(env);
-    env.dialogs().answer(Answer::Yes);
-    env.dialogs().answer(Answer::No);
+    markRunBefore(env);
+    for (Answer a : {Answer::Yes, Answer::No, Answer::Ok, Answer::No}) env.dialogs().answer(a);
     Steps steps;
+    Startup::Hooks hooks = steps.hooks();
+    hooks.makeBackup = [&steps] { steps.done << QStringLiteral("backup"); return true; };
     Startup startup(env.dialogs(), kGoodDate, env.path(QStringLiteral("lock")));
-    QVERIFY(!startup.load(steps.hooks()));
-    QCOMPARE(env.dialogs().texts().at(1),
-             QStringLiteral(
-                 "É imprescindível que você faça o backup do arquivo 'zav.mdb' antes de continuar"
-                 "\r\nVocê já o fez?"));
+    QVERIFY(startup.load(hooks));
+    QCOMPARE(env.dialogs().texts().mid(1, 4),
+             (QStringList{QStringLiteral("É imprescindível que você faça o backup do arquivo 'zav.mdb' antes de "
+                                         "continuar\r\nVocê já o fez?"),
+                          QStringLiteral("Favor providenciar o backup!"),
+                          QStringLiteral("Deseja fazer agora a cópia de segurança do Banco de Dados?"),
+                          Startup::notCompactedMessage()}));
     QCOMPARE(env.dialogs().shown().at(1).message.title, QStringLiteral("Backup"));
-    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Favor providenciar o backup!"));
-    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Exclamation);
-    QVERIFY(steps.done.isEmpty());  // ends before the tree is built
+    QCOMPARE(env.dialogs().shown().at(2).message.icon, Icon::Exclamation);
+    QVERIFY(!steps.done.contains(QStringLiteral("backup")));
+    QVERIFY(steps.done.contains(QStringLiteral("tree")));
+    QVERIFY(!env.dialogs().texts().contains(QStringLiteral("Arquivo compactado com sucesso!")));
 }
 
 void TestStartup::compactionAccepted() {
