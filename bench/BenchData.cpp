@@ -71,21 +71,6 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
-// The account of the register's n-th client (from 0): the test series for the first million (the
-// sets of up to a million clients stay as they were built), then eight-digit accounts whose
-// seven-digit body is n itself, with its check digit, up to ten million.
-QString registerAccount(int n) {
-    if (n < 1000000) return test::validAccount(n + 1);
-    const QString body = QString::number(n);
-    int sum = 0;
-    for (int i = 0; i < 7; ++i) {
-        int p = body.at(i).digitValue() * (i % 2 == 0 ? 2 : 1);
-        if (p > 9) p -= 9;
-        sum += p;
-    }
-    return Formata_Conta(body + QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10));
-}
-
 // The register: clients inserted in a shuffled order of their accounts.
 bool buildRegister(const QString& folder, int clients) {
     const QString file = folder + QLatin1Char('/') + kRegister;
@@ -179,7 +164,47 @@ bool buildLotAndReturn(const QString& folder) {
 
 }  // namespace
 
+// The account of the register's n-th client (from 0): the test series for the first million (the
+// sets of up to a million clients stay as they were built), then eight-digit accounts whose
+// seven-digit body is n itself, with its check digit, up to ten million.
+QString registerAccount(int n) {
+    if (n < 1000000) return test::validAccount(n + 1);
+    const QString body = QString::number(n);
+    int sum = 0;
+    for (int i = 0; i < 7; ++i) {
+        int p = body.at(i).digitValue() * (i % 2 == 0 ? 2 : 1);
+        if (p > 9) p -= 9;
+        sum += p;
+    }
+    return Formata_Conta(body + QString::number(sum % 10 == 0 ? 0 : 10 - sum % 10));
+}
+
 QString returnFileName() { return QStringLiteral("R0000001.Dbt"); }
+
+bool writeShuffledReturn(const QString& cache, const QString& path) {
+    QFile in(cache + QLatin1Char('/') + returnFileName());
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    const qint64 size = in.size();
+    const char* bytes = reinterpret_cast<const char*>(in.map(0, size));
+    if (!bytes) return false;
+    std::vector<qint64> starts;
+    for (qint64 at = 0; at < size;) {
+        starts.push_back(at);
+        const void* end = std::memchr(bytes + at, '\n', size_t(size - at));
+        at = end ? static_cast<const char*>(end) - bytes + 1 : size;
+    }
+    if (starts.size() < 3) return false;
+    std::vector<std::size_t> order(starts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937_64 random(20270110);
+    std::shuffle(order.begin() + 1, order.end() - 1, random);
+    for (std::size_t i : order) {
+        const qint64 end = i + 1 < starts.size() ? starts[i + 1] : size;
+        out.write(bytes + starts[i], end - starts[i]);
+    }
+    return out.error() == QFileDevice::NoError;
+}
 QString ediReturnFolder(const QString& folder) { return folder + QStringLiteral("/EDI/Retorno"); }
 
 namespace {

@@ -51,6 +51,15 @@ bool recordCheckedToday(const QString& folder);
 bool makeProgramFolderWith(const QString& database, const QString& folder,
                            History history = History::UsedBefore, bool withParameters = true);
 
+// The return of `cache` with its records between the header and the trailer shuffled (by a fixed
+// seed: the same order at every call), written to `path`: the return in no particular order. To
+// be run in a child process of its own ("--shuffle CACHE PATH" of the return benchmarks): the
+// memory it takes would count in the peaks of the measuring process's later children.
+bool writeShuffledReturn(const QString& cache, const QString& path);
+
+// The account of the n-th client (from 0) of a data set's register.
+QString registerAccount(int n);
+
 QString returnFileName();  // "R0000001.Dbt"
 QString ediReturnFolder(const QString& folder);
 inline constexpr int kLot = 1;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ClientList.h"
 #include "bankfiles/BankProfile.h"
 #include "registers/ui/ListaClientes.h"
 #include "services/Dialogs.h"
@@ -95,52 +96,7 @@ bool openRegister(const QString& folder, store::Database& into) {
     return into.isOpen();
 }
 
-void settle(QWidget* window) {
-    QCoreApplication::processEvents();
-    window->grab();  // paints the first screen of rows
-}
-
 double minOf(std::vector<double> values) { return *std::min_element(values.begin(), values.end()); }
-
-struct Times {
-    double openMs = 0, sortMs = 0, searchMs = 0;
-};
-
-// One opening of the list on the run's register, a click on the heading "Nome" and a search
-// for `middle`. The list finds the run through its opener, as under the main window.
-Times measureOnce(RunContext& run, int clients, const QString& middle, ScriptedDialogs& dialogs) {
-    Times t;
-    resetState();
-    QWidget opener;
-    ui::setRunContext(&opener, &run);
-    QElapsedTimer timer;
-    timer.start();
-    ui::ListaClientes list(&opener);
-    list.show();
-    while (list.model()->rowCount() == 0 || list.countLabel()->text().isEmpty())
-        QCoreApplication::processEvents();
-    settle(&list);
-    t.openMs = timer.nsecsElapsed() / 1e6;
-
-    QHeaderView* header = list.grid()->horizontalHeader();
-    const QPoint nameHeading(header->sectionViewportPosition(1) + 5, header->height() / 2);
-    timer.restart();
-    bench::click(header->viewport(), nameHeading);
-    settle(&list);
-    t.sortMs = timer.nsecsElapsed() / 1e6;
-    if (state().sortColumn != QLatin1String("CL_Nome"))
-        bench::print(QStringLiteral("clients.error.sort"), clients, QStringLiteral("rows"));
-
-    dialogs.answerInput(middle);
-    timer.restart();
-    bench::press(list.grid(), Qt::Key_F4);
-    settle(&list);
-    t.searchMs = timer.nsecsElapsed() / 1e6;
-    if (list.currentKey().toString() != middle)
-        bench::print(QStringLiteral("clients.error.search"), clients, QStringLiteral("rows"));
-    list.reject();
-    return t;
-}
 
 struct Register {
     int clients = 0;
@@ -192,7 +148,8 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             RunContext context(db, r->dir.path(), bankfiles::corveltaProfile());
-            const Times t = measureOnce(context, r->clients, r->middle, dialogs);
+            const bench::ClientListTimes t = bench::measureClientList(
+                context, r->middle, dialogs, QStringLiteral("clients"), r->clients);
             store::closeRegister(db);
             if (run == 0) {
                 r->firstOpenMs = t.openMs;

@@ -142,34 +142,6 @@ QString expectedRows(const QString& cache) {
         .arg(sum);
 }
 
-// The return of `cache` with its records between the header and the trailer shuffled (by a fixed
-// seed: the same order in every round), written to `path`. Run in a child process of its own
-// (--shuffle): the memory it takes would count in the peaks of this process's later children.
-bool writeShuffled(const QString& cache, const QString& path) {
-    QFile in(cache + QLatin1Char('/') + bench::returnFileName());
-    QFile out(path);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
-    const qint64 size = in.size();
-    const char* bytes = reinterpret_cast<const char*>(in.map(0, size));
-    if (!bytes) return false;
-    std::vector<qint64> starts;
-    for (qint64 at = 0; at < size;) {
-        starts.push_back(at);
-        const void* end = std::memchr(bytes + at, '\n', size_t(size - at));
-        at = end ? static_cast<const char*>(end) - bytes + 1 : size;
-    }
-    if (starts.size() < 3) return false;
-    std::vector<std::size_t> order(starts.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::mt19937_64 random(20270110);
-    std::shuffle(order.begin() + 1, order.end() - 1, random);
-    for (std::size_t i : order) {
-        const qint64 end = i + 1 < starts.size() ? starts[i + 1] : size;
-        out.write(bytes + starts[i], end - starts[i]);
-    }
-    return out.error() == QFileDevice::NoError;
-}
-
 // The data folder of the large lot with the return in no particular order.
 bool makeShuffledFolder(const bench::DataSet& large, const QString& folder, const QString& shuffled) {
     if (!bench::makeProgramFolder(large, folder, true, true)) return false;
@@ -184,7 +156,7 @@ int main(int argc, char** argv) {
     if (const int built = bench::buildDataSetIfAsked(argc, argv); built >= 0) return built;
     if (argc == 4 && std::strcmp(argv[1], "--shuffle") == 0) {
         QCoreApplication app(argc, argv);
-        return writeShuffled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+        return bench::writeShuffledReturn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
     QCoreApplication app(argc, argv);
     const bench::DataSet small = bench::dataSet(10000);
