@@ -1,13 +1,9 @@
 #include <QApplication>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <memory>
 
@@ -16,6 +12,7 @@
 #include "app/Tools.h"
 #include "app/Version.h"
 #include "app/ui/Menu.h"
+#include "app/ui/WindowTexts.h"
 #include "services/ConsoleMessages.h"
 #include "services/CrashImage.h"
 #include "services/ExitStatus.h"
@@ -66,20 +63,6 @@ bool prepareDataFolder() {
     return true;
 }
 
-void prepareWindowTexts(QCoreApplication& app) {
-    // The windows' font, "Lucida Console", is not on every machine: a monospaced one stands in.
-    QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
-    // The toolkit's own controls and windows (a page number, a file's date) write numbers and
-    // dates as the program does, whatever the system's locale.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    // Qt's own windows (choosing a file, printing) speak Portuguese too, where its translations
-    // are installed.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
-}
-
 QStringList arguments(int argc, char* argv[]) {
     QStringList list;
     for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
@@ -119,6 +102,6 @@ int main(int argc, char* argv[]) {
     }
     if (needs != zav::cli::WindowSystem::Windows) return zav::kExitUsage;
     if (!prepareDataFolder()) return zav::kExitRefused;
-    prepareWindowTexts(*application);
+    zav::ui::prepareWindowTexts(*application);
     return runMenu(*application);
 }

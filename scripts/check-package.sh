@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Builds the Debian package (scripts/package.sh), checks that apt can install it with what it
-# declares, unpacks it into a scratch root and runs the installed program from there: its help,
-# a demo data folder, and its manual page.
+# Builds the Debian package (scripts/package.sh) and checks it as Debian's tools and a new user
+# would: lintian (pedantic: no tag at all), the AppStream metainfo and the desktop entry valid,
+# the manual page read by groff without a warning, apt able to install it with what it declares.
+# Then it unpacks the package into a scratch root and runs the installed program from there (its
+# help, a demo data folder, a check, a backup) and its bash completion. Last, the package is built
+# again from a copy of this tree at another path and the two must be the same, byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh lintian appstream desktop-file-utils
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 deb=$(bash scripts/package.sh | tail -1)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+
+# lintian's messages on standard error; any tag fails.
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >&2
 # What the package depends on can be installed here (a simulation: nothing changes).
 if command -v apt-get >/dev/null; then
     apt-get install -s -qq "$deb" >/dev/null
 fi
 dpkg-deb -x "$deb" "$root"
+appstreamcli validate-tree --pedantic --no-net "$root" >/dev/null
+desktop-file-validate "$root/usr/share/applications/zav.desktop"
+grep -q '^Exec=zav$' "$root/usr/share/applications/zav.desktop"
+grep -q '<launchable type="desktop-id">zav.desktop</launchable>' "$root"/usr/share/metainfo/*.metainfo.xml
+file "$root/usr/share/zav/capturas/janela-principal.png" | grep -q 'PNG image data, 1024 x 640'
+
 zav="$root/usr/bin/zav"
 help=$("$zav" --help)
 grep -q "copia-seguranca" <<<"$help"
@@ -20,10 +35,31 @@ test -f "$root/demo/ZAV.mdb" && test -f "$root/demo/ZAV.ini"
 "$zav" --data "$root/demo" verificar >/dev/null
 "$zav" --data "$root/demo" copia-seguranca --destino "$root/copia" >/dev/null
 test -f "$root/copia/ZAV.mdb"
+
 # The manual page: groff reads it without a warning, and it shows its sections.
 warnings=$(zcat "$root/usr/share/man/man1/zav.1.gz" | groff -man -ww -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 manual=$(zcat "$root/usr/share/man/man1/zav.1.gz" | groff -man -Tutf8 -P-cbou)
 grep -q '^CÓPIAS DE SEGURANÇA$' <<<"$manual" && grep -q '^EXEMPLOS$' <<<"$manual"
-grep -q '^Exec=zav$' "$root/usr/share/applications/zav.desktop"
+
+# The completion offers the commands, and relatorio's reports after it.
+completes() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _zav; printf "%s\n" "${COMPREPLY[@]}"' \
+        complete "$root/usr/share/bash-completion/completions/zav" "$@"
+}
+completes zav rel | grep -qx relatorio
+completes zav relatorio '' | grep -qx bordero
+
+# Reproducible: the same package from a copy of this tree elsewhere (the same files, the same
+# SOURCE_DATE_EPOCH, a path of another length).
+copy=$(mktemp -d)/outra-copia-do-zav
+trap 'rm -rf "$root" "$(dirname "$copy")"' EXIT
+mkdir -p "$copy"
+git ls-files --cached --others --exclude-standard -z | tar --null --ignore-failed-read -T - -cf - 2>/dev/null |
+    tar -xf - -C "$copy"
+again=$(bash "$copy/scripts/package.sh" | tail -1)
+if ! cmp -s "$deb" "$again"; then
+    echo "Two builds of this tree gave different packages: $deb $again" >&2
+    exit 1
+fi
 echo "package $(basename "$deb") ok"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build, the program and the tests need.
+# Installs the Debian 12 packages that the build, the program and the tests need, and the ones
+# named after it (the tools of one script: scripts/check-package.sh names its checkers).
 set -euo pipefail
 packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev libxlsxwriter-dev sqlcipher
           fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth poppler-utils imagemagick
-          dpkg-dev file python3-reportlab groff-base qpdf)
+          dpkg-dev file python3-reportlab groff-base qpdf "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
