@@ -14,6 +14,7 @@
 #include "services/ConsoleDialogs.h"
 #include "services/ConsoleMessages.h"
 #include "services/Dialogs.h"
+#include "store/FileModes.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
@@ -340,8 +341,8 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
         ConsoleDialogs dialogs(out, messages);
         RunScope scope(&dialogs);
         if (!line.dataFolder.isEmpty()) store::setProgramFolder(line.dataFolder);
-        if (const std::optional<QString> notice = store::protectKeyFile())
-            dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
+        for (const std::optional<QString>& notice : {store::protectKeyFile(), store::protectDataFolder()})
+            if (notice) dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
         code = command->routine(options, dialogs, out, messages);
     }
     messages.flush();

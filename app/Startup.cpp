@@ -20,6 +20,7 @@
 #include "services/ExitStatus.h"
 #include "services/State.h"
 #include "store/ErrorText.h"
+#include "store/FileModes.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/KeyFile.h"
@@ -236,8 +237,8 @@ void Startup::offerRestore(const Hooks& hooks) {
 }
 
 bool Startup::openDatabase(const Hooks& hooks) {
-    if (const std::optional<QString> notice = store::protectKeyFile())
-        m_dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
+    for (const std::optional<QString>& notice : {store::protectKeyFile(), store::protectDataFolder()})
+        if (notice) m_dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
     m_context.folder = store::programFolder();
     const store::OpenOutcome outcome = store::Abrir_Banco(m_db);
     if (outcome.paramsLoaded)

@@ -16,6 +16,7 @@
 #include "services/ConsoleMessages.h"
 #include "services/CrashImage.h"
 #include "services/ExitStatus.h"
+#include "store/FileModes.h"
 #include "store/Installation.h"
 #include "widgets/QtDialogs.h"
 
@@ -87,6 +88,8 @@ int runMenu(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
     // Before anything reads a key or a client: no crash image of this run.
     zav::forbidCrashImages();
+    // Before anything is written: what the program makes is its owner's only.
+    zav::store::makeFilesOwnerOnly();
     zav::quietToolkitMessages();
     const zav::cli::WindowSystem needs = zav::cli::windowSystem(argc, argv);
     if (needs == zav::cli::WindowSystem::Windows && !zav::displayAvailable(arguments(argc, argv),

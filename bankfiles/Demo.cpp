@@ -10,6 +10,7 @@
 #include "registers/Clients.h"
 #include "store/AccountRule.h"
 #include "store/BankChoice.h"
+#include "store/FileModes.h"
 #include "store/ReturnCodes.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
@@ -198,8 +199,8 @@ bool writeScript(const DemoPaths& paths, const BankProfile& profile, DbError* er
         *error = {1, file.errorString()};
         return false;
     }
-    QFile::setPermissions(paths.arquivo, QFile::permissions(paths.arquivo) | QFile::ExeOwner |
-                                             QFile::ExeGroup | QFile::ExeOther);
+    QFile::setPermissions(paths.arquivo, store::maskedPermissions(QFile::permissions(paths.arquivo) | QFile::ExeOwner |
+                                                                  QFile::ExeGroup | QFile::ExeOther));
     return true;
 }
 

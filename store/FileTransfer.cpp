@@ -1,6 +1,7 @@
 #include "store/FileTransfer.h"
 
 #include "store/ErrorText.h"
+#include "store/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ QString FileError::text() const {
     return errorText(number, description, u" => ");
 }
 
-PendingFile::PendingFile(const QString& target) : m_target(target) {}
+PendingFile::PendingFile(const QString& target) : m_target(target), m_permissions(usualPermissions()) {}
 
 PendingFile::~PendingFile() { discard(); }
 
@@ -273,7 +274,7 @@ bool copyFile(const QString& source, const QString& target, FileError* error, Fi
     // Keeps the source's permissions where they are wider than the usual ones (a script).
     const QFileDevice::Permissions wanted = from.permissions();
     if (wanted & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
-        QFile::setPermissions(target, wanted);
+        QFile::setPermissions(target, maskedPermissions(wanted));
     return true;
 }
 
@@ -284,6 +285,10 @@ bool moveFile(const QString& source, const QString& target, FileError* error) {
     if (!g_across) {
         const int failed = replaceName(source, target);
         if (failed == 0) {
+            // A file moved in keeps its mode: it gets no more than what the program makes itself
+            // (a return the bank's transfer left readable to all becomes its owner's only).
+            const QFileDevice::Permissions mode = QFile::permissions(target);
+            if (maskedPermissions(mode) != mode) QFile::setPermissions(target, maskedPermissions(mode));
             syncFolder(folder);
             syncFolder(QFileInfo(source).absolutePath());
             return true;

@@ -64,7 +64,8 @@ public:
     bool commit(FileError* error = nullptr);
     // Removes the temporary file.
     void discard();
-    // The permissions the file gets at commit() (by default the usual ones, 0644).
+    // The permissions the file gets at commit() (by default the usual ones: 0666 less the
+    // process's mask, owner-only in the program, store/FileModes.h).
     void setFinalPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
 
     QString target() const { return m_target; }
@@ -78,8 +79,7 @@ private:
     qint64 m_writebackFrom = 0;  // the first byte whose write to the disk was not started yet
     int m_descriptor = -1;       // the open file's, for syncWrittenData()
     std::atomic<int> m_dataSyncError{0};  // the first failure of syncWrittenData() (errno)
-    QFileDevice::Permissions m_permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFileDevice::Permissions m_permissions;  // the usual ones unless set
 };
 
 // Who may read a copy: everyone (the usual files) or its owner only (the key file, the databases
@@ -95,7 +95,8 @@ bool copyFile(const QString& source, const QString& target, FileError* error = n
 bool copyDevice(QIODevice& source, const QString& target, FileError* error = nullptr,
                 FileAccess access = FileAccess::Usual);
 
-// Moves source to target (a full path), replacing a file there.
+// Moves source to target (a full path), replacing a file there. The file keeps its mode, less
+// what the process's mask takes away (store/FileModes.h).
 bool moveFile(const QString& source, const QString& target, FileError* error = nullptr);
 
 // Removes from folder the temporary files of PendingFile that no one holds any more (a run that

@@ -17,6 +17,7 @@
 
 #include "store/Backup.h"
 #include "store/EntryKind.h"
+#include "store/FileModes.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
 #include "store/Installation.h"
@@ -169,6 +170,12 @@ bool inProgramFolders(const QString& folder, const ProgramFolders& program) {
         current = up;
     }
     return false;
+}
+
+// In the program's folder, or a folder under it: what is written there is its owner's only.
+bool insideProgramFolder(const QString& path) {
+    const QString folder = QFileInfo(programFolder()).canonicalFilePath();
+    return !folder.isEmpty() && (path + QLatin1Char('/')).startsWith(folder + QLatin1Char('/'));
 }
 
 // A target named as a folder the program makes when it needs it, there or not yet: a file there
@@ -397,16 +404,11 @@ bool OutputFile::commit(QString* error) {
         // (the file keeps what it has)
     } else if (QFileInfo(m_target).isFile()) {
         permissions = QFile::permissions(m_target);
+    } else if (insideProgramFolder(m_target)) {
+        permissions = usualPermissions();
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const mode_t mode = 0666 & ~mask;
-        if (mode & S_IRUSR) permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-        if (mode & S_IWUSR) permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-        if (mode & S_IRGRP) permissions |= QFileDevice::ReadGroup;
-        if (mode & S_IWGRP) permissions |= QFileDevice::WriteGroup;
-        if (mode & S_IROTH) permissions |= QFileDevice::ReadOther;
-        if (mode & S_IWOTH) permissions |= QFileDevice::WriteOther;
+        // A report the user keeps elsewhere gets the modes of the user's own files.
+        permissions = userPermissions();
     }
     if (!m_device->finish(permissions))
         return fail(error, m_device->failure.number, m_device->failure.description);

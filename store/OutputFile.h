@@ -50,7 +50,9 @@ bool replacesExistingFile(const QString& path);
 // store/FileTransfer, or its primitives) and fsyncs the folder. Destroyed uncommitted: the temporary
 // file is removed and any older file under the final name stays.
 //
-// A file it replaces keeps its permissions; a new one gets the usual ones (0666 less the umask).
+// A file it replaces keeps its permissions; a new one gets the modes of the user's own files (0666
+// less the mask the user started the program with), or its owner's only inside the program's
+// folder (store/FileModes.h).
 // A pipe, a character device or an open descriptor is written in place (appended to), and
 // commit() flushes it; a failed write there cannot be taken back, but is still a failure. The file-transfer
 // seam filetesting::failWritesAfter() applies to the bytes written through device().

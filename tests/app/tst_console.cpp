@@ -1,3 +1,4 @@
+#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +13,10 @@
 
 #include "app/Completion.h"
 #include "app/Display.h"
+#include "store/Store.h"
+#include "support/CommandLineRun.h"
+#include "support/Files.h"
+#include "support/TestEnv.h"
 
 using namespace zav;
 
@@ -26,6 +31,8 @@ private slots:
     void targetsRefused();
     void oneNameBeforeEveryMessage_data();
     void oneNameBeforeEveryMessage();
+    void newDataFolderIsOwnerOnly();
+    void olderFolderMadeOwnerOnly();
     void withoutDisplay_data();
     void withoutDisplay();
     void displayProbe_data();
@@ -179,6 +186,83 @@ void TestConsole::oneNameBeforeEveryMessage() {
     QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QStringLiteral("zav: zav: ")), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+}
+
+namespace {
+
+// The entries under `folder` (itself included) that others than the owner may use.
+QStringList openToOthers(const QString& folder) {
+    QStringList open;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    for (QString path = folder; !path.isEmpty(); path = it.hasNext() ? it.next() : QString()) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
+            open << QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path);
+    }
+    return open;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+}  // namespace
+
+// A user whose files are readable by all (umask 022) still gets a data folder only they read:
+// the folder, its bank-file folders, the database, the key, the logs, a file the import moved in
+// and a report written there; a report written elsewhere gets the user's usual mode.
+void TestConsole::newDataFolderIsOwnerOnly() {
+    QTemporaryDir here;
+    const QString data = here.filePath(QStringLiteral("dados"));
+    const mode_t before = ::umask(022);
+    const auto run = [&](const QStringList& arguments) {
+        return runProgram(QStringList{"--data", data} + arguments, {}, {}, here.path());
+    };
+    QFile list(here.filePath(QStringLiteral("lista.Cad")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(test::fileBytes(m_demo.filePath(QStringLiteral("CLIENTES.Cad"))));
+    list.close();
+    const QList<QStringList> steps{{"--create-demo"},
+                                   {"importar", "--arquivo", "dados/CLIENTES.Cad"},
+                                   {"importar", "--arquivo", "lista.Cad"},
+                                   {"relatorio", "clientes", "--pdf", "dados/clientes.pdf"},
+                                   {"relatorio", "clientes", "--csv", "clientes.csv"}};
+    for (const QStringList& step : steps) {
+        const Finished done = run(step);
+        QVERIFY2(done.code == 0, qPrintable(step.join(' ') + ": " + done.err));
+    }
+    ::umask(before);
+    QVERIFY(QFileInfo::exists(data + QStringLiteral("/Ret_Proc/lista.Cad")));
+    QVERIFY(QFileInfo::exists(data + QStringLiteral("/Cliente.log")));
+    QCOMPARE(openToOthers(data), QStringList());
+    QCOMPARE(modeOf(here.filePath(QStringLiteral("clientes.csv"))), mode_t(0644));
+}
+
+// An older data folder others can read is made owner-only by the next run, which says so once;
+// a file of the user's own there is left as it was.
+void TestConsole::olderFolderMadeOwnerOnly() {
+    test::TestEnv env;
+    env.withDatabase();
+    store::closeRegister(env.db());
+    const QString returned = env.path(QStringLiteral("Retornos/RET0001.Dbt"));
+    QFile file(returned);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString notes = env.path(QStringLiteral("notas.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    for (const QString& path : {env.folder(), env.path(QStringLiteral("Retornos"))}) QVERIFY(::chmod(QFile::encodeName(path), 0755) == 0);
+    for (const QString& path : {returned, notes, env.path(QStringLiteral("ZAV.mdb"))}) QVERIFY(::chmod(QFile::encodeName(path), 0644) == 0);
+    const test::CommandRun first = test::runInFolder(env.folder(), {"verificar"});
+    QVERIFY2(first.err.count(QStringLiteral("podia ser lida por outros usuários")) == 1, qPrintable(first.err));
+    QCOMPARE(modeOf(env.folder()), mode_t(0700));
+    QCOMPARE(modeOf(env.path(QStringLiteral("Retornos"))), mode_t(0700));
+    QCOMPARE(modeOf(returned), mode_t(0600));
+    QCOMPARE(modeOf(env.path(QStringLiteral("ZAV.mdb"))), mode_t(0600));
+    QCOMPARE(modeOf(notes), mode_t(0644));
+    const test::CommandRun second = test::runInFolder(env.folder(), {"verificar"});
+    QVERIFY2(!second.err.contains(QStringLiteral("outros usuários")), qPrintable(second.err));
 }
 
 // With no display the windows say so and which runs need none, exit 1, never the toolkit's abort;
