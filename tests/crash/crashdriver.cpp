@@ -8,7 +8,12 @@
 //   zav_crashdriver relocate DIR OLD      points the folder parameters that lie under OLD (the
 //                                         folder this one was copied from) into DIR
 //   zav_crashdriver digest DIR            prints the integrity check's answer and a digest of
-//                                         every table (creation times left out)
+//                                         every table (creation times left out), and whether
+//                                         Import.Mdb opens with the folder's keys
+//   zav_crashdriver hot-journal DIR       leaves a writer of DIR's ZAV.mdb killed half way
+//                                         through a large change: the file partly written and
+//                                         the journal the engine rolls back into it at its next
+//                                         opening (as a killed writer leaves a backup folder)
 // Exit status 0 when the step succeeded.
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,6 +24,8 @@
 #include <QStringList>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 #include "bankfiles/Demo.h"
 #include "lots/LotCreation.h"
@@ -150,6 +157,16 @@ bool volatileColumn(const QString& name) {
            name.contains(QLatin1String("Aplicado_Em"), Qt::CaseInsensitive);
 }
 
+// "ok", "none" or why the folder's Import.Mdb does not open with its keys.
+const char* importState(const QString& dir) {
+    const QString path = dir + QStringLiteral("/") + QString::fromLatin1(store::kImportDatabaseFile);
+    if (!QFile::exists(path)) return "none";
+    store::DbError e;
+    store::Database import = store::openInstallationDatabase(path, &e);
+    if (!import.isOpen()) return "unopenable";
+    return store::queryValue(import, QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok") ? "ok" : "damaged";
+}
+
 int digest(const QString& dir) {
     QString error;
     if (!openMain(dir, &error)) return fail(error);
@@ -184,9 +201,22 @@ int digest(const QString& dir) {
         }
         if (!select.ok()) problems << select.error().text();
     }
-    std::printf("integrity %s\nrows %lld\ndigest %s\n", qPrintable(problems.join(QLatin1Char(';'))),
-                static_cast<long long>(rows), hash.result().toHex().constData());
+    std::printf("integrity %s\nrows %lld\ndigest %s\nimport %s\n", qPrintable(problems.join(QLatin1Char(';'))),
+                static_cast<long long>(rows), hash.result().toHex().constData(), importState(dir));
     return 0;
+}
+
+// A writer killed with its change half on the disk: a tiny page cache makes the engine write
+// changed pages into the file (after their originals went to the journal) before the end.
+int hotJournal(const QString& dir) {
+    QString error;
+    if (!openMain(dir, &error)) return fail(error);
+    store::Database& db = registerDb();
+    db.exec(QStringLiteral("PRAGMA cache_size = 10"));
+    db.exec(QStringLiteral("BEGIN"));
+    db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Nome = CL_Nome || ' ALTERADO', CL_Id_Emp = CL_Id_Emp || 'X'"));
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 }  // namespace
@@ -202,6 +232,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("lote")) return newLot(dir);
     if (command == QLatin1String("compactar")) return compact(dir);
     if (command == QLatin1String("digest")) return digest(dir);
+    if (command == QLatin1String("hot-journal")) return hotJournal(dir);
     if (command == QLatin1String("relocate") && args.size() > 3) return relocate(dir, args.at(3));
     return fail(QStringLiteral("unknown command ") + command);
 }

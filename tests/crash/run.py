@@ -11,6 +11,12 @@ the company folder's file, and the next run must remove the killed run's tempora
 also fills a small file system (a tmpfs, when run as root; skipped otherwise) during
 a remittance, a return and an import, and starts two return runs at once.
 
+Backups, restores and key changes are killed at every one of their steps on the disk in turn
+(each rename, link, unlink, folder made or removed and flush, counted by a preloaded library,
+zav_killshim): a replaced backup must hold the whole older backup or the whole new one (also
+over a destination a killed writer left a journal in), two restores killed one after the other
+and a killed key change must leave a data folder that opens, and the next run must complete.
+
 Prints one line per case: name tries failures.  Exit status 1 when any case failed.
     tests/crash/run.py [--tries 100] [--clients 20000] [--build build] [--keep DIR]
 """
@@ -33,12 +39,13 @@ class Driver:
     def __init__(self, build, work):
         self.zav = os.path.join(build, "zav")
         self.helper = os.path.join(build, "tests", "crash", "zav_crashdriver")
+        self.shim = os.path.join(build, "tests", "crash", "zav_killshim.so")
         self.work = work
         self.env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANG="pt_BR.UTF-8")
         self.count = 0
 
-    def run(self, args, check=True, timeout=600):
-        p = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    def run(self, args, check=True, timeout=600, env=None):
+        p = subprocess.run(args, env=env or self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            text=True, timeout=timeout)
         if check and p.returncode != 0:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(args), p.returncode, p.stderr.strip()))
@@ -51,6 +58,8 @@ class Driver:
         lines = dict(line.split(" ", 1) for line in out.stdout.strip().splitlines())
         if lines.get("integrity") != "ok":
             return "damaged: " + lines.get("integrity", "")
+        if lines.get("import") not in ("ok", "none"):
+            return "Import.Mdb " + lines.get("import", "?")
         return lines["digest"]
 
     def fresh(self, source):
@@ -229,6 +238,150 @@ def remittance_case(d, base, tries):
     return failures
 
 
+def count_steps(d, command):
+    """The steps on the disk of one uninterrupted run of command."""
+    log = os.path.join(d.work, "steps.log")
+    if os.path.exists(log):
+        os.remove(log)
+    d.run(command, env=dict(d.env, LD_PRELOAD=d.shim, ZAV_STEP_LOG=log))
+    with open(log) as f:
+        return len(f.read().splitlines())
+
+
+def killed_at(d, command, step):
+    """Runs command, killed just before its step-th step on the disk."""
+    env = dict(d.env, LD_PRELOAD=d.shim, ZAV_KILL_AT=str(step))
+    subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+
+
+def hidden(*folders):
+    return [os.path.join(f, n) for f in folders if os.path.isdir(f) for n in os.listdir(f) if n.startswith(".")]
+
+
+def backup_steps(d, base, journal):
+    """A backup replacing an older one (under another key, with less in it) killed before each
+    of its steps: the destination holds the older backup or the new one, whole, each opening
+    with its ZAV.ini; the next backup gives the new one and leaves nothing of the killed run."""
+    src = d.fresh(base)
+    older = os.path.join(d.work, "older-backup")
+    shutil.rmtree(older, ignore_errors=True)
+    d.run([d.zav, "--data", src, "copia-seguranca", "--destino", older])
+    if journal:
+        d.run([d.helper, "hot-journal", older], check=False)
+        if not os.path.exists(os.path.join(older, "ZAV.mdb-journal")):
+            raise RuntimeError("no journal left in " + older)
+    probe = os.path.join(d.work, "older-probe")
+    shutil.rmtree(probe, ignore_errors=True)
+    shutil.copytree(older, probe)
+    older_state = d.digest(probe)  # as a restore reads it: the journal rolled back
+    d.run([d.zav, "--data", src, "trocar-senha"])
+    d.run([d.helper, "lote", src])
+    command = lambda bk: [d.zav, "--data", src, "copia-seguranca", "--destino", bk, "--substituir", "sim"]
+
+    def destination(name):
+        parent = os.path.join(d.work, name)
+        shutil.rmtree(parent, ignore_errors=True)
+        os.makedirs(parent)
+        bk = os.path.join(parent, "copia")
+        shutil.copytree(older, bk)
+        return parent, bk
+
+    _, reference = destination("backup-reference")
+    d.run(command(reference))
+    new_state = d.digest(reference)
+    _, counted = destination("backup-counted")
+    steps = count_steps(d, command(counted))
+    failures = 0
+    for step in range(1, steps + 2):
+        parent, bk = destination("backup-step%03d" % step)
+        killed_at(d, command(bk), step)
+        state = d.digest(bk)
+        problems = []
+        if state not in (older_state, new_state):
+            problems.append("left " + state)
+        again = d.run(command(bk), check=False)
+        if again.returncode != 0 or d.digest(bk) != new_state:
+            problems.append("the next backup (%d) left %s" % (again.returncode, d.digest(bk)))
+        if hidden(parent, bk):
+            problems.append("left behind: " + ", ".join(hidden(parent, bk)))
+        if problems:
+            failures += 1
+            print("  backup killed at step %d: %s" % (step, "; ".join(problems)), file=sys.stderr)
+        else:
+            shutil.rmtree(parent, ignore_errors=True)
+    return steps + 1, failures
+
+
+def restore_steps(d, base):
+    """Two restores killed one after the other (the first at each of its steps with the second
+    at a random one, and the other way round): the data folder opens, holding what it held or
+    what one of the backups held, and a complete restore of the second backup then gives it."""
+    src = d.fresh(base)
+    backups, states = [], []
+    for name in ("restore-x", "restore-y"):
+        d.run([d.zav, "--data", src, "trocar-senha"])
+        folder = os.path.join(d.work, name)
+        shutil.rmtree(folder, ignore_errors=True)
+        d.run([d.zav, "--data", src, "copia-seguranca", "--destino", folder])
+        backups.append(folder)
+        states.append(d.digest(folder))
+        d.run([d.helper, "lote", src])
+    d.run([d.zav, "--data", src, "trocar-senha"])
+    states.append(d.digest(src))
+    restore = lambda f, backup: [d.zav, "--data", f, "restaurar", "--origem", backup]
+    first = count_steps(d, restore(d.fresh(src), backups[0]))
+    second = count_steps(d, restore(d.fresh(src), backups[1]))
+    rnd = random.Random(11)
+    pairs = [(k, rnd.randint(1, second + 1)) for k in range(1, first + 2)]
+    pairs += [(rnd.randint(1, first + 1), k) for k in range(1, second + 2)]
+    failures = 0
+    for k1, k2 in pairs:
+        folder = d.fresh(src)
+        killed_at(d, restore(folder, backups[0]), k1)
+        killed_at(d, restore(folder, backups[1]), k2)
+        state = d.digest(folder)
+        problems = []
+        if state not in states:
+            problems.append("left " + state)
+        again = d.run(restore(folder, backups[1]), check=False)
+        if again.returncode != 0 or d.digest(folder) != states[1]:
+            problems.append("the next restore (%d) left %s" % (again.returncode, d.digest(folder)))
+        if problems:
+            failures += 1
+            print("  restores killed at steps %d and %d: %s: %s" % (k1, k2, folder, "; ".join(problems)),
+                  file=sys.stderr)
+        else:
+            shutil.rmtree(folder, ignore_errors=True)
+    return len(pairs), failures
+
+
+def key_change_steps(d, base):
+    """trocar-senha killed before each of its steps: the folder opens with what it held, and the
+    next trocar-senha completes with one key left in ZAV.ini."""
+    before = d.digest(base)
+    command = lambda f: [d.zav, "--data", f, "trocar-senha"]
+    steps = count_steps(d, command(d.fresh(base)))
+    failures = 0
+    for step in range(1, steps + 2):
+        folder = d.fresh(base)
+        killed_at(d, command(folder), step)
+        problems = []
+        if d.digest(folder) != before:
+            problems.append("left " + d.digest(folder))
+        again = d.run(command(folder), check=False)
+        with open(os.path.join(folder, "ZAV.ini")) as f:
+            pending = "ChaveNova" in f.read()
+        if again.returncode != 0 or d.digest(folder) != before or pending:
+            problems.append("the next change (%d) left %s%s" % (again.returncode, d.digest(folder),
+                                                              ", a pending key" if pending else ""))
+        if problems:
+            failures += 1
+            print("  key change killed at step %d: %s: %s" % (step, folder, "; ".join(problems)), file=sys.stderr)
+        else:
+            shutil.rmtree(folder, ignore_errors=True)
+    return steps + 1, failures
+
+
 def can_mount_tmpfs(work):
     if os.geteuid() != 0:
         return False
@@ -305,6 +458,14 @@ def main():
         report("kill9." + name, args.tries, crash_case(d, name, command, rerun_after, base, args.tries))
     if wanted("remittance"):
         report("kill9.remittance", args.tries, remittance_case(d, before_remittance, args.tries))
+    if wanted("backup_steps"):
+        report("steps.backup", *backup_steps(d, base, journal=False))
+    if wanted("backup_journal_steps"):
+        report("steps.backup_over_a_journal", *backup_steps(d, base, journal=True))
+    if wanted("restore_steps"):
+        report("steps.two_restores", *restore_steps(d, base))
+    if wanted("key_change_steps"):
+        report("steps.key_change", *key_change_steps(d, base))
     if wanted("two_returns"):
         report("two_returns_at_once", args.tries, two_at_once(d, base, args.tries))
     if any(wanted(c) for c in ("full_remittance", "full_return", "full_import")):
