@@ -134,9 +134,11 @@ QList<BankProfile> makeProfiles() {
     }
 
     // 104 Caixa (SIACC manual, read in full). Version 04, bank name as Caixa's own headers
-    // write it. 31-44: operation (3), account (8), digit (1), two blanks; 144-149 number every
-    // record; the B movement sits at 149; E 130-135 carries a scheduling number (the debit's
-    // RM_Id, 6 digits, so a cancellation names the same one). The check digit over agency +
+    // write it. The agreement in three parts (code, commitment type 11, number), "DEB AUTOMAT",
+    // the company's commitment account and environments at 99-116. 31-44: operation (3),
+    // account (8), digit (1), two blanks; 144-149 number every record; the B movement sits at
+    // 149; E 130-135 carries the debit's scheduling number (lots/LotCreation.h), which a
+    // cancellation names again. Its own return codes (store/ReturnCodes.h). The check digit over agency +
     // operation + account matches real accounts only when their operation is known, and new
     // 9-digit accounts do not fit it: it warns.
     {
@@ -409,7 +411,7 @@ void BankProfile::writeDebit(char* p, const DebitValues& v, qint64 sequence) con
         break;
     }
     if (recordSequence) {
-        putNumber(p + 129, 6, v.rmId % 1000000);  // 130-135 the scheduling number
+        putNumber(p + 129, 6, v.scheduling);      // 130-135 the scheduling number
         std::memset(p + 135, ' ', 8);
         putNumber(p + 143, 6, sequence);          // 144-149
     }

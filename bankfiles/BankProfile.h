@@ -101,10 +101,6 @@ struct BankProfile : store::FolderBank {
     QStringList otherNames;
     QStringList otherVersions;
     QStringList services = {QLatin1String(kService)};
-    // Caixa (SIACC): A 3-14 is the agreement (6 digits), the commitment type (2, "11" for
-    // automatic debit) and the commitment number (4); A 99-114 the commitment account, 115 and
-    // 116 the company's and the bank's environment (P production, T test), from the company.
-    bool commitment = false;
     HolderField holder = HolderField::Standard05;
     // E/F 70-: the company's use, where the debit row's RM_Id goes and comes back (60 positions;
     // Itaú uses 70-94 and gives 95-149 other fields).

@@ -164,6 +164,7 @@ struct DebitValues {
     QDate dueDate;          // RM_Dta_Vencimento (must be valid)
     qint64 amountCentavos = 0;  // RM_Vlr_Debito
     qint64 rmId = 0;        // RM_Id, the key echoed back by the F record
+    qint64 scheduling = 0;  // Caixa's E 130-135 (lots/LotCreation.h kSchedulingNumberSql)
     QStringView cnpjCpf;    // RM_CNPJ_CPF
     bool cnpjCpfNull = true;
     qint64 movementCode = 0;  // RM_Cod_Movimento

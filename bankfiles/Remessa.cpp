@@ -14,6 +14,7 @@
 #include "bankfiles/Layout.h"
 #include "bankfiles/RemittanceCheck.h"
 #include "bankfiles/RemittanceWriter.h"
+#include "lots/LotCreation.h"
 #include "lots/LotFiles.h"
 #include "store/CompanyFolder.h"
 #include "store/FileTransfer.h"
@@ -153,6 +154,7 @@ void addDebit(DebitBatch& batch, store::Statement& rows, const QDate& dueDate, q
     d.cnpjCpf = batch.keep(rows.bytes(3));
     if (withAgency) d.agency = batch.keep(rows.bytes(7));
     d.rmId = rows.integer(0);
+    d.scheduling = rows.integer(8);
     d.cnpjCpfNull = rows.isNull(3);
     d.movementCode = rows.integer(4);
     d.dueDate = dueDate;
@@ -284,6 +286,9 @@ private:
     // The company row, as the register holds it now.
     QString m_companyName;
     QString m_agreement;
+    QString m_commitmentAccount;  // Caixa's header (BankProfile::commitment)
+    char m_companyEnvironment = 'P';
+    char m_bankEnvironment = 'P';
     store::PendingFile m_out;
     store::PendingFile m_copy;
     // The copy opened and every write to it so far succeeded; m_copyError says why not.
@@ -343,12 +348,18 @@ Outcome Generation::askReplace(Dialogs& dialogs) const {
 // from there, not from the job, since the company may have been edited after it was chosen.
 Outcome Generation::readCompany() {
     store::Statement companyRow = m_db.prepare(QStringLiteral(
-        "SELECT EM_Nome, EM_Cod_Convenio FROM ZAV_Empresa WHERE EM_Cod_Convenio = ?1"));
+        "SELECT EM_Nome, EM_Cod_Convenio, EM_Cta_Compromisso, EM_Amb_Cliente, EM_Amb_Banco"
+        " FROM ZAV_Empresa WHERE EM_Cod_Convenio = ?1"));
     companyRow.bindAll(m_job.agreementCode);
     const bool companyFound = companyRow.next();
     if (!companyRow.ok()) return failed(companyRow.error());
     m_companyName = companyFound ? companyRow.text(0) : QString();
     m_agreement = companyFound ? companyRow.text(1) : QString();
+    if (companyFound) {
+        m_commitmentAccount = companyRow.text(2);
+        m_companyEnvironment = companyRow.text(3) == QLatin1String("T") ? 'T' : 'P';
+        m_bankEnvironment = companyRow.text(4) == QLatin1String("T") ? 'T' : 'P';
+    }
     return std::nullopt;
 }
 
@@ -367,6 +378,9 @@ Outcome Generation::writeLot() {
     HeaderValues header;
     header.agreementCode = m_agreement;
     header.companyName = m_companyName;
+    header.commitmentAccount = m_commitmentAccount;
+    header.companyEnvironment = m_companyEnvironment;
+    header.bankEnvironment = m_bankEnvironment;
     header.generationDate = m_job.today;
     header.nsa = m_job.lotNumber;
     // The rows are read in the order of the (lot, account) index, whose entries end in RM_Id:
@@ -376,8 +390,9 @@ Outcome Generation::writeLot() {
         "SELECT RM_Id, RM_Id_Emp, RM_Cta_Corrente, RM_CNPJ_CPF, RM_Cod_Movimento,"
         " RM_Dta_Vencimento,"
         " CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
-        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END, RM_Agencia"
-        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id"));
+        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END, RM_Agencia, %1"
+        " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 ORDER BY RM_Cta_Corrente, RM_Id")
+                                             .arg(QLatin1String(lots::kSchedulingNumberSql)));
     rows.bindAll(m_job.lotNumber);
     {
         RemittanceWriter writer(m_out, m_copySound ? &m_copy : nullptr, m_check, m_profile,

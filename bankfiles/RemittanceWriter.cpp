@@ -120,6 +120,7 @@ void RemittanceWriter::take(const DebitBatch& batch) {
         decode(batch.text(d.agency), m_agency);
         DebitValues v;
         v.rmId = d.rmId;
+        v.scheduling = d.scheduling;
         v.idEmp = m_idEmp;
         v.account = m_account;
         v.cnpjCpf = m_cnpjCpf;

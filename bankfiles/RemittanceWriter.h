@@ -29,6 +29,7 @@ struct StoredDebit {
     qint64 movementCode = 0;
     qint64 amountCentavos = 0;
     qint64 sequence = 0;  // the record's number in the file (the header is 0)
+    qint64 scheduling = 0;  // lots/LotCreation.h kSchedulingNumberSql
     QDate dueDate;
     bool cnpjCpfNull = true;
     Text idEmp, account, cnpjCpf, agency;

@@ -89,7 +89,8 @@ namespace {
 // The values of a new row: ?3 company, ?4 lot, ?5 movement, ?6 date, ?7 time, ?9 the text for a
 // missing CPF/CNPJ (null: left empty). The clients are read in one pass and sorted by account
 // ("+": a walk of the account index would fetch each client from a random page); an earlier
-// lot's rows (?8 its number, ?10 copy amounts) a block of its row numbers (?1 .. ?2) at a time.
+// lot's rows (?8 its number, ?10 copy amounts) a block of its row numbers (?1 .. ?2) at a time;
+// a cancellation of an earlier lot's debits names each debit's scheduling number.
 const char* const kFromClients =
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
     " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Agencia)"
@@ -98,14 +99,16 @@ const char* const kFromClients =
     " ?5, ?6, ?7, CL_Agencia"
     " FROM ZAV_Clientes WHERE CL_Selecionado = 'SIM'"
     " ORDER BY +CL_Cta_Corrente, rowid";
-const char* const kFromLot =
+const QString kFromLot = QStringLiteral(
     "INSERT OR IGNORE INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, RM_Id_Emp,"
-    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito, RM_Agencia)"
+    " RM_CNPJ_CPF, RM_Cod_Movimento, RM_Dta_Criacao, RM_Hra_Criacao, RM_Vlr_Debito, RM_Agencia,"
+    " RM_Agendamento)"
     " SELECT ?3, ?4, RM_Cta_Corrente, coalesce(RM_Id_Emp, ''),"
     " CASE WHEN coalesce(RM_CNPJ_CPF, '') = '' THEN coalesce(?9, RM_CNPJ_CPF) ELSE RM_CNPJ_CPF END,"
-    " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END, RM_Agencia"
+    " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END, RM_Agencia,"
+    " CASE WHEN ?5 = 1 THEN %1 END"
     " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?8 AND RM_Id BETWEEN ?1 AND ?2"
-    " ORDER BY RM_Id";
+    " ORDER BY RM_Id").arg(QLatin1String(kSchedulingNumberSql));
 
 struct Range {
     qint64 count = 0, first = 0, last = -1;
@@ -220,7 +223,7 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
         return outcome;  // the transaction rolls back: nothing was asked to change
     }
 
-    Statement insert = m_db.prepare(QString::fromLatin1(fromClients ? kFromClients : kFromLot));
+    Statement insert = m_db.prepare(fromClients ? QString::fromLatin1(kFromClients) : kFromLot);
     if (!insert.isValid()) return failed(insert.error());
     const QDateTime now = m_clock();
     auto bindShared = [&] {

@@ -11,6 +11,12 @@
 
 namespace zav::lots {
 
+// A debit row's scheduling number (Caixa's E 130-135, which a cancellation names): the one a
+// cancellation row keeps from the debit it cancels (RM_Agendamento), else the row's own, made
+// from its RM_Id: 1 to 999999, so no two of any 999999 debits in a row share one, and the debits
+// of a lot, written in the order they were made, follow each other.
+inline constexpr char kSchedulingNumberSql[] = "coalesce(RM_Agendamento, (RM_Id - 1) % 999999 + 1)";
+
 // The next lot number: the highest RM_NSA_Rem of any company plus 1, or 1 when there is none.
 // Lot numbers are unique across companies.
 std::optional<qint64> proposeLotNumber(store::Database& db, store::DbError* error);

@@ -6,6 +6,7 @@
 
 #include "registers/StatementValues.h"
 #include "store/CompanyFolder.h"
+#include "store/FolderBank.h"
 
 namespace zav::registers {
 
@@ -14,7 +15,8 @@ using store::Statement;
 std::optional<Company> loadCompany(store::Database& db, qint64 code) {
     Statement st = db.prepare(QStringLiteral(
         "SELECT EM_Codigo, EM_Nome, EM_Cod_Convenio, EM_Sigla, EM_Cod_Banco, EM_Nme_Banco, "
-        "EM_Lay_Out, EM_Servico, EM_Moeda FROM ZAV_Empresa WHERE EM_Codigo = ?"));
+        "EM_Lay_Out, EM_Servico, EM_Moeda, EM_Cta_Compromisso, EM_Amb_Cliente, EM_Amb_Banco "
+        "FROM ZAV_Empresa WHERE EM_Codigo = ?"));
     st.bindAll(code);
     if (!st.next()) return std::nullopt;
     Company c;
@@ -27,6 +29,9 @@ std::optional<Company> loadCompany(store::Database& db, qint64 code) {
     c.layOut = st.text(6);
     c.servico = st.text(7);
     c.moeda = st.text(8);
+    c.commitmentAccount = st.text(9);
+    c.companyEnvironment = st.text(10);
+    c.bankEnvironment = st.text(11);
     return c;
 }
 
@@ -90,6 +95,18 @@ QString companyFolder(const QString& dataFolder, const QString& convenio) {
     return store::companyFolderIn(dataFolder, convenio);
 }
 
+CommitmentFault commitmentFault(const Company& company) {
+    if (!store::commitmentAgreement(company.convenio)) return CommitmentFault::Agreement;
+    const QString account = company.commitmentAccount.trimmed();
+    static const QRegularExpression sixteen(QStringLiteral("^[0-9]{16}$"));
+    if (!sixteen.match(account).hasMatch()) return CommitmentFault::Account;
+    for (const QString& environment : {company.companyEnvironment, company.bankEnvironment}) {
+        const QString e = environment.trimmed().toUpper();
+        if (!e.isEmpty() && e != QLatin1String("P") && e != QLatin1String("T")) return CommitmentFault::Environment;
+    }
+    return CommitmentFault::None;
+}
+
 CompanySaveResult saveCompany(store::Database& db, Company& company, const QString& dataFolder) {
     CompanySaveResult result;
     const QString folder = companyFolder(dataFolder, company.convenio);
@@ -104,12 +121,17 @@ CompanySaveResult saveCompany(store::Database& db, Company& company, const QStri
     }
     const bool inserting = company.code == 0;
     Statement st = db.prepare(
-        inserting ? QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla) "
-                                   "VALUES (?1, ?2, ?3)")
+        inserting ? QStringLiteral("INSERT INTO ZAV_Empresa (EM_Nome, EM_Cod_Convenio, EM_Sigla, "
+                                   "EM_Cta_Compromisso, EM_Amb_Cliente, EM_Amb_Banco) "
+                                   "VALUES (?1, ?2, ?3, ?5, ?6, ?7)")
                   : QStringLiteral("UPDATE ZAV_Empresa SET EM_Nome = ?1, EM_Cod_Convenio = ?2, "
-                                   "EM_Sigla = ?3 WHERE EM_Codigo = ?4"));
+                                   "EM_Sigla = ?3, EM_Cta_Compromisso = ?5, EM_Amb_Cliente = ?6, "
+                                   "EM_Amb_Banco = ?7 WHERE EM_Codigo = ?4"));
     st.bindAll(textOrNull(company.nome), company.convenio.trimmed(), company.sigla.trimmed());
     if (!inserting) st.bind(4, company.code);
+    st.bind(5, textOrNull(company.commitmentAccount.trimmed()))
+        .bind(6, textOrNull(company.companyEnvironment.trimmed().toUpper()))
+        .bind(7, textOrNull(company.bankEnvironment.trimmed().toUpper()));
     if (!st.exec()) {
         result.error = statementError(db, st);
         return result;

@@ -16,6 +16,9 @@ struct Company {
     QString convenio;  // EM_Cod_Convenio
     QString sigla;     // EM_Sigla
     QString codBanco, nmeBanco, layOut, servico, moeda;
+    // Caixa's header (store::FolderBank::commitment): EM_Cta_Compromisso (16 digits),
+    // EM_Amb_Cliente and EM_Amb_Banco ("P" production, "T" test).
+    QString commitmentAccount, companyEnvironment, bankEnvironment;
 };
 
 std::optional<Company> loadCompany(store::Database& db, qint64 code);
@@ -33,6 +36,12 @@ std::optional<qint64> convenioNumber(const QString& convenio);
 // dataFolder + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
 // agreement code is not a number.
 QString companyFolder(const QString& dataFolder, const QString& convenio);
+
+// What the company form refuses in a commitment agreement's fields (store::FolderBank::commitment):
+// the agreement not in its three parts with type 11, the commitment account not 16 digits, an
+// environment other than P or T (empty is P). Empty when they are sound.
+enum class CommitmentFault { None, Agreement, Account, Environment };
+CommitmentFault commitmentFault(const Company& company);
 
 // Writing a company row (the form has checked that agreement code and acronym are given) and
 // then its folder. The row and the folder stand or fall together: when the folder cannot be

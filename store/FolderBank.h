@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 #include "store/AccountRule.h"
 
@@ -26,6 +29,17 @@ struct FolderBank {
     // The company form shows the bank's code, name and version as the company's row holds them
     // (the first bank's rows carry them); false: the profile's own, whatever the row's defaults.
     bool formShowsRowBank = false;
+    // Caixa (SIACC): the agreement is its code (6 digits), the commitment type (2, "11" for
+    // automatic debit) and the commitment number (4), A 3-14; the company adds its commitment
+    // account (A 99-114) and its and the bank's environment (A 115, 116: P production, T test).
+    bool commitment = false;
 };
+
+// The three parts of a commitment agreement ("432109" "11" "0001"), from its digits; nothing
+// when the code is not 12 digits (separators aside) or its commitment type is not 11.
+struct CommitmentAgreement {
+    QString code, type, number;
+};
+std::optional<CommitmentAgreement> commitmentAgreement(QStringView agreement);
 
 }  // namespace zav::store

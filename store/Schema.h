@@ -22,7 +22,10 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 9: the account unique per agency (ID_CONTA_AGENCIA in place of ID_CONTA).
 // Version 10: ZAV_Ret_Aplicado knows a return by its identity (RA_Identidade: agreement, file
 // number and the records applied); RA_Hash, the hash of every record, only in older rows.
-inline constexpr int kSchemaVersion = 10;
+// Version 11: Caixa's commitment account and environments with the company (EM_Cta_Compromisso,
+// EM_Amb_Cliente, EM_Amb_Banco) and the debit's scheduling number a cancellation names
+// (RM_Agendamento).
+inline constexpr int kSchemaVersion = 11;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

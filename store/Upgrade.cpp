@@ -236,6 +236,23 @@ bool addReturnIdentity(Database& db) {
     return ok && tx.commit();
 }
 
+// Version 11. The company's commitment account (16 digits) and its and the bank's environments
+// (P, T) that Caixa's header carries, and the scheduling number a cancellation names: its
+// debit's (null in a debit row, which takes its own from its RM_Id: lots/LotCreation.h).
+bool addCommitmentAndScheduling(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Cta_Compromisso"),
+                              QStringLiteral("TEXT(16)")) &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Amb_Cliente"),
+                              QStringLiteral("TEXT(1)")) &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Empresa"), QStringLiteral("EM_Amb_Banco"),
+                              QStringLiteral("TEXT(1)")) &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Remessas"), QStringLiteral("RM_Agendamento"),
+                              QStringLiteral("INTEGER")) &&
+           tx.commit();
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -268,8 +285,9 @@ bool upgradeDatabase(Database& db) {
         {8, &addBankAndAgency},
         {9, &accountUniquePerAgency},
         {10, &addReturnIdentity},
+        {11, &addCommitmentAndScheduling},
     };
-    static_assert(kSchemaVersion == 10, "a new schema version needs its step here");
+    static_assert(kSchemaVersion == 11, "a new schema version needs its step here");
     for (const Step& step : steps) {
         if (version >= step.version) continue;
         if (!step.apply(db) || !db.setUserVersion(step.version)) return false;

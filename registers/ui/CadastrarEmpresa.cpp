@@ -39,6 +39,17 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
         m_boxes.insert(f.index, addFormBox(this, grid, row++, f.index, QString::fromUtf8(f.label),
                                            f.maxLength, f.editable,
                                            f.index == 7 ? QStringLiteral(" - Real") : QString()));
+    // Caixa's header takes the commitment account and the two environments from the company.
+    if (context().bank().commitment) {
+        const Field commitment[] = {{12, "Conta Compromisso:", 16, true},
+                                    {13, "Ambiente Empresa:", 1, true},
+                                    {14, "Ambiente Banco:", 1, true}};
+        for (const Field& f : commitment)
+            m_boxes.insert(f.index, addFormBox(this, grid, row++, f.index, QString::fromUtf8(f.label), f.maxLength,
+                                               true, f.index == 12 ? QStringLiteral(" agência, operação, conta, dígito")
+                                                                   : QStringLiteral(" P produção, T teste")));
+        installNumberFilter(m_boxes.value(12));
+    }
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     setTabOrder(m_boxes.value(0), m_boxes.value(1));
@@ -75,6 +86,11 @@ void CadastrarEmpresa::showCompany() {
                                               {4, c.codBanco},  {11, c.nmeBanco}, {5, c.layOut},
                                               {10, c.servico},  {7, c.moeda}};
     for (const auto& [index, text] : values) box(index)->setText(text);
+    if (box(12)) {
+        box(12)->setText(c.commitmentAccount);
+        box(13)->setText(c.companyEnvironment.isEmpty() ? QStringLiteral("P") : c.companyEnvironment);
+        box(14)->setText(c.bankEnvironment.isEmpty() ? QStringLiteral("P") : c.bankEnvironment);
+    }
     // A real bank's folder: its own code, name and version, whatever the row's defaults say.
     const store::FolderBank& bank = context().bank();
     if (!bank.formShowsRowBank) {
@@ -100,6 +116,30 @@ void CadastrarEmpresa::salvar() {
     company.nome = box(0)->text();
     company.convenio = convenio;
     company.sigla = box(2)->text();
+    if (box(12)) {
+        company.commitmentAccount = box(12)->text();
+        company.companyEnvironment = box(13)->text();
+        company.bankEnvironment = box(14)->text();
+        switch (registers::commitmentFault(company)) {
+        case registers::CommitmentFault::Agreement:
+            askToCorrect(this, QStringLiteral("Nº de Convênio inválido: código (6 algarismos), tipo de compromisso 11 "
+                                              "e número do compromisso (4 algarismos)..."), box(1));
+            return;
+        case registers::CommitmentFault::Account:
+            askToCorrect(this, QStringLiteral("Conta do compromisso inválida: agência (4), operação (3), conta (8) "
+                                              "e dígito (1)..."), box(12));
+            return;
+        case registers::CommitmentFault::Environment:
+            askToCorrect(this, QStringLiteral("Ambiente inválido: P (produção) ou T (teste)..."),
+                         QStringLiteral(" PT").contains(box(13)->text().trimmed().toUpper().left(1)) &&
+                                 box(13)->text().trimmed().size() <= 1
+                             ? box(14)
+                             : box(13));
+            return;
+        case registers::CommitmentFault::None:
+            break;
+        }
+    }
     const registers::CompanySaveResult result =
         registers::saveCompany(context().db, company, context().folder);
     if (result.status == registers::CompanySave::Failed) {

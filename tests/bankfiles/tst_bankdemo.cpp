@@ -31,6 +31,7 @@ private slots:
     void authorisationsFindTheirOwnClient();
     void resultsAnswerTheEchoedDebitOnlyForItsClient();
     void bankCommand();
+    void caixaHeaderAndSchedulingNumbers();
 };
 
 void TestBankDemo::roundTrip_data() {
@@ -256,6 +257,52 @@ void TestBankDemo::bankCommand() {
     log.clear();
     QCOMPARE(run(demo, {"banco", "--codigo", "748"}, &log), 0);
     QCOMPARE(log, QStringLiteral("748 SICREDI 05\n"));
+}
+
+// Caixa as its manual has it: "DEB AUTOMAT", the company's commitment account and environments
+// in the header, a scheduling number per debit (non-zero, one after the other in the file), and a
+// cancellation of those debits naming each one's number again.
+void TestBankDemo::caixaHeaderAndSchedulingNumbers() {
+    TestEnv env;
+    QString log;
+    QCOMPARE(run(env, {"--create-demo", "--banco", "104"}, &log), 0);
+    {
+        store::Database db = openDb(env);
+        QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Empresa SET EM_Cta_Compromisso = '1487001000012345', "
+                                       "EM_Amb_Cliente = 'T'")));
+        lots::LotWriter writer(db);
+        QCOMPARE(writer.write({7, 1, 0}, lots::LotSource::allClients()).status, lots::LotOutcome::Status::Written);
+        QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1, RM_Vlr_Debito = 100 + RM_Id"))
+                    .bindAll(QDate::currentDate().addDays(10))
+                    .exec());
+        QCOMPARE(writer.write({8, 1, 1}, lots::LotSource::repeatLot(7, true)).status, lots::LotOutcome::Status::Written);
+        QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1 WHERE RM_NSA_Rem = 8"))
+                    .bindAll(QDate::currentDate().addDays(10))
+                    .exec());
+    }
+    for (const char* lot : {"7", "8"})
+        QVERIFY2(run(env, {"remessa", "--convenio", bankfiles::kDemoBankAgreement, "--lote", lot}, &log) == 0, qPrintable(log));
+    const QString folder = env.path(QStringLiteral("Remessas/CV432109110001/"));
+    const QStringList debits = readLines(folder + QStringLiteral("DACO0007.txt"));
+    const QStringList cancellations = readLines(folder + QStringLiteral("DACO0008.txt"));
+    QCOMPARE(debits.size(), bankfiles::kDemoClientCount + 2);
+    QCOMPARE(debits.first().mid(2, 20), QStringLiteral("432109110001        "));
+    QCOMPARE(debits.first().mid(81, 17), QStringLiteral("DEB AUTOMAT      "));
+    QCOMPARE(debits.first().mid(98, 18), QStringLiteral("1487001000012345TP"));
+    QHash<QString, QString> numberOf;  // by agency and account
+    for (int i = 1; i + 1 < debits.size(); ++i) {
+        const QString number = debits[i].mid(129, 6);
+        QVERIFY(number.toInt() > 0);
+        if (i > 1) QCOMPARE(number.toInt(), debits[i - 1].mid(129, 6).toInt() + 1);
+        numberOf.insert(debits[i].mid(26, 18), number);
+    }
+    QCOMPARE(cancellations.size(), debits.size());
+    for (int i = 1; i + 1 < cancellations.size(); ++i) {
+        QCOMPARE(cancellations[i].right(1), QStringLiteral("1"));
+        QCOMPARE(cancellations[i].mid(129, 6), numberOf.value(cancellations[i].mid(26, 18)));
+    }
+    // The file passes Caixa's own check.
+    QCOMPARE(run(env, {"validar", "--arquivo", folder + QStringLiteral("DACO0007.txt")}, &log), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBankDemo)

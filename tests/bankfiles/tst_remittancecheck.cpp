@@ -41,6 +41,7 @@ QList<QByteArray> remittance(const BankProfile& p) {
         v.dueDate = QDate(2026, 12, 20);
         v.amountCentavos = 12345 * (i + 1);
         v.rmId = i + 1;
+        v.scheduling = i + 1;
         const QString cpf = QStringLiteral("12345678909");
         v.cnpjCpf = cpf;
         v.cnpjCpfNull = false;

@@ -48,6 +48,8 @@ private slots:
     void includeWithExistingFolderSavesOnce();
     void saveRefusals_data();
     void saveRefusals();
+    void commitmentFields_data();
+    void commitmentFields();
     void consultWithExistingFolderStaysOpen();
     void refusedRowOrFolderWritesNothing_data();
     void refusedRowOrFolderWritesNothing();
@@ -116,6 +118,7 @@ void TestCompanies::formShowsTheFolderBank() {
     QStringList shown;
     for (int i : {4, 11, 5}) shown << form.box(i)->text();
     QCOMPARE(shown, (QStringList{"001", "BANCO DO BRASIL", "05"}));
+    QVERIFY(!form.box(12));  // the commitment fields are Caixa's alone
 }
 
 // Typed lower-case and with letters in the agreement box: the filters make it "AB" and 4321.
@@ -261,6 +264,64 @@ void TestCompanies::saveRefusals() {
     QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 0);
     QCOMPARE(form.isVisible(), correct);
     if (correct && form.isActiveWindow()) QVERIFY(form.box(focusBox)->hasFocus());
+}
+
+// A Caixa folder's form: the agreement in its three parts (type 11), the commitment account of 16
+// digits and the two environments, P or T, each refused with its own question.
+void TestCompanies::commitmentFields_data() {
+    QTest::addColumn<QString>("convenio");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("environments");
+    QTest::addColumn<QString>("question");  // empty: saved
+    QTest::addColumn<int>("focusBox");
+    QTest::newRow("saved") << "432109110001" << "1487001000012345" << "TP" << QString() << 0;
+    QTest::newRow("saved, environments left empty") << "432109110001" << "1487001000012345" << "" << QString() << 0;
+    QTest::newRow("commitment type 87") << "432109870001" << "1487001000012345" << "PP"
+        << "Nº de Convênio inválido: código (6 algarismos), tipo de compromisso 11 e número do compromisso (4 algarismos)..." << 1;
+    QTest::newRow("agreement of eight digits") << "43210987" << "1487001000012345" << "PP"
+        << "Nº de Convênio inválido: código (6 algarismos), tipo de compromisso 11 e número do compromisso (4 algarismos)..." << 1;
+    QTest::newRow("short account") << "432109110001" << "148700100001" << "PP"
+        << "Conta do compromisso inválida: agência (4), operação (3), conta (8) e dígito (1)..." << 12;
+    QTest::newRow("bank environment") << "432109110001" << "1487001000012345" << "PX"
+        << "Ambiente inválido: P (produção) ou T (teste)..." << 14;
+}
+
+void TestCompanies::commitmentFields() {
+    QFETCH(QString, convenio);
+    QFETCH(QString, account);
+    QFETCH(QString, environments);
+    QFETCH(QString, question);
+    QFETCH(int, focusBox);
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    store::FolderBank caixa = test::agencyBank();
+    caixa.code = QStringLiteral("104");
+    caixa.agreementLength = 12;
+    caixa.commitment = true;
+    env.context().setBank(caixa);
+    CadastrarEmpresa form(env.windowParent());
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    QCOMPARE(form.box(13)->text(), QStringLiteral("P"));
+    form.box(0)->setText("ACME");
+    form.box(1)->setText(convenio);
+    form.box(2)->setText("AB");
+    form.box(12)->setText(account);
+    form.box(13)->setText(environments.left(1));
+    form.box(14)->setText(environments.mid(1));
+    env.dialogs().answer(Answer::Yes);
+    QTest::keyClick(form.box(0), Qt::Key_F10);
+    if (question.isEmpty()) {
+        QCOMPARE(env.dialogs().texts(), QStringList());
+        QCOMPARE(store::queryValue(db, "SELECT EM_Cta_Compromisso || ifnull(EM_Amb_Cliente, '') || "
+                                       "ifnull(EM_Amb_Banco, '') FROM ZAV_Empresa").toString(),
+                 account + environments);
+        return;
+    }
+    QCOMPARE(env.dialogs().texts(), QStringList{question + QStringLiteral("\r\nDeseja Corrigir ? ")});
+    QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 0);
+    if (form.isActiveWindow()) QVERIFY(form.box(focusBox)->hasFocus());
 }
 
 void TestCompanies::consultWithExistingFolderStaysOpen() {
