@@ -451,10 +451,8 @@ ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnSca
         m_progress->started(scan.lines);
     if (!file.seek(0))
         return Failure{ReturnStatus::Failed, fileError(file)};
-    ReturnCodes codes;
+    const ReturnCodes codes(m_profile);
     SentLots sent;
-    store::DbError error;
-    if (!readReturnCodes(m_db, m_profile, &codes, &error)) return dbFailure(error);
     if (!sent.load(m_db, m_context.folder)) return dbFailure(sent.error());
     const ApplyRules rules{codes, sent, report->unapplied};
     RecordApplier applier(m_db, fileName, m_profile, rules);

@@ -1,25 +1,20 @@
 #include "bankfiles/ReturnCodes.h"
 
 #include "bankfiles/BankProfile.h"
+#include "store/ReturnCodes.h"
 
 namespace zav::bankfiles {
 
-void ReturnCodes::add(QStringView code) {
-    if (code.size() == 2) m_codes.insert((quint32(code[0].unicode()) << 16) | code[1].unicode());
-}
-
-// Every bank's results are read against the one table the database holds.
-bool readReturnCodes(store::Database& db, const BankProfile& /*profile*/, ReturnCodes* codes,
-                     store::DbError* error) {
-    store::Statement rows = db.prepare(QStringLiteral("SELECT CR_Codigo FROM ZAV_Cod_Retorno"));
-    if (!rows.isValid()) {
-        *error = db.lastError();
-        return false;
-    }
-    while (rows.next()) codes->add(rows.text(0));
-    if (rows.ok()) return true;
-    *error = rows.error();
-    return false;
+bool ReturnCodes::contains(char16_t first, char16_t second) const {
+    const quint32 key = (quint32(first) << 16) | second;
+    const auto found = m_known.constFind(key);
+    if (found != m_known.constEnd()) return *found;
+    const char16_t code[2] = {first, second};
+    // Blanks are no code's characters, though the table's reader sets them aside.
+    const bool known = first != u' ' && second != u' ' &&
+                       store::describeReturnCode(m_profile, QStringView(code, 2)) != nullptr;
+    m_known.insert(key, known);
+    return known;
 }
 
 }  // namespace zav::bankfiles

@@ -1,34 +1,28 @@
 #pragma once
 
-#include <QSet>
+#include <QHash>
 #include <QStringView>
-
-#include "store/Database.h"
 
 namespace zav::bankfiles {
 
 struct BankProfile;
 
-// The return codes a result of the folder's bank may carry: the codes its table describes
-// (ZAV_Cod_Retorno, the table the critique and the record viewer name the codes by). A result
-// whose code is not one of them says nothing the program can record: it is not stored.
+// The return codes a result of the folder's bank may carry: a code stored is one of its bank's
+// table (store::describeReturnCode, the one place a code's meaning is read). A result whose code
+// is not says nothing the program can record: it is not stored. Each code is asked for once and
+// kept, since a return of a million results has a handful of codes.
 class ReturnCodes {
 public:
-    bool contains(char16_t first, char16_t second) const {
-        return m_codes.contains((quint32(first) << 16) | second);
-    }
+    explicit ReturnCodes(const BankProfile& profile) : m_profile(profile) {}
+
+    bool contains(char16_t first, char16_t second) const;
     bool contains(QStringView code) const {
         return code.size() == 2 && contains(code[0].unicode(), code[1].unicode());
     }
-    void add(QStringView code);
 
 private:
-    QSet<quint32> m_codes;  // the two characters, the first in the high half
+    const BankProfile& m_profile;
+    mutable QHash<quint32, bool> m_known;  // the two characters, the first in the high half
 };
-
-// The codes of the profile's bank, read once for a run; false on an engine failure (*error says
-// why).
-bool readReturnCodes(store::Database& db, const BankProfile& profile, ReturnCodes* codes,
-                     store::DbError* error);
 
 }  // namespace zav::bankfiles

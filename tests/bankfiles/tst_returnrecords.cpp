@@ -92,6 +92,11 @@ void TestReturnRecords::eachKindOfRecord_data() {
         for (const Kind& k : kinds)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(bank, k.kind)))
                 << bank << k.kind << k.code << k.whole << k.mutated << k.shown;
+        // 03 is a code of Caixa's own table, and of no other bank's.
+        const bool caixa = QLatin1String(bank) == QLatin1String("104");
+        QTest::newRow(qPrintable(QStringLiteral("%1 code 03").arg(bank)))
+            << bank << "code 03" << (caixa ? 0 : 1) << false << (caixa ? "03" : "-")
+            << (caixa ? "Fim do processamento" : "o código de retorno \"03\" não é da tabela");
         if (QLatin1String(bank) != QLatin1String("857"))
             QTest::newRow(qPrintable(QStringLiteral("%1 agency nobody has").arg(bank)))
                 << bank << "agency nobody has" << 1 << false << "-" << "nenhum cliente tem a agência 9999";
@@ -129,6 +134,7 @@ void TestReturnRecords::eachKindOfRecord() {
     if (kind == "account nobody has") f.replace(30, 14, "00000099999999");
     if (kind == "agency nobody has") f.replace(26, 4, "9999");
     if (kind == "code ZZ") f.replace(67, 2, "ZZ");
+    if (kind == "code 03") f.replace(67, 2, "03");
     if (kind == "code bytes FF FE") f.replace(67, 2, "\xFF\xFE");
     if (kind.startsWith("a second result")) {
         QByteArray again = f;
