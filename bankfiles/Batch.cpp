@@ -6,6 +6,7 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/ClientImport.h"
 #include "bankfiles/FileKind.h"
+#include "bankfiles/InputFile.h"
 #include "bankfiles/Remessa.h"
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
@@ -51,11 +52,11 @@ QString givenReturnFile(const CommandOptions& options, const RunContext& context
     QString path = options.path(kArquivo);
     if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\'))) {
         const QString inReturns = ReturnProcessor::joinPath(context.params.retorno, given);
-        if (QFileInfo(inReturns).isFile())
+        if (QFileInfo(inReturns).exists() || QFileInfo(inReturns).isSymLink())
             path = inReturns;
     }
-    if (!QFileInfo(path).isFile()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+    if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
+        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return {};
     }
     return QFileInfo(path).absoluteFilePath();
@@ -219,8 +220,8 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
         return *refused;
     const QString given = options.value(kArquivo);
     const QString path = options.path(kArquivo);
-    if (!QFileInfo(path).isFile()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+    if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
+        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return kExitRefused;
     }
     if (fileKind(path) == FileKind::Other) {

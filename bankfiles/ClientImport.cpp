@@ -10,7 +10,9 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/FileKind.h"
 #include "bankfiles/FileMove.h"
+#include "bankfiles/InputFile.h"
 #include "bankfiles/Layout.h"
+#include "bankfiles/RecordCheck.h"
 #include "bankfiles/Retorno.h"
 #include "bankfiles/TextFile.h"
 #include "store/AccountRule.h"
@@ -104,6 +106,48 @@ ImportedAccount importAccount(QStringView positions56to69, QStringView positions
     return result;
 }
 
+namespace {
+
+// The agency field (70-73) as written, for the log: up to the first blank after it starts.
+QString writtenAgency(QStringView line) {
+    QStringView rest = line.size() > 69 ? line.sliced(69) : QStringView();
+    qsizetype end = 0;
+    while (end < rest.size() && end < 12 && (end < 4 || !rest[end].isSpace())) ++end;
+    return rest.first(end).trimmed().toString();
+}
+
+bool agencyReadable(QStringView line) {
+    const QStringView agency = QStringView(field(line, 70, 4)).trimmed();
+    const QString next = field(line, 74, 1);
+    if (!next.isEmpty() && next.front().isDigit()) return false;
+    for (QChar c : agency)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+ImportedAccount importLine(QByteArrayView bytes, const BankProfile& profile) {
+    ImportedAccount result;
+    const QByteArrayView fields = bytes.first(std::min<qsizetype>(bytes.size(), 73));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (isControlByte(static_cast<unsigned char>(fields[i]))) {
+            result.refusal = QStringLiteral("byte de controle ") + printableRecord(fields.sliced(i, 1)) +
+                             QStringLiteral(" na posição ") + QString::number(i + 1);
+            return result;
+        }
+    }
+    const QString line = fromWindows1252(bytes);
+    if (profile.needsAgency() && !agencyReadable(line)) {
+        result.refusal = QStringLiteral("agência \"") + writtenAgency(line) +
+                         QStringLiteral("\" ilegível");
+        return result;
+    }
+    result = importAccount(field(line, 56, 14), field(line, 70, 4), profile);
+    if (result.noAgency) result.refusal = QStringLiteral("sem agência");
+    return result;
+}
+
 ClientImporter::ClientImporter(store::Database& db, const BankProfile& profile, Dialogs& dialogs)
     : m_db(db), m_profile(profile), m_dialogs(dialogs) {}
 
@@ -132,6 +176,13 @@ ImportOutcome ClientImporter::run(const QString& path) {
     if (!QFileInfo(importDatabasePath()).isFile()) {
         m_dialogs.critical(kNoDatabase);
         outcome.status = ImportStatus::NoDatabase;
+        return outcome;
+    }
+    // A FIFO or a device is never opened: a FIFO would hold the run waiting for a writer.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        outcome.status = ImportStatus::Failed;
+        outcome.error = info.fileName() + QStringLiteral(": ") + inputFileProblem(path) + QLatin1Char('.');
+        m_dialogs.critical(outcome.error);
         return outcome;
     }
     store::Database staging;
@@ -192,17 +243,23 @@ std::optional<ClientImporter::Failure> ClientImporter::stage(store::Database& st
     if (!insert.isValid()) return stagingFailure();
     QFile log(logPath());
     LineReader reader(source);
-    QString line;
-    while (reader.readLine(line)) {
+    QByteArrayView bytes;
+    while (reader.readLine(bytes)) {
         ++outcome->lines;
-        const QString accountField = field(line, 56, 14);
-        const ImportedAccount account = importAccount(accountField, field(line, 70, 4), m_profile);
+        const ImportedAccount account = importLine(bytes, m_profile);
+        const QString line = fromWindows1252(bytes);
         if (!account.valid) {
             if (!log.isOpen() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return failure(fileError(log));
+            // The account as read; a control byte in it as the message shows one.
+            const QString accountField = printableBytes(
+                bytes.size() > 55 ? bytes.sliced(55, std::min<qsizetype>(14, bytes.size() - 55))
+                                  : QByteArrayView());
             log.write(toWindows1252(QStringLiteral("A conta: ") + accountField +
-                                    (account.noAgency ? QStringLiteral(" é inválida (sem agência).\r\n")
-                                                      : QStringLiteral(" é inválida.\r\n"))));
+                                    (account.refusal.isEmpty()
+                                         ? QStringLiteral(" é inválida.\r\n")
+                                         : QStringLiteral(" é inválida (") + account.refusal +
+                                               QStringLiteral(").\r\n"))));
             ++outcome->refused;
             continue;
         }

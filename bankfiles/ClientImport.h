@@ -21,6 +21,7 @@ struct ImportedAccount {
     bool valid = false;
     QString agency;         // a real bank's: positions 70-73, 4 digits (store::formatAgency)
     bool noAgency = false;  // refused because the bank needs an agency and the line has none
+    QString refusal;        // why the line is refused besides its account (Cliente.log's words)
 };
 ImportedAccount importAccount(QStringView positions56to69);
 // A real bank's line: the account in its stored form (store::formatAccount) and the agency of
@@ -30,6 +31,13 @@ ImportedAccount importAccount(QStringView positions56to69);
 struct BankProfile;
 ImportedAccount importAccount(QStringView positions56to69, QStringView positions70to73,
                               const BankProfile& profile);
+// A whole line of a client list, as read (Windows-1252). A control byte in its fields (1-73)
+// refuses it: a NUL would be stored and cut the name wherever it is shown, and a byte
+// Windows-1252 leaves undefined would become one. A real bank's agency (70-73) is digits, padded
+// with blanks at most, that end there: "14 7", "-148" or the first four of "99999999" are no
+// agency and are refused as unreadable, never read as 0147, 0148 or 9999; letters too. Then the
+// account as importAccount() reads it.
+ImportedAccount importLine(QByteArrayView line, const BankProfile& profile);
 
 enum class ImportStatus {
     NoDatabase,  // Import.Mdb is not in the program's folder: nothing changed

@@ -49,17 +49,26 @@ QString malformedRecord(QByteArrayView record) {
 
 QString printableRecord(QByteArrayView record) {
     while (!record.isEmpty() && record.back() == ' ') record.chop(1);
-    QString text;
-    text.reserve(record.size());
-    for (const char c : record) {
-        const auto b = static_cast<unsigned char>(c);
-        if (isControlByte(b))
-            text += QLatin1Char('<') + QString::number(b, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
-                    QLatin1Char('>');
+    return printableBytes(record);
+}
+
+QString printableBytes(QByteArrayView bytes) {
+    return printableText(fromWindows1252(bytes));
+}
+
+QString printableText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x100 && isControlByte(static_cast<unsigned char>(u)))
+            out += QLatin1Char('<') +
+                   QString::number(u, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
+                   QLatin1Char('>');
         else
-            text += fromWindows1252(c);
+            out += c;
     }
-    return text;
+    return out;
 }
 
 }  // namespace zav::bankfiles

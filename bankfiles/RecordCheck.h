@@ -20,6 +20,11 @@ QString malformedRecord(QByteArrayView record);
 // A record as a message shows it: decoded from Windows-1252, each control byte written as
 // "<hh>" (its value in hexadecimal), trailing blanks dropped.
 QString printableRecord(QByteArrayView record);
+// The same with every blank kept.
+QString printableBytes(QByteArrayView bytes);
+// Decoded text the same way: each control character (as isControlByte() names them, after
+// decoding) written as "<hh>".
+QString printableText(QStringView text);
 
 // Whether a byte is one no text of a bank file holds: below the blank, DEL, or undefined in
 // Windows-1252.

@@ -9,6 +9,7 @@
 #include "bankfiles/AppliedReturns.h"
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/FileKind.h"
+#include "bankfiles/InputFile.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/RecordApplier.h"
 #include "bankfiles/RecordCheck.h"
@@ -304,6 +305,11 @@ ReturnOutcome ReturnProcessor::process(const QString& path, int mode) {
         outcome.status = ReturnStatus::NoFile;
         return outcome;
     }
+    // A FIFO, a device or a folder under a return's name is never opened: a FIFO would hold the
+    // run waiting for a writer.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        return fail(outcome, QStringLiteral("O arquivo ") + info.fileName() + QStringLiteral(": ") +
+                                 inputFileProblem(path) + QLatin1Char('.'));
     if (isBankReport(fileKind(path)))
         return moveReport(path);
     if (mode == 1 && m_profile.namesReturn(QFileInfo(path).fileName()))

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "bankfiles/Batch.h"
+#include "bankfiles/InputFile.h"
+#include "bankfiles/RecordCheck.h"
 #include "bankfiles/RemittanceCheck.h"
 
 namespace zav::bankfiles {
@@ -30,8 +32,8 @@ int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QText
                QTextStream& err) {
     const QString given = options.value(kArquivo);
     const QString path = options.path(kArquivo);
-    if (!QFileInfo(path).isFile()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": arquivo não encontrado." << Qt::endl;
+    if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
+        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return kExitRefused;
     }
     // The folder's bank and companies are kept in its database; the register is let go before
@@ -50,12 +52,13 @@ int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QText
 
     RemittanceCheck check(profile);
     check.setAgreements(known);
-    // The whole list, however long, as it is found.
-    check.setSink([&out](const FieldFault& f) { out << f.text() << '\n'; });
+    // The whole list, however long, as it is found; a control byte of the file never reaches
+    // the terminal as it is.
+    check.setSink([&out](const FieldFault& f) { out << printableText(f.text()) << '\n'; });
     QString error;
     if (!checkRemittanceFile(path, check, &error)) {
         out.flush();
-        err << "zav: " << QDir::toNativeSeparators(given) << ": " << error << Qt::endl;
+        err << "zav: " << QDir::toNativeSeparators(given) << ": " << printableText(error) << Qt::endl;
         return kExitRefused;
     }
     if (check.clean()) {
