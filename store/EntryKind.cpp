@@ -23,13 +23,13 @@ QString entryKindText(EntryKind kind) {
         case EntryKind::Regular:
             return {};
         case EntryKind::Folder:
-            return QStringLiteral("é uma pasta");
+            return QStringLiteral("é uma pasta, não um arquivo");
         case EntryKind::Pipe:
-            return QStringLiteral("é um pipe com nome (FIFO)");
+            return QStringLiteral("é um FIFO, não um arquivo comum");
         case EntryKind::Device:
-            return QStringLiteral("é um dispositivo");
+            return QStringLiteral("é um dispositivo, não um arquivo comum");
         case EntryKind::Socket:
-            return QStringLiteral("é um socket");
+            return QStringLiteral("é um socket, não um arquivo comum");
         case EntryKind::Other:
             break;
     }

@@ -13,9 +13,9 @@ enum class EntryKind { Missing, Regular, Folder, Pipe, Device, Socket, Other };
 
 EntryKind entryKind(const QString& path);
 
-// What the entry is, as a message says it after its name: "é uma pasta", "é um pipe com nome
-// (FIFO)", "é um dispositivo", "é um socket", "não é um arquivo comum"; empty for a regular file
-// and for nothing there.
+// What the entry is, as a message says it after its name: "é uma pasta, não um arquivo", "é um
+// FIFO, não um arquivo comum", "é um dispositivo, não um arquivo comum", "é um socket, não um
+// arquivo comum", "não é um arquivo comum"; empty for a regular file and for nothing there.
 QString entryKindText(EntryKind kind);
 
 }  // namespace zav::store

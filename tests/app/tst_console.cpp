@@ -145,7 +145,7 @@ void TestConsole::standardOutput() {
 void TestConsole::targetsRefused_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("err");
-    QTest::newRow("a named pipe") << "fila" << "é um pipe com nome (FIFO)";
+    QTest::newRow("a named pipe") << "fila" << "é um FIFO, não um arquivo comum";
     QTest::newRow("the returns folder not made yet") << "DATA/Retornos" << "é o nome de uma pasta do próprio programa";
 }
 

@@ -342,7 +342,7 @@ void TestReportBatch::targets_data() {
     QTest::newRow("a full disk, new file") << "novo.pdf" << QStringList{} << qint64(0) << 1
                                            << "Não foi possível gravar o arquivo";
     QTest::newRow("a device named") << "/dev/full" << QStringList{} << qint64(-1) << 1
-                                    << "< /dev/full > é um dispositivo: um relatório só é gravado num arquivo comum";
+                                    << "< /dev/full > é um dispositivo, não um arquivo comum: um relatório só é gravado";
     QTest::newRow("a device handed that is full") << "handed:/dev/full" << QStringList{} << qint64(-1) << 1
                                                   << "Não foi possível gravar o arquivo < /dev/fd/";
 }

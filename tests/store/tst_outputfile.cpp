@@ -90,7 +90,7 @@ void TestOutputFile::refusesTargets_data() {
     QTest::newRow("a new file") << "relatorio.pdf" << false << "";
     QTest::newRow("a new file beside the database") << "ZAV.pdf" << false << "";
     QTest::newRow("a device named") << "/dev/null" << false << "< /dev/null > é um dispositivo";
-    QTest::newRow("a named pipe") << "fila" << false << "é um pipe com nome (FIFO): um relatório só é gravado";
+    QTest::newRow("a named pipe") << "fila" << false << "é um FIFO, não um arquivo comum: um relatório só é gravado";
 }
 
 // The program's folders and the folder parameters' are refused by name before they are made: the
