@@ -263,6 +263,8 @@ public:
     }
 
     QString fileName() const { return m_fileName; }
+    // The copy's name in the transfer program's folder, as it is written there (".Txt").
+    QString copyName() const { return QFileInfo(m_copyPath).fileName(); }
 
 private:
     Outcome ensureFolders(Dialogs& dialogs) const;
@@ -515,9 +517,10 @@ RemittanceResult generateRemittance(store::Database& db, const RemittanceJob& jo
         show(*stop, dialogs);
         return RemittanceResult();
     }
-    // 14.
+    // 14. The message names the file as it is in the folder it names: the copy in the EDI
+    // folder, whose name's case is its own.
     dialogs.inform(QStringLiteral("O arquivo foi gerado com sucesso...") + kCr + kCr +
-                   QStringLiteral("Nome do Arquivo: ") + generation.fileName() + kCr + kCr +
+                   QStringLiteral("Nome do Arquivo: ") + generation.copyName() + kCr + kCr +
                    QStringLiteral("Localização: ") + shown(job.ediFolder) + QDir::separator());
     return generation.result();
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Backup.h"
@@ -34,6 +36,21 @@ QString newestBackup() {
     for (const QString& name : found)
         if (QFileInfo::exists(parent.filePath(name) + QStringLiteral("/ZAV.mdb"))) return parent.filePath(name);
     return {};
+}
+
+// A folder that holds no backup, told as the restore words it, before the question: the
+// restore proves a backup further (its key, its integrity) only once it is asked for.
+std::optional<store::RestoreOutcome> missingBackup(const QString& folder) {
+    store::RestoreOutcome none;
+    none.folder = QDir(store::programFolder()).absoluteFilePath(folder);
+    none.file = QStringLiteral("ZAV.mdb");
+    if (!QFileInfo(QDir(none.folder).filePath(QStringLiteral("ZAV.mdb"))).isFile())
+        none.status = store::RestoreOutcome::Status::NoBackup;
+    else if (!QFileInfo(QDir(none.folder).filePath(QStringLiteral("ZAV.ini"))).isFile())
+        none.status = store::RestoreOutcome::Status::NoKeyFile;
+    else
+        return std::nullopt;
+    return none;
 }
 
 }  // namespace
@@ -145,6 +162,12 @@ void CopiaSeguranca::backup() {
 
 void CopiaSeguranca::restore() {
     const QString folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
+    if (const std::optional<store::RestoreOutcome> none = missingBackup(folder)) {
+        dialogs().critical(store::restoreText(*none));
+        m_folder->setFocus();
+        m_folder->selectAll();
+        return;
+    }
     // A backup made in another folder names that folder's places: shown before anything is
     // replaced, so that the user confirms them knowingly.
     const QString outside = store::outsideParametersText(store::outsideParametersOf(folder));

@@ -71,6 +71,8 @@ private slots:
     void backupFromTheWindow();
     void restoreFromTheWindowEndsTheProgram();
     void damagedBackupIsRefusedAndTheProgramGoesOn();
+    void restoreLooksAtTheFolderBeforeAsking_data();
+    void restoreLooksAtTheFolderBeforeAsking();
     void restoreShowsTheParametersOfAnotherFolderFirst();
     void damagedDatabaseAtTheStartOffersTheRestore();
 };
@@ -165,6 +167,35 @@ void TestCopiaSeguranca::damagedBackupIsRefusedAndTheProgramGoesOn() {
     QVERIFY(!env.context().databaseReplaced);
     QVERIFY(env.db().isOpen());
     QCOMPARE(clients(env.db()), 3);
+}
+
+void TestCopiaSeguranca::restoreLooksAtTheFolderBeforeAsking_data() {
+    QTest::addColumn<QString>("keep");  // what of a whole backup the folder keeps
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("an empty folder") << "" << "não tem uma cópia de segurança ( ZAV.mdb ).\rNada foi alterado.";
+    QTest::newRow("a copy without its ZAV.ini") << "ZAV.mdb" << "não tem o ZAV.ini da cópia: sem ele a cópia não abre.\rNada foi alterado.";
+}
+
+// A folder with no backup in it is said so at once, with no question first; the window stays
+// for another folder.
+void TestCopiaSeguranca::restoreLooksAtTheFolderBeforeAsking() {
+    QFETCH(QString, keep);
+    QFETCH(QString, refusal);
+    test::TestEnv env;
+    runningProgram(env, 2);
+    QTemporaryDir target;
+    QCOMPARE(int(store::makeBackup(target.path(), false, &env.db()).status), int(store::BackupOutcome::Status::Done));
+    for (const QString& name : QDir(target.path()).entryList(QDir::Files))
+        if (name != keep) QVERIFY(QFile::remove(target.filePath(name)));
+    auto window = openWindow(env, BackupMode::Restore);
+    retype(folderBox(window.get()), target.path());
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    QCOMPARE(env.dialogs().shown().size(), 1);
+    QVERIFY2(env.dialogs().lastText().endsWith(refusal), qPrintable(env.dialogs().lastText()));
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Critical);
+    QVERIFY(window->isVisible());
+    QVERIFY(env.db().isOpen());
+    QCOMPARE(clients(env.db()), 2);
 }
 
 // The question before a restore names the places of another folder the backup would bring; No

@@ -153,8 +153,9 @@ void TestRemessa::writesTheLotAndItsCopy() {
     QCOMPARE(result.records, qint64(5));
     QCOMPARE(result.totalCentavos, qint64(1339));
 
+    // The file named is the one in the folder named, as it is spelt there.
     const QString done = QStringLiteral("O arquivo foi gerado com sucesso...\r\rNome do Arquivo: "
-                                        "DAAB0037.txt\r\rLocalização: ") +
+                                        "DAAB0037.Txt\r\rLocalização: ") +
                          QDir::toNativeSeparators(fx.job.ediFolder) + QDir::separator();
     QCOMPARE(fx.env.dialogs().texts(), (QStringList{kConfirm, done}));
     QCOMPARE(fx.env.dialogs().shown().at(0).message.title, QStringLiteral("Remessa"));

@@ -56,8 +56,10 @@ void TestRemittanceMode::f10WritesTheLotUnderTheCursor() {
     env.dialogs().answer(Answer::Yes);
     QTest::keyClick(grid, Qt::Key_F10);
 
-    QVERIFY2(env.dialogs().lastText().startsWith(QStringLiteral("O arquivo foi gerado com sucesso...")),
-             qPrintable(env.dialogs().texts().join(u'|')));
+    // The message names the file as it is in the folder it names.
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("O arquivo foi gerado com sucesso...\r\rNome do Arquivo: "
+                                                      "DAAB0037.Txt\r\rLocalização: ") +
+                                           QDir::toNativeSeparators(env.context().params.remessa) + QDir::separator());
     const QByteArray file = zav::test::fileBytes(env.path(QStringLiteral("Remessas/CV004321/DAAB0037.txt")));
     QCOMPARE(file.size(), 3 * 152);
     QCOMPARE(file.mid(73, 6), QByteArray("000037"));

@@ -1,3 +1,6 @@
+#include <QWheelEvent>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPrinter>
@@ -117,6 +120,8 @@ private slots:
     void kinds();
     void arrows_data();
     void arrows();
+    void wheelScrollsThePage_data();
+    void wheelScrollsThePage();
     void debitReturnWithoutRows();
     void printsToTheChosenPrinter();
     void visualizarOpensTheReport();
@@ -225,6 +230,46 @@ void TestFrmRetorno::arrows() {
         previous = window->previewImage();
     }
     QCOMPARE(seen, states);
+}
+
+void TestFrmRetorno::wheelScrollsThePage_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a debit return") << "RET0077.Dbt";
+    QTest::newRow("a bank report") << "LONG.Rel";
+}
+
+// The wheel over the page moves the page and the scroll bar together, down and back up: the
+// page's picture stays where the bar says, never a blank area.
+void TestFrmRetorno::wheelScrollsThePage() {
+    QFETCH(QString, name);
+    TestEnv env;
+    store::Database& db = critiqueDatabase(env);
+    if (name.endsWith(QLatin1String("Dbt")))
+        addReturnRows(db, 77, rowsOfCode(QStringLiteral("00"), 30, QStringLiteral("CLIENTE")));
+    else
+        writeNumberedLines(env, name, 200);
+    auto window = openCritique(env, requestFor(name));
+    auto* area = window->findChild<QScrollArea*>(QStringLiteral("pic_saida_impressao"));
+    QVERIFY(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWidget* page = area->widget();
+    const auto wheel = [&](int steps) {
+        const QPoint at = page->mapTo(area->viewport(), page->rect().center());
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent event(QPointF(at), area->viewport()->mapToGlobal(QPointF(at)), {}, QPoint(0, steps < 0 ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &event);
+        }
+        QCoreApplication::processEvents();
+    };
+    wheel(-3);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(page->y(), -bar->value());
+    QCOMPARE(page->height(), bar->maximum() + area->viewport()->height());
+    wheel(50);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(page->y(), 0);
 }
 
 void TestFrmRetorno::debitReturnWithoutRows() {
