@@ -86,7 +86,6 @@ struct BankProfile : store::FolderBank {
     QStringList returnVersions;
     bool checksReturnBank = true;  // a return's A 43-45 must be `code`
 
-    bool agreementDigitsOnly = false;  // A 3-22 takes only the digits of EM_Cod_Convenio
     AgreementCheck agreementCheck = AgreementCheck::Whole;
 
     AccountField accountField;    // E 31-44 as written

@@ -89,9 +89,23 @@ std::optional<qint64> convenioNumber(const QString& convenio) {
     return text.toLongLong();
 }
 
+namespace {
+
+// A code of letters and digits only, at least one letter (blanks around it allowed).
+bool lettersCode(const QString& convenio) {
+    static const QRegularExpression code(QStringLiteral("^[0-9A-Za-z]*[A-Za-z][0-9A-Za-z]*$"));
+    return code.match(convenio.trimmed()).hasMatch();
+}
+
+}  // namespace
+
+bool agreementAccepted(const store::FolderBank& bank, const QString& convenio) {
+    if (convenioNumber(convenio)) return true;
+    return !bank.agreementDigitsOnly && lettersCode(convenio) && convenio.trimmed().size() <= bank.agreementLength;
+}
+
 QString companyFolder(const QString& dataFolder, const QString& convenio) {
-    const std::optional<qint64> number = convenioNumber(convenio);
-    if (!number) return {};
+    if (!convenioNumber(convenio) && !lettersCode(convenio)) return {};
     return store::companyFolderIn(dataFolder, convenio);
 }
 

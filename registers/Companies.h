@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/Database.h"
+#include "store/FolderBank.h"
 
 namespace zav::registers {
 
@@ -33,8 +34,13 @@ bool deleteCompany(store::Database& db, qint64 code, store::DbError* error = nul
 // The agreement code as the number that names the company folder; nothing when the text is not
 // a whole number of at most six digits (blanks around it allowed).
 std::optional<qint64> convenioNumber(const QString& convenio);
-// dataFolder + "/Remessas/CV" + the agreement number formatted "000000"; empty when the
-// agreement code is not a number.
+// Whether the company form takes the code: a whole number, or for a bank whose agreements may
+// carry letters (store::FolderBank::agreementDigitsOnly false) letters and digits, at least one
+// letter, within the bank's length.
+bool agreementAccepted(const store::FolderBank& bank, const QString& convenio);
+// The company's folder under dataFolder (store/CompanyFolder.h: CV + the agreement number
+// formatted "000000", or a code with letters as it is); empty when the agreement code is
+// neither a number nor letters and digits.
 QString companyFolder(const QString& dataFolder, const QString& convenio);
 
 // What the company form refuses in a commitment agreement's fields (store::FolderBank::commitment):

@@ -7,6 +7,15 @@
 namespace zav::store {
 
 QString companyFolderName(const QString& convenio) {
+    QString kept;
+    bool letters = false;
+    for (QChar c : convenio) {
+        const QChar u = c.toUpper();
+        const bool letter = u >= QLatin1Char('A') && u <= QLatin1Char('Z');
+        letters = letters || letter;
+        if (letter || (u >= QLatin1Char('0') && u <= QLatin1Char('9'))) kept.append(u);
+    }
+    if (letters) return QStringLiteral("CV") + kept.left(20);
     qint64 number = 0;
     int digits = 0;
     for (QChar c : convenio) {

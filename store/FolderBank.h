@@ -19,6 +19,9 @@ struct FolderBank {
     QString headerName;  // A 46-65
     QString version;     // A 80-81 written
     int agreementLength = 20;  // characters the bank's agreement code may have
+    // A 3-22 takes only the digits of EM_Cod_Convenio (Corvelta, Caixa); otherwise the code is
+    // kept as given, letters too (Sicredi's "CW0"), in the header and the company folder's name.
+    bool agreementDigitsOnly = false;
     AccountRule account;       // stored form, check digit, agency
     QString panelText;         // the main window's status panel while no company is chosen
     // The bank the program was written for: the windows and reports name it with the program's

@@ -56,7 +56,8 @@ CadastrarEmpresa::CadastrarEmpresa(QWidget* parent) : ZavDialog(parent) {
     setTabOrder(m_boxes.value(1), m_boxes.value(2));
 
     installFormKeyFilter(this);
-    installNumberFilter(m_boxes.value(1));
+    // An agreement of digits, unless the bank gives agreements with letters.
+    if (context().bank().agreementDigitsOnly) installNumberFilter(m_boxes.value(1));
     auto* keys = new WindowKeys(this);
     keys->bind(Qt::Key_F10, [this] { salvar(); });
 }
@@ -104,7 +105,7 @@ void CadastrarEmpresa::salvar() {
     const QString convenio = box(1)->text();
     // An agreement code that is no number could name no folder: refused like an empty one,
     // before anything is written.
-    if (convenio.trimmed().isEmpty() || !registers::convenioNumber(convenio)) {
+    if (convenio.trimmed().isEmpty() || !registers::agreementAccepted(context().bank(), convenio)) {
         askToCorrect(this, QStringLiteral("Nº de Convênio inválido..."), box(1));
         return;
     }

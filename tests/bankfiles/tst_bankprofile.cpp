@@ -230,6 +230,9 @@ void TestBankProfile::recordKeys_data() {
     QTest::newRow("itau right") << "341" << "2938        185242" << "2938" << "185242";
     QTest::newRow("sicredi blanks") << "748" << "0101123456        " << "101" << "123456";
     QTest::newRow("caixa") << "104" << "0534001000440282  " << "534" << "1000440282";
+    // Banco do Brasil's account in either of its real forms is the same client.
+    QTest::newRow("bb left") << "001" << "045412323       " "  " << "454" << "12323";
+    QTest::newRow("bb zero-filled") << "001" << "045400000000012323" << "454" << "12323";
 }
 
 void TestBankProfile::recordKeys() {
@@ -268,6 +271,8 @@ void TestBankProfile::agreement_data() {
     QTest::newRow("bb longer") << "001" << "1234567" << "12345678            " << "1234567"
                                << false;
     QTest::newRow("itau letters") << "341" << "ab123" << "AB123" << "AB123" << true;
+    QTest::newRow("sicredi letters") << "748" << "CW0" << "CW0                 " << "CW0" << true;
+    QTest::newRow("sicredi letters zero-filled") << "748" << "CW0" << "00000000000000000CW0" << "CW0" << true;
 }
 
 void TestBankProfile::agreement() {

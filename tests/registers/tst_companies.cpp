@@ -48,6 +48,7 @@ private slots:
     void includeWithExistingFolderSavesOnce();
     void saveRefusals_data();
     void saveRefusals();
+    void agreementWithLetters();
     void commitmentFields_data();
     void commitmentFields();
     void consultWithExistingFolderStaysOpen();
@@ -264,6 +265,26 @@ void TestCompanies::saveRefusals() {
     QCOMPARE(countOf(db, "SELECT count(*) FROM ZAV_Empresa"), 0);
     QCOMPARE(form.isVisible(), correct);
     if (correct && form.isActiveWindow()) QVERIFY(form.box(focusBox)->hasFocus());
+}
+
+// A bank that gives agreements with letters (Sicredi's "CW0"): typed as it is, kept as it is, and
+// the company's folder named by it.
+void TestCompanies::agreementWithLetters() {
+    test::TestEnv env;
+    store::Database& db = test::upgradedDatabase(env);
+    const store::FolderBank bank = test::agencyBank();
+    env.context().setBank(bank);
+    CadastrarEmpresa form(env.windowParent());
+    form.prepareInclude();
+    form.show();
+    QTRY_VERIFY(form.button(1)->text().contains("F10"));
+    typeInto(form.box(0), "acme");
+    typeInto(form.box(1), "cw0");
+    typeInto(form.box(2), "ab");
+    QTest::keyClick(form.box(2), Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList());
+    QCOMPARE(store::queryValue(db, "SELECT EM_Cod_Convenio FROM ZAV_Empresa").toString(), QStringLiteral("CW0"));
+    QVERIFY(QFileInfo(env.path("Remessas/CVCW0")).isDir());
 }
 
 // A Caixa folder's form: the agreement in its three parts (type 11), the commitment account of 16

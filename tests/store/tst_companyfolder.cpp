@@ -23,7 +23,9 @@ void TestCompanyFolder::name_data() {
     QTest::newRow("thousands dot") << "12.345" << "CV012345";
     QTest::newRow("dash inside") << "12-34" << "CV001234";
     QTest::newRow("empty") << "" << "CV000000";
-    QTest::newRow("no digits") << "AB" << "CV000000";
+    QTest::newRow("letters kept") << "CW0" << "CVCW0";
+    QTest::newRow("letters upper-cased, separators dropped") << " cw-0/.." << "CVCW0";
+    QTest::newRow("letters only") << "AB" << "CVAB";
     QTest::newRow("more than six") << "1234567" << "CV1234567";
     QTest::newRow("hostile length") << QString(40, QLatin1Char('9')) << "CV999999999999999999";
 }
