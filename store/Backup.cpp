@@ -410,19 +410,6 @@ std::optional<DbError> putBackupInPlace(const BackupFiles& backup, const Install
 
 void setBackupReadHook(std::function<void()> hook) { readHook() = std::move(hook); }
 
-QStringList outsideParametersOf(const QString& folder) {
-    const std::optional<Parameters> params = backupParameters(backupFolderPath(folder));
-    return params ? parametersOutsideProgramFolder(*params) : QStringList();
-}
-
-QString outsideParametersText(const QStringList& lines) {
-    if (lines.isEmpty()) return {};
-    return QStringLiteral("Atenção: os parâmetros da cópia apontam para fora da pasta do programa ( %1 ):\r")
-               .arg(shown(programFolder())) +
-           lines.join(QStringLiteral("\r")) +
-           QStringLiteral("\rConfira-os em <Parâmetros> antes de gerar remessas ou processar retornos.");
-}
-
 QString suggestedBackupFolder(const QDateTime& now) {
     return QDir::homePath() + QStringLiteral("/Copias-ZAV/ZAV-") +
            now.toString(QStringLiteral("yyyy-MM-dd-HHmm"));

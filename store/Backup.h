@@ -79,7 +79,8 @@ struct RestoreOutcome {
     QString keptAside;  // absolute
     bool databaseClosed = false;  // the run's connection was open and is now closed
     // The backup's folder parameters that point outside the program's folder ("Retorno: /x"):
-    // made in another folder, they now name that folder's places. Told with the outcome.
+    // made in another folder, they now name that folder's places. Told with the outcome
+    // (store/BackupTarget.h).
     QStringList outsideParameters;
 };
 RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Database* running);
@@ -87,12 +88,6 @@ RestoreOutcome restoreBackup(const QString& folder, const QDateTime& now, Databa
 // The folder the windows suggest for a backup made now: "Copias-ZAV/ZAV-yyyy-MM-dd-HHmm" in the
 // user's home folder.
 QString suggestedBackupFolder(const QDateTime& now);
-
-// The backup's parameters that point outside the program's folder, as a restore of it would
-// bring them (empty: none), for the question before a restore.
-QStringList outsideParametersOf(const QString& folder);
-// Those lines as the user reads them (empty: none).
-QString outsideParametersText(const QStringList& lines);
 
 // The outcomes in the user's words (lines separated by '\r', as the windows show them).
 QString backupText(const BackupOutcome& outcome);

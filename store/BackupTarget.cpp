@@ -84,4 +84,17 @@ QStringList parametersOutsideProgramFolder(const Parameters& params) {
     return lines;
 }
 
+QStringList outsideParametersOf(const QString& folder) {
+    const std::optional<Parameters> params = backupParameters(QDir(QDir(programFolder()).filePath(folder)).absolutePath());
+    return params ? parametersOutsideProgramFolder(*params) : QStringList();
+}
+
+QString outsideParametersText(const QStringList& lines) {
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("Atenção: os parâmetros da cópia apontam para fora da pasta do programa ( %1 ):\r")
+               .arg(QDir::toNativeSeparators(programFolder())) +
+           lines.join(QStringLiteral("\r")) +
+           QStringLiteral("\rConfira-os em <Parâmetros> antes de gerar remessas ou processar retornos.");
+}
+
 }  // namespace zav::store

@@ -27,4 +27,11 @@ std::optional<Parameters> backupParameters(const QString& backupFolder);
 // first start's EDI parameter (the root of the file system) is none.
 QStringList parametersOutsideProgramFolder(const Parameters& params);
 
+// The backup's parameters that point outside the program's folder, as a restore of it would
+// bring them (empty: none), for the question before a restore. A relative folder is one of the
+// program's folder, as for restoreBackup().
+QStringList outsideParametersOf(const QString& backupFolder);
+// Those lines as the user reads them (empty: none).
+QString outsideParametersText(const QStringList& lines);
+
 }  // namespace zav::store

@@ -15,6 +15,7 @@
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Backup.h"
+#include "store/BackupTarget.h"
 #include "store/Installation.h"
 #include "widgets/WindowCatalog.h"
 
