@@ -236,6 +236,28 @@ bool readBack(QFile& file, UnappliedRecords* unapplied) {
     return !reader.hasError();
 }
 
+// The records that changed nothing, kept with the return for its critique, in the run's
+// transaction: the named ones, and a line for how many more.
+bool keepUnapplied(store::Database& db, qint32 nsa, const QString& fileName,
+                   const UnappliedRecords& unapplied) {
+    if (unapplied.count() == 0) return true;
+    store::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO ZAV_Ret_Nao_Aplicado (RN_NSA_Ret, RN_Nm_Arq_Ret, RN_Linha, RN_Registro, "
+        "RN_Motivo) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    for (const UnappliedRecords::Entry& e : unapplied.named()) {
+        insert.reset();
+        if (!insert.bindAll(nsa, fileName, e.line, e.text, e.reason).exec()) return false;
+    }
+    if (const qint64 more = unapplied.count() - unapplied.named().size(); more > 0) {
+        insert.reset();
+        if (!insert.bindAll(nsa, fileName, QVariant(), QVariant(),
+                            QStringLiteral("e mais %1 registro(s) não aplicados").arg(more))
+                 .exec())
+            return false;
+    }
+    return true;
+}
+
 // The closing message's account of the records that changed nothing: each named one's line,
 // what it says and why, then how many more.
 QString unappliedText(const UnappliedRecords& unapplied) {
@@ -389,7 +411,7 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         if (applied.error().isError()) failure = dbFailure(applied.error());
     }
     if (!failure) failure = applyRecords(file, scan, &report);
-    if (!failure) failure = commitReturn(transaction, applied, scan, fileName);
+    if (!failure) failure = commitReturn(transaction, applied, scan, report, fileName);
     if (failure) {
         transaction.rollback();
         if (failure->status == ReturnStatus::Failed) return fail(outcome, failure->message);
@@ -521,9 +543,13 @@ ReturnProcessor::Step ReturnProcessor::readRecords(QFile& file, const ReturnScan
 
 ReturnProcessor::Step ReturnProcessor::commitReturn(store::Transaction& transaction,
                                                     AppliedReturns& applied,
-                                                    const ReturnScan& scan, const QString& fileName) {
+                                                    const ReturnScan& scan,
+                                                    const ReturnReport& report,
+                                                    const QString& fileName) {
     if (!applied.record(fileName, scan.size, scan.identity))
         return dbFailure(applied.error());
+    const qint32 nsa = qint32(fieldValue(field(fromWindows1252(scan.header), 74, 6)));
+    if (!keepUnapplied(m_db, nsa, fileName, report.unapplied)) return dbFailure(m_db.lastError());
     if (!transaction.commit())
         return dbFailure(m_db.lastError());
     if (m_progress)

@@ -119,7 +119,8 @@ private:
     Step readRecords(QFile& file, const ReturnScan& scan, RecordApplier& applier,
                      ReturnReport* report);
     Step commitReturn(store::Transaction& transaction, AppliedReturns& applied,
-                      const ReturnScan& scan, const QString& fileName);
+                      const ReturnScan& scan, const ReturnReport& report,
+                      const QString& fileName);
     void showClosing(const QString& fileName, const ReturnScan& scan, ReturnReport& report,
                      ReturnOutcome* outcome);
     // The refusal message of the header checks; empty when the header is accepted.

@@ -226,6 +226,42 @@ std::shared_ptr<SqlRowSource> borderoRows(store::Database& db, qint32 lot) {
     return source;
 }
 
+namespace {
+
+// The records of the return that changed nothing, as its run named them: "linha N: why". Empty
+// when there are none (or the database keeps none: one made before they were kept).
+QStringList unappliedLines(store::Database& db, qint32 returnNumber) {
+    QStringList lines;
+    if (!db.tableExists(QStringLiteral("ZAV_Ret_Nao_Aplicado"))) return lines;
+    store::Statement rows = db.prepare(QStringLiteral(
+        "SELECT RN_Nm_Arq_Ret, RN_Linha, RN_Motivo FROM ZAV_Ret_Nao_Aplicado WHERE RN_NSA_Ret = ?1 "
+        "ORDER BY rowid"));
+    rows.bindAll(returnNumber);
+    while (rows.next())
+        lines << (rows.isNull(1) ? rows.text(2)
+                                 : rows.text(0) + QStringLiteral(", linha ") + rows.text(1) +
+                                       QStringLiteral(": ") + rows.text(2));
+    return lines;
+}
+
+// Before the listed rows, what the return held that the register could not take: the critique
+// lists what was applied, and says what was not.
+void addUnappliedBand(ReportLayout& r, const QStringList& lines) {
+    constexpr Twips kLine = 285;
+    if (lines.isEmpty()) {
+        r.add(BandKind::ReportHeader, 0);
+        return;
+    }
+    Band& band = r.add(BandKind::ReportHeader, kLine * Twips(lines.size() + 2));
+    band.items.push_back(Item::label(QStringLiteral("Atenção: registros deste retorno que não foram "
+                                                    "aplicados:"),
+                                     213, 0, 8651, kHead));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        band.items.push_back(Item::label(lines.at(i), 213, kLine * Twips(i + 1), 8651, kValue));
+}
+
+}  // namespace
+
 std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, const store::FolderBank& bank, qint32 returnNumber) {
     ReportLayout r;
     r.title = QStringLiteral("Crítica de Retorno");
@@ -235,7 +271,7 @@ std::unique_ptr<ReportDocument> critiqueReport(store::Database& db, const store:
     // file holding two companies' debits) are listed apart, each under its own name.
     r.groups = {{QStringLiteral("EM_Nome"), QStringLiteral("EM_Codigo"), QStringLiteral("RM_Nm_Arq_Ret")},
                 {QStringLiteral("RM_Cod_Retorno")}};
-    r.add(BandKind::ReportHeader, 0);
+    addUnappliedBand(r, unappliedLines(db, returnNumber));
     Band& page = r.add(BandKind::PageHeader, 1620);
     addHeaderBlock(page, bank, {QRect(71, 71, 2565, 1005), QStringLiteral("CRÍTICA DE RETORNO DE DÉBITO NORMAL"),
                           QRect(2764, 709, 5325, 0), 71, QPoint(213, 1063), 8651});

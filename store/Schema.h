@@ -25,7 +25,9 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // Version 11: Caixa's commitment account and environments with the company (EM_Cta_Compromisso,
 // EM_Amb_Cliente, EM_Amb_Banco) and the debit's scheduling number a cancellation names
 // (RM_Agendamento).
-inline constexpr int kSchemaVersion = 11;
+// Version 12: ZAV_Ret_Nao_Aplicado, the records of an applied return that changed nothing, for
+// its critique.
+inline constexpr int kSchemaVersion = 12;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

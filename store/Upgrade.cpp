@@ -253,6 +253,19 @@ bool addCommitmentAndScheduling(Database& db) {
            tx.commit();
 }
 
+// Version 12. The records of an applied return that changed nothing (its closing message named
+// them), kept for the return's critique: its NSA and file, the line, the record as shown, why.
+bool addUnappliedRecords(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() &&
+           db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ZAV_Ret_Nao_Aplicado ("
+                                  " RN_NSA_Ret INTEGER, RN_Nm_Arq_Ret TEXT(30), RN_Linha INTEGER,"
+                                  " RN_Registro TEXT, RN_Motivo TEXT)")) &&
+           db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_RET_NAO_APLICADO ON "
+                                  "ZAV_Ret_Nao_Aplicado (RN_NSA_Ret)")) &&
+           tx.commit();
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -286,8 +299,9 @@ bool upgradeDatabase(Database& db) {
         {9, &accountUniquePerAgency},
         {10, &addReturnIdentity},
         {11, &addCommitmentAndScheduling},
+        {12, &addUnappliedRecords},
     };
-    static_assert(kSchemaVersion == 11, "a new schema version needs its step here");
+    static_assert(kSchemaVersion == 12, "a new schema version needs its step here");
     for (const Step& step : steps) {
         if (version >= step.version) continue;
         if (!step.apply(db) || !db.setUserVersion(step.version)) return false;

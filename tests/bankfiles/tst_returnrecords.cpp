@@ -7,6 +7,7 @@
 #include "bankfiles/Demo.h"
 #include "lots/LotCreation.h"
 #include "support/Files.h"
+#include "support/PdfText.h"
 #include "support/TestEnv.h"
 
 using namespace zav;
@@ -56,6 +57,8 @@ class TestReturnRecords : public QObject {
 private slots:
     void eachKindOfRecord_data();
     void eachKindOfRecord();
+    void critiqueSaysWhatWasNotApplied_data();
+    void critiqueSaysWhatWasNotApplied();
 };
 
 void TestReturnRecords::eachKindOfRecord_data() {
@@ -187,5 +190,32 @@ void TestReturnRecords::eachKindOfRecord() {
                  QStringLiteral("00"));
 }
 
-QTEST_GUILESS_MAIN(TestReturnRecords)
+void TestReturnRecords::critiqueSaysWhatWasNotApplied_data() {
+    QTest::addColumn<bool>("mutated");
+    QTest::newRow("a record not applied") << true;
+    QTest::newRow("every record applied") << false;
+}
+
+// The critique lists the debits the return answered and, before them, the records it held that
+// changed nothing, as the run named them.
+void TestReturnRecords::critiqueSaysWhatWasNotApplied() {
+    QFETCH(bool, mutated);
+    TestEnv env;
+    QString log;
+    QVERIFY2(demoRemittance(env, QStringLiteral("001"), &log).size() > 3, qPrintable(log));
+    const QString path = returnPath(env);
+    QList<QByteArray> lines = readRecords(path);
+    if (mutated) lines[1].replace(67, 2, "ZZ");
+    writeRecords(path, lines);
+    QCOMPARE(run(env, {"retorno", "--convenio", demoAgreement(env)}, &log), mutated ? 1 : 0);
+    const QString pdf = env.path(QStringLiteral("critica.pdf"));
+    log.clear();
+    QVERIFY2(run(env, {"relatorio", "critica", "--retorno", "7", "--pdf", pdf}, &log) == 0, qPrintable(log));
+    const QString text = pdfText(pdf);
+    QCOMPARE(text.contains(QStringLiteral("registros deste retorno que não foram aplicados")), mutated);
+    QCOMPARE(text.contains(QStringLiteral("RET000007.ret, linha 2: o código de retorno \"ZZ\" não é da")),
+             mutated);
+}
+
+QTEST_MAIN(TestReturnRecords)
 #include "tst_returnrecords.moc"
