@@ -33,7 +33,7 @@ QString sentLotWithoutReturn(store::Database& db, QTextStream& err) {
         if (!file.isEmpty())
             return QString::number(lot) + QStringLiteral(" (") + file + QLatin1Char(')');
     }
-    if (!lots.ok()) err << "zav: " << lots.error().text() << Qt::endl;
+    if (!lots.ok()) err << lots.error().text() << Qt::endl;
     return {};
 }
 
@@ -41,7 +41,7 @@ QString sentLotWithoutReturn(store::Database& db, QTextStream& err) {
 
 bool acceptBankOption(const QString& code, QTextStream& err) {
     if (code.isNull() || findProfile(code)) return true;
-    err << "zav: banco " << code << " desconhecido; bancos: " << knownCodes() << "." << Qt::endl;
+    err << "banco " << code << " desconhecido; bancos: " << knownCodes() << "." << Qt::endl;
     return false;
 }
 
@@ -67,12 +67,12 @@ int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, Q
     }
     const BankProfile& next = *findProfile(code);
     if (const QString lot = sentLotWithoutReturn(db, err); !lot.isEmpty()) {
-        err << "zav: o lote " << lot << " foi enviado ao banco " << current.code
+        err << "o lote " << lot << " foi enviado ao banco " << current.code
             << " e ainda não tem retorno; processe o retorno antes de trocar o banco." << Qt::endl;
         return kExitRefused;
     }
     if (!store::storeBankCode(db, next.code)) {
-        err << "zav: " << db.lastError().text() << Qt::endl;
+        err << db.lastError().text() << Qt::endl;
         return kExitRefused;
     }
     if (next.needsAgency()) {
@@ -80,7 +80,7 @@ int runBanco(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, Q
             db, QStringLiteral("SELECT count(*) FROM ZAV_Clientes WHERE ifnull(CL_Agencia, '') = ''"))
                                    .toLongLong();
         if (without > 0)
-            err << "zav: " << without << " cliente(s) sem agência: informe-a no cadastro de "
+            err << without << " cliente(s) sem agência: informe-a no cadastro de "
                 << "clientes antes de gerar remessas." << Qt::endl;
     }
     reg.context().setBank(next);

@@ -56,7 +56,7 @@ QString givenReturnFile(const CommandOptions& options, const RunContext& context
             path = inReturns;
     }
     if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
+        err << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return {};
     }
     return QFileInfo(path).absoluteFilePath();
@@ -76,7 +76,7 @@ bool processReturns(ReturnProcessor& processor, const QStringList& paths, QTextS
         if (!done || !result.error.isEmpty() || result.unapplied > 0) {
             allDone = false;
             if (result.status == ReturnStatus::NotHandled)
-                err << "zav: " << QDir::toNativeSeparators(path)
+                err << QDir::toNativeSeparators(path)
                     << ": não é um arquivo de retorno (Cad, Dbt, Rap, Rel)." << Qt::endl;
         }
     }
@@ -166,13 +166,13 @@ int runRemessa(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStre
         context.db, QStringLiteral("SELECT RM_Cod_Emp FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1 LIMIT 1"),
         {*lot});
     if (lotCompany.isValid() && lotCompany.toLongLong() != context.company().code) {
-        err << "zav: o lote " << *lot << " não é da empresa do convênio "
+        err << "o lote " << *lot << " não é da empresa do convênio "
             << context.company().convenio << "." << Qt::endl;
         return kExitRefused;
     }
     const bool generated = Gerar_Remessa(context, *lot, dialogs);
     if (!generated)
-        err << "zav: remessa não gerada." << Qt::endl;
+        err << "remessa não gerada." << Qt::endl;
     return outcome(generated, dialogs);
 }
 
@@ -221,11 +221,11 @@ int runImportar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStr
     const QString given = options.value(kArquivo);
     const QString path = options.path(kArquivo);
     if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
+        err << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return kExitRefused;
     }
     if (fileKind(path) == FileKind::Other) {
-        err << "zav: " << QDir::toNativeSeparators(given)
+        err << QDir::toNativeSeparators(given)
             << ": não é um arquivo de importação (Cad, Dbt; Rap e Rel são só transferidos)." << Qt::endl;
         return kExitRefused;
     }

@@ -20,7 +20,7 @@ std::optional<QStringList> agreements(const CommandOptions& options, store::Data
     store::Statement st = db.prepare(QStringLiteral("SELECT EM_Cod_Convenio FROM ZAV_Empresa ORDER BY EM_Codigo"));
     while (st.next()) codes << st.text(0);
     if (!st.ok()) {
-        err << "zav: " << st.error().text() << Qt::endl;
+        err << st.error().text() << Qt::endl;
         return std::nullopt;
     }
     return codes;
@@ -33,7 +33,7 @@ int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QText
     const QString given = options.value(kArquivo);
     const QString path = options.path(kArquivo);
     if (const QString problem = inputFileProblem(path); !problem.isEmpty()) {
-        err << "zav: " << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
+        err << QDir::toNativeSeparators(given) << ": " << problem << '.' << Qt::endl;
         return kExitRefused;
     }
     // The folder's bank and companies are kept in its database; the register is let go before
@@ -58,7 +58,7 @@ int runValidar(const CommandOptions& options, ConsoleDialogs& /*dialogs*/, QText
     QString error;
     if (!checkRemittanceFile(path, check, &error)) {
         out.flush();
-        err << "zav: " << QDir::toNativeSeparators(given) << ": " << printableText(error) << Qt::endl;
+        err << QDir::toNativeSeparators(given) << ": " << printableText(error) << Qt::endl;
         return kExitRefused;
     }
     if (check.clean()) {

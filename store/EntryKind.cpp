@@ -7,8 +7,9 @@
 namespace zav::store {
 
 EntryKind entryKind(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return EntryKind::Missing;
+    if (::stat(native.constData(), &st) != 0) return EntryKind::Missing;  // errno says why
     if (S_ISREG(st.st_mode)) return EntryKind::Regular;
     if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
     if (S_ISFIFO(st.st_mode)) return EntryKind::Pipe;

@@ -11,6 +11,7 @@ namespace zav::store {
 // caller opened: the callers judge that first.
 enum class EntryKind { Missing, Regular, Folder, Pipe, Device, Socket, Other };
 
+// Missing leaves errno as the system set it (EACCES: a folder on the way that cannot be searched).
 EntryKind entryKind(const QString& path);
 
 // What the entry is, as a message says it after its name: "é uma pasta, não um arquivo", "é um
