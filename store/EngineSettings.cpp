@@ -12,9 +12,23 @@ bool run(sqlite3* handle, const std::string& sql) {
     return sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The engine's settings for the whole process, made once, before its first connection: it keeps
+// no count of the memory it holds (each of its allocations and frees took a process-wide lock to
+// keep it, about a tenth of a return run's time; nothing reads the count).
+void configureProcess() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 }  // namespace
 
-int connectionFlags() { return SQLITE_OPEN_NOMUTEX; }
+int connectionFlags() {
+    configureProcess();
+    return SQLITE_OPEN_NOMUTEX;
+}
 
 bool setPageSize(sqlite3* handle, int pageSize) {
     return run(handle, "PRAGMA cipher_page_size = " + std::to_string(pageSize));
