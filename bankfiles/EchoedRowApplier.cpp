@@ -47,12 +47,12 @@ QByteArrayView trimmed(QByteArrayView bytes) {
 // any record whose effect depends on what the earlier ones did (a C marks the account's first
 // debit still unanswered) and before a header (a new NSA), and at the end.
 //
-// Among the held results of one RM_Id the file's first stands (the sort is stable): a later one
-// that says the same changes nothing, one that says otherwise is named. A result whose row is not
-// its account's, is of a lot never sent, or is not given answers, as a real bank's does, the
-// account's oldest unanswered debit of its latest sent lot; those are applied after the others,
-// in the file's order, so that no row another result names is taken. B and C name the client by
-// its account as stored.
+// Among the held results of one RM_Id the file's first stands (they keep the file's order): a later
+// one that says the same changes nothing, one that says otherwise is named. A result whose row is
+// not its account's, is of a lot never sent, or is not given answers, as a real bank's does, the
+// account's oldest unanswered debit of its latest sent lot; those are applied after the others, in
+// the file's order, so that no row another result names is taken. B and C name the client by its
+// account as stored.
 class EchoedRowApplier final : public RowApplier {
 public:
     EchoedRowApplier(store::Database& db, const QString& fileName, const ApplyRules& rules)
@@ -90,7 +90,9 @@ public:
 
 private:
     // An F checked and waiting for its turn: the row it names (0: none), the debit's date, the
-    // line, the code's bytes and the account's (33-40) as read.
+    // line, the code's bytes and the account's (33-40) as read. Packed: a million of them are
+    // held at once, and the padding to 32 bytes would take a fifth of the run's memory.
+#pragma pack(push, 2)
     struct HeldResult {
         qint64 rmId;
         qint32 date;  // yyyymmdd, a valid date
@@ -98,13 +100,13 @@ private:
         char code[2];
         char account[8];
     };
-    static_assert(sizeof(HeldResult) <= 32);
+#pragma pack(pop)
+    static_assert(sizeof(HeldResult) == 26);
 
     bool applyOwn(const HeldResult& r, bool* applied);
     bool applyToPending(const HeldResult& r);
     // Why a result found no debit to answer; false on an engine failure.
     bool noDebitText(const HeldResult& r, const QString& account, QString* text);
-    void bindValues(store::Statement& st, const HeldResult& r);
     // The second result of one debit: nothing when it says what the first said.
     void second(const HeldResult& first, const HeldResult& r);
 
@@ -189,8 +191,11 @@ bool EchoedRowApplier::occurrence(QStringView line) {
 // their account's pending debit, in the file's order; true when the engine took them all.
 bool EchoedRowApplier::applyHeld() {
     if (m_held.empty()) return true;
-    std::stable_sort(m_held.begin(), m_held.end(),
-                     [](const HeldResult& a, const HeldResult& b) { return a.rmId < b.rmId; });
+    // By RM_Id, then in the file's order (a line is one record's): sorted in place, with no
+    // second copy of the records as a stable sort would take.
+    std::sort(m_held.begin(), m_held.end(), [](const HeldResult& a, const HeldResult& b) {
+        return a.rmId != b.rmId ? a.rmId < b.rmId : a.line < b.line;
+    });
     const std::size_t total = m_held.size();
     std::vector<HeldResult> others;
     const HeldResult* answered = nullptr;  // the last result applied on its own row
@@ -206,8 +211,8 @@ bool EchoedRowApplier::applyHeld() {
         }
         if (m_tick && (i + 1) % kHeldPerTick == 0) m_tick(qint64(total - i - 1));
     }
-    std::stable_sort(others.begin(), others.end(),
-                     [](const HeldResult& a, const HeldResult& b) { return a.line < b.line; });
+    std::sort(others.begin(), others.end(),
+              [](const HeldResult& a, const HeldResult& b) { return a.line < b.line; });
     for (const HeldResult& r : others)
         if (!applyToPending(r)) return false;
     m_held.clear();
@@ -215,25 +220,10 @@ bool EchoedRowApplier::applyHeld() {
     return true;
 }
 
-// The code and the date bound as the engine's own text, without a QVariant per value.
-void EchoedRowApplier::bindValues(store::Statement& st, const HeldResult& r) {
-    // The date as stored, "yyyy-MM-dd", from its digits.
-    char date[10];
-    for (int d = 3, v = r.date / 10000; d >= 0; --d, v /= 10) date[d] = char('0' + v % 10);
-    date[4] = date[7] = '-';
-    for (int d = 6, v = r.date / 100 % 100; d >= 5; --d, v /= 10) date[d] = char('0' + v % 10);
-    for (int d = 9, v = r.date % 100; d >= 8; --d, v /= 10) date[d] = char('0' + v % 10);
-    if (static_cast<unsigned char>(r.code[0]) < 0x80 && static_cast<unsigned char>(r.code[1]) < 0x80)
-        st.bindUtf8(1, QByteArrayView(r.code, 2));
-    else
-        st.bindUtf8(1, fromWindows1252(QByteArrayView(r.code, 2)).toUtf8());
-    st.bindUtf8(2, QByteArrayView(date, 10));
-}
-
 bool EchoedRowApplier::applyOwn(const HeldResult& r, bool* applied) {
     *applied = false;
     if (r.rmId == 0 || !m_rules.sent.isRowSent(r.rmId)) return true;
-    bindValues(m_own, r);
+    bindResult(m_own, r.code, r.date);
     m_own.bindInteger(3, m_nsa).bindInteger(5, r.rmId).bind(6, heldAccount(r.account));
     if (!run(m_own)) return false;
     *applied = m_db.changes() > 0;
@@ -262,7 +252,7 @@ bool EchoedRowApplier::applyToPending(const HeldResult& r) {
         notApplied(r.line, [&] { return text; });
         return true;
     }
-    bindValues(m_result, r);
+    bindResult(m_result, r.code, r.date);
     m_result.bindInteger(5, rmId);
     return run(m_result);
 }

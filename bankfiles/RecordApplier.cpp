@@ -35,6 +35,20 @@ void RowApplier::notApplied(qint64 line, const std::function<QString()>& reason)
     m_rules.unapplied.add(line, m_rules.unapplied.wouldName(line) ? reason() : QString());
 }
 
+void RowApplier::bindResult(store::Statement& st, const char (&code)[2], qint32 date) {
+    // The date as stored, "yyyy-MM-dd", from its digits.
+    char text[10];
+    for (int d = 3, v = date / 10000; d >= 0; --d, v /= 10) text[d] = char('0' + v % 10);
+    text[4] = text[7] = '-';
+    for (int d = 6, v = date / 100 % 100; d >= 5; --d, v /= 10) text[d] = char('0' + v % 10);
+    for (int d = 9, v = date % 100; d >= 8; --d, v /= 10) text[d] = char('0' + v % 10);
+    if (static_cast<unsigned char>(code[0]) < 0x80 && static_cast<unsigned char>(code[1]) < 0x80)
+        st.bindUtf8(1, QByteArrayView(code, 2));
+    else
+        st.bindUtf8(1, fromWindows1252(QByteArrayView(code, 2)).toUtf8());
+    st.bindUtf8(2, QByteArrayView(text, 10));
+}
+
 void RowApplier::checkPrepared(std::initializer_list<const store::Statement*> statements) {
     for (const store::Statement* statement : statements) {
         if (!statement->isValid()) {

@@ -71,6 +71,9 @@ protected:
     void checkPrepared(std::initializer_list<const store::Statement*> statements);
     // The record of `line` changed nothing; reason() says why, asked only when it is named.
     void notApplied(qint64 line, const std::function<QString()>& reason);
+    // A held result's code (its bytes as read) and date (yyyymmdd) bound to ?1 and ?2 as the
+    // engine's own text, without a QVariant per value.
+    static void bindResult(store::Statement& st, const char (&code)[2], qint32 date);
 
     store::Database& m_db;
     const ApplyRules& m_rules;

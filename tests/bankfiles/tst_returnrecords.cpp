@@ -90,6 +90,10 @@ void TestReturnRecords::eachKindOfRecord_data() {
         {"a second result that repeats it", 0, false, "00", "Fim do processamento"},
         {"echoes another client's debit", 0, false, "01", "Fim do processamento"},
         {"echoes a debit of a lot never sent", 0, false, "01", "Fim do processamento"},
+        // Listed first, it falls back on the debit the client's own result names: that result
+        // takes its row whatever the order the file lists them in, and the first finds none.
+        {"after one falling back on its debit", 1, false, "00",
+         "não tem débito sem resposta em lote enviado"},
     };
     for (const char* bank : {"857", "001", "104", "341"}) {
         for (const Kind& k : kinds)
@@ -147,6 +151,12 @@ void TestReturnRecords::eachKindOfRecord() {
     if (kind == "echoes another client's debit") {
         f.replace(67, 2, "01");
         echo(other);
+    }
+    if (kind == "after one falling back on its debit") {
+        QByteArray stray = f;
+        stray.replace(67, 2, "01");
+        stray.replace(69, use, QByteArray::number(other).leftJustified(use));
+        lines.insert(1, stray);
     }
     if (kind == "echoes a debit of a lot never sent") {
         f.replace(67, 2, "01");
