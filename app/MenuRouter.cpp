@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
+#include "app/EdiRun.h"
 #include "app/WindowHost.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
@@ -264,8 +264,9 @@ MenuRouter::Outcome MenuRouter::startEdi() {
         return Outcome::Nothing;
     }
     m_host.setBusy(true);
-    // The file itself is the program: no shell, no arguments; the menu does not wait for it.
-    const bool started = QProcess::startDetached(QFileInfo(program).absoluteFilePath(), {});
+    // The file itself is the program: no shell, no arguments; the menu does not wait for it,
+    // and says so when it ends with a failure.
+    const bool started = startEdiProgram(program);
     m_host.setBusy(false);
     if (!started) {
         m_dialogs.plain(

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "FakeHost.h"
+#include "app/EdiRun.h"
 #include "app/MenuRouter.h"
 #include "services/RunContext.h"
 #include "services/State.h"
@@ -70,6 +71,8 @@ private slots:
     void ediStartsWithoutWaiting();
     void ediFileThatCannotRun_data();
     void ediFileThatCannotRun();
+    void ediEndIsTold_data();
+    void ediEndIsTold();
 };
 
 using Window = std::optional<Opening>;
@@ -292,6 +295,37 @@ void TestMenuRouter::ediFileThatCannotRun_data() {
     // The first start's value: a folder with a final separator that holds a file passes the
     // check, as at the parameter check, and fails when started.
     QTest::newRow("folder with final separator holding a file") << true;
+}
+
+void TestMenuRouter::ediEndIsTold_data() {
+    QTest::addColumn<QByteArray>("body");  // of the script after its first line
+    QTest::addColumn<int>("code");         // -1: ended by a signal; 0: no message
+    QTest::newRow("ends well") << QByteArray("exit 0") << 0;
+    QTest::newRow("ends with a failure") << QByteArray("exit 3") << 3;
+    QTest::newRow("killed") << QByteArray("kill -9 $$") << -1;
+}
+
+// The menu does not wait for the transfer program, and hears when it ends: a failure is told.
+void TestMenuRouter::ediEndIsTold() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, code);
+    test::TestEnv env;
+    test::FakeHost host;
+    MenuRouter router(env.context(), env.dialogs(), host);
+    const QString ended = env.path(QStringLiteral("ended"));
+    const QString program = writeScript(env.path(QStringLiteral("edi.sh")),
+                                        "#!/bin/sh\ntouch '" + QFile::encodeName(ended) + "'\n" + body + "\n", true);
+    env.context().params.arquivo = program;
+    QCOMPARE(router.runKey(QStringLiteral("G")), MenuRouter::Outcome::Started);
+    QTRY_VERIFY(QFile::exists(ended));
+    if (code == 0) {
+        QTest::qWait(300);
+        QVERIFY(env.dialogs().texts().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(env.dialogs().texts(), QStringList{ediFailureText(program, code, code < 0)});
+    QCOMPARE(env.dialogs().shown().first().message.icon, Icon::Critical);
+    QVERIFY(env.dialogs().lastText().startsWith(QStringLiteral("O programa EDI ") + program));
 }
 
 void TestMenuRouter::ediFileThatCannotRun() {
