@@ -119,6 +119,9 @@ int ZavDialog::execChild(QDialog* child) {
 
 void ZavDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The focus frame is drawn from the start, not only once Tab has moved the focus: the
+    // windows are used by keys, and the user must see where the keys go.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (!m_shownOnce) {
         m_shownOnce = true;
         applyCaptionStyle(this);  // before sizing: two-line captions take a little more height

@@ -365,6 +365,8 @@ void Menu::sizeBanners() {
 
 void Menu::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The focus frame from the start, as in every window (widgets/ZavDialog.cpp).
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (m_shownOnce)
         return;
     m_shownOnce = true;
