@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/BackupRuns.h"
+#include "app/ServerRuns.h"
 #include "app/Tools.h"
 #include "bankfiles/BankCommand.h"
 #include "bankfiles/Batch.h"
@@ -86,6 +87,17 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          &bankfiles::runBanco},
+        {QStringLiteral("servidor"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("mostra onde está o registro da pasta (o ZAV.mdb ou um servidor PostgreSQL); com\n"
+                        "--conexao, experimenta o servidor (cria o registro num banco vazio ou atualiza\n"
+                        "um mais antigo) e só então o grava em ZAV.ini. A senha nunca vai na conexão: fica\n"
+                        "no ~/.pgpass (ou num arquivo de serviço) do usuário."),
+         {{kConexao, QStringLiteral("o endereço do servidor, postgresql://SERVIDOR/BANCO")}},
+         0,
+         WindowSystem::None,
+         &runServidor},
         {QStringLiteral("trocar-senha"),
          CommandGroup::Installation,
          {},

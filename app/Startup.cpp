@@ -271,6 +271,9 @@ bool Startup::openDatabase(const Hooks& hooks) {
             m_exitStatus = kExitInUse;
             m_dialogs.critical(store::folderInUseText() + kProgramEnds);
             return false;
+        case store::OpenOutcome::Status::ServerRefused:
+            m_dialogs.critical(outcome.error.message + kProgramEnds);
+            return false;
         case store::OpenOutcome::Status::Busy:
             m_exitStatus = kExitInUse;
             m_dialogs.critical(store::databaseBusyText() + kProgramEnds);

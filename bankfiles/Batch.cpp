@@ -11,6 +11,7 @@
 #include "bankfiles/Retorno.h"
 #include "services/State.h"
 #include "store/FolderLock.h"
+#include "store/ServerAddress.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
 #include "store/Store.h"
@@ -104,6 +105,9 @@ int openRefusal(const store::OpenOutcome& opened, QTextStream& err) {
         case store::OpenOutcome::Status::LockFailed:
             err << opened.error.text() << Qt::endl;
             break;
+        case store::OpenOutcome::Status::ServerRefused:
+            err << opened.error.message << Qt::endl;
+            return store::worthRetrying(opened.error) ? kExitInUse : kExitRefused;
         case store::OpenOutcome::Status::InUse:
             err << consoleText(store::folderInUseText()) << Qt::endl;
             return kExitInUse;

@@ -50,6 +50,7 @@ QString upperName(QStringView name) {
 class BulkCache {
 public:
     BulkCache(store::Database& db, int kilobytes) : m_db(db) {
+        if (db.isServer()) return;  // the server keeps its own cache
         m_previous = store::queryValue(db, QStringLiteral("PRAGMA cache_size")).toLongLong();
         const qint64 pageSize =
             store::queryValue(db, QStringLiteral("PRAGMA page_size")).toLongLong();
@@ -291,7 +292,7 @@ std::optional<ClientImporter::Failure> ClientImporter::copyIntoRegister(store::D
                                   "ORDER BY rowid"));
     // The name order key given with the row: the register's trigger then finds it right and
     // writes the row once (store/NameOrder.h).
-    const QString key = store::nameOrderKeySql(QStringLiteral("?1"));
+    const QString key = store::nameOrderKeySql(QStringLiteral("?1"), m_db.engine());
     store::Statement insert = m_db.prepare(
         (agencies ? QStringLiteral("INSERT OR IGNORE INTO ZAV_Clientes (CL_Nome, CL_Id_Emp, "
                                    "CL_Cta_Corrente, CL_Selecionado, CL_Agencia, %1) "

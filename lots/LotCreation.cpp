@@ -165,7 +165,8 @@ struct RowInsert {
 
 // One statement; the rows it has stored so far are told from the numbers it gave.
 Step insertFromClients(const RowInsert& w, qint64* written) {
-    const qint64 before = store::queryValue(
+    // Progress comes from the file's engine only (store/StatementProgress.h).
+    const qint64 before = w.db.isServer() ? 0 : store::queryValue(
         w.db, QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name ="
                              " 'ZAV_Remessas'), 0), coalesce((SELECT max(RM_Id) FROM"
                              " ZAV_Remessas), 0))")).toLongLong();

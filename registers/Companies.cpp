@@ -53,12 +53,10 @@ Company newCompany(store::Database& db) {
     const std::pair<const char*, QString*> bankFields[] = {
         {"EM_Cod_Banco", &c.codBanco}, {"EM_Nme_Banco", &c.nmeBanco}, {"EM_Lay_Out", &c.layOut},
         {"EM_Servico", &c.servico},    {"EM_Moeda", &c.moeda}};
-    Statement st = db.prepare(QStringLiteral("PRAGMA table_info(ZAV_Empresa)"));
-    while (st.next()) {
-        const QString column = st.text(1);
+    for (const auto& [column, expression] : db.columnDefaults(QStringLiteral("ZAV_Empresa"))) {
         for (const auto& [name, value] : bankFields)
             if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                *value = defaultText(st.text(4));
+                *value = defaultText(expression);
     }
     return c;
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(pkg-config cmake ninja-build g++ qt6-base-dev libsqlcipher-dev libssl-dev libxlsxwriter-dev sqlcipher
           fonts-liberation fonts-dejavu-core qt6-translations-l10n xvfb xauth poppler-utils imagemagick
-          dpkg-dev file python3-reportlab groff-base qpdf "$@")
+          dpkg-dev file python3-reportlab groff-base qpdf postgresql-15 libpq-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

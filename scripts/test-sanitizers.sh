@@ -11,5 +11,6 @@ cmake --build "$build_dir" --parallel "${JOBS:-4}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+top=$(pwd)
 cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+"$top/scripts/with-server.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"

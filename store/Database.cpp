@@ -1,7 +1,10 @@
 #include "store/Database.h"
 
+#include "store/Dialect.h"
 #include "store/EngineSettings.h"
+#include "store/ServerStatement.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDate>
@@ -114,12 +117,14 @@ bool isBusyError(const DbError& error) {
 int Database::busyTimeout() { return busyTimeoutSetting(); }
 void Database::setBusyTimeout(int ms) { busyTimeoutSetting() = ms; }
 
+Database::Database() = default;
 Database::~Database() { close(); }
 
 Database::Database(Database&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)),
       m_path(std::move(other.m_path)),
       m_key(std::move(other.m_key)),
+      m_server(std::move(other.m_server)),
       m_lastError(other.m_lastError) {}
 
 Database& Database::operator=(Database&& other) noexcept {
@@ -129,6 +134,7 @@ Database& Database::operator=(Database&& other) noexcept {
         m_path = std::move(other.m_path);
         m_key = std::move(other.m_key);
         m_lastError = other.m_lastError;
+        m_server = std::move(other.m_server);
     }
     return *this;
 }
@@ -180,7 +186,7 @@ Database Database::open(const QString& path, const DatabaseKey& key, DbError* er
 }
 
 bool Database::rekey(const DatabaseKey& key) {
-    if (!m_db) {
+    if (!m_db) {  // a server keeps its data under its own access rules, not a key
         m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
         return false;
     }
@@ -201,11 +207,13 @@ void Database::close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_server.reset();
 }
 
 void Database::setError(int code) { m_lastError = errorOf(m_db, code); }
 
 Statement Database::prepare(const QString& sql) {
+    if (m_server) return prepareOnServer(sql);
     sqlite3_stmt* stmt = nullptr;
     if (!m_db) {
         m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
@@ -226,6 +234,7 @@ Statement Database::prepare(const QString& sql) {
 }
 
 bool Database::exec(const QString& sql) {
+    if (m_server) return execOnServer(serverSql(sql));
     if (!m_db) {
         m_lastError = DbError{SQLITE_MISUSE, QStringLiteral("database is not open")};
         return false;
@@ -241,52 +250,41 @@ bool Database::exec(const QString& sql) {
     return true;
 }
 
-qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
-int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
-
-bool Database::tableExists(const QString& table) {
-    Statement st = prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
-    st.bind(1, table);
-    return st.next();
-}
-
-bool Database::columnExists(const QString& table, const QString& column) {
-    // PRAGMA table_info cannot take a bound table name; the name is checked against
-    // sqlite_master first, so only an existing table's own name reaches the text.
-    Statement find = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)"));
-    find.bind(1, table);
-    if (!find.next()) return false;
-    const QString name = find.text(0);
-    Statement info = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
-    while (info.next()) {
-        if (info.text(1).compare(column, Qt::CaseInsensitive) == 0) return true;
+qint64 Database::lastInsertId() const {
+    if (m_server) {
+        // The number the session's last identity column gave.
+        PGresult* result = PQexec(m_server->conn, "SELECT lastval()");
+        const qint64 id = PQresultStatus(result) == PGRES_TUPLES_OK
+                              ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong() : 0;
+        PQclear(result);
+        return id;
     }
-    return false;
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+int Database::changes() const {
+    if (m_server) return m_server->changes;
+    return m_db ? sqlite3_changes(m_db) : 0;
 }
 
-int Database::userVersion() {
-    Statement st = prepare(QStringLiteral("PRAGMA user_version"));
-    return st.next() ? int(st.integer(0)) : 0;
-}
-
-bool Database::setUserVersion(int version) {
-    return exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-}
+Statement::Statement() = default;
+Statement::Statement(Database* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
 
 Statement::~Statement() {
     if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_error(other.m_error) {}
+    : m_db(other.m_db),
+      m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_server(std::move(other.m_server)),
+      m_error(other.m_error) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         if (m_stmt) sqlite3_finalize(m_stmt);
         m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_server = std::move(other.m_server);
         m_error = other.m_error;
     }
     return *this;
@@ -296,6 +294,46 @@ void Statement::fail(int code) {
     m_error = errorOf(m_db ? m_db->handle() : nullptr, code);
     if (m_db) m_db->setError(m_error);
 }
+
+void Statement::fail(const DbError& error) {
+    m_error = error;
+    if (m_db) m_db->setError(m_error);
+}
+
+namespace {
+
+// A value as the server reads it from text: whole numbers, dates and times as the file keeps
+// them; bytes go as they are.
+std::optional<QByteArray> serverText(const QVariant& value, bool* bytes) {
+    *bytes = false;
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QByteArray(value.toBool() ? "1" : "0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QByteArray::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
+    case QMetaType::QByteArray:
+        *bytes = true;
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -352,6 +390,12 @@ int bindValue(sqlite3_stmt* stmt, int position, const QVariant& value) {
 }  // namespace
 
 Statement& Statement::bind(int position, const QVariant& value) {
+    if (m_server) {
+        bool bytes = false;
+        std::optional<QByteArray> text = serverText(value, &bytes);
+        m_server->bind(position, std::move(text), bytes);
+        return *this;
+    }
     if (!m_stmt) return *this;
     const int rc = !value.isValid() || value.isNull() ? sqlite3_bind_null(m_stmt, position)
                                                       : bindValue(m_stmt, position, value);
@@ -360,12 +404,20 @@ Statement& Statement::bind(int position, const QVariant& value) {
 }
 
 Statement& Statement::bindInteger(int position, qint64 value) {
+    if (m_server) {
+        m_server->bind(position, QByteArray::number(value));
+        return *this;
+    }
     if (!m_stmt) return *this;
     if (const int rc = sqlite3_bind_int64(m_stmt, position, value); rc != SQLITE_OK) fail(rc);
     return *this;
 }
 
 Statement& Statement::bindUtf8(int position, QByteArrayView text) {
+    if (m_server) {
+        m_server->bind(position, text.toByteArray());
+        return *this;
+    }
     if (!m_stmt) return *this;
     const int rc = sqlite3_bind_text(m_stmt, position, text.data() ? text.data() : "",
                                      int(text.size()), SQLITE_TRANSIENT);
@@ -374,6 +426,18 @@ Statement& Statement::bindUtf8(int position, QByteArrayView text) {
 }
 
 bool Statement::next() {
+    if (m_server) {
+        if (m_error.isError()) return false;
+        // Read through, the statement runs again, as the file's engine starts it afresh.
+        if (!m_server->executed || m_server->row >= m_server->rows()) {
+            if (!m_server->run(&m_error)) {
+                fail(m_error);
+                return false;
+            }
+        }
+        if (++m_server->row < m_server->rows()) return true;
+        return false;
+    }
     if (!m_stmt || m_error.isError()) return false;
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
@@ -382,6 +446,13 @@ bool Statement::next() {
 }
 
 bool Statement::exec() {
+    if (m_server) {
+        if (m_error.isError()) return false;
+        const bool ran = m_server->run(&m_error);
+        if (!ran) fail(m_error);
+        m_server->clear();
+        return ran;
+    }
     if (!m_stmt || m_error.isError()) return false;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
@@ -396,23 +467,35 @@ bool Statement::exec() {
 }
 
 void Statement::reset() {
+    if (m_server) {
+        m_server->clear();
+        std::fill(m_server->values.begin(), m_server->values.end(), std::nullopt);
+        m_error = DbError{};
+        return;
+    }
     if (!m_stmt) return;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_error = DbError{};
 }
 
-int Statement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int Statement::columnCount() const {
+    if (m_server) return m_server->columnCount();
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString Statement::columnName(int column) const {
+    if (m_server) return m_server->columnName(column);
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
 }
 
 bool Statement::isNull(int column) const {
+    if (m_server) return m_server->isNull(column);
     return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 QVariant Statement::value(int column) const {
+    if (m_server) return m_server->value(column);
     if (!m_stmt) return {};
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
@@ -430,22 +513,31 @@ QVariant Statement::value(int column) const {
 }
 
 QString Statement::text(int column) const {
+    if (m_server) return m_server->text(column);
     if (!m_stmt) return {};
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
 QByteArrayView Statement::bytes(int column) const {
+    if (m_server) return m_server->bytes(column);
     if (!m_stmt) return {};
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
 }
 
 qint64 Statement::integer(int column) const {
+    if (m_server) return m_server->integer(column);
     return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {
+    if (db.isServer() && PQtransactionStatus(db.serverHandle()) == PQTRANS_INTRANS) {
+        // One name serves every depth: the server undoes or keeps the latest of that name.
+        m_savepoint = QStringLiteral("zav_transacao");
+        m_active = m_db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        return;
+    }
     m_active = m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
@@ -453,14 +545,21 @@ Transaction::~Transaction() { rollback(); }
 
 bool Transaction::commit() {
     if (!m_active) return false;
-    if (!m_db.exec(QStringLiteral("COMMIT"))) return false;
+    if (!m_db.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
+                                         : QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint))
+        return false;
     m_active = false;
     return true;
 }
 
 void Transaction::rollback() {
     if (m_active) {
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        if (!m_savepoint.isEmpty()) {
+            m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        } else {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        }
         m_active = false;
     }
 }

@@ -2,21 +2,31 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
 #include "store/ErrorText.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace zav::store {
 
 // An engine error; text() is how the windows show it: "number - description".
+// On a server the code is the file engine's number for the same kind of failure (19 for a
+// constraint, 5 for a lock another session holds, store/ServerError.h) and state the server's
+// own five-character code, so that a caller tells faults apart on either engine.
 struct DbError {
+    DbError(int code = 0, QString message = {}, QString state = {})
+        : code(code), message(std::move(message)), state(std::move(state)) {}
     int code = 0;
     QString message;
+    QString state;
     bool isError() const { return code != 0; }
     QString text() const { return errorText(code, message); }
 };
@@ -91,13 +101,19 @@ private:
     QByteArray m_secret;
 };
 
-// Owner of one SQLCipher connection. Values always travel as bound parameters; the SQL text
-// given to prepare() and exec() comes from this program's own code only.
+struct ServerStatement;
+struct ServerLink;
+
+// Owner of one connection: to an SQLCipher file (open()) or to a database server (connect()).
+// Values always travel as bound parameters; the SQL text given to prepare() and exec() comes
+// from this program's own code only, written for the file's engine: on a server it is turned
+// into the server's form in one place (store/Dialect.h).
 class Database {
 public:
     enum class Mode { ReadWrite, Create };
+    enum class Engine { File, Server };
 
-    Database() = default;
+    Database();
     ~Database();
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -110,6 +126,10 @@ public:
     // fails with SQLITE_BUSY.
     static Database open(const QString& path, const DatabaseKey& key, DbError* error,
                          Mode mode = Mode::ReadWrite);
+    // Connects to a server with a connection text (a postgresql:// address or key=value pairs;
+    // the password comes from the client library's own files, never from this program). A
+    // server off the local machine is reached only over TLS (store/ServerAddress.h).
+    static Database connect(const QString& connection, DbError* error);
     // How long a connection waits for another one's lock, in milliseconds (default 5000).
     static int busyTimeout();
     static void setBusyTimeout(int ms);  // tests
@@ -122,14 +142,22 @@ public:
     // engine keeps what it needs to read and write the file).
     void forgetKey() { m_key.forget(); }
 
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
     void close();
+    Engine engine() const { return m_server ? Engine::Server : Engine::File; }
+    bool isServer() const { return m_server != nullptr; }
+    // The file's connection; null on a server.
     sqlite3* handle() const { return m_db; }
+    pg_conn* serverHandle() const;
+    // The file's path; on a server, the connection text it was made with.
     QString path() const { return m_path; }
 
     Statement prepare(const QString& sql);
     // Runs statements that take no values (DDL, BEGIN, ...).
     bool exec(const QString& sql);
+    // On a server, statements already in the server's own form (store/ServerSchema.cpp), which
+    // store/Dialect.h leaves alone.
+    bool execServerText(const QString& sql);
     DbError lastError() const { return m_lastError; }
 
     qint64 lastInsertId() const;
@@ -137,18 +165,26 @@ public:
 
     bool tableExists(const QString& table);
     bool columnExists(const QString& table, const QString& column);
+    bool indexExists(const QString& index);
+    // Each column of the table with its default as the file writes it ('857', 3, NULL).
+    QList<QPair<QString, QString>> columnDefaults(const QString& table);
+    bool triggerExists(const QString& trigger);
 
     int userVersion();
     bool setUserVersion(int version);
 
 private:
     friend class Statement;
+    friend struct ServerStatement;
     void setError(int code);
     void setError(const DbError& error) { m_lastError = error; }
+    Statement prepareOnServer(const QString& sql);
+    bool execOnServer(const QByteArray& sql);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     DatabaseKey m_key;
+    std::unique_ptr<ServerLink> m_server;
     DbError m_lastError;
 };
 
@@ -159,14 +195,14 @@ bool isBusyError(const DbError& error);
 // "HH:mm:ss", a null QVariant as NULL.
 class Statement {
 public:
-    Statement() = default;
+    Statement();
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool isValid() const { return m_stmt != nullptr; }
+    bool isValid() const { return m_stmt != nullptr || m_server != nullptr; }
 
     Statement& bind(int position, const QVariant& value);
     // The same without a QVariant, for loops over many rows: a whole number, and text given as
@@ -200,11 +236,14 @@ public:
 
 private:
     friend class Database;
-    Statement(Database* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    friend struct ServerStatement;
+    Statement(Database* db, sqlite3_stmt* stmt);
     void fail(int code);
+    void fail(const DbError& error);
 
     Database* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<ServerStatement> m_server;
     DbError m_error;
 };
 
@@ -222,6 +261,9 @@ public:
 private:
     Database& m_db;
     bool m_active = false;
+    // On a server, a transaction begun inside another is a savepoint of it (the file's engine
+    // refuses a second BEGIN).
+    QString m_savepoint;
 };
 
 // Reads one value of a single-row query; an invalid QVariant when there is no row.

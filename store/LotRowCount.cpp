@@ -1,6 +1,7 @@
 #include "store/LotRowCount.h"
 
 #include "store/Database.h"
+#include "store/ServerSchema.h"
 
 namespace zav::store {
 
@@ -11,10 +12,7 @@ const char* const kTriggers[] = {"TG_REMESSAS_LOTE_INS", "TG_REMESSAS_LOTE_DEL",
                                  "TG_REMESSAS_LOTE_UPD"};
 
 bool triggerExists(Database& db, const char* name) {
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1 COLLATE NOCASE"));
-    st.bind(1, QString::fromLatin1(name));
-    return st.next();
+    return db.triggerExists(QString::fromLatin1(name));
 }
 
 bool allThere(Database& db) {
@@ -57,8 +55,16 @@ bool ensureLotRowCounters(Database& db) {
         "UPDATE ZAV_Contagem_Lote SET Linhas = Linhas + 1 "
         "WHERE typeof(NEW.RM_NSA_Rem) = 'integer' AND Lote = NEW.RM_NSA_Rem; END",
     };
-    for (const char* sql : steps)
-        if (!db.exec(QString::fromLatin1(sql))) return false;
+    if (db.isServer()) {
+        // The table and its first count as on the file; the triggers in the server's form.
+        for (const int step : {0, 4, 5})
+            if (!db.exec(QString::fromLatin1(steps[step]))) return false;
+        for (const QString& sql : serverLotCounterSteps())
+            if (!db.execServerText(sql)) return false;
+    } else {
+        for (const char* sql : steps)
+            if (!db.exec(QString::fromLatin1(sql))) return false;
+    }
     // Counters an older version kept by hand in the table counter's table.
     if (db.tableExists(QStringLiteral("ZAV_Contagem")) &&
         !db.exec(QStringLiteral("DELETE FROM ZAV_Contagem WHERE Tabela LIKE 'ZAV!_Remessas:%' "

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include "store/ServerSchema.h"
+
 namespace zav::store {
 
 namespace {
@@ -50,17 +52,12 @@ QString replaced(const QString& text, const Fold (&folds)[N]) {
 
 const char* const kKeyTriggers[] = {"TG_ZAV_Clientes_NOME_INS", "TG_ZAV_Clientes_NOME_UPD"};
 
-bool triggerExists(Database& db, const QString& name) {
-    return queryValue(db,
-                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' "
-                                     "AND name = ?1 COLLATE NOCASE"),
-                      {name})
-               .toLongLong() > 0;
-}
+bool triggerExists(Database& db, const QString& name) { return db.triggerExists(name); }
 
 }  // namespace
 
-QString nameFoldSql(const QString& text) {
+QString nameFoldSql(const QString& text, Database::Engine engine) {
+    if (engine == Database::Engine::Server) return serverNameFold(text);
     // Most names are plain capitals: upper() alone. The small accented letters are looked for
     // only in a name that has some.
     const QString capitals = replaced(QStringLiteral("upper(%1)").arg(text), kCapitals);
@@ -72,7 +69,8 @@ QString nameFoldSql(const QString& text) {
         .arg(text, small);
 }
 
-QString nameOrderKeySql(const QString& name) {
+QString nameOrderKeySql(const QString& name, Database::Engine engine) {
+    if (engine == Database::Engine::Server) return serverNameKey(name);
     return QStringLiteral("coalesce(%1 || char(1) || %2, '')").arg(nameFoldSql(name), name);
 }
 
@@ -86,7 +84,8 @@ QString nameFromKeySql(const QString& table) {
 
 QString foldedNameBeginning(Database& db, const QString& typed) {
     if (typed.isEmpty()) return {};
-    return queryValue(db, QStringLiteral("SELECT ") + nameFoldSql(QStringLiteral("?1")), {typed})
+    return queryValue(db, QStringLiteral("SELECT ") + nameFoldSql(QStringLiteral("?1"), db.engine()),
+                      {typed})
         .toString();
 }
 
@@ -101,11 +100,12 @@ bool addClientNameOrder(Database& db) {
     if (!db.tableExists(QStringLiteral("ZAV_Clientes"))) return false;
     const QString key = nameOrderKeySql(QStringLiteral("NEW.CL_Nome"));
     QStringList steps;
+    QStringList serverSteps;
     if (!db.columnExists(QStringLiteral("ZAV_Clientes"), kClientNameOrder)) {
         // Filled before the index exists: one sort builds it afterwards.
         steps << QStringLiteral("ALTER TABLE ZAV_Clientes ADD COLUMN CL_Nome_Ordem TEXT")
               << QStringLiteral("UPDATE ZAV_Clientes SET CL_Nome_Ordem = ") +
-                     nameOrderKeySql(QStringLiteral("CL_Nome"));
+                     nameOrderKeySql(QStringLiteral("CL_Nome"), db.engine());
     }
     steps << QStringLiteral("DROP INDEX IF EXISTS IX_CLIENTES_NOME")
           << QStringLiteral("CREATE INDEX IF NOT EXISTS IX_CLIENTES_NOME_ORDEM ON ZAV_Clientes "
@@ -113,20 +113,28 @@ bool addClientNameOrder(Database& db) {
     // The triggers write the key only when it is not already right, so a writer that gives it
     // (or renames nothing) costs no second write of the row. The update trigger also mends a
     // key written by hand.
-    if (!triggerExists(db, QString::fromLatin1(kKeyTriggers[0])))
+    if (db.isServer())
+        serverSteps = serverNameOrderSteps();
+    else if (!triggerExists(db, QString::fromLatin1(kKeyTriggers[0])))
         steps << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON ZAV_Clientes "
                                 "WHEN NEW.CL_Nome_Ordem IS NOT %2 BEGIN "
                                 "UPDATE ZAV_Clientes SET CL_Nome_Ordem = %2 WHERE rowid = NEW.rowid; END")
                      .arg(QString::fromLatin1(kKeyTriggers[0]), key);
-    if (!triggerExists(db, QString::fromLatin1(kKeyTriggers[1])))
+    if (!db.isServer() && !triggerExists(db, QString::fromLatin1(kKeyTriggers[1])))
         steps << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF CL_Nome, CL_Nome_Ordem ON "
                                 "ZAV_Clientes WHEN NEW.CL_Nome_Ordem IS NOT %2 BEGIN "
                                 "UPDATE ZAV_Clientes SET CL_Nome_Ordem = %2 WHERE rowid = NEW.rowid; END")
                      .arg(QString::fromLatin1(kKeyTriggers[1]), key);
     Transaction tx(db);
     if (!tx.isActive()) return false;
+    for (const QString& sql : serverSteps.mid(0, 2)) {  // the functions the key's fill uses
+        if (!db.execServerText(sql)) return false;
+    }
     for (const QString& sql : steps) {
         if (!db.exec(sql)) return false;
+    }
+    for (const QString& sql : serverSteps.mid(2)) {
+        if (!db.execServerText(sql)) return false;
     }
     return tx.commit();
 }

@@ -28,7 +28,9 @@ inline const QString kClientNameOrder = QStringLiteral("CL_Nome_Ordem");
 
 // The SQL expression of the key of the name expression `name` ("NEW.CL_Nome", "?1"): what the
 // triggers store.
-QString nameOrderKeySql(const QString& name);
+// On a server (engine Server) the same keys come from the server's functions
+// (store/ServerSchema.h).
+QString nameOrderKeySql(const QString& name, Database::Engine engine = Database::Engine::File);
 // The SQL expression of the name of a row of `table` (ZAV_Clientes or its alias) read back from its
 // key: the name is the key's second half, the fold keeping a name's length. A list that reads the
 // name this way in name order reads the order's index alone, never the table's pages. A key not
@@ -36,7 +38,7 @@ QString nameOrderKeySql(const QString& name);
 QString nameFromKeySql(const QString& table);
 // The SQL expression folding `text` the way the key's first part is folded (capitals, accents
 // and cedilla removed): the beginning of a name a user types, as it is compared with the keys.
-QString nameFoldSql(const QString& text);
+QString nameFoldSql(const QString& text, Database::Engine engine = Database::Engine::File);
 
 // The beginning of a name as the keys start with it; empty for an empty text.
 QString foldedNameBeginning(Database& db, const QString& typed);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "store/ServerSchema.h"
+
 namespace zav::store {
 
 namespace {
@@ -11,13 +13,7 @@ bool isPlainName(const QString& name) {
     return plain.match(name).hasMatch();
 }
 
-bool triggerExists(Database& db, const QString& name) {
-    return queryValue(db,
-                             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
-                                            "'trigger' AND name = ?1 COLLATE NOCASE"),
-                             {name})
-               .toLongLong() > 0;
-}
+bool triggerExists(Database& db, const QString& name) { return db.triggerExists(name); }
 
 const char* const kCreateCounterTable =
     "CREATE TABLE IF NOT EXISTS ZAV_Contagem (Tabela TEXT PRIMARY KEY, Linhas INTEGER NOT NULL)";
@@ -59,8 +55,12 @@ bool ensureRowCounter(Database& db, const QString& table) {
                        "Linhas = Linhas - 1 WHERE Tabela = %3; END")
             .arg(deleteTrigger, table, quoted),
     };
-    for (const QString& sql : steps) {
+    for (const QString& sql : db.isServer() ? steps.mid(0, 1) + steps.mid(3, 2) : steps) {
         if (!db.exec(sql)) return false;
+    }
+    if (db.isServer()) {
+        for (const QString& sql : serverRowCounterSteps(table))
+            if (!db.execServerText(sql)) return false;
     }
     return tx.commit();
 }

@@ -16,6 +16,7 @@
 #include "store/KeyCheck.h"
 #include "store/Leftovers.h"
 #include "store/ParameterTable.h"
+#include "store/ServerRegister.h"
 
 namespace zav::store {
 
@@ -223,8 +224,44 @@ void closeRegister(Database& db) {
     releaseProgramFolder();
 }
 
+namespace {
+
+// The register on the folder's server: the folder must be there for the parameters' files.
+std::optional<OpenStop> openOnServer(const QString& connection, Database* db) {
+    if (!QFileInfo(programFolder()).isDir())
+        return OpenStop{OpenOutcome::Status::Failed,
+                        DbError{SQLITE_CANTOPEN, QStringLiteral("Caminho não encontrado: %1")
+                                                     .arg(QDir::toNativeSeparators(programFolder()))},
+                        {}};
+    ServerOpenOutcome opened;
+    *db = openServerRegister(connection, &opened);
+    if (db->isOpen()) return std::nullopt;
+    return OpenStop{OpenOutcome::Status::ServerRefused,
+                    DbError{opened.error.code, serverOpenText(opened), opened.error.state}, {}};
+}
+
+}  // namespace
+
 OpenOutcome Abrir_Banco(Database& into) {
     OpenOutcome out;
+    if (const QString connection = serverConnection(); !connection.isEmpty()) {
+        Database db;
+        std::optional<OpenStop> stop = openOnServer(connection, &db);
+        if (!stop) {
+            into = std::move(db);
+            stop = readParameters(into, &out.params);
+        }
+        if (stop) {
+            out.status = stop->status;
+            out.error = stop->error;
+            return out;
+        }
+        out.paramsLoaded = true;
+        removeLeftoverFiles(out.params);
+        out.paramsInvalid = parametersInvalid(out.params);
+        out.status = OpenOutcome::Status::Opened;
+        return out;
+    }
     const QString file = programPath(QString::fromLatin1(kDatabaseFile));
     std::optional<OpenStop> stop = claimDatabase(file);
     Database db;

@@ -23,7 +23,9 @@ struct OpenOutcome {
         Failed,    // another failure: error ("number - description"); later steps undone
         InUse,     // another run of the program kept the data folder for the whole wait
         Busy,      // another connection kept the database busy past the busy timeout
-        LockFailed // the data folder's lock could not be taken (error tells why)
+        LockFailed, // the data folder's lock could not be taken (error tells why)
+        ServerRefused  // the folder's server could not give its register: error.message says
+                       // why, plainly (store/ServerRegister.h)
     };
     Status status = Status::Failed;
     QList<DbError> repairErrors;
@@ -33,6 +35,8 @@ struct OpenOutcome {
     int paramsInvalid = 0;  // 1 when a parameter names no existing folder/file
     bool quickChecked = false;  // a quick check was due and ran
 };
+// A folder that names a server in ZAV.ini opens the register there instead (no ZAV.mdb, no folder
+// lock: several desks share the register, and the server keeps them apart, store/ServerLock.h).
 OpenOutcome Abrir_Banco(Database& into);
 // Closes the run's connection and lets the data folder's lock go (claimProgramFolder()): the
 // run's writing ends with it, and the record says the folder was left cleanly.

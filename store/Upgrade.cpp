@@ -29,12 +29,7 @@ bool addColumnIfMissing(Database& db, const QString& table, const QString& colum
     return db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, kind));
 }
 
-bool indexExists(Database& db, const QString& index) {
-    Statement st = db.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = lower(?1)"));
-    st.bind(1, index);
-    return st.next();
-}
+bool indexExists(Database& db, const QString& index) { return db.indexExists(index); }
 
 bool upgradeSchema(Database& db) {
     bool ok = true;

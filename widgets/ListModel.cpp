@@ -226,7 +226,7 @@ std::unique_ptr<store::Table> ListModel::table(const QString& title) const {
     for (int i = 0; i < m_query.columns.size(); ++i)
         if (m_query.columns.at(i).widthTwips > 0) columns << QStringLiteral("c%1").arg(i);
     const QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns.join(u','))
-                        + QStringLiteral(" FROM (") + innerSql() + QStringLiteral(") ORDER BY zs, zt");
+                        + QStringLiteral(" FROM (") + innerSql() + QStringLiteral(") AS zl ORDER BY zs, zt");
     auto table = std::make_unique<store::SqlTable>(title, db(), sql, m_query.values);
     for (const ListColumn& c : m_query.columns)
         if (c.widthTwips > 0) table->addColumn(c.caption, c.kind);
@@ -243,7 +243,7 @@ QString ListModel::aliasOf(const QString& field) const {
 
 bool ListModel::readPage(const QString& condition, const QVariantList& values, bool descending,
                          int limit, QVector<Row>& rows, bool orderIndex) {
-    QString sql = QStringLiteral("SELECT * FROM (") + innerSql() + u')';
+    QString sql = QStringLiteral("SELECT * FROM (") + innerSql() + QStringLiteral(") AS zl");
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     // A unary plus keeps the engine from reading the order off an index.
     const QString plus = orderIndex ? QString() : QStringLiteral("+");
@@ -354,7 +354,7 @@ void ListModel::trimBack() {
 
 qint64 ListModel::countRows() {
     if (m_query.count) return m_query.count();
-    Statement st = db().prepare(QStringLiteral("SELECT count(*) FROM (") + innerSql() + u')');
+    Statement st = db().prepare(QStringLiteral("SELECT count(*) FROM (") + innerSql() + QStringLiteral(") AS zl"));
     if (!st.isValid()) {
         m_error = db().lastError();
         return 0;

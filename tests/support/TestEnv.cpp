@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include "services/State.h"
 #include "bankfiles/BankProfile.h"
 #include "store/Store.h"
@@ -12,6 +14,8 @@
 #include "store/ParameterTable.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
+#include "store/ServerRegister.h"
+#include "support/TestServer.h"
 #include "widgets/WindowContext.h"
 
 namespace zav::test {
@@ -27,6 +31,8 @@ TestEnv::TestEnv() : m_context(m_db, m_dir.path(), bankfiles::corveltaProfile())
 
 TestEnv::~TestEnv() {
     store::closeRegister(m_db);
+    m_db.close();
+    m_server.reset();
     Dialogs::setInstance(nullptr);
 }
 
@@ -60,9 +66,17 @@ Parameters TestEnv::defaultParameters() const {
 
 store::Database& TestEnv::withDatabase() {
     store::DbError error;
-    const QString file = withDeliveredDatabase();
-    m_db = store::Database::open(file, store::databasePassword(), &error);
-    store::upgradeDatabase(m_db);
+    if (qEnvironmentVariable("ZAV_TEST_ENGINE") == u"servidor") {
+        // No server started for this run: the whole variant is skipped (CTest's skip status).
+        if (testServer().isEmpty()) std::exit(77);
+        m_server = std::make_unique<ServerDatabase>();
+        m_db = serverRegister(*m_server);
+        store::saveServerConnection(m_server->connection());
+    } else {
+        const QString file = withDeliveredDatabase();
+        m_db = store::Database::open(file, store::databasePassword(), &error);
+        store::upgradeDatabase(m_db);
+    }
     for (const char* folder : {"Remessas", "Retornos", "Ret_Proc", "Reimpressao", "EDI"})
         QDir().mkpath(path(QString::fromLatin1(folder)));
     QFile edi(path(QStringLiteral("EDI/EDI.EXE")));

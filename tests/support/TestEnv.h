@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace zav::test {
+class ServerDatabase;
+}
+
 #include "services/Dialogs.h"
 #include "services/RunContext.h"
 #include "store/Database.h"
@@ -30,7 +34,11 @@ public:
     // delivered tables, the upgrade (schema version 2), the folders "Remessas", "Retornos",
     // "Ret_Proc" and "Reimpressao", the file "EDI/EDI.EXE", and the ZAV_Parametro row pointing
     // at them (also in context().params, with context().paramsInvalid = 0).
+    // Under ZAV_TEST_ENGINE=servidor (the tests' server variants, labelled "servidor" in CTest)
+    // the register is a new database on the test server (support/TestServer.h), named in the
+    // folder's ZAV.ini as a desk names its server.
     store::Database& withDatabase();
+    bool onServer() const { return m_server != nullptr; }
     // The test's register: open after withDatabase(); a test may open another file into it.
     store::Database& db() { return m_db; }
     // The run context over db(), made with the temporary folder.
@@ -53,6 +61,7 @@ private:
     store::Database m_db;
     RunContext m_context;
     std::unique_ptr<QWidget> m_windowParent;
+    std::unique_ptr<ServerDatabase> m_server;
 };
 
 }  // namespace zav::test

@@ -1,0 +1,136 @@
+// A data folder that names a database server: "servidor" tries it before it names it, the
+// batch runs then use its register, and each kind of fault says what it is.
+
+#include <QFile>
+#include <QtTest>
+
+#include "bankfiles/Batch.h"
+#include "store/Installation.h"
+#include "store/ServerRegister.h"
+#include "support/CommandLineRun.h"
+#include "support/TestEnv.h"
+#include "support/TestServer.h"
+
+using namespace zav;
+
+class TestServerRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void tlsOffTheMachine_data();
+    void tlsOffTheMachine();
+    void namedOnlyAfterTried_data();
+    void namedOnlyAfterTried();
+    void batchRunsUseTheServersRegister();
+    void theRegisterIsMadeOnceForEveryDesk();
+};
+
+void TestServerRuns::tlsOffTheMachine_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("required");
+    QTest::newRow("socket folder") << "host=/run/postgresql dbname=zav" << false;
+    QTest::newRow("localhost address") << "postgresql://localhost:5433/zav" << false;
+    QTest::newRow("loopback") << "host=127.0.0.1,::1 dbname=zav" << false;
+    QTest::newRow("office server") << "postgresql://servidor.escritorio/zav" << true;
+    QTest::newRow("one of two hosts away") << "host=localhost,10.0.0.5 dbname=zav" << true;
+}
+
+// Off the local machine the connection is TLS or nothing, whatever the text asks for.
+void TestServerRuns::tlsOffTheMachine() {
+    QFETCH(QString, connection);
+    QFETCH(bool, required);
+    qputenv("PGHOST", "localhost");
+    QCOMPARE(store::ServerAddress::parse(connection).requiresTls(), required);
+    QVERIFY(store::ServerAddress::parse(connection).isValid());
+}
+
+void TestServerRuns::namedOnlyAfterTried_data() {
+    QTest::addColumn<QString>("connection");  // %1: the test server, %2: a new empty database
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("empty database") << "%1 dbname=%2" << 0 << "Registro criado no servidor";
+    QTest::newRow("password in the text")
+        << "postgresql://zav:segredo@localhost/x" << 1 << "A conexão não pode conter a senha";
+    QTest::newRow("missing database") << "%1 dbname=nao_existe" << 1 << "não tem esse banco de dados";
+    QTest::newRow("another program's tables") << "%1 dbname=%2 options=-csearch_path=outro" << 1
+                                              << "tem tabelas de outro programa";
+    QTest::newRow("nobody there") << "host=127.0.0.1 port=1 dbname=x connect_timeout=2" << 4 << "não responde";
+    QTest::newRow("a server without TLS") << "%1 dbname=%2 host=127.0.0.1 sslmode=require" << 1
+                                          << "não oferece conexão cifrada (TLS)";
+}
+
+void TestServerRuns::namedOnlyAfterTried() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    QFETCH(QString, connection);
+    QFETCH(int, code);
+    QFETCH(QString, printed);
+    test::TestEnv env;
+    test::ServerDatabase database;
+    {
+        // Another program's table, in a schema of its own the connection can be pointed at.
+        store::DbError error;
+        store::Database other = store::Database::connect(database.connection(), &error);
+        QVERIFY(other.execServerText(QStringLiteral("CREATE SCHEMA outro")));
+        QVERIFY(other.execServerText(QStringLiteral("CREATE TABLE outro.pedidos (n integer)")));
+    }
+    connection = connection.arg(test::testServer(), database.name());
+    const test::CommandRun run = test::runInFolder(env.folder(), {"servidor", "--conexao", connection});
+    QCOMPARE(run.code, code);
+    QVERIFY2((code == 0 ? run.out : run.err).contains(printed), qPrintable(run.out + run.err));
+    QCOMPARE(store::serverConnection(), code == 0 ? connection : QString());
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("ZAV.mdb"))));
+    const test::CommandRun shown = test::runInFolder(env.folder(), {"servidor"});
+    QCOMPARE(shown.code, 0);
+    QVERIFY2(shown.out.contains(code == 0 ? QStringLiteral("está no servidor ") : QStringLiteral("está no arquivo ")),
+             qPrintable(shown.out));
+    // The place shown never holds a password, nor the connection's other settings.
+    QVERIFY(!shown.out.contains(QStringLiteral("segredo")));
+}
+
+// The same batch runs as on the file, on the server's register, and their refusals alike.
+void TestServerRuns::batchRunsUseTheServersRegister() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    test::TestEnv env;
+    test::ServerDatabase database;
+    QCOMPARE(test::runInFolder(env.folder(), {"servidor", "--conexao", database.connection()}).code, 0);
+    QFile list(env.path(QStringLiteral("CLIENTES.Cad")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QByteArray("MARIA DA SILVA").leftJustified(30, ' ') + QByteArray("ID1").leftJustified(25, ' ') +
+               QByteArray("0001234566    ") + "\r\n");
+    list.close();
+    const test::CommandRun imported = test::runInFolder(env.folder(), {"importar", "--arquivo", list.fileName()});
+    QVERIFY2(imported.code == 0, qPrintable(imported.err));
+    QVERIFY2(imported.out.contains(QStringLiteral("1 cliente(s) incluído(s)")), qPrintable(imported.out));
+    store::DbError error;
+    store::Database db = store::Database::connect(database.connection(), &error);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT CL_Nome FROM ZAV_Clientes")).toString(),
+             QStringLiteral("MARIA DA SILVA").leftJustified(30));  // as the file keeps it
+    const test::CommandRun refused = test::runInFolder(env.folder(), {"remessa", "--convenio", "9999", "--lote", "1"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("ZAV.mdb"))));
+}
+
+// Two desks naming an empty database at once: one makes the register, the other finds it made.
+void TestServerRuns::theRegisterIsMadeOnceForEveryDesk() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    test::TestEnv env;
+    test::ServerDatabase database;
+    store::ServerOpenOutcome first, second;
+    store::Database a = store::openServerRegister(database.connection(), &first);
+    store::Database b = store::openServerRegister(database.connection(), &second);
+    QVERIFY(a.isOpen() && b.isOpen());
+    QVERIFY(first.made);
+    QVERIFY(!second.made && !second.upgraded);
+    // An older register is upgraded by the desk that opens it.
+    QVERIFY(a.setUserVersion(9));
+    store::ServerOpenOutcome third;
+    store::Database c = store::openServerRegister(database.connection(), &third);
+    QVERIFY(c.isOpen());
+    QVERIFY(third.upgraded);
+    QVERIFY(a.setUserVersion(99));
+    store::ServerOpenOutcome newer;
+    QVERIFY(!store::openServerRegister(database.connection(), &newer).isOpen());
+    QCOMPARE(int(newer.status), int(store::ServerOpenOutcome::Status::Newer));
+}
+
+QTEST_MAIN(TestServerRuns)
+#include "tst_serverruns.moc"
