@@ -106,7 +106,7 @@ const QString kFromLot = QStringLiteral(
     " SELECT ?3, ?4, RM_Cta_Corrente, coalesce(RM_Id_Emp, ''),"
     " CASE WHEN coalesce(RM_CNPJ_CPF, '') = '' THEN coalesce(?9, RM_CNPJ_CPF) ELSE RM_CNPJ_CPF END,"
     " ?5, ?6, ?7, CASE WHEN ?10 THEN RM_Vlr_Debito END, RM_Agencia,"
-    " CASE WHEN ?5 = 1 THEN %1 END"
+    " CASE WHEN CAST(?5 AS INTEGER) = 1 THEN %1 END"
     " FROM ZAV_Remessas WHERE RM_NSA_Rem = ?8 AND RM_Id BETWEEN ?1 AND ?2"
     " ORDER BY RM_Id").arg(QLatin1String(kSchedulingNumberSql));
 

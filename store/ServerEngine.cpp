@@ -92,17 +92,18 @@ bool prepareTried(pg_conn* conn, const QByteArray& name, const QByteArray& text,
 
 bool prepareNamed(pg_conn* conn, const QByteArray& name, const QByteArray& text, DbError* error) {
     std::vector<unsigned> types;
-    static const QRegularExpression undetermined(
-        QStringLiteral("could not determine data type of parameter \\$(\\d+)"));
+    static const QRegularExpression untyped(
+        QStringLiteral("(could not determine data type) of parameter \\$(\\d+)"));
     for (;;) {
         const bool ok = prepareTried(conn, name, text, types, error);
         if (ok) return true;
-        const QRegularExpressionMatch match = undetermined.match(error->message);
-        const int position = match.hasMatch() ? match.captured(1).toInt() : 0;
-        if (position < 1 || (size_t(position) <= types.size() && types[size_t(position - 1)] != 0))
-            return false;
+        const QRegularExpressionMatch match = untyped.match(error->message);
+        const int position = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (position < 1) return false;
         if (types.size() < size_t(position)) types.resize(size_t(position), 0);
-        types[size_t(position - 1)] = kText;
+        unsigned& type = types[size_t(position - 1)];
+        if (type != 0) return false;
+        type = kText;
     }
 }
 
