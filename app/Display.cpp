@@ -49,13 +49,34 @@ bool x11Answers(const QProcessEnvironment& environment) {
     return answers(socket, false) || answers(socket, true);
 }
 
+// The platform the user chose ("xcb", "wayland;xcb", "offscreen"), from -platform or
+// QT_QPA_PLATFORM; empty when none was.
+QString chosenPlatform(const QStringList& arguments, const QProcessEnvironment& environment) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i).startsWith(QLatin1String("-platform="))) return arguments.at(i).mid(10);
+        if (arguments.at(i) == QLatin1String("-platform")) return arguments.value(i + 1);
+    }
+    return environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+}
+
 }  // namespace
 
 bool displayAvailable(const QStringList& arguments, const QProcessEnvironment& environment) {
-    if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) return true;
-    for (const QString& word : arguments.mid(1))
-        if (word == QLatin1String("-platform") || word.startsWith(QLatin1String("-platform="))) return true;
-    return waylandAnswers(environment) || x11Answers(environment);
+    const QString chosen = chosenPlatform(arguments, environment);
+    if (chosen.isEmpty()) return waylandAnswers(environment) || x11Answers(environment);
+    // Each platform of the list in turn, as the toolkit tries them; one that needs no display
+    // server (offscreen, vnc, eglfs) is taken as it is.
+    for (const QString& entry : chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name == QLatin1String("xcb")) {
+            if (x11Answers(environment)) return true;
+        } else if (name.startsWith(QLatin1String("wayland"))) {
+            if (waylandAnswers(environment)) return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zav

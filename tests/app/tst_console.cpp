@@ -300,6 +300,11 @@ void TestConsole::displayProbe_data() {
     QTest::newRow("nothing set") << QStringList{} << QStringList{} << "" << false;
     QTest::newRow("a platform chosen") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << "" << true;
     QTest::newRow("-platform on the line") << QStringList{"-platform", "offscreen"} << QStringList{} << "" << true;
+    QTest::newRow("X chosen, none there") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << "" << false;
+    QTest::newRow("X chosen on the line, none there")
+        << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << "" << false;
+    QTest::newRow("Wayland, then X: X served")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9373"} << "x:9373" << true;
     QTest::newRow("a local X display nobody serves") << QStringList{} << QStringList{"DISPLAY=:9371"} << "" << false;
     QTest::newRow("a local X display served") << QStringList{} << QStringList{"DISPLAY=:9372.0"} << "x:9372" << true;
     QTest::newRow("a remote X display") << QStringList{} << QStringList{"DISPLAY=localhost:10.0"} << "" << true;
