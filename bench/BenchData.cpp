@@ -217,7 +217,35 @@ bool isBuilt(int clients) {
            QString::fromUtf8(stampFile.readAll()) == stamp(clients);
 }
 
+// A set built under an earlier schema, and otherwise as this build makes it, is brought to the
+// current schema by the program's own upgrade, as a user's data folder is, instead of being built
+// again: ten million clients take most of an hour to build. False when it is not such a set.
+bool upgradeCached(int clients) {
+    const QString cache = cacheOf(clients);
+    QFile stampFile(cache + QStringLiteral("/stamp.txt"));
+    if (!stampFile.open(QIODevice::ReadOnly)) return false;
+    const QString text = QString::fromUtf8(stampFile.readAll());
+    stampFile.close();
+    const QString current = stamp(clients);
+    const QString prefix = current.left(current.lastIndexOf(QLatin1Char(' ')) + 1);
+    bool number = false;
+    const int schema = text.mid(prefix.size()).trimmed().toInt(&number);
+    if (!text.startsWith(prefix) || !number || schema >= store::kSchemaVersion) return false;
+    std::fprintf(stderr, "upgrading the data of %d clients from schema %d\n", clients, schema);
+    store::setProgramFolder(cache);
+    for (const QString& name : {kRegister, kWithLot}) {
+        store::DbError error;
+        store::Database db = store::Database::open(cache + QLatin1Char('/') + name,
+                                                   store::databasePassword(), &error);
+        if (!db.isOpen() || !store::upgradeDatabase(db)) return false;
+    }
+    if (!stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    stampFile.write(current.toUtf8());
+    return stampFile.error() == QFileDevice::NoError;
+}
+
 bool build(int clients) {
+    if (upgradeCached(clients)) return true;
     const QString cache = cacheOf(clients);
     std::fprintf(stderr, "building the data of %d clients in %s\n", clients, qPrintable(cache));
     QDir(cache).removeRecursively();
