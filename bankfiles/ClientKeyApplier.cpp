@@ -30,7 +30,8 @@ constexpr std::size_t kHeldPerTick = 4096;
 // the record's client's) and written once whatever the order the bank lists them in; those whose
 // echoed row is not their client's, or names none, answer their client's pending debit after the
 // others, in the file's order, so that no row another result names is taken. The held results
-// are applied before any record whose effect depends on them (a C, a header) and at the end.
+// are applied before any record whose effect depends on them (a C, a header), when kMostHeld
+// of them are held, and at the end.
 class ClientKeyApplier final : public RowApplier {
 public:
     ClientKeyApplier(store::Database& db, const QString& fileName, const BankProfile& profile,
@@ -50,7 +51,7 @@ public:
     bool occurrence(QStringView line) override;
 
     void expectResults(qint64 count) override {
-        if (count > 0) m_held.reserve(std::size_t(count));
+        if (count > 0) m_held.reserve(std::min(std::size_t(count), kMostHeld));
     }
     qint64 held() const override { return qint64(m_held.size()); }
     void onHeldApplied(std::function<void(qint64)> tick) override { m_tick = std::move(tick); }
@@ -156,7 +157,7 @@ bool ClientKeyApplier::result(QByteArrayView bytes) {
                     {bytes[67], bytes[68]}, {}};
     std::copy(bytes.begin() + 26, bytes.begin() + 44, held.keys);
     m_held.push_back(held);
-    return true;
+    return m_held.size() < kMostHeld || applyHeld();
 }
 
 // Applies the held results: first those whose echoed row is their client's, in RM_Id order, then

@@ -45,7 +45,8 @@ QByteArrayView trimmed(QByteArrayView bytes) {
 // table's: a lot whose rows were added over time, a bank's own order); the account is compared by
 // the update itself, so a result costs no read of its own. The held results are applied before
 // any record whose effect depends on what the earlier ones did (a C marks the account's first
-// debit still unanswered) and before a header (a new NSA), and at the end.
+// debit still unanswered), before a header (a new NSA), when kMostHeld of them are held, and at
+// the end.
 //
 // Among the held results of one RM_Id the file's first stands (they keep the file's order): a later
 // one that says the same changes nothing, one that says otherwise is named. A result whose row is
@@ -78,7 +79,7 @@ public:
     }
 
     void expectResults(qint64 count) override {
-        if (count > 0) m_held.reserve(std::size_t(count));
+        if (count > 0) m_held.reserve(std::min(std::size_t(count), kMostHeld));
     }
     qint64 held() const override { return qint64(m_held.size()); }
     void onHeldApplied(std::function<void(qint64)> tick) override { m_tick = std::move(tick); }
@@ -155,7 +156,7 @@ bool EchoedRowApplier::result(QByteArrayView line) {
     const QByteArrayView account = fieldBytes(line, 33, 8);
     std::copy(account.begin(), account.end(), held.account);
     m_held.push_back(held);
-    return true;
+    return m_held.size() < kMostHeld || applyHeld();
 }
 
 bool EchoedRowApplier::option(QStringView line) {

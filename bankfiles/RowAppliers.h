@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -86,6 +87,11 @@ protected:
 private:
     QString m_fileName;
 };
+
+// The most results an applier holds before it applies them: about 2 million, some 55 MB for
+// Corvelta's, so that a return of ten million records costs no more memory than one of two; past
+// it each batch is applied in RM_Id order, on its own pass over the table's pages.
+inline constexpr std::size_t kMostHeld = std::size_t(1) << 21;
 
 // Corvelta (ResultMatch::EchoedRow) and a real bank (ResultMatch::ClientKeys).
 std::unique_ptr<RowApplier> makeEchoedRowApplier(store::Database& db, const QString& fileName,
