@@ -299,7 +299,9 @@ bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, 
     if (!makeProgramFolderWith(set.cache + QLatin1Char('/') + (withLot ? kWithLot : kRegister), folder,
                                history))
         return false;
-    if (withLot) {
+    // With its return, the lot was sent: its remittance is in the company folder. Without, it
+    // waits for its remittance, which the remittance benchmarks make.
+    if (withLot && withReturn) {
         const QString sent = QStringLiteral("/Remessas/CV004321/") + kRemittance;
         QFile::remove(folder + sent);
         if (!QFile::copy(set.cache + sent, folder + sent)) return false;

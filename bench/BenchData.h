@@ -37,7 +37,8 @@ enum class History { UsedBefore, CheckDue };
 // Makes `folder` a program folder of `set`: ZAV.mdb (with the lot, or only the register when
 // withLot is false), the folders of the parameters and of the company, the EDI program file and
 // the first-run marker; with withReturn, the return file `returnFileName()` in the EDI return
-// folder. The parameters are those of the new folder; the folder's lock record says `history`.
+// folder and the lot's remittance in the company folder (the lot was sent; without the return it
+// was not: its remittance is still to be made). The parameters are those of the new folder; the folder's lock record says `history`.
 bool makeProgramFolder(const DataSet& set, const QString& folder, bool withLot, bool withReturn,
                        History history = History::UsedBefore);
 
