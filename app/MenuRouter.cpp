@@ -71,6 +71,7 @@ const QList<MenuNode>& MenuRouter::nodes() {
          A::Backup},
         {25, QStringLiteral("J2"), QStringLiteral("Restaurar Cópia"), QStringLiteral("J"),
          A::RestoreBackup},
+        {28, QStringLiteral("K"), QStringLiteral("Ajuda"), {}, A::Help},
         {26, QStringLiteral("I"), QStringLiteral("Sair"), {}, A::Exit},
     };
     return list;
@@ -179,6 +180,9 @@ MenuRouter::Outcome MenuRouter::run(MenuAction action) {
             // The database was replaced under the program: it ends, without the closing window.
             return m_context.databaseReplaced ? Outcome::CloseMain : opened;
         }
+        case A::Help:
+            m_host.showHelp();
+            return Outcome::Opened;
         case A::Exit:
             open(ui::WindowId::Tela_Final);
             return Outcome::CloseMain;

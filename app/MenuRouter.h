@@ -34,6 +34,7 @@ enum class MenuAction {
     Parameters,
     Backup,
     RestoreBackup,
+    Help,
     Exit,
 };
 

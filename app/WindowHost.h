@@ -40,6 +40,8 @@ public:
     virtual bool open(const OpenRequest& request) = 0;
     virtual bool isShown(ui::WindowId window) const = 0;
     virtual void setBusy(bool busy) { (void)busy; }
+    // Shows the help of the window in front.
+    virtual void showHelp() {}
     virtual void sizeBanners() {}
 };
 

@@ -19,6 +19,8 @@ class WindowKeys : public QObject {
 public:
     explicit WindowKeys(QWidget* window);
     void bind(int key, std::function<void()> action);
+    // The keys bound, for the window's help.
+    QList<int> keys() const { return m_actions.keys(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

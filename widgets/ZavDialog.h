@@ -45,6 +45,9 @@ public:
     // Shows a child window modally, then activates this window again.
     int execChild(QDialog* child);
 
+    // The form keys bound (bindFormKey), for the window's help.
+    QList<int> formKeys() const { return m_formKeys.keys(); }
+
 protected:
     virtual void activate() {}
     void showEvent(QShowEvent* event) override;

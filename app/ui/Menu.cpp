@@ -18,10 +18,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
+#include "app/ui/Ajuda.h"
 #include "app/ui/Artwork.h"
 #include "services/Dialogs.h"
 #include "services/State.h"
 #include "store/Installation.h"
+#include "widgets/KeyHelp.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/ZavDialog.h"
 
@@ -48,6 +52,26 @@ QFrame* blueRule(QWidget* parent) {
     return rule;
 }
 
+// F1 anywhere in the program: the help of the window in front.
+class HelpKey : public QObject {
+public:
+    HelpKey(QObject* parent, std::function<void()> show) : QObject(parent), m_show(std::move(show)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+        if (!key->isAutoRepeat()) m_show();
+        return true;
+    }
+
+private:
+    std::function<void()> m_show;
+};
+
 quint16 le16(const QByteArray& bytes, int at) {
     return quint16(quint8(bytes.at(at))) | quint16(quint8(bytes.at(at + 1)) << 8);
 }
@@ -61,6 +85,7 @@ Menu::Menu(const Options& options, QWidget* parent)
           options.lockPath.isEmpty() ? Startup::defaultLockPath() : options.lockPath)),
       m_router(m_startup->context(), dialogs(), *this) {
     setObjectName(QStringLiteral("Menu"));
+    new HelpKey(this, [this] { showHelp(); });
     // Every window the menu opens finds the run's context here, through its parent.
     setRunContext(this, &m_startup->context());
     setWindowTitle(QStringLiteral("DÉBITO AUTOMÁTICO"));
@@ -269,6 +294,24 @@ bool Menu::isCommandKey(const QKeyEvent* event) const {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
     return !event->text().isEmpty();
+}
+
+QList<KeyHelp> Menu::menuKeyHelp() {
+    // The keys isCommandKey() and the tree take.
+    return {{QStringLiteral("Enter"), QStringLiteral("abre o item escolhido (uma letra também)")},
+            {QStringLiteral("↑ ↓"), QStringLiteral("escolhem o item")},
+            {QStringLiteral("→ ←"), QStringLiteral("abrem e fecham os grupos")},
+            {QStringLiteral("F1"), QStringLiteral("Ajuda")}};
+}
+
+void Menu::showHelp() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (front && front->objectName() == QLatin1String("Ajuda")) return;
+    QList<KeyHelp> keys = front ? windowKeyHelp(front) : menuKeyHelp();
+    if (front) keys.append({QStringLiteral("F1"), QStringLiteral("Ajuda")});
+    QWidget* over = front ? front : this;
+    Ajuda help(over->windowTitle(), keys, context(), over);
+    help.exec();
 }
 
 bool Menu::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include "app/MenuRouter.h"
 #include "app/Startup.h"
 #include "app/WindowHost.h"
+#include "widgets/KeyHelp.h"
 
 class QLabel;
 class QStatusBar;
@@ -56,6 +57,10 @@ public:
     bool open(const OpenRequest& request) override;
     bool isShown(WindowId window) const override;
     void setBusy(bool busy) override;
+    // F1, and "Ajuda": the keys of the window in front (this one's own when none is), the
+    // version, the data folder and its bank, the manual.
+    void showHelp() override;
+    static QList<KeyHelp> menuKeyHelp();
     void sizeBanners() override;
 
     // The tree's pointer: the cursor file when it can be read, otherwise a pointing hand.

@@ -20,6 +20,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/Startup.h"
+#include "app/ui/Ajuda.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/Menu.h"
 #include "services/RunContext.h"
@@ -147,6 +148,8 @@ private slots:
     void statusBar();
     void compactionOffersABackup_data();
     void compactionOffersABackup();
+    void helpTellsTheWindowInFront_data();
+    void helpTellsTheWindowInFront();
     void folderBankNamed_data();
     void folderBankNamed();
     void oneInstancePerUserAndFolder_data();
@@ -193,6 +196,7 @@ void TestMenu::treeNodes() {
                                   "J Banco de Dados",
                                   "  J1 Cópia de Segurança",
                                   "  J2 Restaurar Cópia",
+                                  "K Ajuda",
                                   "I Sair"};
     QCOMPARE(lines, expected);
     QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -262,6 +266,61 @@ void TestMenu::compactionOffersABackup() {
     QCOMPARE(texts.contains(QStringLiteral("Arquivo compactado com sucesso!")), made);
     QCOMPARE(texts.contains(Startup::notCompactedMessage()), !made);
     QCOMPARE(QFile::exists(folder + QStringLiteral("/ZAV.mdb")), made);
+}
+
+void TestMenu::helpTellsTheWindowInFront_data() {
+    QTest::addColumn<QString>("node");  // the node run first ("": none, F1 on the tree)
+    QTest::addColumn<QStringList>("keys");  // lines of the help's key list
+    const QStringList menuKeys{"  Enter  abre o item escolhido (uma letra também)", "  F1     Ajuda"};
+    QTest::newRow("the main window, F1") << "" << menuKeys;
+    QTest::newRow("the main window, its node") << "K" << menuKeys;
+    QTest::newRow("Parâmetros in front, F1") << "H"
+                                             << QStringList{"  F10  Salvar", "  Esc  Sair", "  F1   Ajuda"};
+}
+
+// F1 in any window, or the menu's "Ajuda", shows the keys of the window in front, the version,
+// the data folder and its bank, and where the manual is.
+void TestMenu::helpTellsTheWindowInFront() {
+    QFETCH(QString, node);
+    QFETCH(QStringList, keys);
+    test::TestEnv env;
+    auto menu = loadedMenu(env);
+    QVERIFY(menu);
+    QVERIFY(showMenu(*menu));
+    QString help;
+    bool asked = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* window = qobject_cast<ui::Ajuda*>(modal)) {
+            help = window->windowTitle() + QLatin1Char('\n') + window->text();
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (!asked) {
+            asked = true;
+            QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_F1); });
+        } else {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    timer.start(20);
+    if (node.isEmpty()) {
+        QTest::keyClick(menu->tree(), Qt::Key_F1);
+    } else {
+        menu->tree()->setCurrentItem(itemByKey(menu->tree(), node));
+        QTest::keyClick(menu->tree(), Qt::Key_Return);
+    }
+    QTRY_VERIFY(!help.isEmpty());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("AJUDA"));
+    const QString front = node == QLatin1String("H") ? QStringLiteral("PARÂMETROS") : QStringLiteral("DÉBITO AUTOMÁTICO");
+    QCOMPARE(lines.at(1), QStringLiteral("Teclas da janela ") + front + QLatin1Char(':'));
+    for (const QString& key : keys) QVERIFY2(lines.contains(key), qPrintable(help));
+    QVERIFY(lines.contains(Startup::versionText()));
+    QVERIFY(lines.contains(QStringLiteral("Pasta de dados: ") + env.folder()));
+    QVERIFY(lines.contains(QStringLiteral("Banco da pasta: 857 - CORVELTA")));
+    QVERIFY(help.contains(QStringLiteral("man zav")));
 }
 
 void TestMenu::folderBankNamed_data() {
