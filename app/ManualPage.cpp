@@ -82,8 +82,9 @@ void writeCommand(QTextStream& s, const Command& command) {
     s << paragraph(command.text) << '\n';
     const bool listed = !synopsis.definitions.isEmpty() || !command.options.isEmpty();
     if (listed && tagged) s << ".RS\n";
+    // A definition is a piece of synopsis: its words are not stretched to the margin.
     for (const auto& [word, meaning] : synopsis.definitions)
-        s << ".TP\n\\fI" << roff(word) << "\\fR\n" << roff(meaning) << ".\n";
+        s << ".TP\n\\fI" << roff(word) << "\\fR\n.na\n" << roff(meaning) << "\n.ad\n";
     for (const CommandOption& option : command.options)
         s << ".TP\n" << roffOption(option.option) << '\n'
           << paragraph(option.text) << (option.required ? QStringLiteral(" (obrigatória)") : QString()) << ".\n";
