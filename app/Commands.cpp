@@ -4,6 +4,7 @@
 #include "app/ServerRuns.h"
 #include "app/Tools.h"
 #include "bankfiles/BankCommand.h"
+#include "bankfiles/PresentAgainRun.h"
 #include "bankfiles/Batch.h"
 #include "bankfiles/ValidateRun.h"
 #include "reports/ReportBatch.h"
@@ -70,6 +71,19 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          &bankfiles::runValidar},
+        {QStringLiteral("lote"),
+         CommandGroup::Batch,
+         {},
+         QStringLiteral("cria um lote com os débitos que o retorno RETORNO recusou por motivo que o\n"
+                        "banco permite reapresentar (falta de saldo e semelhantes), com o mesmo cliente,\n"
+                        "convênio e valor e o vencimento dado; os já reapresentados ficam de fora."),
+         {{bankfiles::kReapresentar, QStringLiteral("o número do retorno processado"), true},
+          {bankfiles::kVencimento, QStringLiteral("o vencimento dos débitos do novo lote"), true},
+          {kConvenio, QStringLiteral("a empresa, quando o retorno tem débitos de várias")},
+          {kLote, QStringLiteral("o número do novo lote (sem ela, o próximo)")}},
+         0,
+         WindowSystem::None,
+         &bankfiles::runLote},
         {QStringLiteral("relatorio"),
          CommandGroup::Reports,
          reports::relatorioUsage(),

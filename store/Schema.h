@@ -27,7 +27,8 @@ inline constexpr int kDeliveredSchemaVersion = 1;
 // (RM_Agendamento).
 // Version 12: ZAV_Ret_Nao_Aplicado, the records of an applied return that changed nothing, for
 // its critique.
-inline constexpr int kSchemaVersion = 12;
+// Version 13: a debit presented again names the refused debit it repeats (RM_Id_Origem).
+inline constexpr int kSchemaVersion = 13;
 
 // Creates the four delivered tables with their indexes and the bank's return codes.
 bool createDeliveredSchema(Database& db);

@@ -261,6 +261,18 @@ bool addUnappliedRecords(Database& db) {
            tx.commit();
 }
 
+// Version 13. A debit presented again from a return names the refused debit it repeats, so that
+// debit is presented again once; the index holds only those rows.
+bool addPresentedAgain(Database& db) {
+    Transaction tx(db);
+    return tx.isActive() &&
+           addColumnIfMissing(db, QStringLiteral("ZAV_Remessas"), QStringLiteral("RM_Id_Origem"),
+                              QStringLiteral("INTEGER")) &&
+           db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_REMESSAS_ORIGEM ON ZAV_Remessas "
+                                  "(RM_Id_Origem) WHERE RM_Id_Origem IS NOT NULL")) &&
+           tx.commit();
+}
+
 }  // namespace
 
 bool upgradeDatabase(Database& db) {
@@ -295,8 +307,9 @@ bool upgradeDatabase(Database& db) {
         {10, &addReturnIdentity},
         {11, &addCommitmentAndScheduling},
         {12, &addUnappliedRecords},
+        {13, &addPresentedAgain},
     };
-    static_assert(kSchemaVersion == 12, "a new schema version needs its step here");
+    static_assert(kSchemaVersion == 13, "a new schema version needs its step here");
     for (const Step& step : steps) {
         if (version >= step.version) continue;
         if (!step.apply(db) || !db.setUserVersion(step.version)) return false;

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 
+#include "lots/Clock.h"
+#include "lots/DebitRules.h"
 #include "lots/LotCreation.h"
+#include "lots/Representation.h"
 #include "lots/ui/ListaRegLote.h"
 #include "lots/ui/LotUi.h"
 #include "lots/ui/NewLotFlow.h"
@@ -59,6 +62,7 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     QGroupBox* selection = buildSelectionFrame();
     QGroupBox* type = buildTypeFrame();
     QHBoxLayout* numberRow = buildNumberRow();
+    QHBoxLayout* againRow = buildAgainRow();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -67,6 +71,7 @@ TipoSelecao::TipoSelecao(QWidget* parent) : ZavDialog(parent) {
     frames->addWidget(type);
     layout->addLayout(frames);
     layout->addLayout(numberRow);
+    layout->addLayout(againRow);
     connectControls();
 }
 
@@ -75,9 +80,32 @@ QGroupBox* TipoSelecao::buildSelectionFrame() {
     m_sameAsEarlier = option(QStringLiteral("Os Mesmos Clientes da Última Seleção"),
                              QStringLiteral("Option1"));
     m_select = option(QStringLiteral("Selecionar"), QStringLiteral("Option2"));
+    m_again = option(QStringLiteral("Reapresentar os Recusados de um Retorno"), QStringLiteral("Option3"));
     m_groups << new QButtonGroup(this);
-    return optionFrame(QStringLiteral("Tipo de Seleção"), {m_all, m_sameAsEarlier, m_select},
+    return optionFrame(QStringLiteral("Tipo de Seleção"), {m_all, m_sameAsEarlier, m_select, m_again},
                        m_groups.last());
+}
+
+// The return and the new due date of a lot presented again, typed only for that choice.
+QHBoxLayout* TipoSelecao::buildAgainRow() {
+    auto* row = new QHBoxLayout;
+    m_return = new QLineEdit;
+    m_return->setObjectName(QStringLiteral("txtRetorno"));
+    m_return->setMaxLength(9);
+    m_return->setFixedWidth(80);
+    m_due = new QLineEdit;
+    m_due->setObjectName(QStringLiteral("txtVencimento"));
+    m_due->setMaxLength(10);
+    m_due->setFixedWidth(100);
+    row->addWidget(new QLabel(QStringLiteral("Retorno Nº")));
+    row->addWidget(m_return);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("Vencimento")));
+    row->addWidget(m_due);
+    row->addStretch();
+    m_return->setEnabled(false);
+    m_due->setEnabled(false);
+    return row;
 }
 
 QGroupBox* TipoSelecao::buildTypeFrame() {
@@ -107,6 +135,12 @@ void TipoSelecao::connectControls() {
     for (QButtonGroup* group : std::as_const(m_groups))
         for (QAbstractButton* r : group->buttons()) r->installEventFilter(this);
 
+    connect(m_again, &QRadioButton::toggled, this, [this](bool on) {
+        m_return->setEnabled(on);
+        m_due->setEnabled(on);
+        m_normal->setEnabled(!on);
+        m_cancellation->setEnabled(!on);
+    });
     connect(button(0), &QPushButton::clicked, this, &TipoSelecao::ok);
     connect(button(1), &QPushButton::clicked, this, &QDialog::reject);
     bindKey(this, Qt::Key_F10, 0);
@@ -170,6 +204,10 @@ void TipoSelecao::ok() {
         dialogs().plain(QStringLiteral("Lote Solicitado já existe. Processo cancelado."));
         return;
     }
+    if (m_again->isChecked()) {
+        presentAgain(*number);
+        return;
+    }
     const lots::NewLot lot{*number, context().company().code,
                            qint16(m_cancellation->isChecked() ? 1 : 0)};
 
@@ -185,6 +223,34 @@ void TipoSelecao::ok() {
         selection.setNewLot(lot);
         execChild(&selection);
     }
+}
+
+// A lot of normal debits, whatever the lot type says: the current company's debits the return
+// refused for a reason its bank lets them be presented again.
+void TipoSelecao::presentAgain(qint32 lot) {
+    bool numbered = false;
+    const qint32 returnNumber = m_return->text().trimmed().toInt(&numbered);
+    if (!numbered || returnNumber <= 0) {
+        dialogs().plain(QStringLiteral("Nº do retorno não é válido."));
+        m_return->setFocus();
+        return;
+    }
+    const QDateTime now = lots::now();
+    const std::optional<QDate> due = lots::readDate(m_due->text());
+    if (!due || *due < now.date()) {
+        dialogs().plain(QStringLiteral("Data de vencimento inválida."));
+        m_due->setFocus();
+        return;
+    }
+    const lots::PresentAgain again{lot, qint16(context().company().code), *due};
+    const lots::PresentAgainOutcome outcome =
+        lots::presentAgain(context().db, context().bank(), returnNumber, again, now);
+    if (outcome.status != lots::PresentAgainOutcome::Status::Written) {
+        dialogs().critical(lots::presentAgainRefusal(outcome, returnNumber));
+        return;
+    }
+    openLotEditor(this, lot, false);
+    accept();
 }
 
 ZAV_REGISTER_WINDOW(Tipo_Selecao, [](QWidget* parent) { return new TipoSelecao(parent); });

@@ -28,14 +28,19 @@ private:
     QGroupBox* buildSelectionFrame();
     QGroupBox* buildTypeFrame();
     QHBoxLayout* buildNumberRow();
+    QHBoxLayout* buildAgainRow();
     void connectControls();
+    void presentAgain(qint32 lot);
 
     QRadioButton* m_all;
     QRadioButton* m_sameAsEarlier;
     QRadioButton* m_select;
+    QRadioButton* m_again;  // the refused debits of a return, presented again
     QRadioButton* m_normal;
     QRadioButton* m_cancellation;
     QLineEdit* m_nsa;
+    QLineEdit* m_return;
+    QLineEdit* m_due;
     QLabel* m_progress;
     QList<QButtonGroup*> m_groups;
 };

@@ -52,6 +52,7 @@ private slots:
 
     void allClientsMakesTheLotAndOpensIt();
     void selectionChainKeepsTheTypeFormOpen();
+    void presentAgainFromAReturn();
     void numberRefusals_data();
     void numberRefusals();
     void numberBoxFiltersTypedAndPasted_data();
@@ -132,6 +133,46 @@ void TestLotWindows::selectionChainKeepsTheTypeFormOpen() {
     QVERIFY(form.isVisible());
     QCOMPARE(form.findChild<QLineEdit*>("txtNSA")->text(), QStringLiteral("2"));
     QCOMPARE(state().sortColumn, QString());
+}
+
+// The fourth choice: the refused debits of a return, presented again on the date typed; the lot
+// type does not apply, and a return the company has not is refused.
+void TestLotWindows::presentAgainFromAReturn() {
+    TestEnv env;
+    store::Database& db = env.withDatabase();
+    const qint16 company = addCompany(env.context(), "AB", "4321");
+    addClient(db, validAccount(1), "ANA");
+    addClient(db, validAccount(2), "BIA");
+    addRow(db, {6, company, validAccount(1), 1500});
+    addRow(db, {6, company, validAccount(2), 2500});
+    QVERIFY(db.exec(QStringLiteral("UPDATE ZAV_Remessas SET RM_NSA_Ret = 3, RM_Cod_Retorno = "
+                                   "CASE WHEN RM_Vlr_Debito = 1500 THEN '01' ELSE '02' END")));
+
+    ui::TipoSelecao form(env.windowParent());
+    showActive(&form);
+    auto* returnBox = form.findChild<QLineEdit*>("txtRetorno");
+    auto* dueBox = form.findChild<QLineEdit*>("txtVencimento");
+    QVERIFY(!returnBox->isEnabled());
+    form.findChild<QRadioButton*>("Option3")->click();
+    QVERIFY(returnBox->isEnabled() && dueBox->isEnabled());
+    QVERIFY(!form.findChild<QRadioButton*>("OptLote1")->isEnabled());
+    returnBox->setText("9");
+    dueBox->setText("20/03/2024");
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Retorno 9 não encontrado para a empresa.")});
+    QVERIFY(form.isVisible());
+
+    returnBox->setText("3");
+    bool editorOpened = false;
+    whenModal("Lista_Lote", [&](QWidget* editor) {
+        editorOpened = true;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F10);
+    QVERIFY(editorOpened);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 7 AND RM_Vlr_Debito = 1500 AND "
+                       "RM_Dta_Vencimento = '2024-03-20' AND RM_Id_Origem IS NOT NULL"), 1);
+    QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_NSA_Rem = 7"), 1);
 }
 
 void TestLotWindows::numberRefusals_data() {
