@@ -120,13 +120,38 @@ private:
     std::function<void(qint64)> m_tick;
 };
 
-// The account a held result names, as stored (Layout.h accountFromRecord from its bytes).
-QString heldAccount(const char (&account)[8]) {
-    char digits[8];
-    int size = 0;
+// The account's characters a held result names (Layout.h accountFromRecord: 33-40 when 33 is
+// above "0", else 34-40), as read; at most 8.
+QByteArrayView heldDigits(const char (&account)[8]) {
     const int first = static_cast<unsigned char>(account[0]) > '0' ? 0 : 1;
-    for (int i = first; i < 8 && account[i] != '\0'; ++i) digits[size++] = account[i];
-    return Formata_Conta(fromWindows1252(QByteArrayView(digits, size)));
+    int size = 0;
+    while (first + size < 8 && account[first + size] != '\0') ++size;
+    return QByteArrayView(account + first, size);
+}
+
+// The account a held result names, as stored (Formata_Conta of its characters).
+QString heldAccount(const char (&account)[8]) {
+    return Formata_Conta(fromWindows1252(heldDigits(account)));
+}
+
+// The same as the engine's UTF-8 text in out (12 bytes), without a string per result: seven
+// characters as 1.234.567, eight as 12.345.678, any other number as they are. Its length; -1
+// when a character is not ASCII (heldAccount() then).
+int heldAccountUtf8(const char (&account)[8], char* out) {
+    const QByteArrayView digits = heldDigits(account);
+    for (const char c : digits)
+        if (static_cast<unsigned char>(c) >= 0x80) return -1;
+    const int head = digits.size() == 7 ? 1 : digits.size() == 8 ? 2 : -1;
+    if (head < 0) {
+        std::copy(digits.begin(), digits.end(), out);
+        return int(digits.size());
+    }
+    int n = 0;
+    for (int i = 0; i < int(digits.size()); ++i) {
+        if (i == head || i == head + 3) out[n++] = '.';
+        out[n++] = digits[i];
+    }
+    return n;
 }
 
 QString resultText(const char (&code)[2], qint32 date) {
@@ -225,7 +250,12 @@ bool EchoedRowApplier::applyOwn(const HeldResult& r, bool* applied) {
     *applied = false;
     if (r.rmId == 0 || !m_rules.sent.isRowSent(r.rmId)) return true;
     bindResult(m_own, r.code, r.date);
-    m_own.bindInteger(3, m_nsa).bindInteger(5, r.rmId).bind(6, heldAccount(r.account));
+    m_own.bindInteger(3, m_nsa).bindInteger(5, r.rmId);
+    char account[12];
+    if (const int size = heldAccountUtf8(r.account, account); size >= 0)
+        m_own.bindUtf8(6, QByteArrayView(account, size));
+    else
+        m_own.bindUtf8(6, heldAccount(r.account).toUtf8());
     if (!run(m_own)) return false;
     *applied = m_db.changes() > 0;
     return true;
