@@ -1,5 +1,7 @@
 #include "app/BackupRuns.h"
 
+#include "store/ServerRegister.h"
+
 #include <QDateTime>
 #include <QDir>
 
@@ -38,6 +40,10 @@ int reportBackup(const store::BackupOutcome& made, const QString& text, QTextStr
 }  // namespace
 
 int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    if (const QString connection = store::serverConnection(); !connection.isEmpty()) {
+        err << store::serverBackupText(connection) << Qt::endl;
+        return kExitRefused;
+    }
     bool replace = false;
     if (options.isSet(bankfiles::kSubstituir)) {
         const QString answer = options.value(bankfiles::kSubstituir).trimmed().toLower();
@@ -59,6 +65,10 @@ int runCopiaSeguranca(const CommandOptions& options, ConsoleDialogs&, QTextStrea
 }
 
 int runRestaurar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    if (const QString connection = store::serverConnection(); !connection.isEmpty()) {
+        err << store::serverBackupText(connection) << Qt::endl;
+        return kExitRefused;
+    }
     const store::RestoreOutcome back =
         store::restoreBackup(options.path(kOrigem), QDateTime::currentDateTime(), nullptr);
     store::releaseProgramFolder();

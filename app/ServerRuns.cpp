@@ -57,8 +57,7 @@ int nameServer(const QString& connection, QTextStream& out, QTextStream& err) {
     out << "Conexão gravada em ZAV.ini: o registro desta pasta está no servidor " << opened.place
         << '.' << Qt::endl;
     if (QFileInfo(store::programPath(QString::fromLatin1(store::kDatabaseFile))).isFile())
-        out << "O ZAV.mdb desta pasta fica como está; para levar o que ele tem ao servidor, use "
-               "\"zav migrar --para URL\" num servidor vazio." << Qt::endl;
+        out << "O ZAV.mdb desta pasta fica como está, e não é mais usado por ela." << Qt::endl;
     return kExitDone;
 }
 

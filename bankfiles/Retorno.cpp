@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "bankfiles/AppliedReturns.h"
+#include "store/ServerLock.h"
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/FileKind.h"
 #include "bankfiles/InputFile.h"
@@ -398,6 +399,14 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
     Step failure = checkReturn(file, applied, &scan);
     if (!failure) {
         outcome.lines = scan.lines;
+        // Desks on one server: a second desk that starts the same return waits here for the
+        // first one's commit, then finds it applied (store/ServerLock.h).
+        const store::ServerLockOutcome lock = store::lockForTransaction(
+            m_db, QStringLiteral("retorno ") + scan.identity, QStringLiteral("O retorno ") + fileName);
+        if (!lock.held) {
+            transaction.rollback();
+            return fail(outcome, lock.error.message);
+        }
         if (const auto earlier = applied.find(scan.identity, scan.legacyHash)) {
             // Nothing was applied; the identities found for rows of an earlier version are kept.
             if (!transaction.commit()) transaction.rollback();

@@ -1,6 +1,7 @@
 #include "lots/LotCreation.h"
 
 #include "store/RowCount.h"
+#include "store/ServerLock.h"
 #include "store/StatementProgress.h"
 
 #include <QLocale>
@@ -117,6 +118,19 @@ struct Range {
 // A step's failure: the error it met; none when the step is done.
 using Step = std::optional<DbError>;
 
+// Desks on one server build lots one at a time, and the number proposed to a desk may have been
+// taken by another meanwhile: looked at again under the server's lock (store/ServerLock.h). The
+// file needs neither: the data folder has one writer.
+Step claimLotNumber(Database& db, qint32 number) {
+    if (!db.isServer()) return std::nullopt;
+    const store::ServerLockOutcome lock =
+        store::lockForTransaction(db, QStringLiteral("lotes"), QStringLiteral("A criação de lotes"));
+    if (!lock.held) return lock.error;
+    if (lotExists(db, number))
+        return DbError{19, QStringLiteral("Lote Solicitado já existe. Processo cancelado.")};
+    return std::nullopt;
+}
+
 // "Todos os Clientes": every client is marked first; only the flags that change are written.
 Step markAllClients(Database& db) {
     if (db.exec(QStringLiteral("UPDATE ZAV_Clientes SET CL_Selecionado = 'SIM' "
@@ -213,6 +227,7 @@ LotOutcome LotWriter::write(const NewLot& lot, const LotSource& source, LotProgr
 
     store::Transaction tx(m_db);
     if (!tx.isActive()) return failed(m_db.lastError());
+    if (const Step failure = claimLotNumber(m_db, lot.number)) return failed(*failure);
     if (fromClients && source.markAllClients) {
         if (const Step failure = markAllClients(m_db)) return failed(*failure);
     }

@@ -66,7 +66,7 @@ bool prepareRegister(Database& db, ServerOpenOutcome* out) {
         return false;
     }
     out->upgraded = state.version < kSchemaVersion;
-    if (!upgradeDatabase(db)) {
+    if (!upgradeDatabase(db) || !ensureServerKeys(db)) {
         out->error = db.lastError();
         return false;
     }
@@ -143,6 +143,19 @@ Database openServerRegister(const QString& connection, ServerOpenOutcome* out) {
     }
     out->status = ServerOpenOutcome::Status::Opened;
     return db;
+}
+
+QString serverBackupText(const QString& connection) {
+    const QString place = ServerAddress::parse(connection).place();
+    return QStringLiteral(
+               "O registro desta pasta está no servidor %1: a cópia de segurança é a do próprio "
+               "servidor, feita com as ferramentas dele.\n"
+               "Para copiar:    pg_dump -Fc -f zav.dump \"%2\"\n"
+               "Para restaurar: crie um banco vazio e rode pg_restore --no-owner -d \"CONEXAO DO "
+               "BANCO VAZIO\" zav.dump; depois, em cada estação, zav servidor --conexao com o novo "
+               "banco.\n"
+               "A senha não vai na linha de comando: o pg_dump e o pg_restore a leem do ~/.pgpass.")
+        .arg(place, connection);
 }
 
 QString serverOpenText(const ServerOpenOutcome& out) {

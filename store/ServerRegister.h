@@ -42,6 +42,11 @@ struct ServerOpenOutcome {
     bool upgraded = false;
 };
 Database openServerRegister(const QString& connection, ServerOpenOutcome* outcome);
+// What a folder on a server says to copia-seguranca and restaurar: the register's copy is the
+// server's own (its custom-format dump, restored into an empty database), made with the server's
+// tools by whoever keeps the server; the folder's files are copied as any folder is.
+QString serverBackupText(const QString& connection);
+
 // The message of an outcome that did not open.
 QString serverOpenText(const ServerOpenOutcome& outcome);
 

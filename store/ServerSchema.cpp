@@ -109,12 +109,18 @@ ServerRegisterState serverRegisterState(Database& db) {
     return state;
 }
 
+bool ensureServerKeys(Database& db) {
+    return db.execServerText(QStringLiteral(
+        "CREATE UNIQUE INDEX IF NOT EXISTS ID_RET_IDENTIDADE ON ZAV_Ret_Aplicado (RA_Identidade) "
+        "WHERE RA_Identidade <> ''"));
+}
+
 bool createServerRegister(Database& db, DbError* error) {
     Transaction tx(db);
     bool ok = tx.isActive();
     for (const QString& sql : serverFunctions()) ok = ok && db.execServerText(sql);
     for (const QString& sql : serverNameOrderSteps().mid(0, 3)) ok = ok && db.execServerText(sql);
-    ok = ok && createDeliveredSchema(db) && upgradeDatabase(db) && tx.commit();
+    ok = ok && createDeliveredSchema(db) && upgradeDatabase(db) && ensureServerKeys(db) && tx.commit();
     if (!ok && error) *error = db.lastError();
     return ok;
 }

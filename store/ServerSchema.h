@@ -37,6 +37,10 @@ struct ServerRegisterState {
 };
 ServerRegisterState serverRegisterState(Database& db);
 
+// The keys a server enforces beyond the file's: a return's identity is recorded once
+// (ZAV_Ret_Aplicado.RA_Identidade unique where known), so that two desks never both record it.
+bool ensureServerKeys(Database& db);
+
 // Makes the register in an empty server database: the functions, the delivered tables and
 // their return codes, then every upgrade step, in one transaction (a failure leaves the
 // database empty).

@@ -2,6 +2,7 @@
 // batch runs then use its register, and each kind of fault says what it is.
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include "bankfiles/Batch.h"
@@ -22,6 +23,7 @@ private slots:
     void namedOnlyAfterTried();
     void batchRunsUseTheServersRegister();
     void theRegisterIsMadeOnceForEveryDesk();
+    void backupIsTheServersOwn();
 };
 
 void TestServerRuns::tlsOffTheMachine_data() {
@@ -130,6 +132,38 @@ void TestServerRuns::theRegisterIsMadeOnceForEveryDesk() {
     store::ServerOpenOutcome newer;
     QVERIFY(!store::openServerRegister(database.connection(), &newer).isOpen());
     QCOMPARE(int(newer.status), int(store::ServerOpenOutcome::Status::Newer));
+}
+
+// copia-seguranca and restaurar say what to run; what they say gives a copy that opens as the
+// register, with what it held.
+void TestServerRuns::backupIsTheServersOwn() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    test::TestEnv env;
+    test::ServerDatabase database;
+    QCOMPARE(test::runInFolder(env.folder(), {"servidor", "--conexao", database.connection()}).code, 0);
+    {
+        store::DbError error;
+        store::Database db = store::Database::connect(database.connection(), &error);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1', 'ÁLVARO')")));
+    }
+    for (const QStringList& line : {QStringList{"copia-seguranca", "--destino", env.path("copia")},
+                                    QStringList{"restaurar", "--origem", env.path("copia")}}) {
+        const test::CommandRun run = test::runInFolder(env.folder(), line);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("pg_dump -Fc -f zav.dump \"%1\"").arg(database.connection())),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(env.path("copia")));
+    }
+    const QString dump = env.path(QStringLiteral("zav.dump"));
+    QCOMPARE(QProcess::execute(QStringLiteral("pg_dump"), {"-Fc", "-f", dump, database.connection()}), 0);
+    test::ServerDatabase restored;
+    QCOMPARE(QProcess::execute(QStringLiteral("pg_restore"), {"--no-owner", "-d", restored.connection(), dump}), 0);
+    store::ServerOpenOutcome opened;
+    store::Database db = store::openServerRegister(restored.connection(), &opened);
+    QVERIFY(db.isOpen());
+    QVERIFY(!opened.made);
+    QCOMPARE(store::queryValue(db, QStringLiteral("SELECT CL_Nome_Ordem FROM ZAV_Clientes")).toString(),
+             QStringLiteral("ALVARO") + QChar(1) + QStringLiteral("ÁLVARO"));
 }
 
 QTEST_MAIN(TestServerRuns)
