@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProgressDialog>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "services/Dialogs.h"
 #include "services/OutputTarget.h"
@@ -19,6 +22,8 @@ TableFileChooser& fileChooser() {
     return chooser;
 }
 
+const QString kLastFolderKey = QStringLiteral("Planilhas/UltimaPasta");
+
 QString suggestedName(const store::Table& table, store::SheetFormat format) {
     QString name = store::sheetName(table.title());
     for (QChar& c : name)
@@ -30,11 +35,26 @@ QString suggestedName(const store::Table& table, store::SheetFormat format) {
 
 void setTableFileChooser(TableFileChooser chooser) { fileChooser() = std::move(chooser); }
 
+// The user's settings of the program (~/.config/ZAV/ZAV.conf): nothing of the data folder, so
+// that each user of a machine finds the folder they used.
+QString lastSheetFolder() {
+    const QString kept = QSettings(QStringLiteral("ZAV"), QStringLiteral("ZAV")).value(kLastFolderKey).toString();
+    if (!kept.isEmpty() && QFileInfo(kept).isDir()) return kept;
+    // A documents folder the session names but that is not made yet: the home folder, never the
+    // folder the program happened to be started in.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void rememberSheetFolder(const QString& folder) {
+    QSettings(QStringLiteral("ZAV"), QStringLiteral("ZAV")).setValue(kLastFolderKey, folder);
+}
+
 QString csvButtonCaption() { return twoLineCaption(QStringLiteral("Salvar CS&V"), QStringLiteral("< F7 >")); }
 QString xlsxButtonCaption() { return twoLineCaption(QStringLiteral("Salvar &XLSX"), QStringLiteral("< F8 >")); }
 
 QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat format) {
-    const QString suggested = suggestedName(table, format);
+    const QString suggested = QDir(lastSheetFolder()).filePath(suggestedName(table, format));
     const bool csv = format == store::SheetFormat::Csv;
     QString file;
     if (fileChooser()) {
@@ -42,7 +62,7 @@ QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat forma
     } else {
         // The replacing question is ours, as every other question of the program.
         file = QFileDialog::getSaveFileName(parent, csv ? QStringLiteral("Salvar CSV") : QStringLiteral("Salvar XLSX"),
-                                            QDir::home().absoluteFilePath(suggested),
+                                            suggested,
                                             csv ? QStringLiteral("Planilha CSV (*.csv)")
                                                 : QStringLiteral("Planilha XLSX (*.xlsx)"),
                                             nullptr, QFileDialog::DontConfirmOverwrite);
@@ -77,7 +97,11 @@ QString saveTable(QWidget* parent, store::Table& table, store::SheetFormat forma
         dialogs.critical(text);
         return {};
     }
-    return done.ok() ? file : QString();
+    if (!done.ok()) return {};
+    rememberSheetFolder(QFileInfo(file).absolutePath());
+    dialogs.inform(QStringLiteral("Planilha gravada em ") + QDir::toNativeSeparators(file) + QStringLiteral("\r") +
+                   QLocale(QLocale::Portuguese, QLocale::Brazil).toString(done.rows) + QStringLiteral(" linha(s)."));
+    return file;
 }
 
 }  // namespace zav::ui

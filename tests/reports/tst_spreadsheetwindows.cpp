@@ -1,3 +1,7 @@
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <QPushButton>
@@ -77,6 +81,12 @@ std::unique_ptr<ui::ZavDialog> openWindow(test::TestEnv& env, ui::WindowId name)
 class TestSpreadsheetWindows : public QObject {
     Q_OBJECT
 private slots:
+    // The user's home and settings (the folder last saved in) are the test's own.
+    void initTestCase() {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("Documents"))));
+    }
     void cleanup() { ui::setTableFileChooser({}); }
     void listsSaveTheirRows_data();
     void listsSaveTheirRows();
@@ -84,6 +94,9 @@ private slots:
     void lotAndReturnViewers_data();
     void lotAndReturnViewers();
     void existingFileAskedFirst();
+
+private:
+    QTemporaryDir m_home;
 };
 
 void TestSpreadsheetWindows::listsSaveTheirRows_data() {
@@ -127,12 +140,27 @@ void TestSpreadsheetWindows::listsSaveTheirRows() {
     QVERIFY(list->button(8)->text().contains(QStringLiteral("F7")));
     QVERIFY(list->button(9)->text().contains(QStringLiteral("F8")));
     QTest::keyClick(list->grid(), Qt::Key(key));
-    QCOMPARE(offered, suggested);
+    // At first in the user's documents folder (the folder of the row before was removed).
+    QCOMPARE(QFileInfo(offered).fileName(), suggested);
+    QCOMPARE(QFileInfo(offered).absolutePath(),
+             QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absoluteFilePath());
     const QString written = file + (key == Qt::Key_F7 ? QStringLiteral(".csv") : QStringLiteral(".xlsx"));
     QVERIFY(QFile::exists(written));
     const QString text = fileText(written);
     for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
-    QVERIFY2(env.dialogs().shown().isEmpty(), qPrintable(env.dialogs().texts().join(u'|')));
+    // Where the file went and how many rows it holds.
+    QCOMPARE(env.dialogs().texts().size(), 1);
+    const QRegularExpression said(QStringLiteral("^Planilha gravada em ") + QRegularExpression::escape(written) +
+                                  QStringLiteral("\r(\\d+) linha\\(s\\)\\.$"));
+    const QRegularExpressionMatch told = said.match(env.dialogs().lastText());
+    QVERIFY2(told.hasMatch(), qPrintable(env.dialogs().lastText()));
+    QVERIFY(told.captured(1).toInt() > 0);
+    if (key == Qt::Key_F7) QCOMPARE(told.captured(1).toInt(), int(text.count(QStringLiteral("\r\n"))) - 1);
+    QCOMPARE(env.dialogs().shown().last().message.icon, Icon::Information);
+    // The next save starts in the folder last used.
+    env.dialogs().answer(Answer::No);
+    QTest::keyClick(list->grid(), Qt::Key(key));
+    QCOMPARE(QFileInfo(offered).absolutePath(), QFileInfo(env.folder()).absoluteFilePath());
 }
 
 void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
@@ -152,7 +180,9 @@ void TestSpreadsheetWindows::viewerSavesTheReportsTable() {
     QVERIFY2(captions.join(u'|').contains(QStringLiteral("Salvar CS&V\r\n< F7 >")), qPrintable(captions.join(u'|')));
     QVERIFY(captions.join(u'|').contains(QStringLiteral("Salvar &XLSX\r\n< F8 >")));
     QTest::keyClick(viewer->findChild<QWidget*>(QStringLiteral("areaPagina")), Qt::Key_F8);
-    QCOMPARE(offered, QStringLiteral("Clientes_Cadastrados.xlsx"));
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Clientes_Cadastrados.xlsx"));
+    QVERIFY2(env.dialogs().lastText().startsWith(QStringLiteral("Planilha gravada em ") + file + QStringLiteral("\r")),
+             qPrintable(env.dialogs().lastText()));
     const QString text = fileText(file);
     QVERIFY2(text.contains(QStringLiteral("<t>JOÃO CONCEIÇÃO</t>")), qPrintable(text));
     QVERIFY(text.indexOf(QStringLiteral("<t>ANA</t>")) < text.indexOf(QStringLiteral("<t>ZECA</t>")));
