@@ -17,6 +17,7 @@
 #include "bankfiles/Remessa.h"
 #include "bankfiles/RecordView.h"
 #include "services/Dialogs.h"
+#include "store/ReturnCodes.h"
 #include "widgets/WindowCatalog.h"
 #include "widgets/WindowKeys.h"
 
@@ -261,9 +262,13 @@ void Form3::showCurrent() {
         return;  // another record type: the previous record stays on screen
     const QStringList texts = bankfiles::viewerTexts(m_viewerTabs->at(tab), line);
     const QList<QLineEdit*>& boxes = m_boxes.at(tab);
+    const bankfiles::ViewerTab& shown = m_viewerTabs->at(tab);
     for (int i = 0; i < boxes.size(); ++i) {
         boxes.at(i)->setText(texts.value(i));
         boxes.at(i)->setCursorPosition(0);
+        // A result's code told by the folder's bank's table.
+        if (shown.code == QLatin1Char('F') && shown.boxes.value(i).position == 68)
+            boxes.at(i)->setToolTip(codeDescription(texts.value(i)));
     }
     m_tabs->setTabVisible(tab, true);
     m_tabs->setCurrentIndex(tab);
@@ -271,6 +276,12 @@ void Form3::showCurrent() {
         if (i != tab)
             m_tabs->setTabVisible(i, false);
     }
+}
+
+QString Form3::codeDescription(const QString& code) const {
+    const store::ReturnCode* row = store::describeReturnCode(context().bank(), code);
+    return row ? code.trimmed() + QStringLiteral(" - ") + row->description
+               : code.trimmed() + QStringLiteral(" - código fora da tabela do banco");
 }
 
 void Form3::move(bool moved, qint64 index, bool fromEnd) {

@@ -56,6 +56,8 @@ protected:
 
 private:
     void showCurrent();
+    // "05 - Insuficiência de fundos": an F's return code by the folder's bank's table.
+    QString codeDescription(const QString& code) const;
     void clearBoxes();
     void loadSlice();
     void loadEnded();

@@ -104,6 +104,7 @@ private slots:
     void keysBrowseAndTellThePlace_data();
     void keysBrowseAndTellThePlace();
     void anotherRecordTypeLeavesTheScreen();
+    void resultCodeByTheBanksTable();
     void realBankRecordsAndFaults();
 };
 
@@ -320,6 +321,29 @@ void TestRecordViewer::keysBrowseAndTellThePlace() {
     QVERIFY(label);
     QCOMPARE(label->text(), place);
     QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("Command1_3"))->text(), QStringLiteral(">|\r\n< End >"));
+}
+
+// An F's return code is told by the folder's bank's table: Caixa's 05 is its insufficient funds,
+// and a code outside its table says so.
+void TestRecordViewer::resultCodeByTheBanksTable() {
+    TestEnv env;
+    store::Database& db = returnFixture(env);
+    QVERIFY(store::storeBankCode(db, QStringLiteral("104")));
+    bankfiles::useFolderProfile(env.context());
+    const QByteArray lines = joinLines({kHeader, record('F', {{68, "05"}}), record('F', {{68, "98"}}), kTrailer});
+    writeFile(env.path(QStringLiteral("Ret_Proc/R.ret")), lines);
+    auto w = openViewer(env, QStringLiteral("R.ret"), bankfiles::ChooserMode::Return);
+    const QList<bankfiles::ViewerTab>& tabs = bankfiles::viewerTabs(*bankfiles::findProfile(QStringLiteral("104")));
+    const bankfiles::ViewerTab& f = tabs.at(bankfiles::viewerTabFor(tabs, QString::fromLatin1(record('F', {}))));
+    int index = 0;
+    for (const bankfiles::ViewerBox& box : f.boxes)
+        if (box.position == 68) index = box.index;
+    auto* code = w->findChild<QLineEdit*>(f.array + QLatin1Char('_') + QString::number(index));
+    QVERIFY(code);
+    press(*w, 2);
+    QCOMPARE(code->toolTip(), QStringLiteral("05 - Insuficiência de fundos"));
+    press(*w, 2);
+    QCOMPARE(code->toolTip(), QStringLiteral("98 - código fora da tabela do banco"));
 }
 
 void TestRecordViewer::anotherRecordTypeLeavesTheScreen() {
