@@ -167,10 +167,10 @@ bool keepAside(const QString& file, const QString& aside, FileError* error) {
 // ---- The steps of a backup ------------------------------------------------------------------
 
 // Why the folder cannot take a backup, before anything is read.
-std::optional<BackupOutcome::Status> refuseBackupTarget(const QString& folder, bool replace) {
+std::optional<BackupOutcome::Status> refuseBackupTarget(const QString& folder, ExistingBackup existing) {
     if (!QFileInfo(programPath(kMain)).isFile()) return BackupOutcome::Status::Missing;
     if (sameFolder(folder, programFolder())) return BackupOutcome::Status::SameFolder;
-    if (QFileInfo::exists(folder + QLatin1Char('/') + kMain) && !replace)
+    if (QFileInfo::exists(folder + QLatin1Char('/') + kMain) && existing == ExistingBackup::Refuse)
         return BackupOutcome::Status::TargetHoldsDatabase;
     return std::nullopt;
 }
@@ -249,6 +249,7 @@ std::optional<DbError> commitBackup(std::vector<BackupCopy>& copies, PendingFile
     if (!settings.commit(&fileError)) return fromFileError(fileError);
     names << kSettings;
     if (const std::optional<DbError> error = staging.publish()) return error;
+    if (staging.taken()) return std::nullopt;
     *files = names;
     return std::nullopt;
 }
@@ -335,6 +336,21 @@ std::optional<RestoreOutcome::Status> proveBackup(const BackupFiles& backup, con
     return std::nullopt;
 }
 
+// A new folder for the files a restore replaces, "Anterior-yyyy-MM-dd-HHmmss" ("-2", "-3" after
+// it when a restore of the same second made one: the files an earlier restore kept are never
+// written over); empty when none could be made.
+QString newAsideFolder(const QDateTime& now) {
+    const QString base = programPath(QString::fromLatin1(kKeptAsidePrefix) + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    QString aside = base;
+    diskStep();
+    for (int n = 2; n < 1000; ++n) {
+        if (::mkdir(QFile::encodeName(aside).constData(), S_IRWXU) == 0) return aside;
+        if (errno != EEXIST) return {};
+        aside = base + QLatin1Char('-') + QString::number(n);
+    }
+    return {};
+}
+
 // The current files, kept aside as a backup of their own; keptAside names its folder once they
 // all are (none: nothing to keep).
 std::optional<DbError> keepCurrentAside(const QDateTime& now, QString* keptAside) {
@@ -342,11 +358,10 @@ std::optional<DbError> keepCurrentAside(const QDateTime& now, QString* keptAside
     for (const QString& name : {kMain, kImport, kSettings})
         if (QFileInfo(programPath(name)).isFile()) current << name;
     if (current.isEmpty()) return std::nullopt;
-    const QString aside = programPath(QString::fromLatin1(kKeptAsidePrefix) +
-                                      now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
-    if (!QDir().mkpath(aside))
-        return DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") + shown(aside)};
-    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString aside = newAsideFolder(now);
+    if (aside.isEmpty())
+        return DbError{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") +
+                                            shown(programPath(QString::fromLatin1(kKeptAsidePrefix)))};
     for (const QString& name : current) {
         FileError fileError;
         if (!keepAside(programPath(name), aside + QLatin1Char('/') + name, &fileError))
@@ -416,9 +431,13 @@ QString suggestedBackupFolder(const QDateTime& now) {
 }
 
 BackupOutcome makeBackup(const QString& folder, bool replace, const Database* running) {
+    return makeBackup(folder, replace ? ExistingBackup::Replace : ExistingBackup::Refuse, running);
+}
+
+BackupOutcome makeBackup(const QString& folder, ExistingBackup existing, const Database* running) {
     BackupOutcome out;
     out.folder = backupFolderPath(folder);
-    if (const std::optional<BackupOutcome::Status> refused = refuseBackupTarget(out.folder, replace)) {
+    if (const std::optional<BackupOutcome::Status> refused = refuseBackupTarget(out.folder, existing)) {
         out.status = *refused;
         return out;
     }
@@ -429,7 +448,7 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
         out.status = BackupOutcome::Status::WorkFolder;
         return out;
     }
-    BackupStaging staging(realFolder(out.folder));
+    BackupStaging staging(realFolder(out.folder), existing);
     if (const std::optional<DbError> error = staging.open()) return backupFailed(out, *error);
 
     // The key file first: the copies are proved with what it holds.
@@ -442,7 +461,8 @@ BackupOutcome makeBackup(const QString& folder, bool replace, const Database* ru
     if (!error) error = proveCopies(copies, keys);
     if (!error) error = commitBackup(copies, settings, staging, &out.files);
     if (error) return backupFailed(out, *error);
-    out.status = BackupOutcome::Status::Done;
+    out.status = staging.taken() ? BackupOutcome::Status::TargetHoldsDatabase : BackupOutcome::Status::Done;
+    out.folder += staging.nameSuffix();
     return out;
 }
 

@@ -48,6 +48,13 @@ struct BackupOutcome {
 };
 BackupOutcome makeBackup(const QString& folder, bool replace, const Database* running);
 
+// What a backup does when, at the moment its set takes the destination's place, the destination
+// holds a backup already (another run's of the same moment, perhaps): refuses
+// (TargetHoldsDatabase, its own set removed), replaces it, or takes the first free name of
+// "FOLDER-2", "FOLDER-3" ... beside it (outcome's folder names the one made).
+enum class ExistingBackup { Refuse, Replace, NextName };
+BackupOutcome makeBackup(const QString& folder, ExistingBackup existing, const Database* running);
+
 // restoreBackup: proves the backup first (it opens with its own ZAV.ini, passes the full
 // integrity check and holds the program's tables; its Import.Mdb too), and changes nothing when
 // it does not. Then the current files are kept aside in a dated folder of the program's folder

@@ -137,6 +137,21 @@ bool removeFile(const QString& path) {
     return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
 }
 
+// A killed writer's journal beside an older database holds the pages that make it whole again:
+// removed first, it would leave that database damaged until the new one takes its name. Opened
+// once with the key file beside it, the engine rolls the journal back into it and drops it.
+void rollBackJournals(const QString& folder) {
+    const InstallationKeys keys = keysInSettings(folder + QLatin1Char('/') + kSettings);
+    for (const QString& name : {kMain, kImport}) {
+        const QString file = folder + QLatin1Char('/') + name;
+        bool journal = false;
+        for (const char* suffix : {"-journal", "-wal"}) journal = journal || QFileInfo::exists(file + QLatin1String(suffix));
+        if (!journal || !QFileInfo(file).isFile()) continue;
+        DbError error;
+        openWithKeys(file, keys, &error);
+    }
+}
+
 bool renameOver(const QString& from, const QString& to) {
     diskStep();
     return ::rename(native(from).constData(), native(to).constData()) == 0;
@@ -159,11 +174,19 @@ void removeBackupLeftovers(const QString& destination) {
     removeAbandonedPendingFiles(destination, {kMain, kImport, kSettings});
 }
 
-BackupStaging::BackupStaging(const QString& destination) : m_destination(destination) {}
+BackupStaging::BackupStaging(const QString& destination, ExistingBackup existing)
+    : m_destination(destination), m_existing(existing) {}
 
 BackupStaging::~BackupStaging() {
     if (!m_published) drop();
     if (m_lock >= 0) ::close(m_lock);
+}
+
+// A backup another run put in the destination since the run began, that this one must not
+// replace.
+bool BackupStaging::holdsBackupRefused() {
+    m_taken = m_existing == ExistingBackup::Refuse && QFileInfo::exists(m_destination + QLatin1Char('/') + kMain);
+    return m_taken;
 }
 
 void BackupStaging::drop() {
@@ -177,7 +200,7 @@ std::optional<DbError> BackupStaging::open() {
     const DbError cannot{SQLITE_CANTOPEN, QStringLiteral("não foi possível criar a pasta: ") + shown(m_destination)};
     if (!QDir().mkpath(parent)) return cannot;
     if (destination.exists() && !destination.isDir()) return cannot;
-    m_inside = destination.exists() && (!sameDevice(m_destination, parent) ||
+    m_inside = m_existing != ExistingBackup::NextName && destination.exists() && (!sameDevice(m_destination, parent) ||
                                         ::access(native(parent).constData(), W_OK) != 0 ||
                                         holdsOtherFiles(m_destination));
     for (int attempt = 0; attempt < 2 && m_path.isEmpty(); ++attempt) {
@@ -200,11 +223,36 @@ std::optional<DbError> BackupStaging::open() {
 
 std::optional<DbError> BackupStaging::publish() {
     if (!syncFolder(m_path)) return systemError(errno, m_path);
+    if (m_existing == ExistingBackup::NextName) return publishUnderFreeName();
     if (!m_inside) {
         if (const std::optional<DbError> error = publishByRename()) return error;
-        if (m_published) return std::nullopt;
+        if (m_published || m_taken) return std::nullopt;
     }
     return publishFileByFile();
+}
+
+// The staging folder takes the destination's name, or the first of "-2", "-3" ... after it that
+// no folder has: a backup made at the same moment is never replaced.
+std::optional<DbError> BackupStaging::publishUnderFreeName() {
+    const QByteArray from = native(m_path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString suffix = n == 1 ? QString() : QLatin1Char('-') + QString::number(n);
+        const QByteArray to = native(m_destination + suffix);
+        diskStep();
+        int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        struct stat existing {};
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && ::lstat(to.constData(), &existing) != 0)
+            rc = ::rename(from.constData(), to.constData());
+        if (rc == 0) {
+            m_published = true;
+            m_suffix = suffix;
+            syncFolder(QFileInfo(m_destination).absolutePath());
+            return std::nullopt;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL && errno != ENOSYS)
+            return systemError(errno, m_destination + suffix);
+    }
+    return systemError(EEXIST, m_destination);
 }
 
 // The staging folder takes the destination's name in one rename, or is exchanged with it in
@@ -225,6 +273,7 @@ std::optional<DbError> BackupStaging::publishByRename() {
         if (errno != EEXIST && errno != ENOTEMPTY) return systemError(errno, m_destination);
         if (::lstat(to.constData(), &existing) != 0) return systemError(errno, m_destination);
     }
+    if (holdsBackupRefused()) return std::nullopt;
     if (holdsOtherFiles(m_destination)) return std::nullopt;
     ::chmod(from.constData(), existing.st_mode & 07777);
     diskStep();
@@ -243,6 +292,8 @@ std::optional<DbError> BackupStaging::publishByRename() {
 std::optional<DbError> BackupStaging::publishFileByFile() {
     const QString into = m_destination + QLatin1Char('/');
     const QString from = m_path + QLatin1Char('/');
+    if (holdsBackupRefused()) return std::nullopt;
+    rollBackJournals(m_destination);
     for (const QString& journal : journalsOf(m_destination))
         if (!removeFile(journal)) return systemError(errno, journal);
     if (QFileInfo::exists(into + kMain)) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "store/Backup.h"
 #include "store/Database.h"
 #include "store/Installation.h"
 
@@ -31,7 +32,7 @@ namespace zav::store {
 // Destroyed without publish(), it removes the staging folder and what it holds.
 class BackupStaging {
 public:
-    explicit BackupStaging(const QString& destination);
+    BackupStaging(const QString& destination, ExistingBackup existing);
     ~BackupStaging();
     BackupStaging(const BackupStaging&) = delete;
     BackupStaging& operator=(const BackupStaging&) = delete;
@@ -39,13 +40,22 @@ public:
     std::optional<DbError> open();
     QString path() const { return m_path; }
     std::optional<DbError> publish();
+    // After publish(): the destination held a backup that this one was not to replace (nothing
+    // was published), and the "-N" put after the destination's name to find a free one.
+    bool taken() const { return m_taken; }
+    QString nameSuffix() const { return m_suffix; }
 
 private:
     std::optional<DbError> publishByRename();
+    std::optional<DbError> publishUnderFreeName();
     std::optional<DbError> publishFileByFile();
+    bool holdsBackupRefused();
     void drop();
 
     QString m_destination;
+    ExistingBackup m_existing;
+    QString m_suffix;
+    bool m_taken = false;
     QString m_path;
     bool m_inside = false;
     bool m_published = false;

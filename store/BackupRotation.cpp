@@ -18,13 +18,10 @@ const QRegularExpression& datedPattern() {
     return pattern;
 }
 
-// The name of this run's folder: the time, and a number after it when that name is taken.
-QString datedName(const QDir& folder, const QDateTime& now) {
-    const QString base = QStringLiteral("ZAV-") + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink(); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return name;
+// The name of this run's folder: the time (makeBackup puts a number after it when that name is
+// taken when the backup takes its place).
+QString datedName(const QDateTime& now) {
+    return QStringLiteral("ZAV-") + now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
 // The dated backups of earlier runs in folder, oldest first (their names sort by their time;
@@ -51,11 +48,12 @@ DatedBackupOutcome makeDatedBackup(const QString& folder, int keep, const QDateT
     DatedBackupOutcome out;
     out.keep = keep;
     const QString parent = QDir(QDir(programFolder()).filePath(folder)).absolutePath();
-    const QString name = datedName(QDir(parent), now);
-    out.backup = makeBackup(parent + QLatin1Char('/') + name, false, nullptr);
+    const QString name = datedName(now);
+    // Another run of the same second may take the name first: this one then takes the next.
+    out.backup = makeBackup(parent + QLatin1Char('/') + name, ExistingBackup::NextName, nullptr);
     if (out.backup.status != BackupOutcome::Status::Done) return out;
     QStringList older = datedBackups(parent);
-    older.removeAll(name);
+    older.removeAll(QFileInfo(out.backup.folder).fileName());
     // The new one is the newest whatever the clock did: the others share keep - 1 places.
     const qsizetype surplus = older.size() - qsizetype(keep - 1);
     for (qsizetype i = 0; i < surplus; ++i) {

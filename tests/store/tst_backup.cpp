@@ -290,6 +290,13 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
                        keysInSettings(back.keptAside + QStringLiteral("/ZAV.ini"))),
              6);
     QVERIFY(restoreText(back).contains(QStringLiteral("Anterior-2026-12-31-155007")));
+    // A second restore in the same second keeps its files in a folder of its own.
+    const RestoreOutcome second = restoreBackup(target.path(), when, nullptr);
+    QCOMPARE(int(second.status), int(RestoreOutcome::Status::Restored));
+    QCOMPARE(second.keptAside, env.path(QStringLiteral("Anterior-2026-12-31-155007-2")));
+    QCOMPARE(clientsIn(second.keptAside + QStringLiteral("/ZAV.mdb"),
+                       keysInSettings(second.keptAside + QStringLiteral("/ZAV.ini"))),
+             10);
     // The files kept aside are a backup of their own.
     QCOMPARE(int(restoreBackup(back.keptAside, when.addSecs(60), nullptr).status),
              int(RestoreOutcome::Status::Restored));

@@ -155,6 +155,7 @@ void TestBackupInterrupted::replacedBackupIsAlwaysOneWholeSet_data() {
     QTest::newRow("a backup whose writer was killed") << "journal";
     QTest::newRow("a folder not made yet") << "none";
     QTest::newRow("a backup beside the user's own files") << "shared";
+    QTest::newRow("a backup beside the user's own files, its writer killed") << "shared journal";
 }
 
 // The destination is stopped at every step of its replacement: it holds the older backup (its
@@ -168,8 +169,8 @@ void TestBackupInterrupted::replacedBackupIsAlwaysOneWholeSet() {
     const QString older = work.path() + QStringLiteral("/antiga");
     if (destination != QLatin1String("none")) {
         QCOMPARE(int(makeBackup(older, false, nullptr).status), int(BackupOutcome::Status::Done));
-        if (destination == QLatin1String("journal")) leaveKilledWriter(older);
-        if (destination == QLatin1String("shared")) {
+        if (destination.endsWith(QLatin1String("journal"))) leaveKilledWriter(older);
+        if (destination.startsWith(QLatin1String("shared"))) {
             QFile notes(older + QStringLiteral("/anotacoes.txt"));
             QVERIFY(notes.open(QIODevice::WriteOnly));
             notes.write("do usuário\n");
@@ -193,7 +194,7 @@ void TestBackupInterrupted::replacedBackupIsAlwaysOneWholeSet() {
         const int clients = clientsOfFolder(target);
         const bool isOlder = clients == 1500 && currentKeyOf(target) == olderKey;
         const bool isNew = clients == 1503 && currentKeyOf(target) == newKey;
-        if (destination == QLatin1String("shared"))  // replaced file by file: each file opens
+        if (destination.startsWith(QLatin1String("shared")))  // replaced file by file: each file opens
             QVERIFY2(clients == 1500 || clients == 1503, qPrintable(at + QStringLiteral(": %1").arg(clients)));
         else
             QVERIFY2(isOlder || isNew, qPrintable(at + QStringLiteral(": %1 clients").arg(clients)));
@@ -208,7 +209,7 @@ void TestBackupInterrupted::replacedBackupIsAlwaysOneWholeSet() {
         QVERIFY2(hiddenEntries(work.path()).isEmpty(), qPrintable(at + hiddenEntries(work.path()).join(' ')));
     }
     QVERIFY(finished);
-    if (destination == QLatin1String("shared"))
+    if (destination.startsWith(QLatin1String("shared")))
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/anotacoes.txt")));
     const RestoreOutcome back = restoreBackup(target, QDateTime::currentDateTime(), nullptr);
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));

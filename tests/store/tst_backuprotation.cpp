@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "store/Backup.h"
 #include "store/BackupRotation.h"
 #include "store/Installation.h"
 #include "store/Schema.h"
@@ -43,6 +44,8 @@ private slots:
     void keepsTheNewestAndNothingElseIsTouched_data();
     void keepsTheNewestAndNothingElseIsTouched();
     void aRefusedBackupRemovesNothing();
+    void aBackupMadeMeanwhileIsNeverReplaced_data();
+    void aBackupMadeMeanwhileIsNeverReplaced();
 };
 
 void TestBackupRotation::keepsTheNewestAndNothingElseIsTouched_data() {
@@ -102,6 +105,44 @@ void TestBackupRotation::aRefusedBackupRemovesNothing() {
     QCOMPARE(int(refused.backup.status), int(BackupOutcome::Status::Missing));
     QVERIFY(refused.removed.isEmpty());
     QCOMPARE(entries(base.path()), (QStringList{"ZAV-2027-01-01-030000"}));
+}
+
+void TestBackupRotation::aBackupMadeMeanwhileIsNeverReplaced_data() {
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("a dated backup of the same second") << true;
+    QTest::newRow("a backup into the same new folder, not to replace") << false;
+}
+
+// Another run (of this data folder or another one) puts its backup where this one goes while
+// this one reads: it stays as it is; a dated backup takes the next name, any other is refused.
+void TestBackupRotation::aBackupMadeMeanwhileIsNeverReplaced() {
+    QFETCH(bool, dated);
+    zav::test::TestEnv env;
+    makeInstallation();
+    QTemporaryDir base;
+    const QString other = base.path() + QStringLiteral("/outra");
+    QCOMPARE(int(makeBackup(other, false, nullptr).status), int(BackupOutcome::Status::Done));
+    QFile::remove(programPath(QStringLiteral("Import.Mdb")));  // this run's backup: two files
+    const QString folder = base.path() + QStringLiteral("/copias");
+    const QString taken = dated ? folder + QStringLiteral("/ZAV-2027-01-01-030000") : folder;
+    setBackupReadHook([&] {
+        QVERIFY(QDir().mkpath(taken));
+        for (const QString& name : entries(other))
+            QVERIFY(QFile::copy(other + QLatin1Char('/') + name, taken + QLatin1Char('/') + name));
+    });
+    const BackupOutcome made = dated ? makeDatedBackup(folder, 7, kFirst).backup : makeBackup(folder, false, nullptr);
+    setBackupReadHook({});
+    QCOMPARE(entries(taken), (QStringList{"Import.Mdb", "ZAV.ini", "ZAV.mdb"}));
+    if (dated) {
+        QCOMPARE(int(made.status), int(BackupOutcome::Status::Done));
+        QCOMPARE(made.folder, taken + QStringLiteral("-2"));
+        QCOMPARE(entries(made.folder), (QStringList{"ZAV.ini", "ZAV.mdb"}));
+        QCOMPARE(entries(folder), (QStringList{"ZAV-2027-01-01-030000", "ZAV-2027-01-01-030000-2"}));
+    } else {
+        QCOMPARE(int(made.status), int(BackupOutcome::Status::TargetHoldsDatabase));
+        QVERIFY(made.files.isEmpty());
+    }
+    QCOMPARE(entries(base.path()), (QStringList{"copias", "outra"}));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRotation)
