@@ -67,6 +67,36 @@ QString commandWords(const Command& command) {
     return words.join(QLatin1Char(' '));
 }
 
+bool isReportParameter(const Option& option) {
+    for (const reports::ReportKind& kind : reports::reportKinds())
+        for (const reports::ReportParameter& p : kind.parameters)
+            if (p.option.option.name == option.name) return true;
+    return false;
+}
+
+// The options of relatorio once its report is named: that report's own parameters and the
+// outputs; another report's parameter is a usage error ("--lote vale só para bordero").
+QString reportWords(const Command& command, const reports::ReportKind& kind) {
+    QStringList words;
+    for (const reports::ReportParameter& p : kind.parameters) words << p.option.option.flag();
+    for (const CommandOption& option : command.options)
+        if (!isReportParameter(option.option)) words << option.option.flag();
+    return words.join(QLatin1Char(' '));
+}
+
+// A command that takes a word first (relatorio's report) offers those words until one is given,
+// then the options of the report named.
+void reportCases(QTextStream& s, const Command& command) {
+    QStringList reports;
+    for (const reports::ReportKind& kind : reports::reportKinds()) reports << kind.name;
+    s << "\n            case $report in\n"
+         "                '') words=\"" << reports.join(QLatin1Char(' ')) << "\" ;;\n";
+    for (const reports::ReportKind& kind : reports::reportKinds())
+        s << "                " << kind.name << ") words=\"" << reportWords(command, kind) << "\" ;;\n";
+    s << "                *) words= ;;\n"
+         "            esac ;;\n";
+}
+
 // The command of the line, and the first word after it (relatorio's report), skipping every
 // option and the value it takes.
 void findCommand(QTextStream& s, const QList<Option>& options) {
@@ -93,17 +123,13 @@ void wordCases(QTextStream& s) {
     for (const CommandOption& option : programOptions()) first << option.option.flag();
     for (const Command& command : commandTable())
         if (command.name.startsWith(QLatin1Char('-'))) first << command.name;
-    QStringList reports;
-    for (const reports::ReportKind& kind : reports::reportKinds()) reports << kind.name;
     s << "    local words\n"
          "    case $command in\n"
          "        '') words=\"" << first.join(QLatin1Char(' ')) << "\" ;;\n";
     for (const Command& command : commandTable()) {
         s << "        " << command.name << ") ";
-        // A command that takes a word first (relatorio's report) offers those words until one is given.
         if (command.words > 0)
-            s << "if [[ -z $report ]]; then words=\"" << reports.join(QLatin1Char(' '))
-              << "\"; else words=\"" << commandWords(command) << "\"; fi ;;\n";
+            reportCases(s, command);
         else
             s << "words=\"" << commandWords(command) << "\" ;;\n";
     }

@@ -352,6 +352,14 @@ void TestConsole::completion_data() {
     QTest::newRow("a report's outputs") << QStringList{"relatorio", "bordero", "--lote", "3", "--"}
                                         << QStringList{"--pdf", "--csv", "--xlsx", "--substituir"}
                                         << QStringList{"clientes", "--convenio"};
+    QTest::newRow("a report without parameters")
+        << QStringList{"relatorio", "clientes", "--"} << QStringList{"--pdf", "--csv", "--xlsx", "--substituir"}
+        << QStringList{"--lote", "--retorno", "--de", "--ate"};
+    QTest::newRow("a report's own parameters")
+        << QStringList{"relatorio", "resumo", "--de", "2027-01", "--"} << QStringList{"--ate", "--pdf"}
+        << QStringList{"--lote", "--retorno"};
+    QTest::newRow("the critique's return") << QStringList{"relatorio", "critica", "--"}
+                                           << QStringList{"--retorno", "--xlsx"} << QStringList{"--lote", "--de"};
     QTest::newRow("an answer's choices") << QStringList{"retorno", "--criar-pastas", ""} << QStringList{"sim", "nao"}
                                          << QStringList{"--convenio"};
     QTest::newRow("a number is not completed") << QStringList{"remessa", "--lote", ""} << QStringList{}
