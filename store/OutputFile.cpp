@@ -208,8 +208,11 @@ QString refuseOutputTarget(const QString& path, bool replaceExisting, Database& 
         return shown(path) + QStringLiteral(" é uma pasta: informe o nome de um arquivo.");
     const QString folder = info.absolutePath();
     const std::optional<struct stat> folderStat = statOf(folder);
-    if (!folderStat || !S_ISDIR(folderStat->st_mode))
-        return QStringLiteral("A pasta ") + shown(QFileInfo(path).absolutePath()) + QStringLiteral(" não existe.");
+    if (!folderStat || !S_ISDIR(folderStat->st_mode)) {
+        // A link names the folder it points into, not the one it sits in.
+        const QString missing = QFileInfo(path).isSymLink() ? folder : QFileInfo(path).absolutePath();
+        return QStringLiteral("A pasta ") + shown(missing) + QStringLiteral(" não existe.");
+    }
 
     const std::optional<Parameters> params = storedParameters(db);
     const auto ownFolder = [](const QString& f) {

@@ -84,7 +84,8 @@ void TestOutputFile::refusesTargets_data() {
     QTest::newRow("the processed returns") << "Ret_Proc/RET0001.Dbt" << true << kProgramFolder;
     QTest::newRow("a folder") << "Remessas" << true << "é uma pasta";
     QTest::newRow("the program's folder itself") << "." << true << "é uma pasta";
-    QTest::newRow("a folder not there") << "nao/existe.pdf" << true << "não existe";
+    QTest::newRow("a folder not there") << "nao/existe.pdf" << true << "A pasta < %1/nao > não existe";
+    QTest::newRow("a link into a folder not there") << "elo.pdf" << true << "A pasta < %1/nao > não existe";
     QTest::newRow("an existing file") << "velho.pdf" << false << "< " + QStringLiteral("%1/velho.pdf") + " > já existe";
     QTest::newRow("an existing file, replacing") << "velho.pdf" << true << "";
     QTest::newRow("a new file") << "relatorio.pdf" << false << "";
@@ -140,6 +141,7 @@ void TestOutputFile::refusesTargets() {
     write(env.path(QStringLiteral("ZAV.ini")), "[Banco]\n");
     QVERIFY(QDir().mkpath(env.path(QStringLiteral("Anterior-2026-12-31-101500"))));
     QCOMPARE(::mkfifo(QFile::encodeName(env.path(QStringLiteral("fila"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(env.path(QStringLiteral("nao/existe.pdf")), env.path(QStringLiteral("elo.pdf"))));
     QTemporaryDir elsewhere;
     QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("copia"))));
     const QString path = target.startsWith(QLatin1String("/copia/")) ? elsewhere.path() + target
