@@ -103,6 +103,7 @@ void printUsage(QTextStream& err, const Command* command, const QString& problem
 struct KnownOption {
     QStringList names;
     QString value;
+    bool path = false;  // a file or folder: an empty one names none (and --data= would be the build's folder)
 };
 
 // Every name the parser takes, each once: the program's options, the installation switches and
@@ -110,17 +111,19 @@ struct KnownOption {
 QList<KnownOption> everyOption() {
     QList<KnownOption> list;
     QStringList added;
-    const auto add = [&](const QStringList& names, const QString& value) {
+    const auto add = [&](const QStringList& names, const QString& value, bool path) {
         if (added.contains(names.first())) return;
         added << names;
-        list << KnownOption{names, value};
+        list << KnownOption{names, value, path};
     };
-    add(kHelpNames, {});
-    add(kVersionNames, {});
-    for (const CommandOption& option : programOptions()) add({option.option.name}, option.option.value);
+    add(kHelpNames, {}, false);
+    add(kVersionNames, {}, false);
+    for (const CommandOption& option : programOptions())
+        add({option.option.name}, option.option.value, option.option.namesPath());
     for (const Command& command : commandTable()) {
-        if (isSwitchCommand(command)) add({command.name.mid(2)}, {});
-        for (const CommandOption& option : command.options) add({option.option.name}, option.option.value);
+        if (isSwitchCommand(command)) add({command.name.mid(2)}, {}, false);
+        for (const CommandOption& option : command.options)
+            add({option.option.name}, option.option.value, option.option.namesPath());
     }
     return list;
 }
@@ -145,8 +148,10 @@ std::optional<QString> optionProblem(const QStringList& arguments) {
         if (found == known.cend()) return QStringLiteral("opção desconhecida: ") + spelled;
         const bool valueGiven = word.contains(QLatin1Char('='));
         if (found->value.isEmpty() && valueGiven) return spelled + QStringLiteral(" não leva valor");
-        if (!found->value.isEmpty() && !valueGiven && ++i >= arguments.size())
-            return QStringLiteral("falta o valor de ") + spelled + QLatin1Char(' ') + found->value;
+        const QString missing = QStringLiteral("falta o valor de ") + spelled + QLatin1Char(' ') + found->value;
+        if (!found->value.isEmpty() && !valueGiven && ++i >= arguments.size()) return missing;
+        const QString value = valueGiven ? word.section(QLatin1Char('='), 1) : arguments.value(i);
+        if (found->path && value.trimmed().isEmpty()) return missing;
     }
     return std::nullopt;
 }

@@ -55,6 +55,15 @@ void TestCommandLine::parse_data() {
         << QStringList{"-style", "fusion", "-x"} << K::UsageError << "opção desconhecida: -style" << W::None;
     QTest::newRow("a value missing at the end")
         << QStringList{"remessa", "--convenio", "1", "--lote"} << K::UsageError << "falta o valor de --lote N" << W::None;
+    QTest::newRow("an empty folder") << QStringList{"--data=", "verificar"} << K::UsageError
+                                     << "falta o valor de --data PASTA" << W::None;
+    QTest::newRow("a blank folder, no command")
+        << QStringList{"--data", " "} << K::UsageError << "falta o valor de --data PASTA" << W::None;
+    QTest::newRow("an empty file of an optional option")
+        << QStringList{"retorno", "--convenio", "1", "--arquivo", ""} << K::UsageError << "falta o valor de --arquivo F"
+        << W::None;
+    QTest::newRow("an empty report target") << QStringList{"relatorio", "clientes", "--pdf="} << K::UsageError
+                                            << "falta o valor de --pdf ARQUIVO" << W::None;
     QTest::newRow("a switch given a value")
         << QStringList{"--manual=sim"} << K::UsageError << "--manual não leva valor" << W::None;
     QTest::newRow("a value that starts with a dash is the option's")
