@@ -90,6 +90,7 @@ struct ReturnScan {
     qint64 lines = 0;       // every line, as the counter shows them
     qint64 records = 0;     // lines that hold a record (not empty, not only blanks)
     qint64 results = 0;     // F records
+    qint64 answers = 0;     // B, C and F records: those that change a row
     qint64 size = 0;        // bytes
     QString identity;       // ReturnIdentity
     QString legacyHash;     // LegacyReturnHash, when asked for
@@ -135,6 +136,7 @@ ReturnScan scanReturn(QFile& file, bool withLegacyHash) {
                 }
             }
             if (line.front() == 'F') ++scan.results;
+            if (line.front() == 'F' || line.front() == 'B' || line.front() == 'C') ++scan.answers;
             totals.add(line);
             if (line.startsWith('Z')) scan.lastRecord = line.toByteArray();
             else scan.lastRecord = QByteArray(1, line.front());
@@ -271,6 +273,12 @@ QString unappliedText(const UnappliedRecords& unapplied) {
         text += QStringLiteral("\re mais ") + QString::number(more) +
                 QStringLiteral(" registro(s) não aplicados.");
     return text;
+}
+
+QString noneAppliedText(const QString& fileName, const UnappliedRecords& unapplied) {
+    return QStringLiteral("Nenhum registro do arquivo ") + fileName +
+           QStringLiteral(" pôde ser aplicado; nada foi processado e o arquivo não foi movido.\r\r") +
+           unappliedText(unapplied);
 }
 
 // A name for `fileName` in `folder` that no file there has: the name itself, else the name with
@@ -420,6 +428,10 @@ ReturnOutcome ReturnProcessor::runReturn(const QString& path) {
         if (applied.error().isError()) failure = dbFailure(applied.error());
     }
     if (!failure) failure = applyRecords(file, scan, &report);
+    // Not one record changed a row: recorded, the file could never be applied once the
+    // register is mended; it is refused whole and left where it is.
+    if (!failure && report.unapplied.count() > 0 && report.unapplied.count() == scan.answers)
+        failure = Failure{ReturnStatus::Refused, noneAppliedText(fileName, report.unapplied)};
     if (!failure) failure = commitReturn(transaction, applied, scan, report, fileName);
     if (failure) {
         transaction.rollback();

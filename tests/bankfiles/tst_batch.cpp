@@ -138,6 +138,11 @@ void TestBatch::returnRuns_data() {
         << "ret taken" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
         << "A pasta Ret_Proc já tem um arquivo RET.Dbt; este foi movido para lá como RET-2.Dbt."
         << "out" << "00|77|RET.Dbt";
+    QTest::newRow("no record applies: refused whole")
+        << "nobody" << base << 1
+        << "Nenhum registro do arquivo NOBODY.Dbt pôde ser aplicado; nada foi processado e o "
+           "arquivo não foi movido."
+        << "err" << "NULL|NULL|NULL";
     QTest::newRow("a file applied before")
         << "ret applied" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
         << "O arquivo RET.Dbt já foi processado (como OLD.Dbt) em " << "out" << "01|12|OLD.Dbt";
@@ -203,6 +208,10 @@ void TestBatch::returnRuns() {
             "UPDATE ZAV_Remessas SET RM_Cod_Retorno = '01', RM_NSA_Ret = 12, "
             "RM_Nm_Arq_Ret = 'OLD.Dbt' WHERE RM_Id = 1")));
     }
+    if (setup == QLatin1String("nobody"))
+        writeFile(folder + QStringLiteral("/NOBODY.Dbt"),
+                  joinLines({returnHeader(), resultRecord("1", "00", "20240315", "0007654321"),
+                             trailer(3)}));
     if (setup == QLatin1String("cut"))
         writeFile(folder + QStringLiteral("/CUT.Dbt"), joinLines({returnHeader(), resultRecord("1")}));
     if (setup == QLatin1String("remittance"))
@@ -230,6 +239,10 @@ void TestBatch::returnRuns() {
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     if (setup == QLatin1String("no-folder"))
         QCOMPARE(QFileInfo(folder).isDir(), code != 1);
+    if (setup == QLatin1String("nobody")) {
+        QVERIFY(QFile::exists(folder + QStringLiteral("/NOBODY.Dbt")));
+        QCOMPARE(store::queryValue(db, QStringLiteral("SELECT count(*) FROM ZAV_Ret_Aplicado")).toInt(), 0);
+    }
 }
 
 void TestBatch::remittanceRuns() {

@@ -3,6 +3,7 @@
 #include "ReturnFixture.h"
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Retorno.h"
+#include "store/CompanyFolder.h"
 #include "store/FileTransfer.h"
 #include "store/Installation.h"
 
@@ -218,6 +219,10 @@ void TestRetorno::acceptsTheAgreementItsRemittanceCarried() {
     QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Empresa SET EM_Cod_Convenio = ?1"))
                 .bindAll(stored)
                 .exec());
+    // Lot 37 sent from the company's folder of that agreement.
+    writeFile(env.path(QStringLiteral("Remessas/") + store::companyFolderName(stored) +
+                       QStringLiteral("/DAAB0037.txt")),
+              "sent");
     const QString path = retorno(env, QStringLiteral("OWN.Dbt"));
     writeFile(path, joinLines({returnHeader(echoed), resultRecord("1"), trailer(3)}));
     ReturnProcessor processor(env.context(), env.dialogs());
