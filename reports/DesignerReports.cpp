@@ -167,7 +167,7 @@ std::shared_ptr<SqlRowSource> totalsPerClientRows(store::Database& db) {
     source->column(QStringLiteral("CL_Nome"), QStringLiteral("t.CL_Nome"))
         .column(QStringLiteral("Quantidade"), QStringLiteral("t.Quantidade"))
         .column(QStringLiteral("Total"), QStringLiteral("t.Total"))
-        .from(QStringLiteral("(SELECT c.CL_Nome AS CL_Nome, c.%1 AS Ordem, count(*) AS Quantidade,"
+        .from(QStringLiteral("(SELECT min(c.CL_Nome) AS CL_Nome, c.%1 AS Ordem, count(*) AS Quantidade,"
                              " sum(%2) AS Total"
                              " FROM ZAV_Remessas r INNER JOIN ZAV_Clientes c ON r.RM_Cta_Corrente = c.CL_Cta_Corrente"
                              " WHERE r.RM_Cod_Retorno IS NOT NULL AND r.RM_Cod_Retorno <> '' AND r.RM_Cod_Retorno <> ?1"

@@ -226,6 +226,8 @@ void TestRemessa::stopsAtTheFirstFailedCheck_data() {
 }
 
 void TestRemessa::stopsAtTheFirstFailedCheck() {
+    if (qEnvironmentVariable("ZAV_TEST_ENGINE") == u"servidor" && QTest::currentDataTag() == QByteArray("missing value"))
+        QSKIP("a server refuses a text in a whole-number column when it is written");
     QFETCH(QString, setup);
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, texts);

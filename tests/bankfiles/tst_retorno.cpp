@@ -854,6 +854,8 @@ void TestRetorno::failedCopiesAreReported() {
 }
 
 void TestRetorno::twoRunsAtOnceApplyOnce() {
+    if (qEnvironmentVariable("ZAV_TEST_ENGINE") == u"servidor")
+        QSKIP("the file's write lock; desks on a server: tests/bankfiles/tst_serverdesks.cpp");
     // Two runs on one data folder, each on its own connection, started while a third holds the
     // write lock, so that both are past their start when it frees: one applies the file, the
     // other finds it applied. The file is chosen in Ret_Proc itself, so it stays for both.

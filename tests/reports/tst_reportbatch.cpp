@@ -286,6 +286,8 @@ void TestReportBatch::refusals_data() {
 }
 
 void TestReportBatch::refusals() {
+    if (qEnvironmentVariable("ZAV_TEST_ENGINE") == u"servidor" && QTest::currentDataTag() == QByteArray("folder in use"))
+        QSKIP("a folder on a server takes no folder lock");
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
