@@ -42,6 +42,14 @@ qint64 LotContents::rowCount() const {
     return std::max<qint64>(lotRows(m_db, m_lot), 0);
 }
 
+qint64 LotContents::totalCentavos() const {
+    Statement st = m_db.prepare(QStringLiteral(
+        "SELECT coalesce(sum(CASE WHEN typeof(RM_Vlr_Debito) IN ('integer', 'real')"
+        " THEN CAST(round(RM_Vlr_Debito) AS INTEGER) END), 0) FROM ZAV_Remessas WHERE RM_NSA_Rem = ?1"));
+    st.bind(1, m_lot);
+    return st.next() ? st.integer(0) : 0;
+}
+
 bool LotContents::setDueDate(const QDate& date, DbError* error) {
     Statement st = m_db.prepare(QStringLiteral(
         "UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?2 WHERE RM_NSA_Rem = ?1"));

@@ -26,6 +26,8 @@ public:
 
     // Rows with this lot number, also those whose client left the register.
     qint64 rowCount() const;
+    // The sum of the amounts of those rows, in centavos (rows with no amount count 0).
+    qint64 totalCentavos() const;
 
     // "Vencimento Único" and "Valor Único": every row of the lot.
     bool setDueDate(const QDate& date, store::DbError* error);

@@ -67,6 +67,7 @@ ListWindow::ListWindow(QWidget* parent) : ZavDialog(parent) {
     m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("00000000 ")));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(m_count);
+    m_foot = foot;
     layout->addLayout(foot);
 
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -131,6 +132,8 @@ void ListWindow::bindStandardKeys() {
 }
 
 void ListWindow::setTotalCaption(const QString& caption) { m_totalCaption->setText(caption); }
+
+void ListWindow::addFooterWidget(QWidget* widget) { m_foot->addWidget(widget); }
 
 bool ListWindow::refill() {
     const bool ok = m_model->setQuery(m_query, state().sortColumn);

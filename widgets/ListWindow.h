@@ -70,6 +70,8 @@ public:
     // F12 -> Bt(1), Insert -> Bt(3), Delete -> Bt(2), F4 -> Bt(4), Esc -> Bt(0).
     void bindStandardKeys();
     void setTotalCaption(const QString& caption);
+    // A label of the window's own after the count (the lot's total value).
+    void addFooterWidget(QWidget* widget);
     // Bt(8) "CSV" (F7) and Bt(9) "XLSX" (F8), before the exit button: the list's rows, all of
     // them in the grid's order, saved as a spreadsheet named title() (widgets/TableSave.h).
     void addExportButtons(std::function<QString()> title);
@@ -128,6 +130,7 @@ private:
     QLabel* m_hint = nullptr;
     QLabel* m_totalCaption = nullptr;
     QLabel* m_count = nullptr;
+    QHBoxLayout* m_foot = nullptr;
     QHash<int, int> m_keys;  // key -> button index
     int m_exitIndex = -1;
     std::function<QString()> m_exportTitle;

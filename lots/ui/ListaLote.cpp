@@ -13,6 +13,7 @@
 #include "lots/DebitRules.h"
 #include "lots/LotContents.h"
 #include "lots/LotFiles.h"
+#include "lots/Money.h"
 #include "lots/WindowModes.h"
 #include "lots/ui/ConsultaRegLote.h"
 #include "lots/ui/LotUi.h"
@@ -102,6 +103,9 @@ ListQuery ListaLote::lotQuery(qint32 lot, qint16 company, bool clientsLead) {
 ListaLote::ListaLote(qint32 lot, QWidget* parent) : ListWindow(parent), m_lot(lot) {
     setObjectName(QStringLiteral("Lista_Lote"));
     setWindowTitle(QStringLiteral("LOTE"));
+    m_totalValue = new QLabel(this);
+    m_totalValue->setObjectName(QStringLiteral("lblValorTotal"));
+    addFooterWidget(m_totalValue);
     addButton(4, QStringLiteral("Editar"), [this] { edit(); });
     addButton(2, QStringLiteral("Valor Único"), [this] { sameAmount(); });
     addButton(1, twoLineCaption(QStringLiteral("Vencimento Único"), QStringLiteral("< F6 >")),
@@ -202,11 +206,14 @@ void ListaLote::headerClicked(int section) {
 // Counting a large lot takes a moment, so it follows the first screen.
 void ListaLote::countLater() {
     countLabel()->clear();
+    m_totalValue->clear();
     const int request = ++m_countRequest;
     QTimer::singleShot(0, this, [this, request] {
         if (request != m_countRequest) return;
         m_lastCount = contents().rowCount();
         countLabel()->setText(QString::number(m_lastCount) + QLatin1Char(' '));
+        m_totalValue->setText(QStringLiteral("Valor total: ") +
+                              lots::Money::fromCentavos(contents().totalCentavos()).format());
     });
 }
 

@@ -53,6 +53,7 @@ private:
     bool m_clientsLead = false;
     int m_countRequest = 0;
     qint64 m_lastCount = 0;
+    QLabel* m_totalValue = nullptr;  // lblValorTotal: "Valor total: 1.234,56", beside the count
 };
 
 }  // namespace zav::ui

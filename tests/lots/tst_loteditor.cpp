@@ -59,6 +59,8 @@ void TestLotEditor::editorSameDueDateAndAmount() {
     showActive(&form);
     QCOMPARE(form.grid()->model()->rowCount(), 2);
     QTRY_COMPARE(form.findChild<QLabel*>("Label4")->text(), QStringLiteral("3 "));
+    // The lot's total value beside its count: no amount yet.
+    QCOMPARE(form.findChild<QLabel*>("lblValorTotal")->text(), QStringLiteral("Valor total: 0,00"));
 
     ScriptedDialogs& d = env.dialogs();
     // Yesterday: retype; then a Saturday 100 days ahead: two confirmations.
@@ -91,6 +93,7 @@ void TestLotEditor::editorSameDueDateAndAmount() {
     QTest::keyClick(&form, Qt::Key_F5);
     QCOMPARE(d.texts().size(), 1);
     QCOMPARE(count(db, "SELECT count(*) FROM ZAV_Remessas WHERE RM_Vlr_Debito = 500000"), 3);
+    QTRY_COMPARE(form.findChild<QLabel*>("lblValorTotal")->text(), QStringLiteral("Valor total: 15.000,00"));
     QCOMPARE(form.grid()->model()->index(0, ui::ListaLote::Amount).data().toString(),
              QStringLiteral("5.000,00"));
 
