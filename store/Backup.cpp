@@ -24,6 +24,7 @@
 #include "store/FolderLock.h"
 #include "store/Installation.h"
 #include "store/ParameterTable.h"
+#include "store/ServerRegister.h"
 #include "store/Store.h"
 
 namespace zav::store {
@@ -414,8 +415,13 @@ std::optional<DbError> putBackupInPlace(const BackupFiles& backup, const Install
         diskStep();
         QFile::remove(programPath(kImport));
     }
+    // The key file brings the backup's keys, never another place for this folder's register: a
+    // backup's ZAV.ini that names a server (another installation's, or a planted one) would turn
+    // every later run of this folder to it.
+    const QString connection = serverConnection();
     if (!copyStep(backup.settings, programPath(kSettings), &fileError, FileAccess::OwnerOnly))
         return fromFileError(fileError);
+    if (serverConnection() != connection && !saveServerConnection(connection, &error)) return error;
     Database proof = openInstallationDatabase(programPath(kMain), &error);
     if (!proof.isOpen()) return error;
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "store/Installation.h"
 #include "store/KeyChange.h"
 #include "store/Schema.h"
+#include "store/ServerRegister.h"
 #include "store/Store.h"
 #include "store/Upgrade.h"
 #include "support/TestEnv.h"
@@ -103,6 +104,7 @@ private slots:
     void backupWhileAnotherRunWaitsOnTheLock();
     void restoreBringsBackWhatTheBackupHeld();
     void restoreIntoAnEmptyFolder();
+    void restoreKeepsTheFolderOwnRegister();
     void restoreCutShortStillOpensAndIsFinishedLater_data();
     void restoreCutShortStillOpensAndIsFinishedLater();
     void runWithItsRegisterOpen();
@@ -301,6 +303,25 @@ void TestBackup::restoreBringsBackWhatTheBackupHeld() {
     QCOMPARE(int(restoreBackup(back.keptAside, when.addSecs(60), nullptr).status),
              int(RestoreOutcome::Status::Restored));
     QCOMPARE(clientsInstalled(), 6);
+}
+
+// A backup's ZAV.ini that names a database server brings its keys only: the folder's register
+// stays its own ZAV.mdb.
+void TestBackup::restoreKeepsTheFolderOwnRegister() {
+    zav::test::TestEnv env;
+    makeInstallation(3);
+    QTemporaryDir target;
+    QCOMPARE(int(makeBackup(target.path(), false, nullptr).status), int(BackupOutcome::Status::Done));
+    {
+        QFile ini(target.path() + QStringLiteral("/ZAV.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[Servidor]\nConexao=postgresql://intruso.example/zav\n");
+    }
+    const RestoreOutcome back = restoreBackup(target.path(), QDateTime::currentDateTime(), nullptr);
+    QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+    QCOMPARE(serverConnection(), QString());
+    QCOMPARE(clientsInstalled(), 3);
+    QVERIFY(ownerOnly(programPath(QStringLiteral("ZAV.ini"))));
 }
 
 // A new machine: the program folder is empty but for the backup to come.
