@@ -108,7 +108,7 @@ void findCommand(QTextStream& s, const QList<Option>& options) {
          "        word=${COMP_WORDS[i]}\n"
          "        case $word in\n";
     if (const QString p = pattern(options, [](const Option& o) { return !o.value.isEmpty(); }); !p.isEmpty())
-        s << "            " << p << ") ((i++)) ;;\n";
+        s << "            " << p << ") ((i++)); [[ ${COMP_WORDS[i]} == = ]] && ((i++)) ;;\n";
     if (!switches.isEmpty()) s << "            " << switches.join(QLatin1Char('|')) << ") command=$word ;;\n";
     s << "            -*) ;;\n"
          "            *) if [[ -z $command ]]; then command=$word; elif [[ -z $report ]]; then report=$word; fi ;;\n"
@@ -147,7 +147,9 @@ QString bashCompletion() {
          "# Made from the program's command table when it is built.\n"
          "_zav() {\n"
          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "    COMPREPLY=()\n";
+         "    COMPREPLY=()\n"
+         // bash splits "--data=DIR" at "=": the value is completed as if it stood after a blank.
+         "    if [[ $cur == = ]]; then cur=; elif [[ $prev == = ]]; then prev=${COMP_WORDS[COMP_CWORD-2]}; fi\n";
     valueCases(s, options);
     findCommand(s, options);
     wordCases(s);

@@ -343,6 +343,12 @@ void TestConsole::completion_data() {
     QTest::newRow("a command begun after the folder")
         << QStringList{"--data", "/tmp", "re"} << QStringList{"remessa", "retorno", "relatorio", "restaurar"}
         << QStringList{"importar", "--data"};
+    // bash splits "--data=/tmp" at "=" into three words.
+    QTest::newRow("a folder written after =") << QStringList{"--data", "=", "/tm"} << QStringList{"/tmp"}
+                                              << QStringList{"remessa"};
+    QTest::newRow("a command after --data=")
+        << QStringList{"--data", "=", "/tmp", "remessa", "--"} << QStringList{"--convenio", "--lote"}
+        << QStringList{"--data"};
     QTest::newRow("a command's own options")
         << QStringList{"remessa", "--"} << QStringList{"--convenio", "--lote", "--substituir", "--criar-pastas"}
         << QStringList{"--arquivo", "--pdf"};
