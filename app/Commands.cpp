@@ -112,6 +112,16 @@ const QList<Command>& commandTable() {
          0,
          WindowSystem::None,
          &runServidor},
+        {QStringLiteral("migrar"),
+         CommandGroup::Installation,
+         {},
+         QStringLiteral("leva o registro do ZAV.mdb da pasta a um banco vazio do servidor, numa só\n"
+                        "transação, conferindo as linhas e as somas de cada tabela antes de gravá-lo. O\n"
+                        "ZAV.mdb fica como estava; a pasta passa ao servidor com servidor --conexao."),
+         {{kPara, QStringLiteral("o endereço do banco vazio, postgresql://SERVIDOR/BANCO"), true}},
+         0,
+         WindowSystem::None,
+         &runMigrar},
         {QStringLiteral("trocar-senha"),
          CommandGroup::Installation,
          {},

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include "services/ExitStatus.h"
+#include "services/ConsoleDialogs.h"
+#include "store/FolderLock.h"
 #include "store/Installation.h"
+#include "store/RegisterMove.h"
 #include "store/Schema.h"
 #include "store/ServerRegister.h"
 
@@ -66,6 +69,44 @@ int nameServer(const QString& connection, QTextStream& out, QTextStream& err) {
 int runServidor(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
     if (!options.isSet(kConexao)) return showPlace(out);
     return nameServer(options.value(kConexao), out, err);
+}
+
+int runMigrar(const CommandOptions& options, ConsoleDialogs&, QTextStream& out, QTextStream& err) {
+    if (!store::serverConnection().isEmpty()) {
+        err << "Esta pasta já usa o registro do servidor; só o ZAV.mdb de uma pasta é levado a um "
+               "servidor." << Qt::endl;
+        return kExitRefused;
+    }
+    const store::FolderClaim claim = store::claimProgramFolder();
+    if (claim.status != store::FolderLock::Status::Held) {
+        err << (claim.status == store::FolderLock::Status::Busy ? consoleText(store::folderInUseText())
+                                                                 : claim.error.text()) << Qt::endl;
+        store::releaseProgramFolder();
+        return claim.status == store::FolderLock::Status::Busy ? kExitInUse : kExitRefused;
+    }
+    const QString path = store::programPath(QString::fromLatin1(store::kDatabaseFile));
+    store::DbError error;
+    store::Database file = QFileInfo(path).isFile() ? store::openInstallationDatabase(path, &error)
+                                                    : store::Database();
+    if (!file.isOpen()) {
+        err << QDir::toNativeSeparators(path) << ": " << (error.isError() ? error.text() : QStringLiteral("banco de dados não encontrado."))
+            << Qt::endl;
+        store::releaseProgramFolder();
+        return kExitRefused;
+    }
+    const store::MoveOutcome moved = store::moveToServer(file, options.value(kPara));
+    file.close();
+    store::releaseProgramFolder();
+    if (moved.status != store::MoveOutcome::Status::Moved) {
+        err << moved.message << Qt::endl;
+        return moved.status == store::MoveOutcome::Status::ServerRefused && store::worthRetrying(moved.error)
+                   ? kExitInUse : kExitRefused;
+    }
+    for (const QString& line : moved.tables) out << line << Qt::endl;
+    out << "Registro levado ao servidor " << store::ServerAddress::parse(options.value(kPara)).place()
+        << ": as linhas e as somas de cada tabela conferem. O ZAV.mdb ficou como estava; para esta "
+           "pasta usar o servidor: zav servidor --conexao URL." << Qt::endl;
+    return kExitDone;
 }
 
 }  // namespace zav

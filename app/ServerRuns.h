@@ -15,4 +15,11 @@ namespace zav {
 inline constexpr Option kConexao{QLatin1String("conexao"), QLatin1String("URL")};
 int runServidor(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err);
 
+// migrar --para URL        copies the folder's ZAV.mdb into an empty server database in one
+//                          transaction (store/RegisterMove.h); the folder keeps using its file
+//                          until "servidor --conexao" names the server.
+inline constexpr Option kPara{QLatin1String("para"), QLatin1String("URL")};
+int runMigrar(const CommandOptions& options, ConsoleDialogs& dialogs, QTextStream& out, QTextStream& err);
+
+
 }  // namespace zav

@@ -7,6 +7,10 @@
 
 #include "bankfiles/Batch.h"
 #include "store/Installation.h"
+#include "store/LotRowCount.h"
+#include "store/ServerSchema.h"
+#include "store/Store.h"
+#include "support/Files.h"
 #include "store/ServerRegister.h"
 #include "support/CommandLineRun.h"
 #include "support/TestEnv.h"
@@ -24,6 +28,8 @@ private slots:
     void batchRunsUseTheServersRegister();
     void theRegisterIsMadeOnceForEveryDesk();
     void backupIsTheServersOwn();
+    void registerMovedToAnEmptyServer();
+    void refusedMoveLeavesTheServerEmpty();
 };
 
 void TestServerRuns::tlsOffTheMachine_data() {
@@ -164,6 +170,83 @@ void TestServerRuns::backupIsTheServersOwn() {
     QVERIFY(!opened.made);
     QCOMPARE(store::queryValue(db, QStringLiteral("SELECT CL_Nome_Ordem FROM ZAV_Clientes")).toString(),
              QStringLiteral("ALVARO") + QChar(1) + QStringLiteral("ÁLVARO"));
+}
+
+namespace {
+
+QStringList rowsOf(store::Database& db, const char* sql) {
+    QStringList rows;
+    store::Statement st = db.prepare(QString::fromLatin1(sql));
+    while (st.next()) {
+        QStringList cells;
+        for (int c = 0; c < st.columnCount(); ++c) cells << (st.isNull(c) ? QStringLiteral("NULL") : st.text(c));
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The folder's file copied into an empty server database, table by table as it was; the file
+// untouched; a database that holds anything refused.
+void TestServerRuns::registerMovedToAnEmptyServer() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    test::TestEnv env;
+    store::Database& file = env.withDatabase();
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO ZAV_Empresa (EM_Codigo, EM_Nome, EM_Cod_Convenio, EM_Sigla) "
+                                     "VALUES (3, 'EMPRESA ÁGUA', '4321', 'EA')")));
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome, CL_Agencia) VALUES "
+                                     "('1.234.566', 'Ágata', NULL), ('12.345.674', 'BETO', '0001')")));
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO ZAV_Remessas (RM_Id, RM_Cod_Emp, RM_NSA_Rem, RM_Cta_Corrente, "
+                                     "RM_Vlr_Debito, RM_Dta_Vencimento, RM_Cod_Retorno) VALUES "
+                                     "(7, 3, 37, '1.234.566', 123456, '2024-03-10', NULL), "
+                                     "(9, 3, 37, '12.345.674', 1, '2024-03-10', '00')")));
+    store::closeRegister(file);
+    const QByteArray before = test::fileBytes(env.path(QStringLiteral("ZAV.mdb")));
+    test::ServerDatabase database;
+    const test::CommandRun run = test::runInFolder(env.folder(), {"migrar", "--para", database.connection()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("ZAV_Remessas: 2 linha(s)")), qPrintable(run.out));
+    QCOMPARE(test::fileBytes(env.path(QStringLiteral("ZAV.mdb"))), before);
+    QCOMPARE(store::serverConnection(), QString());  // the folder goes on with its file
+
+    store::DbError error;
+    store::Database moved = store::Database::connect(database.connection(), &error);
+    file = store::openInstallationDatabase(env.path(QStringLiteral("ZAV.mdb")), &error);
+    for (const char* sql : {"SELECT EM_Codigo, EM_Nome, EM_Cod_Convenio, EM_Sigla FROM ZAV_Empresa ORDER BY rowid",
+                            "SELECT CL_Cta_Corrente, CL_Nome, CL_Nome_Ordem, CL_Agencia FROM ZAV_Clientes ORDER BY rowid",
+                            "SELECT RM_Id, RM_NSA_Rem, RM_Cta_Corrente, RM_Vlr_Debito, RM_Dta_Vencimento, "
+                            "RM_Cod_Retorno FROM ZAV_Remessas ORDER BY rowid",
+                            "SELECT PR_Remessa, PR_Retorno FROM ZAV_Parametro",
+                            "SELECT CR_Codigo, CR_Descricao FROM ZAV_Cod_Retorno ORDER BY CR_Codigo"})
+        QCOMPARE(rowsOf(moved, sql), rowsOf(file, sql));
+    QCOMPARE(store::countedLotRows(moved, 37), qint64(2));
+    // New rows go on after the moved numbers.
+    QVERIFY(moved.exec(QStringLiteral("INSERT INTO ZAV_Remessas (RM_Cod_Emp, RM_NSA_Rem) VALUES (3, 38)")));
+    QCOMPARE(store::queryValue(moved, QStringLiteral("SELECT max(RM_Id) FROM ZAV_Remessas")).toInt(), 10);
+
+    file.close();
+    const test::CommandRun again = test::runInFolder(env.folder(), {"migrar", "--para", database.connection()});
+    QCOMPARE(again.code, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("não está vazio")), qPrintable(again.err));
+}
+
+// A row the server cannot take (text the file kept in a whole-number column) undoes the whole
+// move: the server's database is as empty as before, and the message names the table.
+void TestServerRuns::refusedMoveLeavesTheServerEmpty() {
+    ZAV_SKIP_WITHOUT_SERVER(true);
+    test::TestEnv env;
+    store::Database& file = env.withDatabase();
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES ('1', 'ANA')")));
+    QVERIFY(file.exec(QStringLiteral("INSERT INTO ZAV_Remessas (RM_NSA_Rem, RM_Vlr_Debito) VALUES (1, '12,34')")));
+    store::closeRegister(file);
+    test::ServerDatabase database;
+    const test::CommandRun run = test::runInFolder(env.folder(), {"migrar", "--para", database.connection()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("ZAV_Remessas: ")), qPrintable(run.err));
+    store::DbError error;
+    store::Database server = store::Database::connect(database.connection(), &error);
+    QCOMPARE(int(store::serverRegisterState(server).kind), int(store::ServerRegisterState::Kind::Empty));
 }
 
 QTEST_MAIN(TestServerRuns)
