@@ -321,7 +321,19 @@ void RemittanceCheck::checkScheduling(QByteArrayView r) {
     if (!m_profile.commitment) return;
     if (!allDigits(at(r, 130, 6)) || at(r, 130, 6) == "000000")
         fault(130, 135, QStringLiteral("número do agendamento do cliente obrigatório (6 algarismos, não zero)"));
+    else if (m_warnings)
+        checkSchedulingRepeated(r);
     if (!allBlank(at(r, 136, 8))) fault(136, 143, QStringLiteral("posições reservadas devem ficar em branco"));
+}
+
+// A cancellation names its debit by the scheduling number, so two records of one movement with
+// the same number leave the bank unable to tell which one is meant (a debit and its
+// cancellation share it by design).
+void RemittanceCheck::checkSchedulingRepeated(QByteArrayView r) {
+    const quint32 key = quint32(QByteArrayView(at(r, 130, 6)).toUInt()) * 10u + quint32(quint8(r[149]));
+    const auto it = m_schedules.constFind(key);
+    if (it == m_schedules.cend()) m_schedules.insert(key, m_line);
+    else warning(130, 135, QStringLiteral("número do agendamento repetido: o mesmo da linha %1").arg(*it));
 }
 
 // The same debit twice in one file (agency, account, due date, amount and movement): the bank

@@ -101,6 +101,7 @@ private:
     void checkAccount(QByteArrayView r);
     void checkHolder(QByteArrayView r);
     void checkScheduling(QByteArrayView r);
+    void checkSchedulingRepeated(QByteArrayView r);
     void checkRepeated(QByteArrayView r);
     void checkOther(QByteArrayView r);
     void checkTrailer(QByteArrayView r);
@@ -117,6 +118,9 @@ private:
     // The debits seen, by a hash of E 27-67 and 150 (agency, account, due date, amount,
     // movement), with the line of the first one.
     QHash<quint64, qint64> m_debits;
+    // Caixa's scheduling numbers seen (E 130-135, times ten plus the movement digit), with the
+    // line of the first one.
+    QHash<quint32, qint64> m_schedules;
     std::function<void(const FieldFault&)> m_sink;
     TrailerTotals m_totals;
     QByteArray m_headerReference;

@@ -236,6 +236,9 @@ void TestRemittanceCheck::warningsListed_data() {
         << "Linha 2, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)";
     QTest::newRow("santander: debit sent twice") << "033" << 3 << 31 << QByteArray() << QStringList()
         << "Linha 3, colunas 027 a 067, registro E: aviso: débito repetido: mesma agência, conta, vencimento e valor da linha 2";
+    // A cancellation names the debit by this number: two debits with one number are ambiguous.
+    QTest::newRow("caixa: scheduling number twice") << "104" << 3 << 130 << QByteArray("000001") << QStringList()
+        << "Linha 3, colunas 130 a 135, registro E: aviso: número do agendamento repetido: o mesmo da linha 2";
     QTest::newRow("bb: agreement of no company") << "001" << 1 << 3 << QByteArray("9999") << QStringList{"4321", "555"}
         << "Linha 1, colunas 003 a 022, registro A: aviso: convênio \"9999\" não é o de nenhuma empresa cadastrada";
     QTest::newRow("bb: agreement of another company") << "001" << 1 << 3 << QByteArray("4321") << QStringList{"555"}
