@@ -165,7 +165,20 @@ bool holdsOnlyBackupFiles(const QString& folder) {
     return QFileInfo(folder + QLatin1Char('/') + kMain).isFile() && !holdsOtherFiles(folder);
 }
 
-void removeBackupFolder(const QString& folder) { removeStaging(folder); }
+void removeBackupFolder(const QString& folder) {
+    // Under a staging folder's name first, in one rename: stopped half way, the removal leaves
+    // no folder that looks like a backup and does not open, and the next backup beside it
+    // removes the rest.
+    const QFileInfo info(folder);
+    QByteArray hidden = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".zav-XXXXXX"));
+    diskStep();
+    if (!::mkdtemp(hidden.data())) return removeStaging(folder);
+    if (!renameOver(folder, QFile::decodeName(hidden))) {
+        ::rmdir(hidden.constData());
+        return removeStaging(folder);
+    }
+    removeStaging(QFile::decodeName(hidden));
+}
 
 void removeBackupLeftovers(const QString& destination) {
     removeStagingFoldersIn(QFileInfo(destination).absolutePath());

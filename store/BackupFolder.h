@@ -73,7 +73,8 @@ void removeStagingFoldersIn(const QString& parent);
 // True when the folder holds a backup's own files only (its databases, their journals, its key
 // file, the temporary files of its writing), at least ZAV.mdb among them.
 bool holdsOnlyBackupFiles(const QString& folder);
-// Removes a backup folder: its own files, then the folder when nothing else is left in it.
+// Removes a backup folder: renamed to a staging folder's name, then its own files, then the
+// folder when nothing else is left in it.
 void removeBackupFolder(const QString& folder);
 
 }  // namespace zav::store

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "store/Backup.h"
+#include "store/BackupRotation.h"
 #include "store/DiskSteps.h"
 #include "store/FileTransfer.h"
 #include "store/FolderLock.h"
@@ -144,6 +145,7 @@ private slots:
     void replacedBackupIsAlwaysOneWholeSet_data();
     void replacedBackupIsAlwaysOneWholeSet();
     void backupRemovesOnlyItsOwnLeftovers();
+    void stoppedRotationLeavesWholeBackupsOnly();
     void twoInterruptedRestoresLeaveFilesThatOpen();
     void keyChangeMakesAKeyOfItsOwn_data();
     void keyChangeMakesAKeyOfItsOwn();
@@ -213,6 +215,34 @@ void TestBackupInterrupted::replacedBackupIsAlwaysOneWholeSet() {
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/anotacoes.txt")));
     const RestoreOutcome back = restoreBackup(target, QDateTime::currentDateTime(), nullptr);
     QCOMPARE(int(back.status), int(RestoreOutcome::Status::Restored));
+}
+
+// Dated backups kept to the newest one, the run stopped at each of its steps: every dated folder
+// left is a whole backup opening with its own key file (never one half removed), and the next
+// run leaves the newest one only, with nothing hidden.
+void TestBackupInterrupted::stoppedRotationLeavesWholeBackupsOnly() {
+    zav::test::TestEnv env;
+    makeInstallation(200);
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/noturnas");
+    const QDateTime night(QDate(2027, 1, 1), QTime(3, 0, 0));
+    const QString older = folder + QStringLiteral("/ZAV-2027-01-01-030000");
+    QCOMPARE(int(makeDatedBackup(folder, 1, night).backup.status), int(BackupOutcome::Status::Done));
+    const QString saved = work.path() + QStringLiteral("/salva");
+    copyFolder(older, saved);
+    bool finished = false;
+    for (int step = 1; !finished && step < 200; ++step) {
+        QDir(folder).removeRecursively();
+        copyFolder(saved, older);
+        finished = runStoppedAt(step, [&] { makeDatedBackup(folder, 1, night.addDays(1)); });
+        const QString at = QStringLiteral("stopped at step %1: ").arg(step);
+        for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY2(clientsOfFolder(folder + QLatin1Char('/') + name) == 200, qPrintable(at + name));
+        QCOMPARE(int(makeDatedBackup(folder, 1, night.addDays(2)).backup.status), int(BackupOutcome::Status::Done));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("ZAV-2027-01-03-030000")});
+    }
+    QVERIFY(finished);
 }
 
 // What killed backups leave (their staging folders beside the destination or in it, the
