@@ -349,6 +349,10 @@ int run(const ParsedLine& line, QTextStream& out, QTextStream& err) {
         for (const std::optional<QString>& notice : {store::protectKeyFile(), store::protectDataFolder()})
             if (notice) dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
         code = command->routine(options, dialogs, out, messages);
+        // An installation just made in a folder others could read is protected by the run that made it.
+        if (isSwitchCommand(*command) && code == kExitDone)
+            if (const std::optional<QString> notice = store::protectDataFolder())
+                dialogs.show({*notice, kNoticeTitle, Icon::Exclamation});
     }
     messages.flush();
     out.flush();

@@ -84,8 +84,12 @@ std::optional<QString> protectDataFolder() {
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0)
         return std::nullopt;
-    bool ok = true;
     const QDir dir(folder);
+    // A folder with neither a database nor a key file is no installation (a mistyped --data): it
+    // is the user's, and stays as it is.
+    if (!dir.exists(QString::fromLatin1(kDatabaseFile)) && !dir.exists(QString::fromLatin1(kSettingsFile)))
+        return std::nullopt;
+    bool ok = true;
     // The program's own entries only: a folder the user chose may hold other things of theirs.
     const QStringList names{QStringLiteral("ZAV*"), QStringLiteral("Import.Mdb*"), QStringLiteral("zav_*"),
                             QStringLiteral("Init.log"), QStringLiteral("Cliente.log"), QStringLiteral("*.Cad"),

@@ -33,6 +33,7 @@ private slots:
     void oneNameBeforeEveryMessage();
     void newDataFolderIsOwnerOnly();
     void olderFolderMadeOwnerOnly();
+    void folderWithoutInstallationKeepsItsModes();
     void withoutDisplay_data();
     void withoutDisplay();
     void displayProbe_data();
@@ -263,6 +264,25 @@ void TestConsole::olderFolderMadeOwnerOnly() {
     QCOMPARE(modeOf(notes), mode_t(0644));
     const test::CommandRun second = test::runInFolder(env.folder(), {"verificar"});
     QVERIFY2(!second.err.contains(QStringLiteral("outros usuários")), qPrintable(second.err));
+}
+
+// A folder that holds no installation is the user's (a mistyped --data): it is left as it was.
+// One an installation was just made in is made owner-only by that run.
+void TestConsole::folderWithoutInstallationKeepsItsModes() {
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("ZAV-notas.txt"));
+    QVERIFY(QFile(notes).open(QIODevice::WriteOnly));
+    QVERIFY(::chmod(QFile::encodeName(dir.path()), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(notes), 0644) == 0);
+    const test::CommandRun typo = test::runInFolder(dir.path(), {"verificar"});
+    QCOMPARE(typo.code, 1);
+    QVERIFY2(!typo.err.contains(QStringLiteral("outros usuários")), qPrintable(typo.err));
+    QCOMPARE(modeOf(dir.path()), mode_t(0755));
+    QCOMPARE(modeOf(notes), mode_t(0644));
+    const test::CommandRun made = test::runInFolder(dir.path(), {"--create-database"});
+    QCOMPARE(made.code, 0);
+    QCOMPARE(made.err.count(QStringLiteral("podia ser lida por outros usuários")), 1);
+    QCOMPARE(modeOf(dir.path()), mode_t(0700));
 }
 
 // With no display the windows say so and which runs need none, exit 1, never the toolkit's abort;
