@@ -118,7 +118,7 @@ QString writtenAgency(QStringView line) {
 }
 
 bool agencyReadable(QStringView line) {
-    const QStringView agency = QStringView(field(line, 70, 4)).trimmed();
+    const QString agency = field(line, 70, 4).trimmed();
     const QString next = field(line, 74, 1);
     if (!next.isEmpty() && next.front().isDigit()) return false;
     for (QChar c : agency)
