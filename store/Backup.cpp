@@ -312,6 +312,16 @@ std::optional<RestoreOutcome::Status> refuseBackup(const BackupFiles& backup, Re
     out->file = kMain;
     if (!QFileInfo(backup.main).isFile()) return RestoreOutcome::Status::NoBackup;
     if (!QFileInfo(backup.settings).isFile()) return RestoreOutcome::Status::NoKeyFile;
+    // A journal beside a backup's database (an interrupted writer's, or another file's) would be
+    // rolled into it by its first opening: the backup is refused before, and left as it is.
+    for (const QString& name : {kMain, kImport}) {
+        for (const char* suffix : {"-journal", "-wal"}) {
+            if (!QFileInfo::exists(backup.folder + QLatin1Char('/') + name + QLatin1String(suffix))) continue;
+            out->file = name + QLatin1String(suffix);
+            out->errors = {DbError{SQLITE_CORRUPT, QStringLiteral("diário de uma gravação interrompida")}};
+            return RestoreOutcome::Status::Damaged;
+        }
+    }
     return std::nullopt;
 }
 

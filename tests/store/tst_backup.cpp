@@ -423,6 +423,8 @@ void TestBackup::badBackupIsRefusedAndNothingChanges_data() {
     QTest::newRow("first page damaged") << "head" << int(RestoreOutcome::Status::Unreadable) << "não abre";
     QTest::newRow("empty file") << "empty" << int(RestoreOutcome::Status::Unreadable) << "não abre";
     QTest::newRow("another key file") << "key" << int(RestoreOutcome::Status::Unreadable) << "não é o dela";
+    QTest::newRow("a journal beside the database") << "journal" << int(RestoreOutcome::Status::Damaged)
+                                                   << "ZAV.mdb-journal está avariada";
     QTest::newRow("no key file") << "noini" << int(RestoreOutcome::Status::NoKeyFile) << "ZAV.ini";
     QTest::newRow("no database") << "nodb" << int(RestoreOutcome::Status::NoBackup) << "não tem uma cópia";
     QTest::newRow("another program's") << "foreign" << int(RestoreOutcome::Status::Foreign)
@@ -453,6 +455,10 @@ void TestBackup::badBackupIsRefusedAndNothingChanges() {
     } else if (damage == QLatin1String("key")) {
         QSettings(target.path() + QStringLiteral("/ZAV.ini"), QSettings::IniFormat)
             .setValue("Banco/Chave", DatabaseKey::random().hex());
+    } else if (damage == QLatin1String("journal")) {
+        QFile journal(main + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\x01'));
     } else if (damage == QLatin1String("noini")) {
         QVERIFY(QFile::remove(target.path() + QStringLiteral("/ZAV.ini")));
     } else if (damage == QLatin1String("nodb")) {
@@ -467,8 +473,10 @@ void TestBackup::badBackupIsRefusedAndNothingChanges() {
         QVERIFY(other.exec(QStringLiteral("CREATE TABLE Pedidos (Numero INTEGER)")));
     }
     const QStringList before = folderState(env.folder());
+    const QStringList backupBefore = folderState(target.path());
     const RestoreOutcome refused = restoreBackup(target.path(), QDateTime::currentDateTime(), nullptr);
     QCOMPARE(int(refused.status), status);
+    if (damage == QLatin1String("journal")) QCOMPARE(folderState(target.path()), backupBefore);
     QVERIFY2(restoreText(refused).contains(text), qPrintable(restoreText(refused)));
     QVERIFY(restoreText(refused).endsWith(QStringLiteral("Nada foi alterado.")));
     QCOMPARE(folderState(env.folder()), before);
