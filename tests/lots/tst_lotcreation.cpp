@@ -289,6 +289,8 @@ void TestLotCreation::progressAndOneCreationMoment() {
 }
 
 void TestLotCreation::progressToldWhileTheStatementRuns() {
+    if (qEnvironmentVariable("ZAV_TEST_ENGINE") == u"servidor")
+        QSKIP("progress within one statement comes from the file's engine");
     TestEnv env;
     Database& db = env.withDatabase();
     const qint16 company = addCompany(db, "AB", "4321");
