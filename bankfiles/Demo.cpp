@@ -158,6 +158,12 @@ bool fill(Database& db, const QString& folder, const BankProfile& profile, DbErr
         if (!store::upgradeDatabase(db) || !store::storeBankCode(db, profile.code) ||
             !store::keepReturnCodes(db, profile))
             return fail(db.lastError());
+        // Caixa's company form requires the commitment account the header carries.
+        if (profile.commitment &&
+            !db.prepare(QStringLiteral("UPDATE ZAV_Empresa SET EM_Cta_Compromisso = ?1"))
+                 .bindAll(QString::fromLatin1(kDemoCommitmentAccount))
+                 .exec())
+            return fail(db.lastError());
         if (!db.exec(QStringLiteral("BEGIN IMMEDIATE"))) return fail(db.lastError());
     }
 

@@ -23,6 +23,9 @@ inline constexpr const char* kDemoAgreement = "4321";
 // A real bank's demo: an agreement code longer than Corvelta's six digits, as banks assign them;
 // for Caixa it reads as its three parts (agreement 432109, commitment type 11, number 0001).
 inline constexpr const char* kDemoBankAgreement = "432109110001";
+// Caixa's demo company's commitment account (agency 1487, operation 003, account 00012345,
+// digit 1), which its company form requires and its remittance header carries at 099-114.
+inline constexpr const char* kDemoCommitmentAccount = "1487003000123451";
 inline constexpr int kDemoClientCount = 36;
 
 // Builds the demo in `folder` (created when missing), its database under `key`, for the bank of

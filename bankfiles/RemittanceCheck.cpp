@@ -243,6 +243,8 @@ void RemittanceCheck::checkHeaderReserved(QByteArrayView r) {
     }
     if (!allDigits(at(r, 99, 16)))
         fault(99, 114, QStringLiteral("conta do compromisso deve ter 16 algarismos (agência, operação, conta e dígito)"));
+    else if (at(r, 99, 16) == "0000000000000000")
+        warning(99, 114, QStringLiteral("conta do compromisso em zeros (a empresa não tem a conta do compromisso cadastrada)"));
     if (r[114] != 'P' && r[114] != 'T') fault(115, 115, QStringLiteral("ambiente do cliente deve ser P (produção) ou T (teste)"));
     if (r[115] != 'P' && r[115] != 'T') fault(116, 116, QStringLiteral("ambiente da Caixa deve ser P (produção) ou T (teste)"));
     compareFill(r, m_headerReference, 117, 143, reserved);

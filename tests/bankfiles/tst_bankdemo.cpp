@@ -10,6 +10,7 @@
 #include "bankfiles/Layout.h"
 #include "lots/LotCreation.h"
 #include "lots/LotFiles.h"
+#include "registers/Companies.h"
 #include "store/AccountRule.h"
 #include "store/BankChoice.h"
 #include "store/CompanyFolder.h"
@@ -32,6 +33,7 @@ private slots:
     void resultsAnswerTheEchoedDebitOnlyForItsClient();
     void bankCommand();
     void caixaHeaderAndSchedulingNumbers();
+    void caixaDemoCompanyHasACommitmentAccount();
 };
 
 void TestBankDemo::roundTrip_data() {
@@ -303,6 +305,33 @@ void TestBankDemo::caixaHeaderAndSchedulingNumbers() {
     }
     // The file passes Caixa's own check.
     QCOMPARE(run(env, {"validar", "--arquivo", folder + QStringLiteral("DACO0007.txt")}, &log), 0);
+}
+
+// The Caixa demo's company is one its company form saves: a commitment account of 16 digits,
+// written in the remittance's header, which passes the check with nothing to warn about.
+void TestBankDemo::caixaDemoCompanyHasACommitmentAccount() {
+    TestEnv env;
+    QString log;
+    QCOMPARE(run(env, {"--create-demo", "--banco", "104"}, &log), 0);
+    {
+        store::Database db = openDb(env);
+        registers::Company company;
+        store::Statement row = db.prepare(QStringLiteral("SELECT EM_Cod_Convenio, EM_Cta_Compromisso FROM ZAV_Empresa"));
+        QVERIFY(row.next());
+        company.convenio = row.text(0);
+        company.commitmentAccount = row.text(1);
+        QCOMPARE(registers::commitmentFault(company), registers::CommitmentFault::None);
+        lots::LotWriter writer(db);
+        QCOMPARE(writer.write({7, 1, 0}, lots::LotSource::allClients()).status, lots::LotOutcome::Status::Written);
+        QVERIFY(db.prepare(QStringLiteral("UPDATE ZAV_Remessas SET RM_Dta_Vencimento = ?1, RM_Vlr_Debito = 100"))
+                    .bindAll(QDate::currentDate().addDays(10))
+                    .exec());
+    }
+    QVERIFY2(run(env, {"remessa", "--convenio", bankfiles::kDemoBankAgreement, "--lote", "7"}, &log) == 0, qPrintable(log));
+    const QString file = env.path(QStringLiteral("Remessas/CV432109110001/DACO0007.txt"));
+    QCOMPARE(readLines(file).first().mid(98, 16), QString::fromLatin1(bankfiles::kDemoCommitmentAccount));
+    log.clear();
+    QVERIFY2(run(env, {"validar", "--arquivo", file, "--estrito"}, &log) == 0, qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(TestBankDemo)

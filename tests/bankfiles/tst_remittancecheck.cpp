@@ -22,6 +22,7 @@ QList<QByteArray> remittance(const BankProfile& p) {
     // Caixa's agreement in its three parts: 432109, commitment type 11, number 0001.
     h.agreementCode = p.commitment ? QStringLiteral("432109110001") : QStringLiteral("4321");
     h.companyName = QStringLiteral("COMERCIAL MODELO");
+    if (p.commitment) h.commitmentAccount = QStringLiteral("1487003000123451");
     h.generationDate = QDate(2026, 12, 1);
     h.nsa = 37;
     QList<QByteArray> records{p.header(h)};
@@ -236,6 +237,9 @@ void TestRemittanceCheck::warningsListed_data() {
         << "Linha 2, colunas 031 a 044, registro E: aviso: conta inválida (dígito verificador)";
     QTest::newRow("santander: debit sent twice") << "033" << 3 << 31 << QByteArray() << QStringList()
         << "Linha 3, colunas 027 a 067, registro E: aviso: débito repetido: mesma agência, conta, vencimento e valor da linha 2";
+    // What the header holds when the company has no commitment account: no agency, no account.
+    QTest::newRow("caixa: commitment account of zeros") << "104" << 1 << 99 << QByteArray("0000000000000000") << QStringList()
+        << "Linha 1, colunas 099 a 114, registro A: aviso: conta do compromisso em zeros (a empresa não tem a conta do compromisso cadastrada)";
     // A cancellation names the debit by this number: two debits with one number are ambiguous.
     QTest::newRow("caixa: scheduling number twice") << "104" << 3 << 130 << QByteArray("000001") << QStringList()
         << "Linha 3, colunas 130 a 135, registro E: aviso: número do agendamento repetido: o mesmo da linha 2";
