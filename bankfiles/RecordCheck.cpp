@@ -61,7 +61,8 @@ QString printableText(QStringView text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x100 && isControlByte(static_cast<unsigned char>(u)))
+        // C1 controls (U+0080-U+009F) too: a terminal takes U+009B as the start of an escape.
+        if ((u < 0x100 && isControlByte(static_cast<unsigned char>(u))) || (u >= 0x80 && u < 0xA0))
             out += QLatin1Char('<') +
                    QString::number(u, 16).rightJustified(2, QLatin1Char('0')).toUpper() +
                    QLatin1Char('>');

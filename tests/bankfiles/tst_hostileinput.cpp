@@ -174,6 +174,7 @@ void TestHostileInput::validarShowsNoControlByte() {
     header.replace(79, 2, QByteArray("\0\x07", 2));
     QByteArray file = header + "\r\n";
     for (int at = 0; at + 150 <= bytes.size(); at += 37) file += "E" + bytes.mid(at, 149) + "\r\n";
+    file += "\x9b" "2J" + QByteArray(147, ' ') + "\r\n";  // a record type that is a terminal's CSI
     file += "Z" + bytes.left(149) + "\r\n";
     const QString path = env.path(QStringLiteral("LIXO.txt"));
     QFile out(path);
