@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "lots/Money.h"
+#include "store/ShownText.h"
 
 namespace zav::reports {
 
@@ -20,7 +21,7 @@ QString formatValue(const QVariant& value, Format format) {
     if (!value.isValid() || value.isNull()) return {};
     switch (format) {
         case Format::Text:
-            return value.toString();
+            return store::shownText(value.toString());
         case Format::Amount:
         case Format::Currency:
         case Format::Number: {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store/TableWriters.h"
+#include "store/ShownText.h"
 
 namespace zav::store {
 
@@ -118,7 +119,7 @@ WriteOutcome writeCsv(Table& table, QIODevice& device, const RowProgress& progre
             if (c) out.append(';');
             if (cursor->isNull(c)) continue;
             switch (kinds[size_t(c)]) {
-            case CellKind::Text: appendQuoted(out, cursor->text(c)); break;
+            case CellKind::Text: appendQuoted(out, shownText(cursor->text(c))); break;
             case CellKind::Integer: appendInteger(out, cursor->integer(c)); break;
             case CellKind::Amount: appendAmount(out, cursor->integer(c)); break;
             case CellKind::Date:

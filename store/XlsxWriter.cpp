@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/TableWriters.h"
+#include "store/ShownText.h"
 
 namespace zav::store {
 
@@ -152,7 +153,7 @@ lxw_error writeCell(Sheets& sheets, const Cell& cell, CellKind kind, TableCursor
     case CellKind::Text:
         break;
     }
-    const QByteArrayView t = cursor.text(c);
+    const QByteArrayView t = shownText(cursor.text(c));
     buffer.assign(t.data(), size_t(t.size()));
     sheets.widen(c, characters(t));
     return worksheet_write_string(cell.sheet, cell.row, cell.col, buffer.c_str(), sheets.text());

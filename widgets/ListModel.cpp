@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "widgets/WindowContext.h"
+#include "store/ShownText.h"
 
 
 namespace zav::ui {
@@ -96,7 +97,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         const QVariant& v = m_rows.at(index.row()).at(index.column());
         if (column.format) return column.format(v);
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : store::shownText(v.toString());
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(column.alignment);
     return {};

@@ -95,6 +95,8 @@ void TestReportEngine::formats_data() {
     row("date", QStringLiteral("2024-03-05"), Format::Date, "05/03/2024");
     row("not a date", QStringLiteral("31/02"), Format::Date, "31/02");
     row("text", QStringLiteral("ANA SILVA"), Format::Text, "ANA SILVA");
+    row("imported name", QStringLiteral("ANA SILVA                     "), Format::Text, "ANA SILVA");
+    row("leading blank kept", QStringLiteral(" ANA  SILVA "), Format::Text, " ANA  SILVA");
 }
 
 void TestReportEngine::formats() {

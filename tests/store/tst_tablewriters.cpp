@@ -13,7 +13,8 @@ using store::CellKind;
 namespace {
 
 // Accents, an account and a CPF with leading zeros, a negative, a large and a zero amount, a
-// text that a spreadsheet would run, a quote and a separator inside a text, empty cells.
+// text that a spreadsheet would run, a quote and a separator inside a text, empty cells; a name
+// as a client file fills its field, with trailing blanks that are not written.
 std::unique_ptr<store::MemoryTable> sampleTable() {
     auto t = std::make_unique<store::MemoryTable>(QStringLiteral("Débitos: março/2024"));
     t->addColumn(QStringLiteral("Nome"))
@@ -22,7 +23,7 @@ std::unique_ptr<store::MemoryTable> sampleTable() {
         .addColumn(QStringLiteral("Lote"), CellKind::Integer)
         .addColumn(QStringLiteral("Vencimento"), CellKind::Date)
         .addColumn(QStringLiteral("Valor do Débito"), CellKind::Amount);
-    t->addRow({QStringLiteral("JOÃO CONCEIÇÃO"), QStringLiteral("0.123.456"), QStringLiteral("01234567890"), 37,
+    t->addRow({QStringLiteral("JOÃO CONCEIÇÃO          "), QStringLiteral("0.123.456"), QStringLiteral("01234567890"), 37,
                QDate(2024, 3, 5), qlonglong(-1234)});
     t->addRow({QStringLiteral("AÇÚCAR \"BOM\"; LTDA"), QStringLiteral("01.234.567"), QVariant(), 1,
                QStringLiteral("2024-12-31 00:00:00"), qlonglong(123456789012345)});

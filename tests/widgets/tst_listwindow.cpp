@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "services/State.h"
 #include "store/RowCount.h"
+#include "store/TableWriters.h"
 #include "support/TestEnv.h"
 #include "widgets/ListWindow.h"
 #include "widgets/WindowContext.h"
@@ -97,6 +99,7 @@ private slots:
     void backwardPagingAndTrimming();
     void locateMovesTheWindow();
     void reloadAfterDelete();
+    void namesShownWithoutTrailingBlanks();
     void rowCounterFollowsInsertsAndDeletes();
     void countLabelAndHeaderSort();
     void centredAtItsFilledSize_data();
@@ -219,6 +222,25 @@ void TestListWindow::reloadAfterDelete() {
     QCOMPARE(m.total(), 59);
     QVERIFY(!heldKeys(m).contains(first));
     QVERIFY(m.key(0).toString() > first);
+}
+
+// A name imported from a client file keeps its field's blanks in the register; the grid and the
+// list's saved spreadsheet show it without them.
+void TestListWindow::namesShownWithoutTrailingBlanks() {
+    test::TestEnv env;
+    store::Database& db = env.withDatabase();
+    const QString stored = QStringLiteral("MARIA  DA SILVA                         ");
+    QVERIFY(db.prepare(QStringLiteral("INSERT INTO ZAV_Clientes (CL_Cta_Corrente, CL_Nome) VALUES (?, ?)"))
+                .bindAll(QStringLiteral("1.000.001"), stored)
+                .exec());
+    ListModel m(env.db());
+    QVERIFY(m.setQuery(clientsQuery(), QString()));
+    QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("MARIA  DA SILVA"));
+    QCOMPARE(m.value(0, 1).toString(), stored);
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    QVERIFY(store::writeCsv(*m.table(QStringLiteral("Clientes")), csv).ok());
+    QVERIFY2(csv.data().contains("\"MARIA  DA SILVA\";"), csv.data().constData());
 }
 
 void TestListWindow::rowCounterFollowsInsertsAndDeletes() {
