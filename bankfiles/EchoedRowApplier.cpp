@@ -237,10 +237,8 @@ bool EchoedRowApplier::applyHeld() {
         }
         if (m_tick && (i + 1) % kHeldPerTick == 0) m_tick(qint64(total - i - 1));
     }
-    std::sort(others.begin(), others.end(),
-              [](const HeldResult& a, const HeldResult& b) { return a.line < b.line; });
-    for (const HeldResult& r : others)
-        if (!applyToPending(r)) return false;
+    if (!applyFallbacksInFileOrder(others, [this](const HeldResult& r) { return applyToPending(r); }))
+        return false;
     m_held.clear();
     if (m_tick) m_tick(0);
     return true;

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "store/Database.h"
 
@@ -136,6 +138,16 @@ bool recordNumber(View text, qint64* value) {
         v = v * 10 + (recordUnit(c) - u'0');
     }
     *value = v;
+    return true;
+}
+
+// Results that answered no row of their own, applied to their client's pending debit after all
+// the others and in the file's order, so that a fallback never takes a debit another result names.
+template <typename Held, typename Apply>
+bool applyFallbacksInFileOrder(std::vector<Held>& fallbacks, Apply apply) {
+    std::sort(fallbacks.begin(), fallbacks.end(), [](const Held& a, const Held& b) { return a.line < b.line; });
+    for (const Held& r : fallbacks)
+        if (!apply(r)) return false;
     return true;
 }
 

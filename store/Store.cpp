@@ -240,6 +240,21 @@ std::optional<OpenStop> openOnServer(const QString& connection, Database* db) {
                     DbError{opened.error.code, serverOpenText(opened), opened.error.state}, {}};
 }
 
+// The opening's end, the same on both engines: the parameters read, or where it stopped.
+void finishOpening(Database& into, std::optional<OpenStop> stop, OpenOutcome& out) {
+    if (!stop) stop = readParameters(into, &out.params);
+    if (stop) {
+        out.status = stop->status;
+        out.error = stop->error;
+        out.repairErrors = stop->repairErrors;
+        return;
+    }
+    out.paramsLoaded = true;
+    removeLeftoverFiles(out.params);
+    out.paramsInvalid = parametersInvalid(out.params);
+    out.status = OpenOutcome::Status::Opened;
+}
+
 }  // namespace
 
 OpenOutcome Abrir_Banco(Database& into) {
@@ -247,19 +262,8 @@ OpenOutcome Abrir_Banco(Database& into) {
     if (const QString connection = serverConnection(); !connection.isEmpty()) {
         Database db;
         std::optional<OpenStop> stop = openOnServer(connection, &db);
-        if (!stop) {
-            into = std::move(db);
-            stop = readParameters(into, &out.params);
-        }
-        if (stop) {
-            out.status = stop->status;
-            out.error = stop->error;
-            return out;
-        }
-        out.paramsLoaded = true;
-        removeLeftoverFiles(out.params);
-        out.paramsInvalid = parametersInvalid(out.params);
-        out.status = OpenOutcome::Status::Opened;
+        if (!stop) into = std::move(db);
+        finishOpening(into, stop, out);
         return out;
     }
     const QString file = programPath(QString::fromLatin1(kDatabaseFile));
@@ -270,18 +274,8 @@ OpenOutcome Abrir_Banco(Database& into) {
         into = std::move(db);
         // The engine holds what it needs; no other copy of the key stays in the program's memory.
         into.forgetKey();
-        stop = readParameters(into, &out.params);
     }
-    if (stop) {
-        out.status = stop->status;
-        out.error = stop->error;
-        out.repairErrors = stop->repairErrors;
-        return out;
-    }
-    out.paramsLoaded = true;
-    removeLeftoverFiles(out.params);
-    out.paramsInvalid = parametersInvalid(out.params);
-    out.status = OpenOutcome::Status::Opened;
+    finishOpening(into, stop, out);
     return out;
 }
 
