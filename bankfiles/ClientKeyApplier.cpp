@@ -219,7 +219,9 @@ bool ClientKeyApplier::answer(const HeldResult& r, qint64 rmId) {
     if (before) return true;
     bindResult(m_result, r.code, r.date);
     m_result.bindInteger(3, m_nsa).bindInteger(5, rmId);
-    return run(m_result);
+    if (!run(m_result)) return false;
+    stored(r.code);
+    return true;
 }
 
 bool ClientKeyApplier::option(QStringView line) {

@@ -256,6 +256,7 @@ bool EchoedRowApplier::applyOwn(const HeldResult& r, bool* applied) {
         m_own.bindUtf8(6, heldAccount(r.account).toUtf8());
     if (!run(m_own)) return false;
     *applied = m_db.changes() > 0;
+    if (*applied) stored(r.code);
     return true;
 }
 
@@ -283,7 +284,9 @@ bool EchoedRowApplier::applyToPending(const HeldResult& r) {
     }
     bindResult(m_result, r.code, r.date);
     m_result.bindInteger(5, rmId);
-    return run(m_result);
+    if (!run(m_result)) return false;
+    stored(r.code);
+    return true;
 }
 
 bool EchoedRowApplier::noDebitText(const HeldResult& r, const QString& account, QString* text) {

@@ -3,6 +3,7 @@
 #include "bankfiles/BankProfile.h"
 #include "bankfiles/Layout.h"
 #include "bankfiles/RecordCheck.h"
+#include "bankfiles/ReturnCounts.h"
 #include "bankfiles/ReturnIdentity.h"
 #include "bankfiles/RowAppliers.h"
 #include "bankfiles/TextFile.h"
@@ -47,6 +48,10 @@ void RowApplier::bindResult(store::Statement& st, const char (&code)[2], qint32 
     else
         st.bindUtf8(1, fromWindows1252(QByteArrayView(code, 2)).toUtf8());
     st.bindUtf8(2, QByteArrayView(text, 10));
+}
+
+void RowApplier::stored(const char (&code)[2]) {
+    if (m_rules.counts) m_rules.counts->answered(code);
 }
 
 void RowApplier::checkPrepared(std::initializer_list<const store::Statement*> statements) {

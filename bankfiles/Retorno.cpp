@@ -16,6 +16,7 @@
 #include "bankfiles/RecordCheck.h"
 #include "bankfiles/ReturnCodes.h"
 #include "bankfiles/ReturnIdentity.h"
+#include "bankfiles/ReturnCounts.h"
 #include "bankfiles/ReturnNotes.h"
 #include "bankfiles/RowAppliers.h"
 #include "bankfiles/SentLots.h"
@@ -108,6 +109,7 @@ struct ReturnScan {
 struct ReturnReport {
     ReturnNotes notes;
     UnappliedRecords unapplied;
+    ReturnCounts counts;
 };
 
 namespace {
@@ -503,7 +505,7 @@ ReturnProcessor::Step ReturnProcessor::applyRecords(QFile& file, const ReturnSca
     const ReturnCodes codes(m_profile);
     SentLots sent;
     if (!sent.load(m_db, m_context.folder)) return dbFailure(sent.error());
-    const ApplyRules rules{codes, sent, report->unapplied};
+    const ApplyRules rules{codes, sent, report->unapplied, &report->counts};
     RecordApplier applier(m_db, fileName, m_profile, rules);
     if (!applier.ok())
         return dbFailure(applier.error());
@@ -580,7 +582,8 @@ ReturnProcessor::Step ReturnProcessor::commitReturn(store::Transaction& transact
 
 void ReturnProcessor::showClosing(const QString& fileName, const ReturnScan& scan,
                                   ReturnReport& report, ReturnOutcome* outcome) {
-    QString closing = QStringLiteral("Fim do processamento do arquivo: ") + fileName;
+    QString closing = QStringLiteral("Fim do processamento do arquivo: ") + fileName +
+                      QStringLiteral("\r\r") + report.counts.text(m_profile, report.unapplied.count());
     if (!scan.trailer.amountMatches()) {
         // Applied all the same: the bank has made the debits its records report, and the run
         // does not read the amounts. The user hears it at once, in the same words as the viewer.

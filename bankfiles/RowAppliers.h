@@ -17,6 +17,7 @@ namespace zav::bankfiles {
 
 struct BankProfile;
 class ReturnCodes;
+class ReturnCounts;
 class SentLots;
 class UnappliedRecords;
 
@@ -26,6 +27,7 @@ struct ApplyRules {
     const ReturnCodes& codes;      // the codes of the folder's bank
     const SentLots& sent;          // the rows a return may answer
     UnappliedRecords& unapplied;
+    ReturnCounts* counts = nullptr;  // where the results stored are counted, when given
 };
 
 // How a return's B, C and F records find and change their rows: one applier per way a bank's
@@ -77,6 +79,8 @@ protected:
     // A held result's code (its bytes as read) and date (yyyymmdd) bound to ?1 and ?2 as the
     // engine's own text, without a QVariant per value.
     static void bindResult(store::Statement& st, const char (&code)[2], qint32 date);
+    // A result with this code was stored on its row.
+    void stored(const char (&code)[2]);
 
     store::Database& m_db;
     const ApplyRules& m_rules;

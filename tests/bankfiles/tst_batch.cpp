@@ -124,6 +124,9 @@ void TestBatch::returnRuns_data() {
     QTest::newRow("one file by name") << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
                                       << "Fim do processamento do arquivo: RET.Dbt"
                                       << "out" << "00|77|RET.Dbt";
+    QTest::newRow("its closing counts, on the results' stream")
+        << "ret" << base + QStringList{"--arquivo", "RET.Dbt"} << 0
+        << "1 débito(s) efetuado(s);" << "out" << "00|77|RET.Dbt";
     QTest::newRow("a path from the caller's folder")
         << "ret cwd" << base + QStringList{"--arquivo", "retorno/RET.Dbt"} << 0
         << "Fim do processamento do arquivo: RET.Dbt"

@@ -68,7 +68,8 @@ void TestProcessarRetorno::opensOnTheReturnFolderAndProcesses() {
     QListWidgetItem* item = files->findItems(QStringLiteral("RET1.Dbt"), Qt::MatchExactly).first();
     QCOMPARE(files->selectedItems(), QList<QListWidgetItem*>{item});
     QTest::keyClick(window.get(), Qt::Key_F10);
-    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Fim do processamento do arquivo: RET1.Dbt"));
+    QCOMPARE(env.dialogs().lastText(), QStringLiteral("Fim do processamento do arquivo: RET1.Dbt\r\r"
+                                                          "1 débito(s) efetuado(s);\r0 registro(s) não aplicado(s)."));
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("Pgr"));
     QCOMPARE(bar->maximum(), 3);
     QCOMPARE(bar->value(), 3);

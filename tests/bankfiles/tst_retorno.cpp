@@ -258,8 +258,11 @@ void TestRetorno::appliesEveryRecordKind() {
     QCOMPARE(progress.last, qint64(10));
     const QStringList texts = env.dialogs().texts();
     QCOMPARE(texts.size(), 1);
-    QCOMPARE(texts.first().split(QLatin1Char('\r')).mid(0, 9), (QStringList{
+    QCOMPARE(texts.first().split(QLatin1Char('\r')).mid(0, 13), (QStringList{
         "Fim do processamento do arquivo: RET0077.Dbt", "",
+        "2 débito(s) efetuado(s);",
+        "1 recusado(s) com o código 01 - Débito não efetuado - Insuficiência de fundos;",
+        "3 registro(s) não aplicado(s).", "",
         "Atenção: 3 registro(s) não foram aplicados:",
         "linha 5: 70-129 não dão o número de um débito, e a conta 1.234.566 não tem débito sem "
         "resposta em lote enviado:",
@@ -680,8 +683,10 @@ void TestRetorno::rowsOfAnEarlierVersionStillAnswer() {
 void TestRetorno::trailerTotalIsReported_data() {
     QTest::addColumn<QByteArray>("total");  // Z 8-24
     QTest::addColumn<QString>("closing");
-    const QString end = QStringLiteral("Fim do processamento do arquivo: R.Dbt");
-    // The two F records carry 12,34 each.
+    // The two F records carry 12,34 each: one debited, one refused.
+    const QString end = QStringLiteral(
+        "Fim do processamento do arquivo: R.Dbt\r\r1 débito(s) efetuado(s);\r1 recusado(s) com o código "
+        "01 - Débito não efetuado - Insuficiência de fundos;\r0 registro(s) não aplicado(s).");
     QTest::newRow("agrees") << QByteArray("00000000000002468") << end;
     QTest::newRow("left blank") << QByteArray(17, ' ') << end;
     QTest::newRow("differs")
@@ -730,7 +735,7 @@ void TestRetorno::otherRecordsAreReported() {
     QCOMPARE(tableRows(db).mid(0, 2), (QStringList{"1|00|2024-03-15|2024-03-15|77|R.Dbt",
                                                    "2|01|2024-03-15|2024-03-15|77|R.Dbt"}));
     const QStringList lines = env.dialogs().texts().last().split(QStringLiteral("\r\r"));
-    QCOMPARE(lines.mid(1), (QStringList{
+    QCOMPARE(lines.mid(2), (QStringList{
         QStringLiteral("O banco recusou a alteração do cliente CLI-ANTIGO para CLI-NOVO: CLIENTE NAO LOCALIZADO"),
         QStringLiteral("O banco confirma o processamento do arquivo NSA 37 de 01/03/2024 (4 registros, valor total 246,90), processado em 02/03/2024."),
         QStringLiteral("Total debitado informado pelo banco: 1 débito(s), valor 12,34."),
@@ -835,7 +840,9 @@ void TestRetorno::failedCopiesAreReported() {
         QVERIFY(appliedRows(db).isEmpty());
     } else {
         QCOMPARE(env.dialogs().texts().first(),
-                 QStringLiteral("Fim do processamento do arquivo: R1.Dbt"));
+                 QStringLiteral("Fim do processamento do arquivo: R1.Dbt\r\r0 débito(s) efetuado(s);\r1 "
+                                "recusado(s) com o código 01 - Débito não efetuado - Insuficiência de "
+                                "fundos;\r0 registro(s) não aplicado(s)."));
         QCOMPARE(appliedRows(db).size(), 1);
         QVERIFY(QFileInfo(blocked).isFile() || !QFile::exists(blocked + "/R1.Dbt"));
         // The next run knows the file and only moves it.
